@@ -1,0 +1,60 @@
+# Tallyquill: `make run` starts the program, `make test` runs every test. `make help` lists the rest.
+SHELL := /bin/bash
+.DEFAULT_GOAL := help
+
+BUILD       ?= build
+HOST_BUILD  := $(BUILD)/host
+TEST_BUILD  := $(BUILD)/host-test
+BENCH_BUILD := $(BUILD)/host-bench
+JOBS        ?= $(shell nproc)
+WEB_SOURCES := $(shell find web/src web/public web/index.html web/vite.config.ts web/package-lock.json -type f 2>/dev/null)
+
+.PHONY: help setup web host run test test-host test-web test-browser test-desktop bench clean
+
+help: ## list the targets
+	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 16
+
+setup: ## install missing Debian packages and the pinned npm packages
+	@scripts/setup.sh
+
+web/dist/index.html: $(WEB_SOURCES) | setup
+	@cd web && npm run --silent build
+
+web: setup web/dist/index.html ## build the web UI into web/dist
+
+host: web ## build the desktop program (build/host/tallyquill)
+	@cmake -S host -B $(HOST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_TESTS=OFF >/dev/null
+	@cmake --build $(HOST_BUILD) -j $(JOBS)
+
+run: host ## build everything and start the program
+	@$(HOST_BUILD)/tallyquill
+
+test: web ## set up, build, then run every suite (host, web, browser, desktop)
+	@$(MAKE) --no-print-directory -j4 --output-sync=target test-host test-web test-browser test-desktop
+	@echo "make test: all suites passed"
+
+test-host: web ## host unit tests (GoogleTest, ASan + UBSan)
+	@cmake -S host -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_TESTS=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+test-web: setup ## web unit and component tests (Vitest)
+	@cd web && npx tsc --noEmit -p tsconfig.json && npx vitest run
+
+test-browser: web ## the web UI in headless Chromium (Playwright)
+	@if ls web/tests/e2e/browser/*.test.ts >/dev/null 2>&1; then \
+	  cd web && npx vitest run --config vitest.browser.config.ts; \
+	else echo "test-browser: no browser suites yet"; fi
+
+test-desktop: host ## the real program under Xvfb (WebKitWebDriver)
+	@if ls web/tests/e2e/desktop/*.test.ts >/dev/null 2>&1; then \
+	  cd web && TALLYQUILL_BIN=$(abspath $(HOST_BUILD))/tallyquill xvfb-run -a npx vitest run --config vitest.desktop.config.ts; \
+	else echo "test-desktop: no desktop suites yet"; fi
+
+bench: host ## benchmarks; figures go to the README's Performance section
+	@cmake -S host -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF -DTQ_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@if ls scripts/bench/*.sh >/dev/null 2>&1; then for b in scripts/bench/*.sh; do bash $$b; done; fi
+
+clean: ## remove build output
+	rm -rf $(BUILD) web/dist
