@@ -1,0 +1,245 @@
+/**
+ * Money inside the cheque model is exact decimal text ("1250.50"). Arithmetic happens on whole
+ * minor units held in a BigInt, never in floating point, so a printed amount is always the amount
+ * the user typed or imported.
+ */
+import {
+  ARABIC_DECIMAL_SEPARATOR,
+  ARABIC_THOUSANDS_SEPARATOR,
+  toArabicDigits,
+  toLatinDigits,
+  type DigitSet,
+} from "./digits";
+
+export {
+  ARABIC_DECIMAL_SEPARATOR,
+  ARABIC_INDIC_DIGITS,
+  ARABIC_THOUSANDS_SEPARATOR,
+  PERSIAN_DIGITS,
+  applyDigits,
+  toArabicDigits,
+  toLatinDigits,
+  toLatinNumberText,
+} from "./digits";
+export type { DigitSet, DigitStyle } from "./digits";
+
+/** Two decimals: piastres, cents, halalas, fils, pence. */
+export const STANDARD_DECIMALS = 2;
+
+export type SeparatorStyle = "auto" | "western" | "arabic" | "space";
+export const separatorStyles: readonly SeparatorStyle[] = ["auto", "western", "arabic", "space"];
+
+export interface Separators {
+  /** The resolved style: never "auto". */
+  style: Exclude<SeparatorStyle, "auto">;
+  group: string;
+  point: string;
+}
+
+export interface FormatNumberOptions {
+  decimals?: number;
+  grouping?: boolean;
+  separators?: SeparatorStyle | "";
+  digits?: DigitSet;
+}
+
+export type AmountProblem = "invalid" | "decimals";
+
+export interface ParsedAmount {
+  /** Two-decimal text with a "." point and no grouping, or null. */
+  amount: string | null;
+  problem: AmountProblem | null;
+}
+
+const NO_BREAK_SPACE = "\u00A0";
+
+const DECIMAL_TEXT = /^(-?)(\d*)(?:\.(\d*))?$/;
+
+interface DecimalParts {
+  negative: boolean;
+  whole: string;
+  fraction: string;
+}
+
+function checkDecimals(decimals: number): void {
+  if (!Number.isSafeInteger(decimals) || decimals < 0) {
+    throw new RangeError(`decimals must be a whole number of at least 0, not ${decimals}`);
+  }
+}
+
+function decimalParts(value: unknown, decimals: number): DecimalParts | null {
+  let text: string;
+  if (typeof value === "number") {
+    if (!Number.isFinite(value)) return null;
+    text = String(value);
+    // The fixed form keeps tiny numbers readable (1e-7 is 0.0000001); from 1e21 up it is exponent
+    // form again and is refused below.
+    if (/[eE]/.test(text)) text = value.toFixed(Math.min(decimals + 10, 20));
+  } else if (typeof value === "string") {
+    text = value.trim();
+  } else {
+    return null;
+  }
+  const match = DECIMAL_TEXT.exec(text);
+  if (!match) return null;
+  const whole = match[2] ?? "";
+  const fraction = match[3] ?? "";
+  if (whole === "" && fraction === "") return null;
+  return { negative: match[1] === "-", whole, fraction };
+}
+
+/**
+ * The amount as a whole number of minor units, or null when it cannot be read. A BigInt is taken
+ * as whole units. Only the first cut digit decides the rounding (half up), and the sign is applied
+ * afterwards, so negative amounts round away from zero.
+ */
+export function toMinorUnits(value: unknown, decimals = STANDARD_DECIMALS): bigint | null {
+  checkDecimals(decimals);
+  const scale = 10n ** BigInt(decimals);
+  if (typeof value === "bigint") return value * scale;
+  const parts = decimalParts(value, decimals);
+  if (!parts) return null;
+  const kept = parts.fraction.slice(0, decimals).padEnd(decimals, "0");
+  let minor = BigInt(parts.whole || "0") * scale + (decimals > 0 ? BigInt(kept) : 0n);
+  const cut = parts.fraction.charAt(decimals);
+  if (cut !== "" && cut >= "5") minor += 1n;
+  return parts.negative ? -minor : minor;
+}
+
+/** Decimal text of a number of minor units ("-" for negatives, the fraction zero-padded). */
+export function fromMinorUnits(minor: bigint | number, decimals = STANDARD_DECIMALS): string {
+  checkDecimals(decimals);
+  let m: bigint;
+  if (typeof minor === "bigint") {
+    m = minor;
+  } else {
+    if (!Number.isFinite(minor)) throw new RangeError(`minor units must be finite, not ${minor}`);
+    m = BigInt(Math.round(minor));
+  }
+  const negative = m < 0n;
+  const abs = negative ? -m : m;
+  const scale = 10n ** BigInt(decimals);
+  const whole = (abs / scale).toString();
+  const sign = negative ? "-" : "";
+  if (decimals === 0) return sign + whole;
+  return `${sign}${whole}.${(abs % scale).toString().padStart(decimals, "0")}`;
+}
+
+/** Decimal text with exactly `decimals` places, or null when the value cannot be read. */
+export function normaliseAmount(value: unknown, decimals = STANDARD_DECIMALS): string | null {
+  const minor = toMinorUnits(value, decimals);
+  return minor === null ? null : fromMinorUnits(minor, decimals);
+}
+
+/** The exact two-decimal sum; an entry that cannot be read counts as 0. */
+export function sumAmounts(values: readonly unknown[]): string {
+  let total = 0n;
+  for (const value of values) total += toMinorUnits(value, STANDARD_DECIMALS) ?? 0n;
+  return fromMinorUnits(total, STANDARD_DECIMALS);
+}
+
+/** How many places beyond the kept decimals are looked at before an amount counts as exact. */
+const EXACT_LOOKAHEAD = 9;
+
+/**
+ * The normalised amount only when nothing beyond `decimals` places would be lost, so an imported
+ * number is never silently rounded. Digits further out than the look-ahead are floating-point
+ * noise from spreadsheets (2.0999999999999996 is 2.10) and do not count.
+ */
+export function exactAmount(value: unknown, decimals = STANDARD_DECIMALS): string | null {
+  checkDecimals(decimals);
+  const fine = toMinorUnits(value, decimals + EXACT_LOOKAHEAD);
+  if (fine === null) return null;
+  const step = 10n ** BigInt(EXACT_LOOKAHEAD);
+  if (fine % step !== 0n) return null;
+  return fromMinorUnits(fine / step, decimals);
+}
+
+// Group separators a typed amount may use: comma, Arabic comma, Arabic thousands separator,
+// apostrophe (Swiss style) and any white space, the no-break space included.
+const GROUPED_WHOLE = /^\d{1,3}(?:[,\u060C\u066C'\s]\d{3})+$/;
+const GROUP_SEPARATORS = /[,\u060C\u066C'\s]/g;
+const DECIMAL_COMMA = /^([^,.]*),(\d{1,2})$/;
+const DIGITS_ONLY = /^\d*$/;
+
+const INVALID: ParsedAmount = { amount: null, problem: "invalid" };
+
+/**
+ * Reads an amount as a user types it: Latin, Arabic-Indic or Persian digits, grouped or not, with a
+ * "." or U+066B point, or a decimal comma followed by one or two digits. Typed amounts are never
+ * negative, and more than two decimals is refused rather than rounded.
+ */
+export function parseAmount(text: unknown): ParsedAmount {
+  if (typeof text !== "string") return INVALID;
+  let t = toLatinDigits(text).trim().replaceAll(ARABIC_DECIMAL_SEPARATOR, ".");
+  // 12,5 is twelve and a half; 1,250 is one thousand two hundred and fifty.
+  t = t.replace(DECIMAL_COMMA, "$1.$2");
+  const parts = t.split(".");
+  if (parts.length > 2) return INVALID;
+  const whole = parts[0] ?? "";
+  const fraction = parts[1] ?? "";
+  if (!DIGITS_ONLY.test(whole) && !GROUPED_WHOLE.test(whole)) return INVALID;
+  if (!DIGITS_ONLY.test(fraction)) return INVALID;
+  if (whole === "" && fraction === "") return INVALID;
+  if (fraction.length > STANDARD_DECIMALS) return { amount: null, problem: "decimals" };
+  const plain = whole.replace(GROUP_SEPARATORS, "");
+  const amount = normaliseAmount(fraction === "" ? plain : `${plain}.${fraction}`, STANDARD_DECIMALS);
+  return amount === null ? INVALID : { amount, problem: null };
+}
+
+/** The amount of a typed text, or null. */
+export function amountFromText(text: unknown): string | null {
+  return parseAmount(text).amount;
+}
+
+/** The characters of a separator style; "auto" (or empty) follows the digits. */
+export function resolveSeparators(style: SeparatorStyle | "" | undefined | null, digits: DigitSet): Separators {
+  const resolved = !style || style === "auto" ? (digits === "arabic" ? "arabic" : "western") : style;
+  switch (resolved) {
+    case "arabic":
+      return { style: "arabic", group: ARABIC_THOUSANDS_SEPARATOR, point: ARABIC_DECIMAL_SEPARATOR };
+    case "space":
+      return { style: "space", group: NO_BREAK_SPACE, point: digits === "arabic" ? ARABIC_DECIMAL_SEPARATOR : "." };
+    default:
+      return { style: "western", group: ",", point: "." };
+  }
+}
+
+/**
+ * Display text of an amount with the given decimals, grouping, separators and digits; the empty
+ * text when the amount cannot be read. The minus is always the ASCII hyphen-minus.
+ */
+export function formatNumber(amount: unknown, options: FormatNumberOptions = {}): string {
+  const decimals = options.decimals ?? STANDARD_DECIMALS;
+  const digits: DigitSet = options.digits === "arabic" ? "arabic" : "latin";
+  const minor = toMinorUnits(amount, decimals);
+  if (minor === null) return "";
+  const text = fromMinorUnits(minor, decimals);
+  const negative = text.startsWith("-");
+  const [wholeText = "", fraction = ""] = (negative ? text.slice(1) : text).split(".");
+  const { group, point } = resolveSeparators(options.separators, digits);
+  const whole = options.grouping ? groupThousands(wholeText, group) : wholeText;
+  const joined = (negative ? "-" : "") + whole + (decimals > 0 ? point + fraction : "");
+  return digits === "arabic" ? toArabicDigits(joined) : joined;
+}
+
+function groupThousands(whole: string, separator: string): string {
+  const head = whole.length % 3 || 3;
+  const groups = [whole.slice(0, head)];
+  for (let i = head; i < whole.length; i += 3) groups.push(whole.slice(i, i + 3));
+  return groups.join(separator);
+}
+
+export interface AmountSamples {
+  latin: string;
+  arabicIndic: string;
+}
+
+/** The amount in both digit sets with two decimals, grouping and "auto" separators. */
+export function amountSamples(amount: unknown = "250000.00"): AmountSamples {
+  const options = { decimals: 2, grouping: true, separators: "auto" } as const;
+  return {
+    latin: formatNumber(amount, { ...options, digits: "latin" }),
+    arabicIndic: formatNumber(amount, { ...options, digits: "arabic" }),
+  };
+}
