@@ -1,0 +1,46 @@
+import type { DbClient, SqlRow, SqlValue } from "./dbClient";
+import { toSqlValues } from "./dbClient";
+import { createSerialQueue } from "./serialQueue";
+
+/** One database opened by the host's SQL plugin, as the desktop client uses it. */
+export interface SqlConnection {
+  execute(query: string, values: SqlValue[]): Promise<{ rowsAffected: number }>;
+  select(query: string, values: SqlValue[]): Promise<SqlRow[]>;
+  /** Closes every database the plugin holds. */
+  close(): Promise<void>;
+}
+
+export type OpenSqlConnection = (url: string) => Promise<SqlConnection>;
+
+/** The plugin's page-side interface is a separate chunk, loaded only inside the desktop shell. */
+const openThroughPlugin: OpenSqlConnection = async (url) => {
+  const { SqlDatabase } = await import("../platform/sql");
+  const db = await SqlDatabase.load(url);
+  // Parameters cross the command channel as JSON; the page binds no byte values.
+  type PluginValues = Parameters<typeof db.execute>[1];
+  return {
+    execute: (query, values) => db.execute(query, values as PluginValues),
+    select: (query, values) => db.select<SqlRow>(query, values as PluginValues),
+    close: () => db.close(),
+  };
+};
+
+/**
+ * The database client of the desktop shell: one load, then every statement of the page runs
+ * strictly one after another in the order it was issued. A failed statement rejects only its own
+ * call and never blocks the ones behind it.
+ */
+export async function createDesktopClient(url: string, open: OpenSqlConnection = openThroughPlugin): Promise<DbClient> {
+  const connection = await open(url);
+  const enqueue = createSerialQueue();
+  return {
+    execute: (query, values) =>
+      enqueue(async () => {
+        const { rowsAffected } = await connection.execute(query, toSqlValues(values));
+        return { rowsAffected };
+      }),
+    select: <Row extends object = SqlRow>(query: string, values?: Parameters<DbClient["select"]>[1]) =>
+      enqueue(async () => (await connection.select(query, toSqlValues(values))) as unknown as Row[]),
+    close: () => enqueue(() => connection.close()),
+  };
+}

@@ -1,0 +1,52 @@
+import type { DbClient } from "./dbClient";
+import { migrations, type Migration } from "./migrations/schema";
+
+const CREATE_LEDGER =
+  "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at TEXT NOT NULL)";
+
+/**
+ * Runs `work` inside one transaction, so that it takes effect whole or not at all. Without it, a
+ * failure between a table's DROP and the RENAME of its copy would lose the table. BEGIN IMMEDIATE
+ * takes the write lock at once rather than failing half way on a lock upgrade.
+ */
+async function inTransaction(db: DbClient, work: () => Promise<void>): Promise<void> {
+  await db.execute("BEGIN IMMEDIATE");
+  try {
+    await work();
+    await db.execute("COMMIT");
+  } catch (error) {
+    // SQLite may already have rolled back by itself; the first failure is the one worth reporting.
+    await db.execute("ROLLBACK").catch(() => undefined);
+    throw error;
+  }
+}
+
+/**
+ * Brings the database to the newest schema and answers the version reached. Each migration
+ * (statements, hook and ledger row) is applied whole or not at all. A ledger above every known
+ * version (a newer program's database) runs nothing and is accepted.
+ */
+export async function runMigrations(
+  db: DbClient,
+  list: readonly Migration[] = migrations,
+  now: () => string = () => new Date().toISOString(),
+): Promise<number> {
+  await db.execute(CREATE_LEDGER);
+  const [ledger] = await db.select<{ v: number | null }>("SELECT MAX(version) AS v FROM schema_migrations");
+  let current = Number(ledger?.v ?? 0);
+  for (const migration of [...list].sort((a, b) => a.version - b.version)) {
+    if (migration.version <= current) continue;
+    const at = now();
+    await inTransaction(db, async () => {
+      for (const statement of migration.statements) await db.execute(statement);
+      if (migration.run) await migration.run(db, at);
+      await db.execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)", [
+        migration.version,
+        migration.name,
+        at,
+      ]);
+    });
+    current = migration.version;
+  }
+  return current;
+}
