@@ -1,0 +1,106 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createChequesRepo, type NewCheque } from "./cheques";
+import { chequeValues, migratedDb, recordingDb, sampleSnapshot, steppingClock } from "./testing/fixtures";
+
+afterEach(() => vi.restoreAllMocks());
+
+async function setUp() {
+  const db = recordingDb(await migratedDb());
+  const clock = steppingClock();
+  return { db, clock, repo: createChequesRepo(db, clock) };
+}
+
+const draft = (payee: string, amount: string, extra: Partial<NewCheque> = {}): NewCheque => ({
+  templateId: "tpl-1",
+  snapshot: sampleSnapshot(),
+  values: chequeValues(payee, amount),
+  status: "draft",
+  ...extra,
+});
+
+describe("cheques", () => {
+  it("creates a record with its defaults and stores the amount as a number (0 when it is not one)", async () => {
+    const { db, repo } = await setUp();
+    const created = await repo.create(draft("Sara", "12.5", { batchId: "b1" }));
+    expect(created).toMatchObject({
+      id: "id-1",
+      batchId: "b1",
+      serialNo: null,
+      printedAt: null,
+      printerName: null,
+      outputPath: null,
+      language: null,
+      createdAt: "2026-03-01T09:00:00.000Z",
+    });
+    expect(await repo.get("id-1")).toEqual(created);
+    await repo.create(draft("Omar", "twelve"));
+    const rows = await db.select<{ amount: number; minor: number }>(
+      "SELECT amount, CAST(ROUND(amount * 100) AS INTEGER) AS minor FROM cheques ORDER BY id",
+    );
+    expect(rows).toEqual([
+      { amount: 12.5, minor: 1250 },
+      { amount: 0, minor: 0 },
+    ]);
+  });
+
+  it("refuses an invalid snapshot or values before writing", async () => {
+    const { db, repo } = await setUp();
+    const bad = { ...draft("Sara", "1"), snapshot: { ...sampleSnapshot(), widthMm: -1 } };
+    await expect(repo.create(bad)).rejects.toThrow();
+    await expect(repo.updateValues("x", { payee: 5 } as never)).rejects.toThrow();
+    expect(db.calls.filter((c) => /INSERT|UPDATE/.test(c.query))).toEqual([]);
+  });
+
+  it("changes only drafts: updateDraft, markExported and removeDrafts leave a printed cheque alone", async () => {
+    const { repo } = await setUp();
+    const printed = await repo.create(draft("Sara", "100"));
+    await repo.setStatus(printed.id, "printed", { printedAt: "2026-03-01T10:00:00.000Z", printerName: "Default" });
+    const open = await repo.create(draft("Omar", "50"));
+
+    const content = { values: chequeValues("Changed", "1"), snapshot: sampleSnapshot(), language: "en" as const };
+    await repo.updateDraft(printed.id, content);
+    expect(await repo.markExported(printed.id, "/tmp/a.pdf", content)).toBe(false);
+    await repo.removeDrafts([printed.id, open.id]);
+
+    expect(await repo.get(printed.id)).toMatchObject({
+      status: "printed",
+      values: { payee: "Sara" },
+      printerName: "Default",
+      outputPath: null,
+    });
+    expect(await repo.get(open.id)).toBeNull();
+
+    const another = await repo.create(draft("Lina", "5"));
+    expect(await repo.markExported(another.id, "/tmp/b.pdf", content)).toBe(true);
+    expect(await repo.get(another.id)).toMatchObject({ status: "exported_pdf", outputPath: "/tmp/b.pdf", language: "en", values: { payee: "Changed" } });
+  });
+
+  it("lists with filters, answers the empty list for no statuses without a statement, and skips unreadable rows", async () => {
+    const { db, repo } = await setUp();
+    await repo.create(draft("50% Partners", "10"));
+    await repo.create(draft("500 Partners", "10"));
+    await repo.create(draft("Sara", "10", { status: "printed" }));
+    await db.execute("UPDATE cheques SET values_json = '{oops' WHERE id = 'id-2'");
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+
+    expect((await repo.list()).map((c) => c.id)).toEqual(["id-3", "id-1"]);
+    expect(warn).toHaveBeenCalledWith(expect.stringMatching(/^cheques: record id-2 could not be read: /));
+    expect((await repo.list({ payee: "50%" })).map((c) => c.id)).toEqual(["id-1"]);
+    expect((await repo.list({ statuses: ["printed"] })).map((c) => c.id)).toEqual(["id-3"]);
+
+    const before = db.calls.length;
+    expect(await repo.list({ statuses: [] })).toEqual([]);
+    expect(db.calls.length).toBe(before);
+  });
+
+  it("finds printed duplicates by payee, stored amount and date, and counts printed cheques per template", async () => {
+    const { repo } = await setUp();
+    await repo.create(draft("Sara", "1500", { status: "printed" }));
+    await repo.create(draft("Sara", "1500.00", { status: "reprinted", templateId: "tpl-2" }));
+    await repo.create(draft("Sara", "1500", { status: "draft" }));
+    await repo.create(draft("Sara", "1500", { status: "exported_pdf" }));
+    expect((await repo.findPrintedDuplicates("Sara", "1500.0", "2026-03-01")).map((c) => c.id).sort()).toEqual(["id-1", "id-2"]);
+    expect(await repo.findPrintedDuplicates("Sara", "1500", "2026-03-02")).toEqual([]);
+    expect(await repo.printedCountByTemplate()).toEqual({ "tpl-1": 1, "tpl-2": 1 });
+  });
+});

@@ -1,0 +1,216 @@
+import {
+  chequeValuesSchema,
+  snapshotSchema,
+  type ChequeSnapshot,
+  type ChequeStatus,
+  type ChequeValues,
+} from "../../model/cheque";
+import type { DbClient, SqlParam, SqlRow } from "../dbClient";
+import { chequeFromRow, type ChequeRecord, type PrintedLanguage } from "./chequeRow";
+import { chunks, containsPattern, placeholders, storedAmount, systemClock, warnUnreadable, type Clock } from "./shared";
+
+export type { ChequeRecord, PrintedLanguage };
+
+export interface NewCheque {
+  id?: string;
+  batchId?: string | null;
+  templateId: string;
+  snapshot: ChequeSnapshot;
+  values: ChequeValues;
+  serialNo?: string | null;
+  status: ChequeStatus;
+  printedAt?: string | null;
+  printerName?: string | null;
+  outputPath?: string | null;
+  language?: PrintedLanguage | null;
+}
+
+export interface ChequeFilters {
+  templateId?: string;
+  batchId?: string;
+  status?: ChequeStatus;
+  statuses?: readonly ChequeStatus[];
+  payee?: string;
+  language?: PrintedLanguage;
+  dateFrom?: string;
+  dateTo?: string;
+  limit?: number;
+}
+
+export interface ChequeContent {
+  values: ChequeValues;
+  snapshot: ChequeSnapshot;
+  language?: PrintedLanguage | null;
+}
+
+export interface PrintedMark {
+  printedAt: string;
+  printerName: string;
+}
+
+export interface ChequesRepo {
+  create(input: NewCheque): Promise<ChequeRecord>;
+  get(id: string): Promise<ChequeRecord | null>;
+  /** Newest first; a row that cannot be read is left out with a console warning. */
+  list(filters?: ChequeFilters): Promise<ChequeRecord[]>;
+  printedCountByTemplate(): Promise<Record<string, number>>;
+  /** Changes a draft only; a cheque that is no longer a draft stays as it is. */
+  updateDraft(id: string, content: ChequeContent): Promise<void>;
+  /** Turns a draft into an export; answers false (and changes nothing) for any other cheque. */
+  markExported(id: string, outputPath: string, content: ChequeContent): Promise<boolean>;
+  removeDrafts(ids: readonly string[]): Promise<void>;
+  setStatus(id: string, status: ChequeStatus, printed?: PrintedMark): Promise<void>;
+  findPrintedDuplicates(payee: string, amount: string, date: string): Promise<ChequeRecord[]>;
+  updateValues(id: string, values: ChequeValues): Promise<void>;
+}
+
+export const CHEQUE_LIST_LIMIT = 10000;
+
+/** The three columns copied out of the values for searching, filtering and totals. */
+function valueColumns(values: ChequeValues): [string, number, string] {
+  return [values.payee, storedAmount(values.amount), values.date];
+}
+
+function checkedContent(content: ChequeContent): { values: ChequeValues; snapshot: ChequeSnapshot } {
+  return { snapshot: snapshotSchema.parse(content.snapshot), values: chequeValuesSchema.parse(content.values) };
+}
+
+const INSERT =
+  "INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, " +
+  "printer_name, output_path, language, payee, amount, cheque_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+export function createChequesRepo(db: DbClient, clock: Clock = systemClock): ChequesRepo {
+  const readRow = async (query: string, params: SqlParam[]): Promise<ChequeRecord[]> =>
+    (await db.select<SqlRow>(query, params)).map(chequeFromRow);
+
+  return {
+    async create(input) {
+      const { snapshot, values } = checkedContent(input);
+      const record: ChequeRecord = {
+        id: input.id ?? clock.newId(),
+        batchId: input.batchId ?? null,
+        templateId: input.templateId,
+        snapshot,
+        values,
+        serialNo: input.serialNo ?? null,
+        status: input.status,
+        printedAt: input.printedAt ?? null,
+        printerName: input.printerName ?? null,
+        outputPath: input.outputPath ?? null,
+        language: input.language ?? null,
+        createdAt: clock.nowIso(),
+      };
+      await db.execute(INSERT, [
+        record.id,
+        record.batchId,
+        record.templateId,
+        JSON.stringify(snapshot),
+        JSON.stringify(values),
+        record.serialNo,
+        record.status,
+        record.printedAt,
+        record.printerName,
+        record.outputPath,
+        record.language,
+        ...valueColumns(values),
+        record.createdAt,
+      ]);
+      return record;
+    },
+    async get(id) {
+      const [record] = await readRow("SELECT * FROM cheques WHERE id = ?", [id]);
+      return record ?? null;
+    },
+    async list(filters = {}) {
+      const conditions: string[] = [];
+      const params: SqlParam[] = [];
+      const add = (sql: string, ...values: SqlParam[]) => {
+        conditions.push(sql);
+        params.push(...values);
+      };
+      if (filters.templateId !== undefined) add("template_id = ?", filters.templateId);
+      if (filters.batchId !== undefined) add("batch_id = ?", filters.batchId);
+      if (filters.status !== undefined) add("status = ?", filters.status);
+      if (filters.statuses !== undefined) {
+        if (filters.statuses.length === 0) return [];
+        add(`status IN (${placeholders(filters.statuses.length)})`, ...filters.statuses);
+      }
+      if (filters.payee !== undefined) add("payee LIKE ? ESCAPE '\\'", containsPattern(filters.payee));
+      if (filters.language !== undefined) add("language = ?", filters.language);
+      if (filters.dateFrom !== undefined) add("cheque_date >= ?", filters.dateFrom);
+      if (filters.dateTo !== undefined) add("cheque_date <= ?", filters.dateTo);
+      const where = conditions.length ? ` WHERE ${conditions.join(" AND ")}` : "";
+      const rows = await db.select<SqlRow>(
+        `SELECT * FROM cheques${where} ORDER BY created_at DESC, cheque_date DESC LIMIT ?`,
+        [...params, filters.limit ?? CHEQUE_LIST_LIMIT],
+      );
+      const records: ChequeRecord[] = [];
+      for (const row of rows) {
+        try {
+          records.push(chequeFromRow(row));
+        } catch (error) {
+          warnUnreadable("cheques", row.id, error);
+        }
+      }
+      return records;
+    },
+    async printedCountByTemplate() {
+      const rows = await db.select<{ template_id: string; n: number }>(
+        "SELECT template_id, COUNT(*) AS n FROM cheques WHERE status IN ('printed', 'reprinted') GROUP BY template_id",
+      );
+      const out: Record<string, number> = {};
+      for (const row of rows) {
+        Object.defineProperty(out, row.template_id, { value: Number(row.n), enumerable: true, writable: true, configurable: true });
+      }
+      return out;
+    },
+    async updateDraft(id, content) {
+      const { snapshot, values } = checkedContent(content);
+      await db.execute(
+        "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ? " +
+          "WHERE id = ? AND status = 'draft'",
+        [JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null, id],
+      );
+    },
+    async markExported(id, outputPath, content) {
+      const { snapshot, values } = checkedContent(content);
+      const { rowsAffected } = await db.execute(
+        "UPDATE cheques SET status = 'exported_pdf', output_path = ?, values_json = ?, template_snapshot_json = ?, payee = ?, " +
+          "amount = ?, cheque_date = ?, language = ?, created_at = ? WHERE id = ? AND status = 'draft'",
+        [outputPath, JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null, clock.nowIso(), id],
+      );
+      return rowsAffected > 0;
+    },
+    async removeDrafts(ids) {
+      for (const part of chunks(ids)) {
+        await db.execute(`DELETE FROM cheques WHERE status = 'draft' AND id IN (${placeholders(part.length)})`, part);
+      }
+    },
+    async setStatus(id, status, printed) {
+      if (printed) {
+        await db.execute("UPDATE cheques SET status = ?, printed_at = ?, printer_name = ? WHERE id = ?", [
+          status,
+          printed.printedAt,
+          printed.printerName,
+          id,
+        ]);
+      } else {
+        await db.execute("UPDATE cheques SET status = ? WHERE id = ?", [status, id]);
+      }
+    },
+    async findPrintedDuplicates(payee, amount, date) {
+      return readRow(
+        "SELECT * FROM cheques WHERE status IN ('printed', 'reprinted') AND payee = ? AND amount = ? AND cheque_date = ?",
+        [payee, storedAmount(amount), date],
+      );
+    },
+    async updateValues(id, values) {
+      const checked = chequeValuesSchema.parse(values);
+      await db.execute("UPDATE cheques SET values_json = ?, payee = ?, amount = ?, cheque_date = ? WHERE id = ?", [
+        JSON.stringify(checked),
+        ...valueColumns(checked),
+        id,
+      ]);
+    },
+  };
+}

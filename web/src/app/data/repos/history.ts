@@ -1,0 +1,271 @@
+import { chequeStatuses, chequeValuesSchema, type ChequeStatus, type ChequeValues } from "../../model/cheque";
+import { fromMinorUnits } from "../../model/money";
+import type { DbClient, SqlParam, SqlRow } from "../dbClient";
+import type { BatchSource } from "./batches";
+import { chequeFromRow, printedLanguage, type ChequeRecord, type PrintedLanguage } from "./chequeRow";
+import { buildHistoryWhere, doneTime, type HistoryQuery, type HistoryScope, type HistoryWhere } from "./historyWhere";
+import { chunks, MINOR_UNITS_SQL, parseJson, placeholders, textOrNull, warnUnreadable } from "./shared";
+
+export { buildHistoryWhere, doneTime };
+export type { HistoryQuery, HistoryScope, HistoryWhere };
+
+/** A cheque as the history lists it: no snapshot, only the template's name from it. */
+export interface HistoryEntry {
+  id: string;
+  batchId: string | null;
+  templateId: string;
+  templateName: string;
+  values: ChequeValues;
+  serialNo: string | null;
+  status: ChequeStatus;
+  printedAt: string | null;
+  printerName: string | null;
+  outputPath: string | null;
+  language: PrintedLanguage | null;
+  createdAt: string;
+  batchName: string | null;
+  batchCreatedAt: string | null;
+}
+
+export type StatusCounts = Record<ChequeStatus, number>;
+
+export interface HistoryTotals {
+  count: number;
+  batches: number;
+  statusCounts: StatusCounts;
+  /** Decimal texts with two decimals. */
+  printedTotal: string;
+  exportedTotal: string;
+}
+
+export interface BatchSummary {
+  batchId: string;
+  templateId: string;
+  templateName: string;
+  source: BatchSource | null;
+  sourceName: string | null;
+  createdAt: string;
+  count: number;
+  statusCounts: StatusCounts;
+  printedTotal: string;
+  exportedTotal: string;
+  waitingTotal: string;
+  /** Everything not void, each distinct cheque once. */
+  liveTotal: string;
+  chequeFrom: string | null;
+  chequeTo: string | null;
+  payeeCount: number;
+  payee: string | null;
+}
+
+export type HistoryOrder = "newest" | "oldest";
+
+export interface PageOptions {
+  limit?: number;
+  offset?: number;
+  order?: HistoryOrder;
+}
+
+export interface DeletedTemplate {
+  templateId: string;
+  name: string;
+}
+
+export interface HistoryRepo {
+  page(query: HistoryQuery, options?: PageOptions): Promise<HistoryEntry[]>;
+  listAll(query: HistoryQuery, order?: HistoryOrder): Promise<HistoryEntry[]>;
+  summary(query: HistoryQuery): Promise<HistoryTotals>;
+  batchPage(query: HistoryQuery, options?: Omit<PageOptions, "order">): Promise<BatchSummary[]>;
+  batch(batchId: string, query?: HistoryQuery): Promise<BatchSummary | null>;
+  /** The cheques of the given ids, in the order given; ids not found are left out. */
+  getMany(ids: readonly string[]): Promise<ChequeRecord[]>;
+  deletedTemplates(): Promise<DeletedTemplate[]>;
+  hasAny(): Promise<boolean>;
+}
+
+const ENTRY_COLUMNS =
+  "c.id, c.batch_id, c.template_id, json_extract(c.template_snapshot_json, '$.name') AS template_name, c.values_json, " +
+  "c.serial_no, c.status, c.printed_at, c.printer_name, c.output_path, c.language, c.created_at, " +
+  "b.source_name AS batch_name, b.created_at AS batch_created_at";
+
+const minorSum = (condition: string) => `SUM(CASE WHEN ${condition} THEN ${MINOR_UNITS_SQL} ELSE 0 END)`;
+
+/** Counts per status and the money totals, shared by the summary and the batch pages. */
+const TOTALS_COLUMNS = [
+  "COUNT(*) AS n",
+  ...chequeStatuses.map((s) => `SUM(CASE WHEN c.status = '${s}' THEN 1 ELSE 0 END) AS n_${s}`),
+  `${minorSum("c.status IN ('printed','reprinted')")} AS printed_minor`,
+  `${minorSum("c.status = 'exported_pdf'")} AS exported_minor`,
+  `${minorSum("c.status = 'draft'")} AS draft_minor`,
+  `${minorSum("c.status <> 'void'")} AS live_minor`,
+].join(", ");
+
+const count = (value: unknown): number => (value === null || value === undefined ? 0 : Number(value));
+const money = (minor: unknown): string => fromMinorUnits(Math.round(count(minor)));
+
+function statusCounts(row: SqlRow | null): StatusCounts {
+  return Object.fromEntries(chequeStatuses.map((s) => [s, row ? count(row[`n_${s}`]) : 0])) as StatusCounts;
+}
+
+function entryFromRow(row: SqlRow): HistoryEntry {
+  return {
+    id: String(row.id),
+    batchId: textOrNull(row.batch_id),
+    templateId: String(row.template_id),
+    templateName: textOrNull(row.template_name) ?? "",
+    values: chequeValuesSchema.parse(parseJson(row.values_json)),
+    serialNo: textOrNull(row.serial_no),
+    status: row.status as ChequeStatus,
+    printedAt: textOrNull(row.printed_at),
+    printerName: textOrNull(row.printer_name),
+    outputPath: textOrNull(row.output_path),
+    language: printedLanguage(row.language),
+    createdAt: String(row.created_at),
+    batchName: textOrNull(row.batch_name),
+    batchCreatedAt: textOrNull(row.batch_created_at),
+  };
+}
+
+function readEach<T>(rows: readonly SqlRow[], read: (row: SqlRow) => T): T[] {
+  const out: T[] = [];
+  for (const row of rows) {
+    try {
+      out.push(read(row));
+    } catch (error) {
+      warnUnreadable("history", row.id, error);
+    }
+  }
+  return out;
+}
+
+const EMPTY_TOTALS = (): HistoryTotals => ({
+  count: 0,
+  batches: 0,
+  statusCounts: statusCounts(null),
+  printedTotal: "0.00",
+  exportedTotal: "0.00",
+});
+
+function and(where: HistoryWhere, condition: string): string {
+  return where.sql === "" ? `WHERE ${condition}` : `${where.sql} AND ${condition}`;
+}
+
+export function createHistoryRepo(db: DbClient): HistoryRepo {
+  async function entries(query: HistoryQuery, limit: number, offset: number, order: HistoryOrder | undefined) {
+    const where = buildHistoryWhere(query, { pageOrder: true });
+    if (!where) return [];
+    const direction = order === "oldest" ? "ASC" : "DESC";
+    const rows = await db.select<SqlRow>(
+      `SELECT ${ENTRY_COLUMNS} FROM cheques c LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
+        `ORDER BY c.created_at ${direction}, c.id ${direction} LIMIT ? OFFSET ?`,
+      [...where.params, limit, offset],
+    );
+    return readEach(rows, entryFromRow);
+  }
+
+  /** Live totals per batch over distinct cheques: a cheque printed and also exported counts once. */
+  async function liveTotals(where: HistoryWhere, batchIds: readonly string[]): Promise<Map<string, unknown>> {
+    const totals = new Map<string, unknown>();
+    for (const part of chunks(batchIds)) {
+      const rows = await db.select<{ batch_id: string; live_minor: unknown }>(
+        "SELECT batch_id, SUM(m) AS live_minor FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, " +
+          `json_extract(c.values_json, '$.instalment.n') AS inst, ${MINOR_UNITS_SQL} AS m FROM cheques c ` +
+          `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`)}) GROUP BY batch_id`,
+        [...where.params, ...part],
+      );
+      for (const row of rows) totals.set(row.batch_id, row.live_minor);
+    }
+    return totals;
+  }
+
+  async function batchPage(query: HistoryQuery, options: Omit<PageOptions, "order"> = {}): Promise<BatchSummary[]> {
+    const scope: HistoryScope = typeof query.scope === "object" ? query.scope : "batched";
+    const where = buildHistoryWhere({ ...query, scope });
+    if (!where) return [];
+    const rows = await db.select<SqlRow>(
+      "SELECT c.batch_id AS batch_id, b.source AS source, b.source_name AS source_name, " +
+        "COALESCE(b.created_at, MIN(c.created_at)) AS batch_created, COALESCE(b.template_id, MIN(c.template_id)) AS template_id, " +
+        "(SELECT json_extract(f.template_snapshot_json, '$.name') FROM cheques f WHERE f.batch_id = c.batch_id " +
+        "ORDER BY f.created_at, f.id LIMIT 1) AS template_name, " +
+        `${TOTALS_COLUMNS}, MIN(NULLIF(c.cheque_date, '')) AS cheque_from, MAX(NULLIF(c.cheque_date, '')) AS cheque_to, ` +
+        "COUNT(DISTINCT c.payee) AS payees, MIN(c.payee) AS payee " +
+        `FROM cheques c LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
+        "GROUP BY c.batch_id ORDER BY batch_created DESC, c.batch_id DESC LIMIT ? OFFSET ?",
+      [...where.params, options.limit ?? -1, options.offset ?? 0],
+    );
+    if (rows.length === 0) return [];
+    const live = await liveTotals(where, rows.map((row) => String(row.batch_id)));
+    return rows.map((row) => {
+      const payees = count(row.payees);
+      return {
+        batchId: String(row.batch_id),
+        templateId: String(row.template_id),
+        templateName: textOrNull(row.template_name) ?? "",
+        source: textOrNull(row.source) as BatchSource | null,
+        sourceName: textOrNull(row.source_name),
+        createdAt: String(row.batch_created),
+        count: count(row.n),
+        statusCounts: statusCounts(row),
+        printedTotal: money(row.printed_minor),
+        exportedTotal: money(row.exported_minor),
+        waitingTotal: money(row.draft_minor),
+        liveTotal: money(live.get(String(row.batch_id))),
+        chequeFrom: textOrNull(row.cheque_from) || null,
+        chequeTo: textOrNull(row.cheque_to) || null,
+        payeeCount: payees,
+        payee: payees === 1 ? textOrNull(row.payee) : null,
+      };
+    });
+  }
+
+  return {
+    page: (query, { limit = -1, offset = 0, order } = {}) => entries(query, limit, offset, order),
+    listAll: (query, order = "newest") => entries(query, -1, 0, order),
+    async summary(query) {
+      const where = buildHistoryWhere(query);
+      if (!where) return EMPTY_TOTALS();
+      const [row] = await db.select<SqlRow>(
+        `SELECT ${TOTALS_COLUMNS}, COUNT(DISTINCT c.batch_id) AS batches FROM cheques c ${where.sql}`,
+        where.params,
+      );
+      if (!row) return EMPTY_TOTALS();
+      return {
+        count: count(row.n),
+        batches: count(row.batches),
+        statusCounts: statusCounts(row),
+        printedTotal: money(row.printed_minor),
+        exportedTotal: money(row.exported_minor),
+      };
+    },
+    batchPage,
+    async batch(batchId, query = {}) {
+      const [summary] = await batchPage({ ...query, scope: { batchId } }, { limit: 1 });
+      return summary ?? null;
+    },
+    async getMany(ids) {
+      const wanted = [...new Set(ids)];
+      const found = new Map<string, ChequeRecord>();
+      for (const part of chunks(wanted)) {
+        const rows = await db.select<SqlRow>(`SELECT * FROM cheques WHERE id IN (${placeholders(part.length)})`, part);
+        for (const record of readEach(rows, chequeFromRow)) found.set(record.id, record);
+      }
+      return wanted.flatMap((id) => found.get(id) ?? []);
+    },
+    async deletedTemplates() {
+      const rows = await db.select<{ template_id: string; name: unknown }>(
+        // The newest cheque is found first and only its snapshot is read: sorting whole rows would
+        // read the snapshot of every cheque of the template.
+        "SELECT t.template_id AS template_id, (SELECT json_extract(s.template_snapshot_json, '$.name') FROM cheques s " +
+          "WHERE s.id = (SELECT n.id FROM cheques n WHERE n.template_id = t.template_id " +
+          "ORDER BY n.created_at DESC, n.id DESC LIMIT 1)) AS name " +
+          "FROM (SELECT DISTINCT template_id FROM cheques WHERE template_id NOT IN (SELECT id FROM templates)) t",
+      );
+      return rows
+        .map((row) => ({ templateId: row.template_id, name: typeof row.name === "string" ? row.name : "" }))
+        .sort((a, b) => a.name.localeCompare(b.name) || a.templateId.localeCompare(b.templateId));
+    },
+    async hasAny() {
+      return (await db.select("SELECT 1 AS one FROM cheques LIMIT 1")).length > 0;
+    },
+  };
+}

@@ -1,0 +1,85 @@
+import { describe, expect, it, vi } from "vitest";
+import { createUiSettingsStore } from "./store";
+import { defaultUiSettings, type UiPrefs, type UiSettings } from "./uiSettings";
+
+function setUp(localCopy: Partial<UiPrefs> = {}) {
+  const written: UiSettings[] = [];
+  const applied: UiSettings[] = [];
+  const prefs = createUiSettingsStore({
+    readLocalCopy: () => localCopy,
+    writeLocalCopy: (s) => void written.push(s),
+    apply: (s) => void applied.push(s),
+  });
+  return { prefs, state: () => prefs.store.getState(), written, applied };
+}
+
+describe("preference precedence: default < local copy < stored < pending", () => {
+  it.each<[string, Partial<UiPrefs>, Partial<UiSettings> | null, Partial<UiSettings>, Partial<UiSettings>]>([
+    ["default alone", {}, null, {}, { theme: "system", uiScale: 100, language: "en" }],
+    ["local copy over default", { theme: "dark", uiScale: 125 }, null, {}, { theme: "dark", uiScale: 125 }],
+    ["stored over local copy", { theme: "dark" }, { theme: "light" }, {}, { theme: "light" }],
+    ["a key absent from the database keeps its local value", { uiScale: 110 }, { theme: "light" }, {}, { uiScale: 110, theme: "light" }],
+    ["pending over stored", { language: "en" }, { language: "en" }, { language: "ar" }, { language: "ar" }],
+    ["pending over everything", { theme: "dark" }, { theme: "light" }, { theme: "system" }, { theme: "system" }],
+    ["a stored value that is not allowed is ignored", { uiScale: 110 }, { uiScale: 77 as never, navMenu: "icons" }, {}, { uiScale: 110, navMenu: "icons" }],
+  ])("%s", (_name, localCopy, stored, pending, expected) => {
+    const { prefs, state } = setUp(localCopy);
+    if (Object.keys(pending).length) state().update(pending);
+    if (stored) state().hydrate(stored);
+    expect(state()).toMatchObject(expected);
+    expect(prefs.snapshot()).not.toHaveProperty("loaded");
+    expect(state().loaded).toBe(stored !== null);
+  });
+});
+
+describe("saving preferences", () => {
+  it("keeps changes made before hydration and writes them to the database once it is read", () => {
+    const { prefs, state } = setUp();
+    state().update({ language: "ar" });
+    state().update({ theme: "dark" });
+    state().update({ language: "en" });
+    const persister = vi.fn();
+    prefs.setSettingsPersister(persister);
+    state().hydrate({ language: "ar", defaultPrinter: "Office" });
+    expect(persister).toHaveBeenCalledTimes(1);
+    expect(persister).toHaveBeenCalledWith({ language: "en", theme: "dark" });
+    expect(state()).toMatchObject({ language: "en", theme: "dark", defaultPrinter: "Office", loaded: true });
+
+    state().update({ uiScale: 90 });
+    expect(persister).toHaveBeenLastCalledWith({ uiScale: 90 });
+  });
+
+  it("puts the pending changes back when hydration comes before the persister", () => {
+    const { prefs, state } = setUp();
+    state().update({ navMenu: "icons" });
+    state().hydrate({});
+    const persister = vi.fn();
+    prefs.setSettingsPersister(persister);
+    state().hydrate({});
+    expect(persister).toHaveBeenCalledWith({ navMenu: "icons" });
+  });
+
+  it("replaces a words style whole and mirrors every change to the local copy and the document", () => {
+    const { state, written, applied } = setUp();
+    const style = { ...defaultUiSettings.wordsStyleAr, useAnd: true };
+    state().update({ wordsStyleAr: style });
+    expect(state().wordsStyleAr).toEqual(style);
+    expect(state().wordsStyleEn).toEqual(defaultUiSettings.wordsStyleEn);
+    state().hydrate({});
+    expect(written).toHaveLength(2);
+    expect(applied).toHaveLength(2);
+    expect(written[1]).toMatchObject({ wordsStyleAr: style });
+  });
+
+  it("warns when the persister fails and keeps the new value", async () => {
+    const { prefs, state } = setUp();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    prefs.setSettingsPersister(() => Promise.reject(new Error("SqlRefused")));
+    state().update({ theme: "dark" });
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(warn).toHaveBeenCalled();
+    expect(state().theme).toBe("dark");
+    warn.mockRestore();
+  });
+});
