@@ -58,3 +58,15 @@ bench: host ## benchmarks; figures go to the README's Performance section
 
 clean: ## remove build output
 	rm -rf $(BUILD) web/dist
+
+# libFuzzer targets (clang); not part of `make test`. Each runs FUZZ_SECONDS after it is built.
+FUZZ_BUILD   := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_FLAGS   := -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Ihost/src
+.PHONY: fuzz
+fuzz: ## build the fuzz targets (build/fuzz) and run each for FUZZ_SECONDS
+	@mkdir -p $(FUZZ_BUILD)/corpus-sql $(FUZZ_BUILD)/corpus-path
+	@clang++ $(FUZZ_FLAGS) host/fuzz/sql_forbidden_word_fuzz.cpp host/src/sql/forbidden_words.cpp -o $(FUZZ_BUILD)/sql_forbidden_word_fuzz
+	@clang++ $(FUZZ_FLAGS) host/fuzz/path_normalize_fuzz.cpp host/src/config/file_scope_paths.cpp -o $(FUZZ_BUILD)/path_normalize_fuzz
+	@$(FUZZ_BUILD)/sql_forbidden_word_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -dict=host/fuzz/sql.dict $(FUZZ_BUILD)/corpus-sql
+	@$(FUZZ_BUILD)/path_normalize_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -dict=host/fuzz/path.dict $(FUZZ_BUILD)/corpus-path

@@ -21,7 +21,7 @@ struct Header {
 struct CommandCall {
   std::string name;             // "app_quit", or "plugin:sql|execute" for plugin commands
   nlohmann::json args;          // the JSON object of arguments (null for byte-body commands)
-  std::string body;             // the raw request body for byte-body commands (save_pdf)
+  std::string body;             // the raw request body (save_pdf's bytes; for JSON calls, the JSON text)
   std::vector<Header> headers;  // the request headers, names lower-cased
   std::string window_label;     // the calling window ("main")
   std::string origin;           // the calling page's origin ("tallyquill://localhost")

@@ -13,6 +13,7 @@ namespace tq::framework {
 // Plugins that act on files or URLs read their scope from here; the others ignore it.
 struct Grant {
   std::vector<std::string> permissions;  // identifiers of the permissions that admitted the call
+  std::vector<std::string> scopes;       // the scopes that come with them ("FileAccessScope", "UrlOpenScope")
 };
 
 class Plugin {

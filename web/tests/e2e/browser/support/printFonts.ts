@@ -88,6 +88,9 @@ export const CHECK_FONTS_IN_PAGE = `async (fonts, samples) => {
     }
     const sample = samples[font.script];
     const css = font.weight + " 32px '" + font.family + "'";
+    // The style sheet may declare the same family (the interface reuses a print font); its faces
+    // must be loaded too before the document can say the family covers the sample.
+    await document.fonts.load(css, sample).catch(() => undefined);
     canvas.font = css;
     const width = canvas.measureText(sample).width;
     // What the canvas would draw if the face were not used: the default font.

@@ -1,0 +1,116 @@
+#include "framework/command_channel.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/origins.hpp"
+
+namespace tq::framework {
+namespace {
+
+constexpr std::string_view kUriPrefix = "ipc://localhost/";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<Header> answer_headers(std::string_view content_type) {
+  return {{"content-type", std::string(content_type)},
+          {"access-control-allow-origin", std::string(kAssetOrigin)},
+          {"cache-control", "no-store"}};
+}
+
+HttpResponse json_response(int status, const nlohmann::json& value) {
+  return {status, answer_headers("application/json"),
+          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+// Compares without stopping at the first difference, so timing tells a guesser nothing.
+bool same_secret(std::string_view presented, std::string_view secret) {
+  if (presented.size() != secret.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < secret.size(); ++i)
+    diff |= static_cast<unsigned char>(presented[i] ^ secret[i]);
+  return diff == 0;
+}
+
+bool is_json(const ChannelRequest& request) {
+  for (const auto& h : request.headers)
+    if (lower_ascii(h.name) == "content-type") return lower_ascii(h.value).starts_with("application/json");
+  return false;
+}
+
+}  // namespace
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::optional<std::string> command_name_from_uri(std::string_view uri) {
+  if (!uri.starts_with(kUriPrefix)) return std::nullopt;
+  std::string_view encoded = uri.substr(kUriPrefix.size());
+  encoded = encoded.substr(0, encoded.find_first_of("?#"));
+  std::string name;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      name.push_back(encoded[i]);
+      continue;
+    }
+    if (i + 2 >= encoded.size()) return std::nullopt;
+    const int hi = hex_value(encoded[i + 1]);
+    const int lo = hex_value(encoded[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    name.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  return name;
+}
+
+std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& request, std::string_view secret) {
+  auto name = command_name_from_uri(request.uri);
+  if (!name) return std::unexpected(json_response(404, command_not_found(request.uri)));
+
+  CommandCall call;
+  call.name = std::move(*name);
+  for (const auto& h : request.headers) call.headers.push_back({lower_ascii(h.name), h.value});
+
+  const auto origin = call.header("origin");
+  const auto presented = call.header(kSecretHeader);
+  const bool trusted = request.from_main_view && (!origin || *origin == kAssetOrigin) && presented &&
+                       !secret.empty() && same_secret(*presented, secret);
+  if (!trusted) return std::unexpected(json_response(403, command_not_allowed(call.name)));
+  if (request.method != "POST") return std::unexpected(json_response(405, command_not_allowed(call.name)));
+
+  call.window_label = std::string(kMainWindowLabel);
+  call.origin = std::string(kAssetOrigin);
+  // The raw text travels too, so a command can refuse what parsing hides (a key given twice).
+  call.body = request.body;
+  if (is_json(request)) {
+    if (request.body.empty()) {
+      call.args = nlohmann::json::object();
+    } else {
+      call.args = nlohmann::json::parse(request.body, nullptr, false);
+      if (call.args.is_discarded())
+        return std::unexpected(json_response(400, invalid_args("body", call.name, "the body is not valid JSON")));
+    }
+  }
+  return call;
+}
+
+HttpResponse preflight_response() {
+  auto headers = answer_headers("text/plain");
+  headers.push_back({"access-control-allow-methods", "POST"});
+  headers.push_back({"access-control-allow-headers", "*"});
+  headers.push_back({"access-control-max-age", "600"});
+  return {204, std::move(headers), {}};
+}
+
+HttpResponse reply_response(const Reply& reply) { return json_response(reply.ok ? 200 : 400, reply.value); }
+
+}  // namespace tq::framework

@@ -1,0 +1,90 @@
+#pragma once
+// RAII handles for GLib and GObject pointers. `GObjectRef` owns one reference (adopt a returned
+// reference, or add one); `GUnique` frees with the function in its type. Main thread only for WebKit.
+
+#include <memory>
+#include <utility>
+
+#include <glib-object.h>
+
+namespace tq::framework::gtk {
+
+template <typename T>
+class GObjectRef {
+ public:
+  GObjectRef() = default;
+  static GObjectRef adopt(T* object) { return GObjectRef(object); }
+  static GObjectRef ref(T* object) {
+    if (object != nullptr) g_object_ref(object);
+    return GObjectRef(object);
+  }
+  GObjectRef(GObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  GObjectRef& operator=(GObjectRef&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.object_, nullptr));
+    return *this;
+  }
+  GObjectRef(const GObjectRef&) = delete;
+  GObjectRef& operator=(const GObjectRef&) = delete;
+  ~GObjectRef() { reset(); }
+
+  [[nodiscard]] T* get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  void reset(T* object = nullptr) {
+    if (object_ != nullptr) g_object_unref(object_);
+    object_ = object;
+  }
+
+ private:
+  explicit GObjectRef(T* object) : object_(object) {}
+  T* object_ = nullptr;
+};
+
+template <auto Free>
+struct GFreeWith {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(p);
+  }
+};
+
+template <typename T, auto Free>
+using GUnique = std::unique_ptr<T, GFreeWith<Free>>;
+
+using GErrorPtr = GUnique<GError, g_error_free>;
+using GCharPtr = GUnique<gchar, g_free>;
+
+// Disconnects a signal handler when it goes out of scope (unless the instance went first).
+class SignalConnection {
+ public:
+  SignalConnection() = default;
+  SignalConnection(gpointer instance, gulong id) : instance_(instance), id_(id) {
+    g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
+  }
+  SignalConnection(SignalConnection&& other) noexcept { *this = std::move(other); }
+  SignalConnection& operator=(SignalConnection&& other) noexcept {
+    if (this != &other) {
+      disconnect();
+      if (other.instance_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(other.instance_), &other.instance_);
+      instance_ = std::exchange(other.instance_, nullptr);
+      id_ = std::exchange(other.id_, 0);
+      if (instance_ != nullptr) g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
+    }
+    return *this;
+  }
+  SignalConnection(const SignalConnection&) = delete;
+  SignalConnection& operator=(const SignalConnection&) = delete;
+  ~SignalConnection() { disconnect(); }
+
+  void disconnect() {
+    if (instance_ == nullptr) return;
+    g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
+    g_signal_handler_disconnect(instance_, id_);
+    instance_ = nullptr;
+  }
+
+ private:
+  gpointer instance_ = nullptr;
+  gulong id_ = 0;
+};
+
+}  // namespace tq::framework::gtk

@@ -1,0 +1,13 @@
+#pragma once
+// GTK-typed access to the main window's web view, for the few host modules that must call WebKit
+// directly (silent printing). Include only from .cpp files; never from a public header.
+
+#include <webkit2/webkit2.h>
+
+namespace tq::framework {
+
+// The main window's web view, or null before the window exists or after it is gone.
+// Main thread only; the view stays owned by the window (take a reference to keep it longer).
+WebKitWebView* main_web_view();
+
+}  // namespace tq::framework

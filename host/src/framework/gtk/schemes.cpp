@@ -1,0 +1,162 @@
+// The asset scheme ("tallyquill://localhost/...") and the command channel ("ipc://localhost/<command>").
+// Every WebKit call here runs on the main thread; a command's answer may be produced on any thread
+// and is carried back to the main thread before the request is finished.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "framework/command_channel.hpp"
+#include "framework/main_thread.hpp"
+#include "framework/origins.hpp"
+#include "framework/gtk/runtime.hpp"
+
+namespace tq::framework::gtk {
+namespace {
+
+// Bodies above this size are refused rather than buffered: a little above the largest body a command accepts (save_pdf: 256 MiB), so that command answers
+// with its own text rather than the channel's.
+constexpr std::size_t kMaxBodyBytes = 256u * 1024u * 1024u + 64u * 1024u;
+constexpr gsize kChunkBytes = 64u * 1024u;
+
+using RequestRef = GObjectRef<WebKitURISchemeRequest>;
+
+void finish(WebKitURISchemeRequest* request, const HttpResponse& answer) {
+  auto bytes = GUnique<GBytes, g_bytes_unref>(g_bytes_new(answer.body.data(), answer.body.size()));
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& h : answer.headers) {
+    soup_message_headers_append(headers, h.name.c_str(), h.value.c_str());
+    if (lower_ascii(h.name) == "content-type")
+      webkit_uri_scheme_response_set_content_type(response.get(), h.value.c_str());
+  }
+  // Takes ownership of the headers and replaces the whole map, content type included.
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto& runtime = *static_cast<Runtime*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!runtime.options.assets) {
+    finish(request, {500, {{"content-type", "text/plain"}}, "no assets"});
+    return;
+  }
+  finish(request, runtime.options.assets(uri != nullptr ? uri : ""));
+}
+
+struct PendingCommand {
+  RequestRef request;
+  GObjectRef<GInputStream> body_stream;
+  ChannelRequest snapshot;
+};
+
+void answer_on_main(RequestRef request, HttpResponse answer) {
+  if (on_main_thread()) {
+    finish(request.get(), answer);
+    return;
+  }
+  post_to_main([request = std::move(request), answer = std::move(answer)]() mutable {
+    finish(request.get(), answer);
+    request.reset();  // the last reference is dropped here, on the main thread
+  });
+}
+
+void dispatch(std::unique_ptr<PendingCommand> pending) {
+  Runtime* runtime = current_runtime();
+  if (runtime == nullptr || !runtime->router) return;
+  if (pending->snapshot.method == "OPTIONS") {
+    finish(pending->request.get(), preflight_response());
+    return;
+  }
+  auto call = admit_request(pending->snapshot, runtime->secret);
+  if (!call) {
+    finish(pending->request.get(), call.error());
+    return;
+  }
+  Responder reply([request = std::move(pending->request)](Reply answer) mutable {
+    answer_on_main(std::move(request), reply_response(answer));
+  });
+  runtime->router->route(std::move(*call), std::move(reply));
+}
+
+void read_next_chunk(std::unique_ptr<PendingCommand> pending);
+
+void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingCommand> pending(static_cast<PendingCommand*>(data));
+  GError* raw_error = nullptr;
+  auto chunk = GUnique<GBytes, g_bytes_unref>(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
+  GErrorPtr error(raw_error);
+  if (error || !chunk) {
+    finish(pending->request.get(), {400, {{"content-type", "text/plain"}}, "the request body could not be read"});
+    return;
+  }
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
+  if (size == 0) {
+    dispatch(std::move(pending));
+    return;
+  }
+  if (pending->snapshot.body.size() + size > kMaxBodyBytes) {
+    finish(pending->request.get(), {413, {{"content-type", "text/plain"}}, "the request body is too large"});
+    return;
+  }
+  pending->snapshot.body.append(bytes, size);
+  read_next_chunk(std::move(pending));
+}
+
+void read_next_chunk(std::unique_ptr<PendingCommand> pending) {
+  GInputStream* stream = pending->body_stream.get();
+  g_input_stream_read_bytes_async(stream, kChunkBytes, G_PRIORITY_DEFAULT, nullptr, on_chunk, pending.release());
+}
+
+void collect_header(const char* name, const char* value, gpointer data) {
+  static_cast<std::vector<Header>*>(data)->push_back({name, value});
+}
+
+void on_command_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto& runtime = *static_cast<Runtime*>(data);
+  if (runtime.options.trace_first_command) {
+    runtime.options.trace_first_command = false;
+    std::fputs("[startup] first command\n", stderr);
+    std::fflush(stderr);
+  }
+  auto pending = std::make_unique<PendingCommand>();
+  pending->request = RequestRef::ref(request);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  pending->snapshot.uri = uri != nullptr ? uri : "";
+  pending->snapshot.method = method != nullptr ? method : "GET";
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+    soup_message_headers_foreach(headers, collect_header, &pending->snapshot.headers);
+  pending->snapshot.from_main_view =
+      runtime.view != nullptr && webkit_uri_scheme_request_get_web_view(request) == runtime.view;
+
+  pending->body_stream = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!pending->body_stream) {
+    dispatch(std::move(pending));
+    return;
+  }
+  read_next_chunk(std::move(pending));
+}
+
+}  // namespace
+
+void register_schemes(Runtime& runtime, WebKitWebContext* context) {
+  const std::string asset_scheme(kAssetScheme);
+  const std::string command_scheme(kCommandScheme);
+  webkit_web_context_register_uri_scheme(context, asset_scheme.c_str(), on_asset_request, &runtime, nullptr);
+  webkit_web_context_register_uri_scheme(context, command_scheme.c_str(), on_command_request, &runtime, nullptr);
+  // Secure and CORS-enabled, never "local": a local scheme silently stops module scripts.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const auto* scheme : {asset_scheme.c_str(), command_scheme.c_str()}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+}
+
+}  // namespace tq::framework::gtk

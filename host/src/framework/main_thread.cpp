@@ -1,0 +1,95 @@
+#include "framework/main_thread.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <glib.h>
+
+namespace tq::framework {
+namespace {
+
+// Static initialisation runs on the thread that enters main().
+const std::thread::id kMainThread = std::this_thread::get_id();
+
+// A pool that grows when every worker is busy (long tasks such as the update loop sleep for hours
+// and must not starve short ones), up to a cap. Workers are detached and share the queue through a
+// shared pointer, so ending the process never waits for a sleeping worker.
+class WorkerPool {
+ public:
+  explicit WorkerPool(std::size_t max_workers) : state_(std::make_shared<State>()), max_workers_(max_workers) {}
+
+  void submit(Task task) {
+    std::unique_lock lock(state_->mutex);
+    state_->queue.push_back(std::move(task));
+    // Every queued task needs a free worker; an idle one may not have picked up earlier tasks yet.
+    if (state_->queue.size() > state_->idle && state_->workers < max_workers_) {
+      ++state_->workers;
+      std::thread([state = state_] { work(*state); }).detach();
+    }
+    lock.unlock();
+    state_->ready.notify_one();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Task> queue;
+    std::size_t idle = 0;
+    std::size_t workers = 0;
+  };
+
+  static void work(State& state) {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(state.mutex);
+        ++state.idle;
+        state.ready.wait(lock, [&] { return !state.queue.empty(); });
+        --state.idle;
+        task = std::move(state.queue.front());
+        state.queue.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::shared_ptr<State> state_;
+  std::size_t max_workers_;
+};
+
+WorkerPool& async_pool() {
+  static WorkerPool pool(64);
+  return pool;
+}
+
+WorkerPool& blocking_pool() {
+  static WorkerPool pool(16);
+  return pool;
+}
+
+gboolean run_task(gpointer data) {
+  (*static_cast<Task*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_task(gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); }
+
+}  // namespace
+
+void post_to_main(Task task) {
+  auto boxed = std::make_unique<Task>(std::move(task));
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, boxed.release(), free_task);
+}
+
+bool on_main_thread() { return std::this_thread::get_id() == kMainThread; }
+
+void spawn(Task task) { async_pool().submit(std::move(task)); }
+
+void spawn_blocking(Task task) { blocking_pool().submit(std::move(task)); }
+
+}  // namespace tq::framework

@@ -1,0 +1,69 @@
+#include "lib/dispatch.hpp"
+
+#include <cstdlib>
+#include <cstdio>
+
+#include "print/commands.hpp"
+
+namespace tq::lib {
+
+std::string not_available_yet(std::string_view name) {
+  return "Command " + std::string(name) + " is not available yet";
+}
+
+bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, framework::Responder& reply,
+                      const ShellServices& services) {
+  const std::string_view name = call.name;
+
+  if (name == "app_quit") {
+    reply.resolve(nullptr);
+    if (!app.request_exit(0)) {
+      // The loop is gone: flush what is buffered and end at once.
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+    return true;
+  }
+  if (name == "frontend_log") {
+    if (auto logged = frontend_log(call, services.write_error); !logged)
+      reply.reject(logged.error());
+    else
+      reply.resolve(nullptr);
+    return true;
+  }
+  if (name == "installer_language") {
+    auto language = services.registry ? installer_language(*services.registry) : std::nullopt;
+    reply.resolve(language ? nlohmann::json(*language) : nlohmann::json(nullptr));
+    return true;
+  }
+  if (name == "list_printers") {
+    reply.resolve(print::list_printers());
+    return true;
+  }
+  if (name == "update_status" || name == "update_check") {
+    reply.reject(not_available_yet(name));
+    return true;
+  }
+  if (name == "print_native") {
+    print::print_native(std::move(call), std::move(reply));  // keeps `reply` until the command ends
+    return true;
+  }
+  if (name == "save_pdf") {
+    print::save_pdf(std::move(call), std::move(reply));  // keeps `reply` until the command ends
+    return true;
+  }
+  if (name == "update_install") {
+    reply.reject(not_available_yet(name));
+    return true;
+  }
+  return false;
+}
+
+framework::CommandHandler make_command_handler(ShellServices services) {
+  return [services = std::move(services)](framework::AppHandle& app, framework::CommandCall& call,
+                                          framework::Responder& reply) {
+    return dispatch_command(app, call, reply, services);
+  };
+}
+
+}  // namespace tq::lib

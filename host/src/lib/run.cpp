@@ -1,0 +1,105 @@
+#include "lib/run.hpp"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "config/access_policy.hpp"
+#include "framework/app.hpp"
+#include "lib/assets.hpp"
+#include "lib/dispatch.hpp"
+#include "lib/plugin_set.hpp"
+#include "lib/setup.hpp"
+#include "platform/known_folders.hpp"
+#include "plugins/app_folders.hpp"
+#include "platform/registry.hpp"
+
+namespace tq::lib {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8u * 1024u * 1024u;
+
+struct ContextJob {
+  const std::function<config::AppContext(config::AppContextInputs)>& build;
+  config::AppContextInputs inputs;
+  std::optional<config::AppContext> result;
+};
+
+void* build_context_thread(void* data) {
+  auto& job = *static_cast<ContextJob*>(data);
+  pthread_setname_np(pthread_self(), "app-context");
+  try {
+    job.result = job.build(std::move(job.inputs));
+  } catch (...) {
+    job.result.reset();
+  }
+  return nullptr;
+}
+
+// Which access check admits page commands.
+framework::AccessCheck access_check() { return config::check_access; }
+
+}  // namespace
+
+std::expected<config::AppContext, std::string> build_context_on_thread(
+    const std::function<config::AppContext(config::AppContextInputs)>& build, config::AppContextInputs inputs) {
+  ContextJob job{build, std::move(inputs), std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackBytes);
+  pthread_t thread{};
+  const int created = pthread_create(&thread, &attributes, build_context_thread, &job);
+  pthread_attr_destroy(&attributes);
+  if (created != 0) return std::unexpected("unable to create thread with 8MiB stack: " + std::string(std::strerror(created)));
+  pthread_join(thread, nullptr);
+  if (!job.result) return std::unexpected(std::string("the generated application context failed during its creation"));
+  return std::move(*job.result);
+}
+
+int run(const LaunchOptions& launch, StartupServices services) {
+  // 1. Before anything else, and before any thread exists.
+  if (auto removed = remove_webview_variables(services.remove_env); !removed) {
+    services.write_error(removed.error() + "\n");
+    return kStartupFailure;
+  }
+
+  // 2-5. The application: plugins in order, the setup hook, the command handler.
+  framework::AppBuilder builder;
+  for (auto& plugin : make_plugins()) builder.plugin(std::move(plugin));
+  auto folders = std::make_shared<platform::XdgKnownFolders>();
+  builder.setup([folders](framework::AppHandle& app) { return setup_app(app, *folders); });
+  builder.invoke_handler(make_command_handler(
+      ShellServices{std::make_shared<platform::AbsentRegistry>(), services.write_error}));
+
+  // 6-7. The context, built on its own thread.
+  auto context = build_context_on_thread(services.build_context, {asset_provider(), access_check()});
+  if (!context) {
+    services.write_error(context.error() + "\n");
+    return kStartupFailure;
+  }
+  builder.access_check(context->access_check);
+
+  // 8-9. The event loop owns the main thread from here.
+  framework::RunOptions options;
+  options.window = config::main_window_options(*context);
+  options.assets = context->assets;
+  // The webview's profile gets a folder of its own, the one the file scope denies to the page.
+  options.local_data_dir = app_local_data_dir(*folders)
+                               .transform([](const auto& dir) { return dir / plugins::kWebviewDataFolderName; })
+                               .value_or(std::filesystem::path{});
+  options.automation = launch.automation;
+  options.trace_first_command = launch.trace_first_command;
+  auto ran = builder.run(std::move(options));
+  if (!ran) {
+    if (ran.error().kind == framework::RunError::Kind::setup)
+      services.write_error("Failed to setup app: " + ran.error().text + "\n");
+    else
+      services.write_error("error while running the application: " + ran.error().text + "\n");
+    return kStartupFailure;
+  }
+  return *ran;
+}
+
+}  // namespace tq::lib

@@ -1,0 +1,232 @@
+#include "platform/web_view_printer_webkit.hpp"
+
+#include <fcntl.h>
+#include <gtk/gtkunixprint.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "framework/gtk/handles.hpp"
+#include "framework/gtk/main_view.hpp"
+
+namespace tq::platform {
+namespace {
+
+using framework::gtk::GCharPtr;
+using framework::gtk::GErrorPtr;
+using framework::gtk::GObjectRef;
+
+constexpr std::string_view kJobTitle = "Tallyquill";
+
+print::PrintOutcome failure(std::string_view reason) { return std::unexpected("PrintFailed: " + std::string(reason)); }
+
+// A folder only this user can enter, holding the one file WebKit renders the pages into (0600).
+// Both are removed when the last owner lets go, on every path.
+class PrivatePdf {
+ public:
+  static std::expected<PrivatePdf, std::string> create() {
+    GError* raw_error = nullptr;
+    GCharPtr dir(g_dir_make_tmp("tallyquill-print-XXXXXX", &raw_error));
+    GErrorPtr error(raw_error);
+    if (!dir) return std::unexpected(std::string("no private folder for the printed pages: ") + error->message);
+    PrivatePdf pdf(std::filesystem::path(dir.get()));
+    const int fd = ::open(pdf.file().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(std::string("no private file for the printed pages"));
+    ::close(fd);
+    return pdf;
+  }
+
+  PrivatePdf(PrivatePdf&& other) noexcept : dir_(std::exchange(other.dir_, {})) {}
+  PrivatePdf& operator=(PrivatePdf&&) = delete;
+  PrivatePdf(const PrivatePdf&) = delete;
+  PrivatePdf& operator=(const PrivatePdf&) = delete;
+  ~PrivatePdf() {
+    if (dir_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  [[nodiscard]] std::filesystem::path file() const { return dir_ / "pages.pdf"; }
+
+ private:
+  explicit PrivatePdf(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  std::filesystem::path dir_;
+};
+
+// Drops a reference from an idle callback: WebKit may still be inside a signal of the object.
+void unref_when_idle(gpointer object) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) {
+        g_object_unref(data);
+        return G_SOURCE_REMOVE;
+      },
+      object, nullptr);
+}
+
+// One print from start to the spooler's verdict. Shared by the GTK callbacks it waits for.
+struct PrintRun {
+  PrintRun(print::PrintJob print_job, WebViewPrinterOptions print_options)
+      : job(std::move(print_job)), options(std::move(print_options)) {}
+  PrintRun(const PrintRun&) = delete;
+  PrintRun& operator=(const PrintRun&) = delete;
+
+  print::PrintJob job;
+  WebViewPrinterOptions options;
+  GObjectRef<WebKitWebView> view;
+  std::optional<PrivatePdf> pdf;
+  std::string file_printer;
+  WebKitPrintOperation* operation = nullptr;  // owned from render() until finished
+  bool render_failed = false;
+
+  ~PrintRun() {
+    if (operation != nullptr) unref_when_idle(operation);
+  }
+};
+using RunPtr = std::shared_ptr<PrintRun>;
+
+// GTK callbacks carry a share of the run as their data, freed by GTK with free_box.
+gpointer box(const RunPtr& run) { return std::make_unique<RunPtr>(run).release(); }
+RunPtr& unbox(gpointer data) { return *static_cast<RunPtr*>(data); }
+void free_box(gpointer data) { std::unique_ptr<RunPtr>(static_cast<RunPtr*>(data)); }
+void free_box_closure(gpointer data, GClosure*) { free_box(data); }
+
+GtkPageSetup* page_setup_for(GtkPaperSize* paper) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size(setup, paper);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_MM);
+  return setup;
+}
+
+void submit_to_spooler(const RunPtr& run) {
+  // Only plain values cross to the blocking pool; the run and its GObjects stay on this thread.
+  SpoolJob spool_job{run->job.printer, run->pdf->file().string(), run->job.page_width_mm, run->job.page_height_mm,
+                     std::string(kJobTitle)};
+  auto pdf = std::make_shared<PrivatePdf>(std::move(*run->pdf));
+  run->pdf.reset();
+  run->options.run_blocking([spooler = run->options.spooler, spool_job = std::move(spool_job), pdf = std::move(pdf),
+                             reply = run->job.reply]() mutable {
+    auto verdict = spooler->submit(spool_job);
+    pdf.reset();
+    if (verdict) {
+      reply.send({});
+    } else if (verdict.error().kind == SpoolError::Kind::unavailable) {
+      reply.send(std::unexpected("PrinterUnavailable"));
+    } else {
+      reply.send(failure(verdict.error().reason));
+    }
+  });
+}
+
+void on_render_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+  RunPtr& run = unbox(data);
+  run->render_failed = true;
+  run->job.reply.send(failure(error && error->message ? error->message : "the pages could not be rendered"));
+}
+
+// WebKit always ends with "finished", after "failed" too.
+void on_render_finished(WebKitPrintOperation*, gpointer data) {
+  RunPtr run = unbox(data);
+  if (run->operation != nullptr) unref_when_idle(std::exchange(run->operation, nullptr));
+  if (run->render_failed) {
+    run->pdf.reset();
+    return;
+  }
+  submit_to_spooler(run);
+}
+
+void render(const RunPtr& run) {
+  const auto& job = run->job;
+  GObjectRef<GtkPrintSettings> settings = GObjectRef<GtkPrintSettings>::adopt(gtk_print_settings_new());
+  GtkPaperSize* paper =
+      gtk_paper_size_new_custom("tallyquill", "Tallyquill", job.page_width_mm, job.page_height_mm, GTK_UNIT_MM);
+  gtk_print_settings_set_printer(settings.get(), run->file_printer.c_str());
+  GCharPtr uri(g_filename_to_uri(run->pdf->file().c_str(), nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set_paper_size(settings.get(), paper);
+  gtk_print_settings_set_orientation(settings.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_print_settings_set_scale(settings.get(), 100);
+  gtk_print_settings_set_n_copies(settings.get(), 1);
+  gtk_print_settings_set_number_up(settings.get(), 1);
+  gtk_print_settings_set_duplex(settings.get(), GTK_PRINT_DUPLEX_SIMPLEX);
+  GObjectRef<GtkPageSetup> setup = GObjectRef<GtkPageSetup>::adopt(page_setup_for(paper));
+  gtk_paper_size_free(paper);
+
+  // Drawn lines and boxes of a cheque are often backgrounds and borders: print them.
+  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(run->view.get()), TRUE);
+
+  run->operation = webkit_print_operation_new(run->view.get());
+  webkit_print_operation_set_print_settings(run->operation, settings.get());
+  webkit_print_operation_set_page_setup(run->operation, setup.get());
+  g_signal_connect_data(run->operation, "failed", G_CALLBACK(on_render_failed), box(run), free_box_closure,
+                        GConnectFlags{});
+  g_signal_connect_data(run->operation, "finished", G_CALLBACK(on_render_finished), box(run), free_box_closure,
+                        GConnectFlags{});
+  webkit_print_operation_print(run->operation);
+}
+
+// GTK's file printer has a translated name: recognise it by its backend.
+gboolean on_printer_listed(GtkPrinter* printer, gpointer data) {
+  RunPtr& run = unbox(data);
+  GtkPrintBackend* backend = gtk_printer_get_backend(printer);
+  if (backend == nullptr || std::string_view(G_OBJECT_TYPE_NAME(backend)) != "GtkPrintBackendFile") return FALSE;
+  run->file_printer = gtk_printer_get_name(printer);
+  return TRUE;
+}
+
+void on_printers_listed(gpointer data) {
+  RunPtr run = unbox(data);
+  free_box(data);
+  if (run->file_printer.empty()) {
+    run->job.reply.send(failure("GTK's PDF file printer is not available"));
+    return;
+  }
+  render(run);
+}
+
+class WebKitPrinter final : public WebViewPrinter {
+ public:
+  WebKitPrinter(std::function<WebKitWebView*()> view, WebViewPrinterOptions options)
+      : view_(std::move(view)), options_(std::move(options)) {}
+
+  void print(print::PrintJob job) override {
+    auto run = std::make_shared<PrintRun>(std::move(job), options_);
+    WebKitWebView* view = view_();
+    if (view == nullptr) {
+      run->job.reply.send(failure("the main window is gone"));
+      return;
+    }
+    run->view = GObjectRef<WebKitWebView>::ref(view);
+    auto pdf = PrivatePdf::create();
+    if (!pdf) {
+      run->job.reply.send(failure(pdf.error()));
+      return;
+    }
+    run->pdf.emplace(std::move(*pdf));
+    gtk_enumerate_printers(on_printer_listed, box(run), on_printers_listed, FALSE);
+  }
+
+ private:
+  std::function<WebKitWebView*()> view_;
+  WebViewPrinterOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebViewPrinter> make_webkit_printer(std::function<WebKitWebView*()> view,
+                                                    WebViewPrinterOptions options) {
+  return std::make_unique<WebKitPrinter>(std::move(view), std::move(options));
+}
+
+std::unique_ptr<WebViewPrinter> make_web_view_printer(WebViewPrinterOptions options) {
+  return make_webkit_printer([] { return framework::main_web_view(); }, std::move(options));
+}
+
+}  // namespace tq::platform

@@ -1,0 +1,121 @@
+#include "print/commands.hpp"
+
+#include <glib.h>
+
+#include "platform/print_spooler.hpp"
+#include "platform/save_dialog.hpp"
+#include "platform/web_view_printer.hpp"
+#include "plugins/app_folders.hpp"
+#include "print/pdf_file.hpp"
+#include "print/print_request.hpp"
+#include "print/printer_list.hpp"
+#include "print/save_pdf_request.hpp"
+
+namespace tq::print {
+namespace {
+
+using framework::CommandCall;
+using framework::Responder;
+
+void print_on_main_thread(PrintJob job) {
+  framework::post_to_main([job = std::move(job)]() mutable {
+    auto printer = platform::make_web_view_printer({.spooler = platform::make_print_spooler()});
+    printer->print(std::move(job));
+  });
+}
+
+// Writes the chosen file on the blocking pool and answers the SavePdfReply. If the task is dropped
+// before it runs, or fails, the page still gets an "io" answer.
+class PdfWrite {
+ public:
+  PdfWrite(std::string bytes, std::filesystem::path path, Responder responder,
+           std::function<void(const std::filesystem::path&)> allow_file)
+      : bytes_(std::move(bytes)),
+        path_(std::move(path)),
+        responder_(std::move(responder)),
+        allow_file_(std::move(allow_file)) {}
+  PdfWrite(PdfWrite&&) noexcept = default;
+  PdfWrite& operator=(PdfWrite&&) noexcept = default;
+  ~PdfWrite() {
+    if (!responder_.answered()) responder_.resolve(to_json(io_failure_reply("the file write did not run")));
+  }
+
+  void operator()() {
+    const std::string display = display_path();
+    try {
+      auto written = write_pdf_file(path_, bytes_);
+      bytes_ = {};
+      if (!written) return responder_.resolve(to_json(io_failure_reply(display + ": " + written.error())));
+      if (allow_file_) allow_file_(path_);
+      responder_.resolve(to_json(saved_reply(display)));
+    } catch (const std::exception& error) {
+      responder_.resolve(to_json(io_failure_reply(std::string("the file write failed: ") + error.what())));
+    }
+  }
+
+ private:
+  [[nodiscard]] std::string display_path() const {
+    gchar* display = g_filename_display_name(path_.c_str());
+    std::string out = display;
+    g_free(display);
+    return out;
+  }
+
+  std::string bytes_;
+  std::filesystem::path path_;
+  Responder responder_;
+  std::function<void(const std::filesystem::path&)> allow_file_;
+};
+
+}  // namespace
+
+void print_native(CommandCall call, Responder responder, const PrintHandOver& hand_over) {
+  // Only the main window's page reaches the command channel; a call without a window is not one.
+  if (call.window_label.empty()) return responder.reject("current webview is not a WebviewWindow");
+
+  auto request = call.body.empty() ? read_print_request(call.args) : read_print_request_body(call.body);
+  if (!request) return responder.reject(request.error());
+  if (auto fits = check_print_request(*request); !fits) return responder.reject(fits.error());
+
+  auto slot = make_reply_slot();
+  std::move(slot.receiver).on_answer([responder = std::move(responder)](std::optional<PrintOutcome> outcome) mutable {
+    if (!outcome) return responder.reject(kPrintEndedWithoutAnswer);
+    if (!*outcome) return responder.reject(outcome->error());
+    responder.resolve("printed");
+  });
+  hand_over(PrintJob{std::move(request->printer), request->page_width_mm, request->page_height_mm, request->pages,
+                     std::move(slot.sender)});
+}
+
+void print_native(CommandCall call, Responder responder) {
+  print_native(std::move(call), std::move(responder), print_on_main_thread);
+}
+
+nlohmann::json list_printers() { return to_json(make_printer_list(platform::make_print_spooler()->printers())); }
+
+void save_pdf(CommandCall call, Responder responder, SavePdfServices services) {
+  auto request = read_save_pdf_request(std::move(call));
+  if (!request) return responder.reject(request.error());
+
+  auto ask = [request = std::move(*request), responder = std::move(responder), services]() mutable {
+    auto dialogs = services.dialogs();
+    plugins::SaveDialogOptions options{.title = {}, .filters = {{"PDF", {"pdf"}}}, .default_path = request.file_name};
+    dialogs->save(std::move(options), [bytes = std::move(request.bytes), responder = std::move(responder),
+                                       services](std::vector<std::string> paths) mutable {
+      if (paths.empty()) return responder.resolve(to_json(cancelled_reply()));
+      services.run_blocking(
+          PdfWrite(std::move(bytes), std::filesystem::path(paths.front()), std::move(responder), services.allow_file));
+    });
+  };
+  services.run_on_main(std::move(ask));
+}
+
+void save_pdf(CommandCall call, Responder responder) {
+  SavePdfServices services{
+      .dialogs = platform::make_save_dialogs,
+      .allow_file = [](const std::filesystem::path& path) { plugins::program_file_scope()->allow_file(path.string()); },
+  };
+  save_pdf(std::move(call), std::move(responder), std::move(services));
+}
+
+}  // namespace tq::print

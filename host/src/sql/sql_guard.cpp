@@ -1,0 +1,48 @@
+#include "sql/sql_guard.hpp"
+
+#include <utility>
+
+#include "sql/forbidden_words.hpp"
+
+namespace tq::sql {
+namespace {
+
+bool is_database_url(const nlohmann::json* db) { return db && db->is_string() && db->get_ref<const std::string&>() == kDatabaseUrl; }
+
+}  // namespace
+
+const nlohmann::json* find_query_argument(const nlohmann::json& arguments) {
+  if (!arguments.is_object()) return nullptr;
+  auto it = arguments.find("query");
+  return it == arguments.end() ? nullptr : &*it;
+}
+
+bool sql_invoke_admitted(std::string_view command, const nlohmann::json& arguments) {
+  if (!arguments.is_object()) return false;
+  auto db_it = arguments.find("db");
+  const nlohmann::json* db = db_it == arguments.end() ? nullptr : &*db_it;
+
+  if (command == "close") return db == nullptr || db->is_null() || is_database_url(db);
+  if (command == "load") return is_database_url(db);
+  if (command == "select" || command == "execute") {
+    if (!is_database_url(db)) return false;
+    const nlohmann::json* query = find_query_argument(arguments);
+    return query && query->is_string() && !sql_has_forbidden_word(query->get_ref<const std::string&>());
+  }
+  return false;
+}
+
+SqlGuard::SqlGuard(std::unique_ptr<framework::Plugin> inner) : inner_(std::move(inner)) {}
+
+std::string_view SqlGuard::name() const { return inner_->name(); }
+
+void SqlGuard::handle(const framework::CommandCall& call, std::string_view command, const framework::Grant& grant,
+                      framework::Responder reply) {
+  if (!sql_invoke_admitted(command, call.args)) {
+    reply.reject(std::string(kSqlRefused));
+    return;
+  }
+  inner_->handle(call, command, grant, std::move(reply));
+}
+
+}  // namespace tq::sql

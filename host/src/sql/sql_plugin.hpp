@@ -1,0 +1,41 @@
+#pragma once
+// The SQL plugin: "plugin:sql|load", "select", "execute", "close" on SQLite files in one data folder.
+// It admits any plain file name; the guard in front of it (sql_guard.hpp) narrows the page to its one
+// database. Each loaded database has its own connection and worker thread (sql_connection.hpp).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "framework/plugin.hpp"
+
+namespace tq::sql {
+
+class SqlConnection;
+
+class SqlPlugin final : public framework::Plugin {
+ public:
+  // `data_folder` holds the database files ("sqlite:tallyquill.db" is data_folder/"tallyquill.db").
+  explicit SqlPlugin(std::filesystem::path data_folder);
+  ~SqlPlugin() override;
+
+  [[nodiscard]] std::string_view name() const override { return "sql"; }
+  void handle(const framework::CommandCall& call, std::string_view command, const framework::Grant& grant,
+              framework::Responder reply) override;
+
+ private:
+  void load(const nlohmann::json& args, framework::Responder reply);
+  void run(const nlohmann::json& args, bool select, framework::Responder reply);
+  void close(const nlohmann::json& args, framework::Responder reply);
+
+  std::filesystem::path data_folder_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<SqlConnection>, std::less<>> connections_;
+};
+
+// The SQL plugin behind its guard, as the program registers it.
+[[nodiscard]] std::unique_ptr<framework::Plugin> make_guarded_sql_plugin(std::filesystem::path data_folder);
+
+}  // namespace tq::sql

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sql/sql_plugin.hpp"
+#include "support/plugin_call.hpp"
+#include "support/temp_folder.hpp"
+
+namespace {
+
+using nlohmann::json;
+using tq::testing::invoke;
+using tq::testing::plugin_call;
+
+const std::string kDb = "sqlite:tallyquill.db";
+
+class SqlPluginTest : public ::testing::Test {
+ protected:
+  tq::testing::TempFolder temp;
+  std::filesystem::path data = temp.path() / "config" / "com.tallyquill.app";  // made by load
+  std::unique_ptr<tq::framework::Plugin> sql = tq::sql::make_guarded_sql_plugin(data);
+
+  tq::framework::Reply load(tq::framework::Plugin& p) { return invoke(p, plugin_call("sql", "load", {{"db", kDb}})); }
+  tq::framework::Reply execute(tq::framework::Plugin& p, const std::string& query, json values = json::array()) {
+    return invoke(p, plugin_call("sql", "execute", {{"db", kDb}, {"query", query}, {"values", values}}));
+  }
+  tq::framework::Reply select(tq::framework::Plugin& p, const std::string& query, json values = json::array()) {
+    return invoke(p, plugin_call("sql", "select", {{"db", kDb}, {"query", query}, {"values", values}}));
+  }
+  json ok(tq::framework::Reply reply) {
+    EXPECT_TRUE(reply.ok) << reply.value.dump();
+    return reply.value;
+  }
+  json rows_affected(tq::framework::Reply reply) { return ok(std::move(reply)).at(0); }
+};
+
+TEST_F(SqlPluginTest, LoadCreatesFolderAndFileInWriteAheadLogMode) {
+  EXPECT_EQ(ok(load(*sql)), kDb);
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "tallyquill.db"));
+  EXPECT_EQ(ok(select(*sql, "PRAGMA journal_mode")), json::parse(R"([{"journal_mode":"wal"}])"));
+  EXPECT_EQ(ok(select(*sql, "PRAGMA foreign_keys")), json::parse(R"([{"foreign_keys":1}])"));
+}
+
+TEST_F(SqlPluginTest, RowsAffectedCountsOnlyTheStatementItself) {
+  ok(load(*sql));
+  EXPECT_EQ(rows_affected(execute(*sql, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)")), 0);
+  EXPECT_EQ(ok(execute(*sql, "INSERT INTO t (name) VALUES (?), (?), (?)", {"a", "b", "c"})), json::array({3, 3}));
+  // DDL right after DML: SQLite's own "changes" still says 3 here.
+  EXPECT_EQ(rows_affected(execute(*sql, "CREATE INDEX t_name ON t (name)")), 0);
+  EXPECT_EQ(rows_affected(execute(*sql, "UPDATE t SET name = ? WHERE id > ?", {"z", 1})), 2);
+  EXPECT_EQ(rows_affected(execute(*sql, "UPDATE t SET name = 'none' WHERE id > 99")), 0);
+  EXPECT_EQ(rows_affected(execute(*sql, "DROP INDEX t_name")), 0);
+  // Rows a trigger changes are not the statement's own.
+  ok(execute(*sql, "CREATE TABLE log (n INTEGER)"));
+  ok(execute(*sql, "CREATE TRIGGER t_del AFTER DELETE ON t BEGIN INSERT INTO log VALUES (1); INSERT INTO log VALUES (2); END"));
+  EXPECT_EQ(rows_affected(execute(*sql, "DELETE FROM t WHERE id = 1")), 1);
+  EXPECT_EQ(rows_affected(execute(*sql, "DROP TABLE t")), 0);
+}
+
+TEST_F(SqlPluginTest, ExactlyOneStatementPerCall) {
+  ok(load(*sql));
+  auto two = execute(*sql, "CREATE TABLE a (x); CREATE TABLE b (x)");
+  EXPECT_FALSE(two.ok);
+  EXPECT_EQ(two.value, "only one statement per call is allowed");
+  EXPECT_FALSE(select(*sql, "SELECT 1; SELECT 2").ok);
+  EXPECT_FALSE(execute(*sql, "SELECT 1; garbage").ok);
+  // Nothing of a refused call ran.
+  EXPECT_EQ(ok(select(*sql, "SELECT count(*) AS n FROM sqlite_master")), json::parse(R"([{"n":0}])"));
+  // A trailing semicolon, white space and comments are not a second statement.
+  EXPECT_TRUE(execute(*sql, "CREATE TABLE c (x);  -- done\n /* really */ ;").ok);
+  EXPECT_FALSE(execute(*sql, "   ").ok);
+}
+
+TEST_F(SqlPluginTest, ExtensionsCannotBeLoadedAndOtherFilesCannotBeAttached) {
+  ok(load(*sql));
+  EXPECT_EQ(execute(*sql, "SELECT load_extension('/nonexistent/x.so')").value, "SqlRefused");
+
+  // Even past the guard, SQLite itself refuses.
+  tq::sql::SqlPlugin bare(data);
+  ok(load(bare));
+  auto loaded = select(bare, "SELECT load_extension('/nonexistent/x.so')");
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_NE(loaded.value.get<std::string>().find("not authorized"), std::string::npos) << loaded.value;
+  auto attached = execute(bare, "ATTACH DATABASE ? AS other", {(temp.path() / "other.db").string()});
+  EXPECT_FALSE(attached.ok);
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "other.db"));
+  // Defensive mode: the schema cannot be written directly.
+  ok(execute(bare, "CREATE TABLE t (x)"));
+  ok(execute(bare, "PRAGMA writable_schema = ON"));
+  EXPECT_FALSE(execute(bare, "UPDATE sqlite_master SET sql = 'CREATE TABLE t (y)' WHERE name = 't'").ok);
+}
+
+TEST_F(SqlPluginTest, ValuesRoundTripWithTheirTypes) {
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE v (a, b, c, d, e, f)"));
+  const json values = {nullptr, 9007199254740993LL, -1.25, "نص عربي é", true, json::object({{"k", 1}})};
+  EXPECT_EQ(rows_affected(execute(*sql, "INSERT INTO v VALUES (?, ?, ?, ?, ?, ?)", values)), 1);
+  const auto rows = ok(select(*sql, "SELECT a, b, c, d, e, f, typeof(b) AS tb, typeof(c) AS tc FROM v"));
+  ASSERT_EQ(rows.size(), 1u);
+  const auto& row = rows[0];
+  EXPECT_TRUE(row["a"].is_null());
+  EXPECT_TRUE(row["b"].is_number_integer());
+  EXPECT_EQ(row["b"].get<std::int64_t>(), 9007199254740993LL);
+  EXPECT_TRUE(row["c"].is_number_float());
+  EXPECT_EQ(row["c"].get<double>(), -1.25);
+  EXPECT_EQ(row["d"], "نص عربي é");
+  EXPECT_EQ(row["e"], 1);
+  EXPECT_EQ(row["f"], R"({"k":1})");
+  EXPECT_EQ(row["tb"], "integer");
+  EXPECT_EQ(row["tc"], "real");
+  // Aliases name the keys; text that is not UTF-8 still answers.
+  EXPECT_EQ(ok(select(*sql, "SELECT CAST(x'C328' AS TEXT) AS broken"))[0]["broken"], "\xEF\xBF\xBD(");
+}
+
+TEST_F(SqlPluginTest, ParametersAreBoundNeverSpliced) {
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE p (name TEXT)"));
+  ok(execute(*sql, "INSERT INTO p VALUES (?)", {"x'); DROP TABLE p; --"}));
+  EXPECT_EQ(ok(select(*sql, "SELECT name FROM p"))[0]["name"], "x'); DROP TABLE p; --");
+  EXPECT_FALSE(execute(*sql, "INSERT INTO p VALUES (?)", json::array()).ok);      // too few values
+  EXPECT_FALSE(execute(*sql, "INSERT INTO p VALUES (?)", {"a", "b"}).ok);       // too many
+}
+
+TEST_F(SqlPluginTest, ForeignKeysAreEnforced) {
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE parent (id TEXT PRIMARY KEY)"));
+  ok(execute(*sql, "CREATE TABLE child (pid TEXT REFERENCES parent (id))"));
+  EXPECT_FALSE(execute(*sql, "INSERT INTO child VALUES ('missing')").ok);
+}
+
+TEST_F(SqlPluginTest, TwoConnectionsToTheSameUrl) {
+  // A second load of the same URL shares the open connection.
+  EXPECT_EQ(ok(load(*sql)), kDb);
+  EXPECT_EQ(ok(load(*sql)), kDb);
+  ok(execute(*sql, "CREATE TABLE n (v INTEGER)"));
+
+  // A second plugin (another connection on its own worker) on the same file sees the same data, and
+  // writes from both interleave without "database is locked".
+  auto other = tq::sql::make_guarded_sql_plugin(data);
+  ok(load(*other));
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (auto* p : {sql.get(), other.get()})
+    writers.emplace_back([&, p] {
+      for (int i = 0; i < 50; ++i)
+        if (!execute(*p, "INSERT INTO n VALUES (?)", {i}).ok) ++failures;
+    });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(ok(select(*other, "SELECT count(*) AS c FROM n")), json::parse(R"([{"c":100}])"));
+  EXPECT_EQ(ok(select(*sql, "SELECT count(*) AS c FROM n")), json::parse(R"([{"c":100}])"));
+}
+
+TEST_F(SqlPluginTest, CloseEndsTheConnectionUntilTheNextLoad) {
+  auto not_loaded = select(*sql, "SELECT 1");
+  EXPECT_FALSE(not_loaded.ok);
+  EXPECT_EQ(not_loaded.value, "database sqlite:tallyquill.db not loaded");
+
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE k (v)"));
+  EXPECT_EQ(ok(invoke(*sql, plugin_call("sql", "close", json::object()))), true);
+  EXPECT_FALSE(select(*sql, "SELECT 1").ok);
+  EXPECT_EQ(ok(invoke(*sql, plugin_call("sql", "close", json::object()))), true);  // nothing open: fine
+
+  ok(load(*sql));
+  EXPECT_EQ(ok(select(*sql, "SELECT count(*) AS c FROM k")), json::parse(R"([{"c":0}])"));
+  EXPECT_EQ(ok(invoke(*sql, plugin_call("sql", "close", {{"db", kDb}}))), true);
+}
+
+TEST_F(SqlPluginTest, StatementsRunInTheOrderTheyArrive) {
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE o (v INTEGER)"));
+  // Post many calls without waiting; the replies and the stored order follow the call order.
+  std::vector<std::future<tq::framework::Reply>> replies;
+  for (int i = 0; i < 200; ++i) {
+    auto promise = std::make_shared<std::promise<tq::framework::Reply>>();
+    replies.push_back(promise->get_future());
+    auto call = plugin_call("sql", "execute", {{"db", kDb}, {"query", "INSERT INTO o VALUES (?)"}, {"values", {i}}});
+    sql->handle(call, "execute", {}, tq::framework::Responder([promise](tq::framework::Reply r) { promise->set_value(std::move(r)); }));
+  }
+  for (auto& r : replies) EXPECT_TRUE(r.get().ok);
+  const auto rows = ok(select(*sql, "SELECT v FROM o ORDER BY rowid"));
+  ASSERT_EQ(rows.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)]["v"], i);
+}
+
+TEST_F(SqlPluginTest, ADatabaseThatCannotBeOpenedIsReportedAndRetried) {
+  // The data folder's place is taken by a file: no folder, no database.
+  std::filesystem::create_directories(data.parent_path());
+  { std::ofstream(data) << "not a folder"; }
+  EXPECT_FALSE(load(*sql).ok);
+  std::filesystem::remove(data);
+  EXPECT_EQ(ok(load(*sql)), kDb);
+}
+
+}  // namespace

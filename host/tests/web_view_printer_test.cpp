@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/print_spooler_fake.hpp"
+#include "platform/web_view_printer_webkit.hpp"
+
+namespace tq::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three A4 pages drawn with a border and a background, as the print page lays them out.
+constexpr const char* kPages = R"(<!doctype html><html><body style="margin:0">
+<div class="tq-print-page" style="width:210mm;height:296mm;border:1mm solid #000;box-sizing:border-box;break-after:page">1</div>
+<div class="tq-print-page" style="width:210mm;height:296mm;background:#ddd;break-after:page">2</div>
+<div class="tq-print-page" style="width:210mm;height:296mm">3</div>
+</body></html>)";
+
+// Runs the default main loop until `done` or a generous limit (a hung print must not hang the suite).
+void run_until(const std::function<bool()>& done) {
+  bool expired = false;
+  const guint timer = g_timeout_add_seconds(
+      60,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  if (!expired) g_source_remove(timer);
+  ASSERT_FALSE(expired) << "the print did not answer";
+}
+
+std::string pdfinfo(const std::string& bytes) {
+  char path[] = "/tmp/tq-printed-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {};
+  ::close(fd);
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::string out;
+  if (FILE* pipe = popen(("pdfinfo " + std::string(path) + " 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  fs::remove(path);
+  return out;
+}
+
+class WebViewPrinterTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr)) return;
+    window_ = gtk_offscreen_window_new();
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+    static bool loaded = false;
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                       if (event == WEBKIT_LOAD_FINISHED) loaded = true;
+                     }),
+                     nullptr);
+    webkit_web_view_load_html(view_, kPages, "about:blank");
+    run_until([] { return loaded; });
+  }
+  static void TearDownTestSuite() {
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+  }
+  void SetUp() override {
+    if (view_ == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  }
+
+  // Prints through the WebKit printer onto `spooler`; answers what the reply slot received.
+  static std::optional<print::PrintOutcome> print(std::shared_ptr<FakePrintSpooler> spooler, WebKitWebView* view,
+                                                  std::optional<std::string> printer = "Q") {
+    auto printer_impl = make_webkit_printer([view] { return view; },
+                                            {.spooler = spooler, .run_blocking = [](framework::Task task) { task(); }});
+    auto slot = print::make_reply_slot();
+    bool answered = false;
+    std::optional<print::PrintOutcome> outcome;
+    std::move(slot.receiver).on_answer([&](std::optional<print::PrintOutcome> o) {
+      outcome = std::move(o);
+      answered = true;
+    });
+    printer_impl->print(print::PrintJob{std::move(printer), 210, 297, 3, std::move(slot.sender)});
+    run_until([&] { return answered; });
+    return outcome;
+  }
+
+  static inline GtkWidget* window_ = nullptr;
+  static inline WebKitWebView* view_ = nullptr;
+};
+
+TEST_F(WebViewPrinterTest, RendersEveryPageAtItsSizeIntoOnePdfAndRemovesIt) {
+  auto spooler = std::make_shared<FakePrintSpooler>();
+  auto outcome = print(spooler, view_);
+  ASSERT_TRUE(outcome && *outcome);
+
+  const auto jobs = spooler->submitted();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].printer, "Q");
+  EXPECT_EQ(jobs[0].page_width_mm, 210);
+  EXPECT_EQ(jobs[0].page_height_mm, 297);
+  EXPECT_EQ(spooler->modes().at(0), fs::perms::owner_read | fs::perms::owner_write) << "the pages must stay private";
+  EXPECT_FALSE(fs::exists(jobs[0].pdf_path)) << "the private PDF outlived the print";
+  EXPECT_FALSE(fs::exists(fs::path(jobs[0].pdf_path).parent_path()));
+
+  const std::string document = spooler->documents().at(0);
+  ASSERT_TRUE(document.starts_with("%PDF-"));
+  if (!fs::exists("/usr/bin/pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is missing";
+  const std::string info = pdfinfo(document);
+  EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+}
+
+TEST_F(WebViewPrinterTest, AnswersFromTheSpoolersVerdict) {
+  auto spooler = std::make_shared<FakePrintSpooler>();
+  spooler->verdict = std::unexpected(SpoolError{SpoolError::Kind::unavailable, {}});
+  auto refused = print(spooler, view_, std::nullopt);
+  ASSERT_TRUE(refused && !*refused);
+  EXPECT_EQ(refused->error(), "PrinterUnavailable");
+  EXPECT_EQ(spooler->submitted().at(0).printer, std::nullopt);
+
+  spooler->verdict =
+      std::unexpected(SpoolError{SpoolError::Kind::failed, "client-error-document-format-not-supported"});
+  auto failed = print(spooler, view_);
+  ASSERT_TRUE(failed && !*failed);
+  EXPECT_EQ(failed->error(), "PrintFailed: client-error-document-format-not-supported");
+}
+
+TEST_F(WebViewPrinterTest, NoWindowNoPrint) {
+  auto spooler = std::make_shared<FakePrintSpooler>();
+  auto outcome = print(spooler, nullptr);
+  ASSERT_TRUE(outcome && !*outcome);
+  EXPECT_EQ(outcome->error(), "PrintFailed: the main window is gone");
+  EXPECT_TRUE(spooler->submitted().empty());
+}
+
+}  // namespace
+}  // namespace tq::platform

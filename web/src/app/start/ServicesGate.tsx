@@ -1,0 +1,52 @@
+import { useContext, useEffect, useState, type ReactNode } from "react";
+import { getI18n, I18nContext } from "react-i18next";
+import { frontendLog } from "../data/frontendLog";
+import { initServices } from "../data/services";
+import { setSettingsPersister, uiSettingsStore } from "../prefs/store";
+import { errorMessage, runStartupSequence, StartupSuperseded, type StartupDeps } from "./startupSequence";
+import { StartupError, StartupLoading } from "./StartupViews";
+
+export type GateState = { status: "loading" } | { status: "ready" } | { status: "error"; message: string };
+
+const pageDeps: StartupDeps = {
+  initServices,
+  setSettingsPersister,
+  hydrate: (values) => uiSettingsStore.getState().hydrate(values),
+  language: () => uiSettingsStore.getState().language,
+  frontendLog,
+};
+
+/**
+ * Renders its children once the data layer is ready. A failure shows the error view, whose
+ * "Try again" runs the whole sequence again; the error stays on screen until that run ends.
+ */
+export function ServicesGate({ children, deps = pageDeps }: { children: ReactNode; deps?: StartupDeps }) {
+  // The instance itself: the translation hook hands out a new wrapper at every language change,
+  // and a language change must not start the sequence again.
+  const i18n = useContext(I18nContext)?.i18n ?? getI18n();
+  const [state, setState] = useState<GateState>({ status: "loading" });
+  const [attempt, setAttempt] = useState(0);
+
+  useEffect(() => {
+    let current = true;
+    const isCurrent = () => current;
+    void (async () => {
+      try {
+        await runStartupSequence(deps, i18n, isCurrent);
+        if (current) setState({ status: "ready" });
+      } catch (error) {
+        if (!current || error instanceof StartupSuperseded) return;
+        const message = errorMessage(error);
+        await deps.frontendLog("error", `startup failed: ${message}`);
+        if (current) setState({ status: "error", message });
+      }
+    })();
+    return () => {
+      current = false;
+    };
+  }, [attempt, i18n, deps]);
+
+  if (state.status === "ready") return <>{children}</>;
+  if (state.status === "error") return <StartupError message={state.message} onRetry={() => setAttempt((n) => n + 1)} />;
+  return <StartupLoading />;
+}

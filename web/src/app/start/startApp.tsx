@@ -1,0 +1,48 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { initI18n } from "../i18n";
+import { applyUiPrefs } from "../prefs/applyUiPrefs";
+import { readUiPrefs } from "../prefs/localCopy";
+import { ReducedMotionProvider } from "../prefs/ReducedMotionProvider";
+import { uiSettingsStore } from "../prefs/store";
+import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
+import { askInstallerLanguage } from "./askInstallerLanguage";
+import { AppRoot, AppToastProvider } from "./AppRoot";
+import { APP_NAME } from "./constants";
+import { installPrintShortcut, startUpdateListener } from "./laterFeatures";
+
+/**
+ * The page's entry point, once per load. The first frame already has the user's language, theme,
+ * size and motion from the local copy of the preferences; the database's values follow once the
+ * start-up gate has opened it.
+ */
+export async function startApp(): Promise<void> {
+  document.title = APP_NAME;
+  installPrintShortcut();
+  startUpdateListener();
+
+  const local = readUiPrefs();
+  const settings: UiSettings = { ...defaultUiSettings, ...local };
+  if (local.language === undefined) {
+    // Asked only until the local copy holds a language: the store writes this one there at once.
+    const installer = await askInstallerLanguage();
+    if (installer !== null) {
+      settings.language = installer;
+      uiSettingsStore.getState().update({ language: installer });
+    }
+  }
+  applyUiPrefs(settings);
+  await initI18n(settings.language);
+
+  const container = document.getElementById("root");
+  if (!container) throw new Error('the page has no element with the id "root"');
+  createRoot(container).render(
+    <StrictMode>
+      <ReducedMotionProvider>
+        <AppToastProvider>
+          <AppRoot />
+        </AppToastProvider>
+      </ReducedMotionProvider>
+    </StrictMode>,
+  );
+}

@@ -1,0 +1,137 @@
+// The page's database in the real desktop program: the SQL plugin behind its guard, reached over the
+// command channel exactly as the page's bridge reaches it; and the access policy and file scope that
+// stand in front of every plugin.
+
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterEach, describe, expect, it } from "vitest";
+import { launchDesktop, type DesktopSession } from "./support/webdriver";
+
+const DATABASE_URL = "sqlite:tallyquill.db";
+const PAGE_READY = "return document.readyState === 'complete' && !!window.__TALLYQUILL_INTERNALS__";
+
+// Runs a list of commands in order inside the page and answers each one's {ok, value}.
+const RUN_COMMANDS = `
+  const [commands, done] = arguments;
+  (async () => {
+    const out = [];
+    for (const [cmd, args, headers] of commands) {
+      // A third element sends the args text as a raw body with those headers (fs|write_file).
+      const raw = headers !== undefined;
+      const r = await fetch("ipc://localhost/" + encodeURIComponent(cmd), {
+        method: "POST",
+        headers: {
+          ...(headers ?? {}),
+          "content-type": raw ? "application/octet-stream" : "application/json",
+          "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret,
+        },
+        body: raw ? new TextEncoder().encode(args) : JSON.stringify(args),
+      });
+      const text = await r.text();
+      out.push({ ok: r.ok, value: text === "" ? null : JSON.parse(text) });
+    }
+    return out;
+  })().then(done, (e) => done([{ ok: false, value: "page error: " + String(e) }]));
+`;
+
+type Answer = { ok: boolean; value: unknown };
+
+let session: DesktopSession | null = null;
+afterEach(async () => {
+  await session?.dispose();
+  session = null;
+});
+
+describe("the page's database in the desktop program", () => {
+  it("loads, creates, inserts, selects, and is refused an ATTACH", async () => {
+    session = await launchDesktop();
+    await session.waitFor(PAGE_READY);
+    const db = DATABASE_URL;
+    const answers = await session.executeAsync<Answer[]>(RUN_COMMANDS, [
+      ["plugin:sql|load", { db }],
+      ["plugin:sql|execute", { db, query: "CREATE TABLE payees (id TEXT PRIMARY KEY, name TEXT, amount REAL)", values: [] }],
+      ["plugin:sql|execute", { db, query: "INSERT INTO payees VALUES (?, ?, ?), (?, ?, ?)", values: ["a", "شركة النور", 1250.5, "b", "Office Supplies", null] }],
+      ["plugin:sql|select", { db, query: "SELECT id, name, amount FROM payees ORDER BY id", values: [] }],
+      ["plugin:sql|execute", { db, query: "ATTACH DATABASE '/tmp/other.db' AS other", values: [] }],
+      ["plugin:sql|load", { db: "sqlite:other.db" }],
+      ["plugin:sql|execute", { db, query: "CREATE TABLE a (x); DROP TABLE payees", values: [] }],
+      ["plugin:sql|select", { db, query: "SELECT count(*) AS n FROM payees", values: [] }],
+      ["plugin:sql|close", {}],
+    ]);
+    expect(answers).toEqual([
+      { ok: true, value: DATABASE_URL },
+      { ok: true, value: [0, 0] },
+      { ok: true, value: [2, 2] },
+      {
+        ok: true,
+        value: [
+          { id: "a", name: "شركة النور", amount: 1250.5 },
+          { id: "b", name: "Office Supplies", amount: null },
+        ],
+      },
+      { ok: false, value: "SqlRefused" },
+      { ok: false, value: "SqlRefused" },
+      { ok: false, value: "only one statement per call is allowed" },
+      { ok: true, value: [{ n: 2 }] },
+      { ok: true, value: true },
+    ]);
+    // The database lies in the data folder ($XDG_CONFIG_HOME/com.tallyquill.app), in WAL mode.
+    const folder = join(session.folder, "config", "com.tallyquill.app");
+    expect(existsSync(join(folder, "tallyquill.db"))).toBe(true);
+    expect(existsSync(join(folder, "other.db"))).toBe(false);
+  });
+
+  it("admits the policy's commands only and keeps files inside the scope", async () => {
+    session = await launchDesktop();
+    await session.waitFor(PAGE_READY);
+    const appData = { baseDir: "AppData" };
+    const answers = await session.executeAsync<Answer[]>(RUN_COMMANDS, [
+      ["plugin:dialog|ask", { message: "?" }],
+      ["plugin:updater|check", {}],
+      ["plugin:path|resolve_directory", { directory: "AppData" }],
+      ["plugin:fs|mkdir", { path: "assets", options: { ...appData, recursive: true } }],
+      ["plugin:fs|write_file", "cheque scan", { path: encodeURIComponent("assets/scan.jpg"), options: JSON.stringify(appData) }],
+      ["plugin:fs|read_file", { path: "assets/scan.jpg", options: appData }],
+      ["plugin:fs|read_file", { path: "../../stderr.txt", options: appData }],
+    ]);
+    const folder = join(session.folder, "config", "com.tallyquill.app");
+    expect(answers).toEqual([
+      { ok: false, value: "Command plugin:dialog|ask not allowed by ACL" },
+      { ok: false, value: "Command plugin:updater|check not allowed by ACL" },
+      { ok: true, value: folder },
+      { ok: true, value: null },
+      { ok: true, value: null },
+      { ok: true, value: Buffer.from("cheque scan").toString("base64") },
+      { ok: false, value: `forbidden path: ${folder}/../../stderr.txt` },
+    ]);
+  });
+
+  it("reads a file picked in an open dialog, and only that file", async () => {
+    const documents = mkdtempSync(join(tmpdir(), "tallyquill-documents-"));
+    try {
+      const picked = join(documents, "payees.xlsx");
+      const neighbour = join(documents, "salaries.xlsx");
+      writeFileSync(picked, "PK sheet");
+      writeFileSync(neighbour, "PK other");
+      const answers = join(documents, "open-dialog.txt");
+      writeFileSync(answers, `${picked}\n`);
+      session = await launchDesktop({ env: { TALLYQUILL_TEST_OPEN_DIALOG: answers } });
+      await session.waitFor(PAGE_READY);
+      const replies = await session.executeAsync<Answer[]>(RUN_COMMANDS, [
+        ["plugin:fs|read_file", { path: picked }],
+        ["plugin:dialog|open", { options: { filters: [{ name: "Spreadsheets", extensions: ["xlsx"] }] } }],
+        ["plugin:fs|stat", { path: picked }],
+        ["plugin:fs|read_file", { path: picked }],
+        ["plugin:fs|read_file", { path: neighbour }],
+      ]);
+      expect(replies[0]).toEqual({ ok: false, value: `forbidden path: ${picked}` });
+      expect(replies[1]).toEqual({ ok: true, value: picked });
+      expect((replies[2]?.value as { size: number }).size).toBe(8);
+      expect(replies[3]).toEqual({ ok: true, value: Buffer.from("PK sheet").toString("base64") });
+      expect(replies[4]).toEqual({ ok: false, value: `forbidden path: ${neighbour}` });
+    } finally {
+      rmSync(documents, { recursive: true, force: true });
+    }
+  });
+});

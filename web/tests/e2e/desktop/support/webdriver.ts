@@ -1,0 +1,217 @@
+// A small W3C WebDriver client for WebKitWebDriver driving the real desktop program.
+// Each `launchDesktop` starts its own driver on a free port, in a fresh temporary XDG_CONFIG_HOME and
+// XDG_CACHE_HOME, and starts the program through launch-tallyquill.sh so that its standard error,
+// process id and exit code stay readable (WebKitWebDriver keeps them to itself).
+
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, existsSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const launcher = fileURLToPath(new URL("./launch-tallyquill.sh", import.meta.url));
+const closer = fileURLToPath(new URL("./close-window.py", import.meta.url));
+
+export interface LaunchOptions {
+  /** Extra environment for the program (e.g. a variable start-up must remove). */
+  env?: Record<string, string>;
+}
+
+export interface WindowRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      const port = typeof address === "object" && address !== null ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class DesktopSession {
+  private sessionId: string | null = null;
+
+  constructor(
+    private readonly driver: ChildProcess,
+    private readonly base: string,
+    readonly folder: string,
+    private readonly files: { stderr: string; exit: string; pid: string },
+  ) {}
+
+  private async command(method: string, path: string, body?: unknown): Promise<unknown> {
+    const url = this.sessionId === null ? `${this.base}${path}` : `${this.base}/session/${this.sessionId}${path}`;
+    const response = await fetch(url, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = (await response.json()) as { value: unknown };
+    if (!response.ok) {
+      const value = answer.value as { error?: string; message?: string } | null;
+      throw new Error(`WebDriver ${method} ${path}: ${value?.error ?? response.status} ${value?.message ?? ""}`);
+    }
+    return answer.value;
+  }
+
+  async start(): Promise<void> {
+    const value = (await this.command("POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: launcher, args: ["--automation"] },
+        },
+      },
+    })) as { sessionId: string };
+    this.sessionId = value.sessionId;
+  }
+
+  /** Runs `script` (a function body) in the page and answers its return value. */
+  async execute<T>(script: string, ...args: unknown[]): Promise<T> {
+    return (await this.command("POST", "/execute/sync", { script, args })) as T;
+  }
+
+  /** Runs `script` (a function body whose last argument is the callback) and answers what it passes. */
+  async executeAsync<T>(script: string, ...args: unknown[]): Promise<T> {
+    return (await this.command("POST", "/execute/async", { script, args })) as T;
+  }
+
+  /** Waits until `script` answers a truthy value in the page. */
+  async waitFor<T>(script: string, timeoutMs = 20_000): Promise<T> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        const value = await this.execute<T>(script);
+        if (value) return value;
+      } catch (error) {
+        if (Date.now() > deadline) throw error;
+      }
+      if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script}`);
+      await sleep(100);
+    }
+  }
+
+  async title(): Promise<string> {
+    return (await this.command("GET", "/title")) as string;
+  }
+
+  async windowRect(): Promise<WindowRect> {
+    return (await this.command("GET", "/window/rect")) as WindowRect;
+  }
+
+  async setWindowRect(rect: Partial<WindowRect>): Promise<WindowRect> {
+    return (await this.command("POST", "/window/rect", rect)) as WindowRect;
+  }
+
+  async closeWindow(): Promise<void> {
+    await this.command("DELETE", "/window");
+  }
+
+  /** Clicks the window's close button, as far as the program can tell (WM_DELETE_WINDOW). */
+  requestUserClose(title = "Tallyquill"): void {
+    execFileSync("python3", [closer, title], { stdio: "pipe" });
+  }
+
+  /** Everything the program wrote to standard error so far. */
+  stderr(): string {
+    return existsSync(this.files.stderr) ? readFileSync(this.files.stderr, "utf8") : "";
+  }
+
+  async waitForStderr(pattern: RegExp | string, timeoutMs = 20_000): Promise<string> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const text = this.stderr();
+      if (typeof pattern === "string" ? text.includes(pattern) : pattern.test(text)) return text;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${String(pattern)} on stderr:\n${text}`);
+      await sleep(100);
+    }
+  }
+
+  /** The program's process id. */
+  pid(): number {
+    return Number(readFileSync(this.files.pid, "utf8").trim());
+  }
+
+  /** The program's exit code once it has ended. */
+  async exitCode(timeoutMs = 20_000): Promise<number> {
+    const deadline = Date.now() + timeoutMs;
+    while (!existsSync(this.files.exit) || readFileSync(this.files.exit, "utf8").trim() === "") {
+      if (Date.now() > deadline) throw new Error(`the program did not end; stderr:\n${this.stderr()}`);
+      await sleep(100);
+    }
+    return Number(readFileSync(this.files.exit, "utf8").trim());
+  }
+
+  /** Ends the session and the driver, and removes the temporary folders. */
+  async dispose(): Promise<void> {
+    if (this.sessionId !== null) {
+      await this.command("DELETE", "").catch(() => undefined);
+      this.sessionId = null;
+    }
+    this.driver.kill("SIGTERM");
+    if (existsSync(this.files.pid) && !existsSync(this.files.exit)) {
+      try {
+        process.kill(this.pid(), "SIGTERM");
+      } catch {
+        // already gone
+      }
+      await this.exitCode(10_000).catch(() => undefined);
+    }
+    // The program's web processes may still be writing caches for a moment after it ended.
+    for (let attempt = 0; ; attempt++) {
+      try {
+        rmSync(this.folder, { recursive: true, force: true });
+        break;
+      } catch (error) {
+        if (attempt >= 20) throw error;
+        await sleep(250);
+      }
+    }
+  }
+}
+
+export async function launchDesktop(options: LaunchOptions = {}): Promise<DesktopSession> {
+  const binary = process.env.TALLYQUILL_BIN;
+  if (!binary) throw new Error("TALLYQUILL_BIN must name the program (make test-desktop sets it)");
+  const folder = mkdtempSync(join(tmpdir(), "tallyquill-desktop-"));
+  const files = { stderr: join(folder, "stderr.txt"), exit: join(folder, "exit.txt"), pid: join(folder, "pid.txt") };
+  writeFileSync(files.stderr, "");
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    stdio: ["ignore", "ignore", "pipe"],
+    env: {
+      ...process.env,
+      XDG_CONFIG_HOME: join(folder, "config"),
+      XDG_CACHE_HOME: join(folder, "cache"),
+      TQ_TEST_STDERR: files.stderr,
+      TQ_TEST_EXIT: files.exit,
+      TQ_TEST_PID: files.pid,
+      ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0",
+      ...options.env,
+    },
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    try {
+      const response = await fetch(`${base}/status`);
+      if (response.ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error("WebKitWebDriver did not start");
+    await sleep(50);
+  }
+  const session = new DesktopSession(driver, base, folder, files);
+  await session.start();
+  return session;
+}
