@@ -7,5 +7,8 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
+    // make test runs the suites side by side with the host's sanitizer build; a test that takes a
+    // second alone may take several then, which is no fault of the code under test.
+    testTimeout: 30_000,
   },
 });

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "framework/empty_plugin.hpp"
 #include "framework/event_hub.hpp"
 #include "framework/main_thread.hpp"
+#include "framework/percent_decode.hpp"
 #include "framework/router.hpp"
 
 namespace tq::framework {
@@ -88,6 +90,35 @@ TEST(AdmitRequest, ReadsNamesArgumentsAndRawBodies) {
   EXPECT_TRUE(raw_call->args.is_null());
   EXPECT_EQ(raw_call->body, std::string("%PDF-\0\xff", 7));
   EXPECT_EQ(raw_call->header("x-suggested-name"), "a.pdf");
+}
+
+// One decoder serves the channel's names, the headers commands read and the asset paths; only a
+// "%" without two hexadecimal digits is read differently (refused, or kept as written).
+TEST(PercentDecode, StrictRefusesBadEscapesAndLenientKeepsThem) {
+  struct Case {
+    std::string_view encoded;
+    std::optional<std::string> strict;
+    std::string lenient;
+  };
+  const Case cases[] = {
+      {"%41", "A", "A"},
+      {"%4a%4A", "JJ", "JJ"},
+      {"a+b c", "a+b c", "a+b c"},
+      {"%C3%A9", "\xC3\xA9", "\xC3\xA9"},
+      {"%00", std::string(1, '\0'), std::string(1, '\0')},
+      {"100%", std::nullopt, "100%"},
+      {"%4", std::nullopt, "%4"},
+      {"%G1x", std::nullopt, "%G1x"},
+      {"%%41", std::nullopt, "%A"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(percent_decode(c.encoded), c.strict) << c.encoded;
+    EXPECT_EQ(percent_decode_lenient(c.encoded), c.lenient) << c.encoded;
+  }
+  EXPECT_EQ(command_name_from_uri("ipc://localhost/a%2"), std::nullopt);
+  EXPECT_EQ(command_name_from_uri("ipc://localhost/a%00b"), std::nullopt) << "no NUL in a command name";
+  EXPECT_EQ(command_name_from_uri("ipc://localhost/app_quit?x#y"), "app_quit");
 }
 
 TEST(ReplyResponse, CarriesExactJsonValues) {

@@ -135,6 +135,12 @@ TEST_F(CupsSpooler, RefusingMissingAndAbsentQueuesAreUnavailable) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind, SpoolError::Kind::unavailable);
 
+  const std::size_t before = saved_jobs();
+  auto cut_short = spooler->submit(SpoolJob{std::string("Q\0x", 3), pdf_file().string(), 210, 297, "test"});
+  ASSERT_FALSE(cut_short) << "a name with a NUL is no queue, not the queue named by its first part";
+  EXPECT_EQ(cut_short.error().kind, SpoolError::Kind::unavailable);
+  EXPECT_EQ(saved_jobs(), before);
+
   ASSERT_EQ(std::system("cupsreject Q 2>/dev/null"), 0);
   auto refused = spooler->submit(SpoolJob{"Q", pdf_file().string(), 210, 297, "test"});
   std::system("cupsaccept Q 2>/dev/null");

@@ -34,6 +34,7 @@ TEST(PdfFileName, CleansTheSuggestion) {
       {"Cheques: March/April.PDF", "Cheques- March-April.PDF"},
       {"  report  ", "report.pdf"},
       {"...hidden", "hidden.pdf"},
+      {". hidden", " hidden.pdf"},  // only trailing white space goes once the dots are removed
       {"a\tb\x01"
        "c  d",
        "a b c d.pdf"},
@@ -135,6 +136,10 @@ TEST(SavePdfRequest, ChecksInOrder) {
   EXPECT_EQ(read->cheque_count, 2u);
 
   EXPECT_EQ(error_of(read_save_pdf_request(call_with({}, "nope"))), "the body is not a PDF");
+  // A JSON body of any other kind than an array, `null` included, is not the PDF's bytes.
+  auto json_null = call_with(good, "null");
+  json_null.headers.push_back({"content-type", "application/json"});
+  EXPECT_EQ(error_of(read_save_pdf_request(json_null)), "the body must be the PDF's bytes");
   EXPECT_EQ(error_of(read_save_pdf_request(call_with({{"x-tallyquill-count", "2"}}))),
             "missing header x-tallyquill-name");
   EXPECT_EQ(error_of(read_save_pdf_request(call_with({{"x-tallyquill-name", "%2E%2E"}, {"x-tallyquill-count", "x"}}))),

@@ -10,8 +10,7 @@ import { createHistoryRepo, type HistoryRepo } from "../src/app/data/repos/histo
 import { createSqlJsClient } from "../src/app/data/sqlJsClient";
 import { loadTestEngine } from "../src/app/data/testing/sqlJsEngine";
 import { snapshotOf } from "../src/app/model/cheque";
-import { defaultKeepClear, newField } from "../src/app/model/fields";
-import { fieldTypes, TEMPLATE_SCHEMA_VERSION } from "../src/app/model/template";
+import { fieldOfEveryType, sampleTemplate } from "../src/app/model/testdata/sampleTemplate";
 
 const CHEQUES = 100_000;
 const BATCHES = 2_000;
@@ -42,27 +41,14 @@ function tracing(db: DbClient): DbClient & { take(): Statement[] } {
 }
 
 async function generate(db: DbClient): Promise<void> {
-  const template = {
+  const template = sampleTemplate({
     id: "tpl-0",
-    name: "Main account",
-    bankName: "National Bank",
-    bankColor: "#1a2b3c",
-    userImageAssetId: null,
-    userImageSourceAssetId: null,
-    userImageCrop: null,
-    bankShape: "square" as const,
     bankInitials: null,
-    languages: "both" as const,
-    arabicDigits: "arabic" as const,
-    widthMm: 175,
-    heightMm: 80,
-    backgroundAssetId: null,
-    keepClear: defaultKeepClear(175, 80),
-    fields: fieldTypes.map((type, i) => newField(type, { id: `f${i}` })),
-    schemaVersion: TEMPLATE_SCHEMA_VERSION,
+    fields: fieldOfEveryType(),
     createdAt: "2024-01-01T00:00:00.000Z",
     updatedAt: "2024-01-01T00:00:00.000Z",
-  };
+  });
+
   const snapshot = JSON.stringify(snapshotOf(template));
   // Two years of work: batches every ~8.8 hours, cheques every ~10.5 minutes, 25 templates.
   await db.execute("BEGIN");

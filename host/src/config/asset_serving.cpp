@@ -7,6 +7,7 @@
 #include "config/asset_compression.hpp"
 #include "config/content_type.hpp"
 #include "config/csp.hpp"
+#include "framework/percent_decode.hpp"
 
 namespace tq::config {
 namespace {
@@ -21,32 +22,6 @@ std::string_view strip_to_path(std::string_view uri) {
   if (uri.starts_with(kAssetOrigin)) uri.remove_prefix(kAssetOrigin.size());
   if (uri.ends_with('/')) uri.remove_suffix(1);
   return uri;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; a "%" not followed by two hex digits stays as written.
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(text[i]);
-  }
-  return bytes;
 }
 
 // Invalid UTF-8 sequences become U+FFFD.
@@ -107,7 +82,7 @@ std::optional<std::string> load_asset(const AssetTable& table, std::string_view 
 }
 
 HttpResponse serve_asset(const AssetTable& table, std::string_view request_uri) {
-  std::string path = utf8_lossy(percent_decode(strip_to_path(request_uri)));
+  std::string path = utf8_lossy(framework::percent_decode_lenient(strip_to_path(request_uri)));
   if (path.empty())
     path = "index.html";
   else if (path.front() == '/')

@@ -4,18 +4,12 @@
 #include <cctype>
 
 #include "framework/origins.hpp"
+#include "framework/percent_decode.hpp"
 
 namespace tq::framework {
 namespace {
 
 constexpr std::string_view kUriPrefix = "ipc://localhost/";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::vector<Header> answer_headers(std::string_view content_type) {
   return {{"content-type", std::string(content_type)},
@@ -39,7 +33,7 @@ bool same_secret(std::string_view presented, std::string_view secret) {
 
 bool is_json(const ChannelRequest& request) {
   for (const auto& h : request.headers)
-    if (lower_ascii(h.name) == "content-type") return lower_ascii(h.value).starts_with("application/json");
+    if (lower_ascii(h.name) == "content-type") return is_json_content_type(h.value);
   return false;
 }
 
@@ -51,24 +45,14 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
+bool is_json_content_type(std::string_view value) { return lower_ascii(value).starts_with("application/json"); }
+
 std::optional<std::string> command_name_from_uri(std::string_view uri) {
   if (!uri.starts_with(kUriPrefix)) return std::nullopt;
   std::string_view encoded = uri.substr(kUriPrefix.size());
   encoded = encoded.substr(0, encoded.find_first_of("?#"));
-  std::string name;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] != '%') {
-      name.push_back(encoded[i]);
-      continue;
-    }
-    if (i + 2 >= encoded.size()) return std::nullopt;
-    const int hi = hex_value(encoded[i + 1]);
-    const int lo = hex_value(encoded[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    name.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  auto name = percent_decode(encoded);
+  if (!name || name->empty() || name->find('\0') != std::string::npos) return std::nullopt;
   return name;
 }
 

@@ -38,6 +38,9 @@ struct ChannelRequest {
 // The HTTP answer for a command reply: 200 (resolved) or 400 (rejected), the JSON value as the body.
 [[nodiscard]] HttpResponse reply_response(const Reply& reply);
 
+// True when a Content-Type value announces JSON: the channel then parses the body into arguments.
+[[nodiscard]] bool is_json_content_type(std::string_view value);
+
 // Lower-cases header names (the channel compares them that way).
 [[nodiscard]] std::string lower_ascii(std::string_view text);
 

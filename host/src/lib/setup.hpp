@@ -8,15 +8,15 @@
 
 #include "framework/app.hpp"
 #include "platform/known_folders.hpp"
+#include "plugins/app_folders.hpp"
 
 namespace tq::lib {
 
-// The per-user folder for the database, "assets", "update-pending.json" and "backups":
-// the roaming application-data folder joined with the identifier; none when it cannot be obtained.
-[[nodiscard]] std::optional<std::filesystem::path> app_data_dir(const platform::KnownFolders& folders);
-
-// The webview's storage folder: the local application-data folder joined with the identifier.
-[[nodiscard]] std::optional<std::filesystem::path> app_local_data_dir(const platform::KnownFolders& folders);
+// The data folders, computed in one place (the plugins' base directories use the same):
+// app_data_dir is the AppDataFolder, none when the roaming folder cannot be obtained;
+// app_local_data_dir is the webview's storage folder.
+using plugins::app_data_dir;
+using plugins::app_local_data_dir;
 
 // Fails with "unknown path" when the data folder cannot be resolved.
 [[nodiscard]] std::expected<void, std::string> setup_app(framework::AppHandle& app,

@@ -56,6 +56,8 @@ class CupsSpooler final : public PrintSpooler {
   }
 
   std::expected<void, SpoolError> submit(const SpoolJob& job) override {
+    // CUPS reads names as C strings: a name with a NUL would reach the queue named by its first part.
+    if (job.printer && job.printer->find('\0') != std::string::npos) return std::unexpected(unavailable());
     std::unique_ptr<cups_dest_t, DestFree> dest(
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, job.printer ? job.printer->c_str() : nullptr, nullptr));
     if (!dest) return std::unexpected(unavailable());

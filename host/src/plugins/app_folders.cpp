@@ -1,12 +1,34 @@
 #include "plugins/app_folders.hpp"
 
+#include <string>
+#include <utility>
+
+#include "config/product_config.hpp"
+
 namespace tq::plugins {
 
+namespace {
+
+std::optional<std::filesystem::path> with_identifier(std::optional<std::filesystem::path> base) {
+  if (!base) return std::nullopt;
+  return *base / std::string(config::product_config().identifier);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> app_data_dir(const platform::KnownFolders& known) {
+  return with_identifier(known.roaming_app_data());
+}
+
+std::optional<std::filesystem::path> app_local_data_dir(const platform::KnownFolders& known) {
+  return with_identifier(known.local_app_data());
+}
+
 std::optional<AppFolders> app_folders(const platform::KnownFolders& known) {
-  auto roaming = known.roaming_app_data();
-  auto local = known.local_app_data();
-  if (!roaming || !local) return std::nullopt;
-  return AppFolders{*roaming / kAppIdentifier, *local / kAppIdentifier};
+  auto data = app_data_dir(known);
+  auto local = app_local_data_dir(known);
+  if (!data || !local) return std::nullopt;
+  return AppFolders{std::move(*data), std::move(*local)};
 }
 
 config::ScopeFolders scope_folders(const AppFolders& folders) {

@@ -12,7 +12,6 @@
 
 namespace tq::plugins {
 
-inline constexpr std::string_view kAppIdentifier = "com.tallyquill.app";
 // The webview's own profile inside the local-data folder; the file scope denies everything below it.
 inline constexpr std::string_view kWebviewDataFolderName = "EBWebView";
 
@@ -21,7 +20,14 @@ struct AppFolders {
   std::filesystem::path app_local_data;  // local application data + identifier
 };
 
-// None when either known folder cannot be resolved.
+// The per-user folder for the database, "assets", "update-pending.json" and "backups": the roaming
+// application-data folder joined with the product identifier; none when it cannot be obtained.
+[[nodiscard]] std::optional<std::filesystem::path> app_data_dir(const platform::KnownFolders& known);
+
+// The webview's storage folder: the local application-data folder joined with the identifier.
+[[nodiscard]] std::optional<std::filesystem::path> app_local_data_dir(const platform::KnownFolders& known);
+
+// Both folders; none when either cannot be resolved.
 [[nodiscard]] std::optional<AppFolders> app_folders(const platform::KnownFolders& known);
 
 [[nodiscard]] config::ScopeFolders scope_folders(const AppFolders& folders);

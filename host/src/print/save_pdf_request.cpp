@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "framework/command.hpp"
+#include "framework/command_channel.hpp"
+#include "framework/percent_decode.hpp"
 #include "print/unicode_text.hpp"
 
 namespace tq::print {
@@ -13,31 +15,6 @@ using nlohmann::json;
 
 constexpr std::string_view kNotBytes = "the body must be the PDF's bytes";
 constexpr std::string_view kNotByteArray = "the body is not a byte array";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
-  return out;
-}
 
 bool is_forbidden_in_file_name(char32_t c) {
   switch (c) {
@@ -70,6 +47,13 @@ std::expected<std::string, std::string> check_pdf_signature(std::string bytes) {
   return bytes;
 }
 
+// A JSON body parses to arguments; a JSON `null` parses to nothing and still is JSON, not bytes.
+bool sent_json(const framework::CommandCall& call) {
+  if (!call.args.is_null()) return true;
+  const auto type = call.header("content-type");
+  return type && framework::is_json_content_type(*type);
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> pdf_bytes_from_raw(std::string body) {
@@ -98,7 +82,7 @@ std::expected<std::string, std::string> required_header(const framework::Command
     const auto byte = static_cast<unsigned char>(c);
     if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return std::unexpected("header " + header + " is not ASCII");
   }
-  auto decoded = percent_decode(*value);
+  auto decoded = framework::percent_decode(*value);
   if (!decoded || !is_valid_utf8(*decoded))
     return std::unexpected("header " + header + " is not valid URI-encoded UTF-8");
   return std::move(*decoded);
@@ -141,7 +125,7 @@ std::expected<std::string, std::string> pdf_file_name(std::string_view suggested
   std::string_view stem = cleaned;
   while (stem.starts_with('.')) stem.remove_prefix(1);
   stem = cut_at_char_boundary(stem, kMaxFileStemBytes);
-  stem = trim_white_space(stem);
+  stem = trim_trailing_white_space(stem);  // only trailing: a space the removed dots uncover stays
   if (stem.empty()) return std::unexpected("the suggested file name is empty");
   return std::string(stem) + extension;
 }
@@ -160,7 +144,7 @@ std::expected<std::uint32_t, std::string> read_cheque_count(std::string_view tex
 }
 
 std::expected<SavePdfRequest, std::string> read_save_pdf_request(framework::CommandCall call) {
-  auto bytes = call.args.is_null() ? pdf_bytes_from_raw(std::move(call.body)) : pdf_bytes_from_json(call.args);
+  auto bytes = sent_json(call) ? pdf_bytes_from_json(call.args) : pdf_bytes_from_raw(std::move(call.body));
   if (!bytes) return std::unexpected(bytes.error());
 
   auto suggested = required_header(call, kNameHeader);

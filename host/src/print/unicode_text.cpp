@@ -47,6 +47,10 @@ std::string_view trim_white_space(std::string_view text) {
     if (!is_white_space(c->code)) break;
     text.remove_prefix(c->length);
   }
+  return trim_trailing_white_space(text);
+}
+
+std::string_view trim_trailing_white_space(std::string_view text) {
   // Walk back to the start of the last character (at most four bytes) and test it.
   while (!text.empty()) {
     std::size_t start = text.size() - 1;

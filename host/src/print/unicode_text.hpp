@@ -23,6 +23,8 @@ struct DecodedChar {
 
 // `text` without leading and trailing white space; `text` must be valid UTF-8.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
+// `text` without trailing white space only.
+[[nodiscard]] std::string_view trim_trailing_white_space(std::string_view text);
 [[nodiscard]] bool is_blank(std::string_view text);
 
 // The longest prefix of `text` of at most `max_bytes` bytes that ends on a character boundary.

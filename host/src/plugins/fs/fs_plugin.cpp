@@ -14,6 +14,7 @@
 #include <glib.h>
 
 #include "framework/main_thread.hpp"
+#include "framework/percent_decode.hpp"
 
 namespace tq::plugins {
 namespace {
@@ -29,23 +30,6 @@ struct Target {
 
 std::string os_error(std::string_view what, const std::filesystem::path& path, int error) {
   return "failed to " + std::string(what) + " " + path.string() + ": " + std::strerror(error);
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int hi = g_ascii_xdigit_value(text[i + 1]);
-    const int lo = g_ascii_xdigit_value(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
 }
 
 bool option_flag(const json& options, const char* key, bool fallback = false) {
@@ -158,7 +142,7 @@ void FsPlugin::handle(const framework::CommandCall& call, std::string_view comma
     if (!call.args.is_null())
       return reply.reject(framework::invalid_args("data", cmd, "the bytes must be sent as the request body"));
     auto header = call.header("path");
-    auto decoded = header ? percent_decode(*header) : std::nullopt;
+    auto decoded = header ? framework::percent_decode(*header) : std::nullopt;
     if (!decoded) return reply.reject(framework::invalid_args("path", cmd, framework::missing_key(cmd, "path")));
     raw_path = std::move(*decoded);
     if (auto o = call.header("options")) {

@@ -128,6 +128,24 @@ describe("month names", () => {
   ])("%i in %s (short %o) is %o", (m, lang, short, expected) => {
     expect(monthName(m, lang, short)).toBe(expected);
   });
+
+  it("names every month letter for letter", () => {
+    const months = Array.from({ length: 12 }, (_, i) => i + 1);
+    expect(months.map((m) => [monthName(m, "en"), monthName(m, "en", true), monthName(m, "ar")])).toEqual([
+      ["January", "Jan", "يناير"],
+      ["February", "Feb", "فبراير"],
+      ["March", "Mar", "مارس"],
+      ["April", "Apr", "أبريل"],
+      ["May", "May", "مايو"],
+      ["June", "Jun", "يونيو"],
+      ["July", "Jul", "يوليو"],
+      ["August", "Aug", "أغسطس"],
+      ["September", "Sep", "سبتمبر"],
+      ["October", "Oct", "أكتوبر"],
+      ["November", "Nov", "نوفمبر"],
+      ["December", "Dec", "ديسمبر"],
+    ]);
+  });
 });
 
 describe("date patterns", () => {

@@ -3,27 +3,27 @@ import { defaultKeepClear, isTextField, newField, newFieldId } from "./fields";
 import { fieldSchema, fieldTypes, type FieldType } from "./template";
 
 describe("newField defaults per type", () => {
-  // type, lang, align, dir, family, digits, rotation, wrapZones, zone [x, y, w, h], label.en
-  const table: [FieldType, string, string, string, string, string, number, boolean, number[], string][] = [
-    ["text", "ar", "right", "auto", "Noto Naskh Arabic", "typed", 0, false, [30, 28, 100, 7], "Text"],
-    ["payee", "ar", "right", "auto", "Noto Naskh Arabic", "typed", 0, false, [30, 28, 100, 7], "Payee"],
-    ["amount_number", "en", "center", "ltr", "Noto Sans", "auto", 0, false, [130, 30, 38, 7], "Amount"],
-    ["amount_words", "ar", "right", "lang", "Noto Naskh Arabic", "auto", 0, true, [30, 40, 110, 7], "Amount in words"],
-    ["date", "en", "left", "ltr", "Noto Sans", "auto", 0, false, [130, 12, 38, 6], "Date"],
-    ["date_boxes", "en", "center", "ltr", "Noto Sans", "auto", 0, false, [120, 12, 47, 6], "Date (boxes)"],
-    ["crossing", "ar", "right", "auto", "Noto Naskh Arabic", "auto", 300, false, [10, 10, 28, 4.8], "Crossing"],
-    ["fixed_text", "ar", "right", "auto", "Noto Naskh Arabic", "typed", 0, false, [30, 28, 100, 7], "Fixed text"],
-    ["image", "ar", "right", "auto", "Noto Naskh Arabic", "auto", 0, false, [120, 55, 40, 18], "Image"],
-    ["line", "ar", "right", "auto", "Noto Naskh Arabic", "auto", 0, false, [30, 60, 60, 2], "Line"],
+  // type, lang, align, dir, family, digits, rotation, wrapZones, zone [x, y, w, h], label en and ar
+  const table: [FieldType, string, string, string, string, string, number, boolean, number[], string, string][] = [
+    ["text", "ar", "right", "auto", "Noto Naskh Arabic", "typed", 0, false, [30, 28, 100, 7], "Text", "نص"],
+    ["payee", "ar", "right", "auto", "Noto Naskh Arabic", "typed", 0, false, [30, 28, 100, 7], "Payee", "المستفيد"],
+    ["amount_number", "en", "center", "ltr", "Noto Sans", "auto", 0, false, [130, 30, 38, 7], "Amount", "المبلغ"],
+    ["amount_words", "ar", "right", "lang", "Noto Naskh Arabic", "auto", 0, true, [30, 40, 110, 7], "Amount in words", "المبلغ بالحروف"],
+    ["date", "en", "left", "ltr", "Noto Sans", "auto", 0, false, [130, 12, 38, 6], "Date", "التاريخ"],
+    ["date_boxes", "en", "center", "ltr", "Noto Sans", "auto", 0, false, [120, 12, 47, 6], "Date (boxes)", "التاريخ (خانات)"],
+    ["crossing", "ar", "right", "auto", "Noto Naskh Arabic", "auto", 300, false, [10, 10, 28, 4.8], "Crossing", "تسطير"],
+    ["fixed_text", "ar", "right", "auto", "Noto Naskh Arabic", "typed", 0, false, [30, 28, 100, 7], "Fixed text", "نص ثابت"],
+    ["image", "ar", "right", "auto", "Noto Naskh Arabic", "auto", 0, false, [120, 55, 40, 18], "Image", "صورة"],
+    ["line", "ar", "right", "auto", "Noto Naskh Arabic", "auto", 0, false, [30, 60, 60, 2], "Line", "خط"],
   ];
 
-  it.each(table)("%s", (type, lang, align, dir, family, digits, rotation, wrapZones, [x, y, w, h], label) => {
+  it.each(table)("%s", (type, lang, align, dir, family, digits, rotation, wrapZones, [x, y, w, h], en, ar) => {
     const field = newField(type);
     expect(field).toMatchObject({ type, lang, align, dir, digits, rotation, locked: false, hidden: false });
     expect(field.font).toEqual({ family, sizePt: 11, weight: 400, color: "#000000", letterSpacing: 0 });
     expect(field.fit).toEqual({ minSizePt: 7, shrink: true, condenseTo: 0.85, wrapZones, stack: false });
     expect(field.zones).toEqual([{ x, y, w, h }]);
-    expect(field.label.en).toBe(label);
+    expect(field.label).toEqual({ en, ar });
     expect([field.prefix, field.suffix, field.fillChar]).toEqual(["", "", ""]);
     expect(field.source).toEqual(type === "fixed_text" ? { kind: "fixed", value: "" } : { kind: "input" });
     expect(field).not.toHaveProperty("keepFont");

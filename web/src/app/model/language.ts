@@ -16,17 +16,8 @@ import type {
 } from "./template";
 import type { TextDirection } from "./bidi";
 
-export {
-  BIDI_MARKS,
-  MARK_PLACEHOLDERS,
-  balanceIsolates,
-  hasMarkPlaceholders,
-  isolateDateParts,
-  realiseMarkPlaceholders,
-  showsInOrder,
-  stripMarkPlaceholders,
-} from "./bidi";
-export type { BidiMarks, TextDirection, TextPart } from "./bidi";
+// The isolation helpers belong to the same rules; callers may take them from either module.
+export * from "./bidi";
 
 export const runLanguages = ["template", "en", "ar"] as const;
 export type RunLanguage = (typeof runLanguages)[number];

@@ -1,39 +1,19 @@
 import { describe, expect, it } from "vitest";
 import type { z } from "zod";
-import { defaultKeepClear, newField } from "./fields";
+import { newField } from "./fields";
 import {
   BOXES_COUNT_MESSAGE,
   COLOUR_MESSAGE,
   DATE_PATTERN_MESSAGE,
-  TEMPLATE_SCHEMA_VERSION,
   fieldSchema,
   fieldTypes,
   templateSchema,
   type Template,
 } from "./template";
+import { fieldOfEveryType, sampleTemplate } from "./testdata/sampleTemplate";
 
 function validTemplate(): Template {
-  return {
-    id: "7d7c3f7e-1d4a-4b8e-9a55-0c6f1f0f2a11",
-    name: "Main account",
-    bankName: "National Bank",
-    bankColor: "#1A2b3c",
-    userImageAssetId: null,
-    userImageSourceAssetId: null,
-    userImageCrop: null,
-    bankShape: "square",
-    bankInitials: "NB",
-    languages: "both",
-    arabicDigits: "arabic",
-    widthMm: 175,
-    heightMm: 80,
-    backgroundAssetId: null,
-    keepClear: defaultKeepClear(175, 80),
-    fields: fieldTypes.map((type, i) => newField(type, { id: `f${i}` })),
-    schemaVersion: TEMPLATE_SCHEMA_VERSION,
-    createdAt: "2026-01-01T00:00:00.000Z",
-    updatedAt: "2026-01-01T00:00:00.000Z",
-  };
+  return sampleTemplate({ id: "7d7c3f7e-1d4a-4b8e-9a55-0c6f1f0f2a11", bankColor: "#1A2b3c", fields: fieldOfEveryType() });
 }
 
 /**

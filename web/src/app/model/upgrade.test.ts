@@ -3,30 +3,17 @@ import { snapshotOf } from "./cheque";
 import { newField } from "./fields";
 import type { Template } from "./template";
 import { templateV1, templateV2, templateV3, templateV4, templateV5 } from "./testdata/oldTemplates";
+import { sampleTemplate } from "./testdata/sampleTemplate";
 import { completeField, majorityLanguage, readSnapshot, templateMigrations, upgradeTemplate, type TemplateMigration } from "./upgrade";
 import { TemplateError, validateTemplate } from "./validate";
 
-const current = (): Template => ({
-  id: "tpl-6",
-  name: "Current",
-  bankName: "",
-  bankColor: "#6b7280",
-  userImageAssetId: null,
-  userImageSourceAssetId: null,
-  userImageCrop: null,
-  bankShape: "square",
-  bankInitials: null,
-  languages: "both",
-  arabicDigits: "arabic",
-  widthMm: 175,
-  heightMm: 80,
-  backgroundAssetId: null,
-  keepClear: [],
-  fields: [newField("payee", { id: "payee_1" }), newField("amount_words", { id: "words_1" })],
-  schemaVersion: 6,
-  createdAt: "2025-01-01T00:00:00.000Z",
-  updatedAt: "2025-01-01T00:00:00.000Z",
-});
+const current = (): Template =>
+  sampleTemplate({
+    id: "tpl-6",
+    name: "Current",
+    keepClear: [],
+    fields: [newField("payee", { id: "payee_1" }), newField("amount_words", { id: "words_1" })],
+  });
 
 /** Clones a value through JSON, as data read from a file or a row arrives. */
 const json = <T>(value: T): Record<string, unknown> => JSON.parse(JSON.stringify(value)) as Record<string, unknown>;

@@ -1,29 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { newField } from "./fields";
 import type { Template } from "./template";
+import { sampleTemplate } from "./testdata/sampleTemplate";
 import { formatIssuePath, TemplateError, validateTemplate } from "./validate";
 
-const template = (): Template => ({
-  id: "tpl",
-  name: "Current",
-  bankName: "",
-  bankColor: "#6b7280",
-  userImageAssetId: null,
-  userImageSourceAssetId: null,
-  userImageCrop: null,
-  bankShape: "square",
-  bankInitials: null,
-  languages: "both",
-  arabicDigits: "arabic",
-  widthMm: 175,
-  heightMm: 80,
-  backgroundAssetId: null,
-  keepClear: [],
-  fields: [newField("payee", { id: "payee_1" })],
-  schemaVersion: 6,
-  createdAt: "2025-01-01T00:00:00.000Z",
-  updatedAt: "2025-01-01T00:00:00.000Z",
-});
+const template = (): Template => sampleTemplate({ id: "tpl", name: "Current", fields: [newField("payee", { id: "payee_1" })] });
 
 type Data = Record<string, unknown>;
 const field0 = (t: Data) => (t.fields as Data[])[0]!;

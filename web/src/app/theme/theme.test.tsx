@@ -151,17 +151,21 @@ describe("helpers", () => {
     expect(joinClasses("a", "", false, null, undefined, "b")).toBe("a b");
   });
 
-  it("finds the direction on the nearest element that states one", () => {
+  it("takes the direction from the nearest element that has a dir attribute", () => {
     const outer = document.createElement("div");
     outer.setAttribute("dir", "rtl");
     const middle = document.createElement("div");
-    middle.setAttribute("dir", "auto");
     const inner = document.createElement("span");
     outer.append(middle);
     middle.append(inner);
     expect(directionOf(inner)).toBe("rtl");
+    // A nearer "auto" is resolved by the element's computed direction, not by the outer "rtl".
+    middle.setAttribute("dir", "auto");
+    expect(directionOf(inner)).toBe("ltr");
     inner.setAttribute("dir", "LTR");
     expect(directionOf(inner)).toBe("ltr");
+    inner.setAttribute("dir", "rtl");
+    expect(directionOf(inner)).toBe("rtl");
   });
 
   it("gives every opening of an overlay a new presence key", () => {

@@ -11,11 +11,11 @@ import { parseJson, textOrNull } from "./shared";
 
 export type PrintedLanguage = "ar" | "en" | "mixed";
 
-export interface ChequeRecord {
+/** A cheque's own columns as record keys: everything but its snapshot. */
+export interface ChequeFields {
   id: string;
   batchId: string | null;
   templateId: string;
-  snapshot: ChequeSnapshot;
   values: ChequeValues;
   serialNo: string | null;
   status: ChequeStatus;
@@ -26,17 +26,20 @@ export interface ChequeRecord {
   createdAt: string;
 }
 
+export interface ChequeRecord extends ChequeFields {
+  snapshot: ChequeSnapshot;
+}
+
 export function printedLanguage(value: unknown): PrintedLanguage | null {
   return value === "ar" || value === "en" || value === "mixed" ? value : null;
 }
 
-/** A `cheques` row as a record; fails when its JSON, snapshot or values cannot be read. */
-export function chequeFromRow(row: SqlRow): ChequeRecord {
+/** The cheque columns of a row (a history entry's too); fails when the values cannot be read. */
+export function chequeFieldsFromRow(row: SqlRow): ChequeFields {
   return {
     id: String(row.id),
     batchId: textOrNull(row.batch_id),
     templateId: String(row.template_id),
-    snapshot: readSnapshot(parseJson(row.template_snapshot_json)),
     values: chequeValuesSchema.parse(parseJson(row.values_json)),
     serialNo: textOrNull(row.serial_no),
     status: chequeStatusSchema.parse(row.status),
@@ -46,4 +49,10 @@ export function chequeFromRow(row: SqlRow): ChequeRecord {
     language: printedLanguage(row.language),
     createdAt: String(row.created_at),
   };
+}
+
+/** A `cheques` row as a record; fails when its JSON, snapshot or values cannot be read. */
+export function chequeFromRow(row: SqlRow): ChequeRecord {
+  const snapshot = readSnapshot(parseJson(row.template_snapshot_json));
+  return { ...chequeFieldsFromRow(row), snapshot };
 }

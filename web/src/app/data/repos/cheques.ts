@@ -7,7 +7,7 @@ import {
 } from "../../model/cheque";
 import type { DbClient, SqlParam, SqlRow } from "../dbClient";
 import { chequeFromRow, type ChequeRecord, type PrintedLanguage } from "./chequeRow";
-import { chunks, containsPattern, placeholders, storedAmount, systemClock, warnUnreadable, type Clock } from "./shared";
+import { chunks, containsPattern, placeholders, readRows, storedAmount, systemClock, type Clock } from "./shared";
 
 export type { ChequeRecord, PrintedLanguage };
 
@@ -144,15 +144,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
         `SELECT * FROM cheques${where} ORDER BY created_at DESC, cheque_date DESC LIMIT ?`,
         [...params, filters.limit ?? CHEQUE_LIST_LIMIT],
       );
-      const records: ChequeRecord[] = [];
-      for (const row of rows) {
-        try {
-          records.push(chequeFromRow(row));
-        } catch (error) {
-          warnUnreadable("cheques", row.id, error);
-        }
-      }
-      return records;
+      return readRows("cheques", rows, chequeFromRow);
     },
     async printedCountByTemplate() {
       const rows = await db.select<{ template_id: string; n: number }>(

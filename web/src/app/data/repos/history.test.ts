@@ -178,7 +178,8 @@ describe("history pages and totals", () => {
     expect(recorded.calls.flatMap((c) => c.values)).toEqual(wanted);
     expect(found.map((c) => c.id)).toEqual(wanted.filter((id) => id.startsWith("k") && id !== "k7"));
     expect(warn).toHaveBeenCalledWith(expect.stringMatching(/^history: record k7 could not be read: /));
-  });
+    // A thousand rows to write and read: well under a second alone, far slower on a busy machine.
+  }, 30_000);
 
   it("drops a deleted template from the list once its row exists again", async () => {
     await createTemplatesRepo(db).save(sampleTemplate("tpl-1"));

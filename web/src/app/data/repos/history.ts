@@ -1,28 +1,17 @@
-import { chequeStatuses, chequeValuesSchema, type ChequeStatus, type ChequeValues } from "../../model/cheque";
+import { chequeStatuses, type ChequeStatus } from "../../model/cheque";
 import { fromMinorUnits } from "../../model/money";
 import type { DbClient, SqlParam, SqlRow } from "../dbClient";
 import type { BatchSource } from "./batches";
-import { chequeFromRow, printedLanguage, type ChequeRecord, type PrintedLanguage } from "./chequeRow";
+import { chequeFieldsFromRow, chequeFromRow, type ChequeFields, type ChequeRecord } from "./chequeRow";
 import { buildHistoryWhere, doneTime, type HistoryQuery, type HistoryScope, type HistoryWhere } from "./historyWhere";
-import { chunks, MINOR_UNITS_SQL, parseJson, placeholders, textOrNull, warnUnreadable } from "./shared";
+import { chunks, MINOR_UNITS_SQL, placeholders, readRows, textOrNull } from "./shared";
 
 export { buildHistoryWhere, doneTime };
 export type { HistoryQuery, HistoryScope, HistoryWhere };
 
 /** A cheque as the history lists it: no snapshot, only the template's name from it. */
-export interface HistoryEntry {
-  id: string;
-  batchId: string | null;
-  templateId: string;
+export interface HistoryEntry extends ChequeFields {
   templateName: string;
-  values: ChequeValues;
-  serialNo: string | null;
-  status: ChequeStatus;
-  printedAt: string | null;
-  printerName: string | null;
-  outputPath: string | null;
-  language: PrintedLanguage | null;
-  createdAt: string;
   batchName: string | null;
   batchCreatedAt: string | null;
 }
@@ -109,33 +98,11 @@ function statusCounts(row: SqlRow | null): StatusCounts {
 
 function entryFromRow(row: SqlRow): HistoryEntry {
   return {
-    id: String(row.id),
-    batchId: textOrNull(row.batch_id),
-    templateId: String(row.template_id),
+    ...chequeFieldsFromRow(row),
     templateName: textOrNull(row.template_name) ?? "",
-    values: chequeValuesSchema.parse(parseJson(row.values_json)),
-    serialNo: textOrNull(row.serial_no),
-    status: row.status as ChequeStatus,
-    printedAt: textOrNull(row.printed_at),
-    printerName: textOrNull(row.printer_name),
-    outputPath: textOrNull(row.output_path),
-    language: printedLanguage(row.language),
-    createdAt: String(row.created_at),
     batchName: textOrNull(row.batch_name),
     batchCreatedAt: textOrNull(row.batch_created_at),
   };
-}
-
-function readEach<T>(rows: readonly SqlRow[], read: (row: SqlRow) => T): T[] {
-  const out: T[] = [];
-  for (const row of rows) {
-    try {
-      out.push(read(row));
-    } catch (error) {
-      warnUnreadable("history", row.id, error);
-    }
-  }
-  return out;
 }
 
 const EMPTY_TOTALS = (): HistoryTotals => ({
@@ -160,7 +127,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
         `ORDER BY c.created_at ${direction}, c.id ${direction} LIMIT ? OFFSET ?`,
       [...where.params, limit, offset],
     );
-    return readEach(rows, entryFromRow);
+    return readRows("history", rows, entryFromRow);
   }
 
   /** Live totals per batch over distinct cheques: a cheque printed and also exported counts once. */
@@ -247,7 +214,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
       const found = new Map<string, ChequeRecord>();
       for (const part of chunks(wanted)) {
         const rows = await db.select<SqlRow>(`SELECT * FROM cheques WHERE id IN (${placeholders(part.length)})`, part);
-        for (const record of readEach(rows, chequeFromRow)) found.set(record.id, record);
+        for (const record of readRows("history", rows, chequeFromRow)) found.set(record.id, record);
       }
       return wanted.flatMap((id) => found.get(id) ?? []);
     },

@@ -1,3 +1,5 @@
+import type { SqlRow } from "../dbClient";
+
 /** Where record ids and times come from; tests put fixed ones in their place. */
 export interface Clock {
   newId(): string;
@@ -45,6 +47,19 @@ export function errorMessage(error: unknown): string {
 /** The console warning for a list row that could not be read; the list goes on without it. */
 export function warnUnreadable(prefix: string, id: unknown, error: unknown): void {
   console.warn(`${prefix}: record ${String(id)} could not be read: ${errorMessage(error).slice(0, WARNING_MESSAGE_LIMIT)}`);
+}
+
+/** The rows `read` can turn into records; each one it cannot is left out with the warning above. */
+export function readRows<T>(prefix: string, rows: readonly SqlRow[], read: (row: SqlRow) => T): T[] {
+  const out: T[] = [];
+  for (const row of rows) {
+    try {
+      out.push(read(row));
+    } catch (error) {
+      warnUnreadable(prefix, row.id, error);
+    }
+  }
+  return out;
 }
 
 /** The number stored for a cheque's amount text: 0 unless it reads as a finite number. */

@@ -2,7 +2,7 @@ import { templateSchema, type Template } from "../../model/template";
 import { issueTexts, TemplateError, templateErrorMap } from "../../model/validate";
 import type { DbClient, SqlRow } from "../dbClient";
 import { templateFromRow } from "../templateRow";
-import { warnUnreadable } from "./shared";
+import { readRows } from "./shared";
 
 export { templateFromRow };
 
@@ -75,16 +75,8 @@ export function createTemplatesRepo(db: DbClient): TemplatesRepo {
   return {
     async list() {
       const rows = await db.select<SqlRow>("SELECT * FROM templates ORDER BY updated_at DESC");
-      const templates: Template[] = [];
       // Start-up lists the templates: one unreadable (or newer) row must not lock the user out.
-      for (const row of rows) {
-        try {
-          templates.push(templateFromRow(row));
-        } catch (error) {
-          warnUnreadable("templates", row.id, error);
-        }
-      }
-      return templates;
+      return readRows("templates", rows, templateFromRow);
     },
     async get(id) {
       const [row] = await db.select<SqlRow>("SELECT * FROM templates WHERE id = ?", [id]);

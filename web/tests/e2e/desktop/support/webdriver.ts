@@ -16,6 +16,8 @@ const closer = fileURLToPath(new URL("./close-window.py", import.meta.url));
 export interface LaunchOptions {
   /** Extra environment for the program (e.g. a variable start-up must remove). */
   env?: Record<string, string>;
+  /** A folder a kept session left behind, to start the program again on the same data. */
+  folder?: string;
 }
 
 export interface WindowRect {
@@ -151,8 +153,8 @@ export class DesktopSession {
     return Number(readFileSync(this.files.exit, "utf8").trim());
   }
 
-  /** Ends the session and the driver, and removes the temporary folders. */
-  async dispose(): Promise<void> {
+  /** Ends the session and the driver, and removes the temporary folders unless `keepFolder`. */
+  async dispose({ keepFolder = false }: { keepFolder?: boolean } = {}): Promise<void> {
     if (this.sessionId !== null) {
       await this.command("DELETE", "").catch(() => undefined);
       this.sessionId = null;
@@ -166,6 +168,7 @@ export class DesktopSession {
       }
       await this.exitCode(10_000).catch(() => undefined);
     }
+    if (keepFolder) return;
     // The program's web processes may still be writing caches for a moment after it ended.
     for (let attempt = 0; ; attempt++) {
       try {
@@ -182,8 +185,11 @@ export class DesktopSession {
 export async function launchDesktop(options: LaunchOptions = {}): Promise<DesktopSession> {
   const binary = process.env.TALLYQUILL_BIN;
   if (!binary) throw new Error("TALLYQUILL_BIN must name the program (make test-desktop sets it)");
-  const folder = mkdtempSync(join(tmpdir(), "tallyquill-desktop-"));
+  const folder = options.folder ?? mkdtempSync(join(tmpdir(), "tallyquill-desktop-"));
   const files = { stderr: join(folder, "stderr.txt"), exit: join(folder, "exit.txt"), pid: join(folder, "pid.txt") };
+  // A reused folder still holds the previous run's exit code and process id.
+  rmSync(files.exit, { force: true });
+  rmSync(files.pid, { force: true });
   writeFileSync(files.stderr, "");
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {

@@ -1,6 +1,6 @@
 import { snapshotOf, type ChequeSnapshot, type ChequeStatus, type ChequeValues } from "../../../model/cheque";
-import { defaultKeepClear, newField } from "../../../model/fields";
-import { TEMPLATE_SCHEMA_VERSION, type Template } from "../../../model/template";
+import type { Template } from "../../../model/template";
+import { sampleTemplate as baseTemplate } from "../../../model/testdata/sampleTemplate";
 import type { DbClient, SqlParam } from "../../dbClient";
 import { runMigrations } from "../../migrate";
 import { createSqlJsClient } from "../../sqlJsClient";
@@ -32,28 +32,7 @@ export function steppingClock(start = "2026-03-01T09:00:00.000Z"): Clock & { at(
 }
 
 export function sampleTemplate(id = "tpl-1", changes: Partial<Template> = {}): Template {
-  return {
-    id,
-    name: "Main account",
-    bankName: "National Bank",
-    bankColor: "#1a2b3c",
-    userImageAssetId: null,
-    userImageSourceAssetId: null,
-    userImageCrop: null,
-    bankShape: "square",
-    bankInitials: "NB",
-    languages: "both",
-    arabicDigits: "arabic",
-    widthMm: 175,
-    heightMm: 80,
-    backgroundAssetId: null,
-    keepClear: defaultKeepClear(175, 80),
-    fields: [newField("payee", { id: "payee" }), newField("amount_number", { id: "amount" }), newField("date", { id: "date" })],
-    schemaVersion: TEMPLATE_SCHEMA_VERSION,
-    createdAt: "2026-01-01T00:00:00.000Z",
-    updatedAt: "2026-01-01T00:00:00.000Z",
-    ...changes,
-  };
+  return baseTemplate({ id, ...changes });
 }
 
 export function sampleSnapshot(templateId = "tpl-1", name = "Main account"): ChequeSnapshot {
