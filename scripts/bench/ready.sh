@@ -59,7 +59,8 @@ function once(binary, done) {
 }
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok templates=0 lang=\w+\n/;
-const FIRST_COMMAND = /\[frontend:/;
+// The bare window writes this line when the page sends its first command.
+const FIRST_COMMAND = /\[startup\] first command/;
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
