@@ -1,6 +1,7 @@
 // The framework's rules without a window: the caller check, request parsing, routing, events,
 // the responder's guarantee and the worker pools.
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <optional>
@@ -62,12 +63,40 @@ TEST(AdmitRequest, AdmitsOnlyTheMainViewsTopFrameOnTheAssetOrigin) {
   EXPECT_FALSE(admit_request(request("frontend_log"), "").has_value()) << "an empty secret admits nobody";
 }
 
+// Copying or printing a value recurses per level: a body this deep would take the program down in
+// whichever command touched it, so the channel refuses it while arguments of ordinary depth pass.
+TEST(AdmitRequest, RefusesJsonNestedTooDeeply) {
+  auto nested = [](int depth, std::string inner) {
+    return R"({"db":"sqlite:tallyquill.db","query":"SELECT ?","values":)" + std::string(depth, '[') + inner +
+           std::string(depth, ']') + "}";
+  };
+  auto deep = admit_request(request("plugin:sql|select", nested(200000, "1")), kSecret);
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().status, 400);
+  EXPECT_EQ(nlohmann::json::parse(deep.error().body),
+            "invalid args `body` for command `plugin:sql|select`: the body is nested too deeply");
+  EXPECT_TRUE(admit_request(request("plugin:sql|select", nested(100, "1")), kSecret));
+  const std::string brackets_in_text = "\"" + std::string(200, '[') + "\\\"" + std::string(200, '{') + "\"";
+  EXPECT_TRUE(admit_request(request("plugin:sql|select", nested(2, brackets_in_text)), kSecret))
+      << "brackets inside strings do not count";
+  EXPECT_FALSE(admit_request(request("plugin:sql|select", nested(129, "1")), kSecret));
+}
+
 TEST(AdmitRequest, RefusalsNameTheCommandAndCarryJson) {
   auto r = request("app_quit");
   r.from_main_view = false;
   auto refused = admit_request(r, kSecret);
   ASSERT_FALSE(refused);
   EXPECT_EQ(nlohmann::json::parse(refused.error().body), "Command app_quit not allowed by ACL");
+
+  // The channel's own refusal of a body is readable by the page too: without the CORS header its
+  // fetch would fail with no text at all.
+  const HttpResponse too_large = body_refusal(413, "the request body is too large");
+  EXPECT_EQ(too_large.status, 413);
+  EXPECT_EQ(nlohmann::json::parse(too_large.body), "the request body is too large");
+  EXPECT_TRUE(std::ranges::any_of(too_large.headers, [](const Header& h) {
+    return h.name == "access-control-allow-origin" && h.value == "tallyquill://localhost";
+  }));
 }
 
 TEST(AdmitRequest, ReadsNamesArgumentsAndRawBodies) {

@@ -153,6 +153,13 @@ TEST_F(FsPluginTest, ArgumentErrors) {
   std::ofstream(folders.app_data / "keep.txt") << "kept";
   EXPECT_FALSE(fs_call("write_file", {{"path", "keep.txt"}, {"options", kAppData}}).ok);
   EXPECT_EQ(fs::file_size(folders.app_data / "keep.txt"), 4u);
+  // Options of write_file come in a header, past the channel's JSON checks: a value nested this
+  // deep would overflow the stack when printed into the error.
+  auto call = plugin_call("fs", "write_file", nullptr);
+  call.body = "x";
+  call.headers = {{"path", "keep.txt"},
+                  {"options", R"({"baseDir":)" + std::string(300000, '[') + std::string(300000, ']') + "}"}};
+  EXPECT_EQ(invoke(*fs_plugin, call).value, "invalid args `options` for command `write_file`: nested too deeply");
 }
 
 TEST_F(FsPluginTest, APickedFileIsReadableUntilRestart) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -242,6 +245,35 @@ TEST_F(SavePdfCommand, AReadOnlyTargetIsAnIoFailureNamingThePath) {
   EXPECT_EQ(reply.value["saved"], false);
   EXPECT_EQ(reply.value["reason"], "io");
   EXPECT_TRUE(reply.value["message"].get<std::string>().starts_with(target.string() + ": ")) << reply.value.dump();
+  EXPECT_TRUE(allowed_.empty());
+}
+
+TEST_F(SavePdfCommand, AWriteCutShortLeavesNoPartialPdf) {
+  // A file-size limit makes the write fail after the first bytes, as a full disk would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const std::string bytes = "%PDF-1.7\n" + std::string(20000, 'x');
+  const fs::path fresh = dir_ / "fresh.pdf";
+  const fs::path real = dir_ / "real.pdf";
+  const fs::path link = dir_ / "link.pdf";
+  std::ofstream(real) << "old";
+  fs::create_symlink(real, link);
+
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Reply to_fresh = run(fresh, bytes);
+  Reply through_link = run(link, bytes);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+  for (const Reply& reply : {to_fresh, through_link}) {
+    EXPECT_EQ(reply.value["saved"], false);
+    EXPECT_EQ(reply.value["reason"], "io");
+  }
+  EXPECT_FALSE(fs::exists(fresh));  // the name named the file written: it is gone
+  EXPECT_TRUE(fs::is_symlink(link));  // a link the user chose stays, its file holds no cut-off PDF
+  EXPECT_EQ(fs::file_size(real), 0u);
   EXPECT_TRUE(allowed_.empty());
 }
 

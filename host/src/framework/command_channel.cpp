@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view kUriPrefix = "ipc://localhost/";
 
+// Copying or printing a JSON value recurses once per level, so a body nested a few hundred thousand
+// levels deep would overflow the stack of whichever thread touched it next and end the program.
+// The page's arguments nest a few levels; anything past this is refused before parsing.
+constexpr std::size_t kMaxJsonDepth = 128;
+
 std::vector<Header> answer_headers(std::string_view content_type) {
   return {{"content-type", std::string(content_type)},
           {"access-control-allow-origin", std::string(kAssetOrigin)},
@@ -31,6 +36,30 @@ bool same_secret(std::string_view presented, std::string_view secret) {
   return diff == 0;
 }
 
+// Counts brackets outside strings; whether the text is JSON at all is the parser's to say.
+bool nests_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 bool is_json(const ChannelRequest& request) {
   for (const auto& h : request.headers)
     if (lower_ascii(h.name) == "content-type") return is_json_content_type(h.value);
@@ -44,6 +73,8 @@ std::string lower_ascii(std::string_view text) {
   std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
+
+bool json_nests_too_deep(std::string_view text) { return nests_deeper_than(text, kMaxJsonDepth); }
 
 bool is_json_content_type(std::string_view value) { return lower_ascii(value).starts_with("application/json"); }
 
@@ -79,6 +110,8 @@ std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& req
     if (request.body.empty()) {
       call.args = nlohmann::json::object();
     } else {
+      if (json_nests_too_deep(request.body))
+        return std::unexpected(json_response(400, invalid_args("body", call.name, "the body is nested too deeply")));
       call.args = nlohmann::json::parse(request.body, nullptr, false);
       if (call.args.is_discarded())
         return std::unexpected(json_response(400, invalid_args("body", call.name, "the body is not valid JSON")));
@@ -86,6 +119,8 @@ std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& req
   }
   return call;
 }
+
+HttpResponse body_refusal(int status, std::string_view reason) { return json_response(status, reason); }
 
 HttpResponse preflight_response() {
   auto headers = answer_headers("text/plain");

@@ -32,6 +32,10 @@ struct ChannelRequest {
 [[nodiscard]] std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& request,
                                                                      std::string_view secret);
 
+// The channel's own refusal of a request whose body it would not or could not read (400, 413). Like
+// every answer it carries the CORS headers, or the page would see a failed fetch instead of `reason`.
+[[nodiscard]] HttpResponse body_refusal(int status, std::string_view reason);
+
 // The answer to a CORS preflight of the command channel.
 [[nodiscard]] HttpResponse preflight_response();
 
@@ -40,6 +44,10 @@ struct ChannelRequest {
 
 // True when a Content-Type value announces JSON: the channel then parses the body into arguments.
 [[nodiscard]] bool is_json_content_type(std::string_view value);
+
+// True when `text` nests arrays and objects deeper than the channel admits (strings not counted).
+// Header values a command parses as JSON pass the same rule as JSON bodies.
+[[nodiscard]] bool json_nests_too_deep(std::string_view text);
 
 // Lower-cases header names (the channel compares them that way).
 [[nodiscard]] std::string lower_ascii(std::string_view text);

@@ -1,6 +1,7 @@
 #pragma once
 // Writing the exported PDF where the user chose: created, or truncated if it exists, then every
-// byte, then closed. Blocking; run it on the blocking pool.
+// byte, then closed. A write that fails leaves no cut-off PDF behind. Blocking; run it on the
+// blocking pool.
 
 #include <expected>
 #include <filesystem>

@@ -92,7 +92,7 @@ void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   auto chunk = GUnique<GBytes, g_bytes_unref>(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
   GErrorPtr error(raw_error);
   if (error || !chunk) {
-    finish(pending->request.get(), {400, {{"content-type", "text/plain"}}, "the request body could not be read"});
+    finish(pending->request.get(), body_refusal(400, "the request body could not be read"));
     return;
   }
   gsize size = 0;
@@ -102,7 +102,7 @@ void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   if (pending->snapshot.body.size() + size > kMaxBodyBytes) {
-    finish(pending->request.get(), {413, {{"content-type", "text/plain"}}, "the request body is too large"});
+    finish(pending->request.get(), body_refusal(413, "the request body is too large"));
     return;
   }
   pending->snapshot.body.append(bytes, size);

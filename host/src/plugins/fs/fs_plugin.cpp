@@ -13,6 +13,7 @@
 
 #include <glib.h>
 
+#include "framework/command_channel.hpp"
 #include "framework/main_thread.hpp"
 #include "framework/percent_decode.hpp"
 
@@ -146,6 +147,8 @@ void FsPlugin::handle(const framework::CommandCall& call, std::string_view comma
     if (!decoded) return reply.reject(framework::invalid_args("path", cmd, framework::missing_key(cmd, "path")));
     raw_path = std::move(*decoded);
     if (auto o = call.header("options")) {
+      if (framework::json_nests_too_deep(*o))
+        return reply.reject(framework::invalid_args("options", cmd, "nested too deeply"));
       options = json::parse(*o, nullptr, false);
       if (options.is_discarded() || !(options.is_object() || options.is_null()))
         return reply.reject(framework::invalid_args("options", cmd, "expected an object"));

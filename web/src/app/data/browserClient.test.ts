@@ -47,6 +47,15 @@ describe("browser database", () => {
     expect(saves).toHaveLength(1);
   });
 
+  it("a save falling due after close is dropped without an error", async () => {
+    const { store, saves } = memoryStore();
+    const db = await openBrowserDatabase({ store, loadEngine: loadTestEngine });
+    await db.execute("CREATE TABLE t (n INTEGER)");
+    await db.close();
+    await vi.advanceTimersByTimeAsync(150);
+    expect(saves).toEqual([]);
+  });
+
   it("reopens from the saved image", async () => {
     const { store } = memoryStore();
     const first = await openBrowserDatabase({ store, loadEngine: loadTestEngine });

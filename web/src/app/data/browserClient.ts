@@ -51,14 +51,23 @@ export async function openBrowserDatabase(deps?: BrowserDatabaseDeps): Promise<D
     store.get(IMAGE_KEY),
   ]);
   let client: SqlJsClient | undefined;
+  // Closing does not save; a save already pending then has no database to take the image of.
+  let closed = false;
   const scheduleSave = createDebouncedSave(
     () => {
-      if (!client) return;
+      if (!client || closed) return;
       // Not awaited; a failed save is not reported (the next write tries again).
       store.set(IMAGE_KEY, client.exportBytes()).catch(() => undefined);
     },
     () => client?.inTransaction() ?? false,
   );
-  client = createSqlJsClient(engine, { data: stored instanceof Uint8Array ? stored : null, onWrite: scheduleSave });
-  return client;
+  const opened = createSqlJsClient(engine, { data: stored instanceof Uint8Array ? stored : null, onWrite: scheduleSave });
+  client = opened;
+  return {
+    ...opened,
+    close: async () => {
+      closed = true;
+      await opened.close();
+    },
+  };
 }

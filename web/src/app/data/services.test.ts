@@ -1,8 +1,14 @@
+import type { Database } from "sql.js";
 import { describe, expect, it, vi } from "vitest";
 import type { AssetStore } from "./assetStore";
-import type { DbClient } from "./dbClient";
+import type { DbClient, SqlRow } from "./dbClient";
+import { DATABASE_URL } from "./dbClient";
+import { createDesktopClient, type SqlConnection } from "./desktopClient";
+import { runMigrations } from "./migrate";
+import type { Migration } from "./migrations/schema";
 import type { Repos } from "./repos";
-import { createServicesHolder, getServices, type ServiceParts } from "./services";
+import { createServicesHolder, getServices, openDatabase, type ServiceParts } from "./services";
+import { loadTestEngine } from "./testing/sqlJsEngine";
 
 const fakeDb = (): DbClient => ({
   execute: async () => ({ rowsAffected: 0 }),
@@ -58,5 +64,72 @@ describe("services", () => {
 
   it("the page's services throw the exact message before they are built", () => {
     expect(() => getServices()).toThrow(new Error("services not initialised: call initServices() first"));
+  });
+});
+
+/**
+ * The host's SQL plugin over sql.js as far as the page sees it: a second load of an open database
+ * shares its connection, and only close ends it (rolling back an open transaction). `failOnce`
+ * makes the next statement with that text fail before it reaches the database.
+ */
+async function sharedConnectionHost() {
+  const engine = await loadTestEngine();
+  let file: Uint8Array | undefined;
+  let open: Database | null = null;
+  const failing = new Set<string>();
+  const connect = (): SqlConnection => ({
+    async execute(query, values) {
+      if (failing.delete(query)) throw new Error(`${query} failed`);
+      open!.run(query, values);
+      return { rowsAffected: open!.getRowsModified() };
+    },
+    async select(query, values) {
+      const statement = open!.prepare(query);
+      const rows: SqlRow[] = [];
+      statement.bind(values);
+      while (statement.step()) rows.push(statement.getAsObject() as SqlRow);
+      statement.free();
+      return rows;
+    },
+    async close() {
+      file = open!.export();
+      open!.close();
+      open = null;
+    },
+  });
+  return {
+    load: async () => {
+      open ??= new engine.Database(file);
+      return connect();
+    },
+    failOnce: (query: string) => failing.add(query),
+  };
+}
+
+describe("a failed migration", () => {
+  it("whose ROLLBACK fails too leaves no open transaction for the next build", async () => {
+    const host = await sharedConnectionHost();
+    let hookFails = true;
+    const list: Migration[] = [
+      {
+        version: 1,
+        name: "one",
+        statements: ["CREATE TABLE t (x INTEGER)"],
+        run: async () => {
+          if (hookFails) throw new Error("hook failed");
+        },
+      },
+    ];
+    const build = () =>
+      openDatabase(
+        () => createDesktopClient(DATABASE_URL, host.load),
+        (db) => runMigrations(db, list),
+      );
+    host.failOnce("ROLLBACK");
+    await expect(build()).rejects.toThrow("hook failed");
+
+    hookFails = false;
+    const db = await build();
+    expect(await db.select("SELECT version FROM schema_migrations")).toEqual([{ version: 1 }]);
   });
 });

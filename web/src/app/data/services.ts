@@ -31,7 +31,15 @@ export interface ServiceParts {
 /** Opens the database and migrates it; a failure of either step fails the whole open. */
 export async function openDatabase(open: () => Promise<DbClient>, migrate: ServiceParts["migrate"] = runMigrations): Promise<DbClient> {
   const db = await open();
-  await migrate(db);
+  try {
+    await migrate(db);
+  } catch (error) {
+    // The host shares one connection per database between loads. When even a migration's ROLLBACK
+    // failed, its transaction is still open there and the next build could not begin its own;
+    // closing the connection ends it, and the next build loads the database afresh.
+    await db.close().catch(() => undefined);
+    throw error;
+  }
   return db;
 }
 

@@ -212,6 +212,26 @@ describe("who may call", () => {
   });
 });
 
+describe("the command channel's own refusals", () => {
+  it("answers a body over its cap with a text the page can read", async () => {
+    session = await launchDesktop();
+    await session.waitFor(PAGE_READY);
+    // Just over the cap (256 MiB + 64 KiB): refused by the channel, not by save_pdf.
+    const answer = await session.executeAsync<{ status: number; body: string }>(`
+      const done = arguments[0];
+      const bytes = new Uint8Array(256 * 1024 * 1024 + 128 * 1024);
+      bytes.set([37, 80, 68, 70, 45]);
+      fetch("ipc://localhost/save_pdf", {
+        method: "POST",
+        headers: { "content-type": "application/octet-stream", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret,
+                   "x-tallyquill-name": "a", "x-tallyquill-count": "1" },
+        body: bytes,
+      }).then(async (r) => done({ status: r.status, body: await r.text() }), (e) => done({ status: -1, body: String(e) }));
+    `);
+    expect(answer).toEqual({ status: 413, body: JSON.stringify("the request body is too large") });
+  });
+});
+
 describe("navigation lock-down", () => {
   it("stays on the program's page: no foreign or file navigation, no new windows", async () => {
     session = await launchDesktop();

@@ -151,6 +151,24 @@ describe("history pages and totals", () => {
     expect(await createHistoryRepo(fresh).batch("p")).toMatchObject({ count: 4, liveTotal: "200.00", printedTotal: "200.00", exportedTotal: "100.00" });
   });
 
+  it("keeps totals exact beyond the 2^53 minor units a floating-point number holds", async () => {
+    const fresh = await migratedDb();
+    // 91 printed cheques of the largest amount make 9,099,999,999,999,909 minor units, an odd
+    // number past 2^53; one more, a draft, joins them in the live total.
+    for (let i = 0; i < 92; i += 1) {
+      const at = new Date(Date.UTC(2026, 0, 1, 0, 0, i)).toISOString();
+      const status = i < 91 ? "printed" : "draft";
+      await insertCheque(fresh, { id: `big-${i}`, batchId: "big", payee: `P${i}`, amount: "999999999999.99", status, createdAt: at });
+    }
+    const repo = createHistoryRepo(fresh);
+    expect(await repo.summary({})).toMatchObject({ printedTotal: "90999999999999.09" });
+    expect(await repo.batch("big")).toMatchObject({
+      printedTotal: "90999999999999.09",
+      waitingTotal: "999999999999.99",
+      liveTotal: "91999999999999.08",
+    });
+  });
+
   it("lists templates that have cheques but no row, named after their newest cheque", async () => {
     const repo = createHistoryRepo(db);
     expect(await repo.deletedTemplates()).toEqual([

@@ -77,7 +77,8 @@ const ENTRY_COLUMNS =
   "c.serial_no, c.status, c.printed_at, c.printer_name, c.output_path, c.language, c.created_at, " +
   "b.source_name AS batch_name, b.created_at AS batch_created_at";
 
-const minorSum = (condition: string) => `SUM(CASE WHEN ${condition} THEN ${MINOR_UNITS_SQL} ELSE 0 END)`;
+// Sums leave SQL as text: past 2^53 minor units a number read from a row is no longer exact.
+const minorSum = (condition: string) => `CAST(SUM(CASE WHEN ${condition} THEN ${MINOR_UNITS_SQL} ELSE 0 END) AS TEXT)`;
 
 /** Counts per status and the money totals, shared by the summary and the batch pages. */
 const TOTALS_COLUMNS = [
@@ -90,7 +91,8 @@ const TOTALS_COLUMNS = [
 ].join(", ");
 
 const count = (value: unknown): number => (value === null || value === undefined ? 0 : Number(value));
-const money = (minor: unknown): string => fromMinorUnits(Math.round(count(minor)));
+const money = (minor: unknown): string =>
+  typeof minor === "string" && /^-?\d+$/.test(minor) ? fromMinorUnits(BigInt(minor)) : fromMinorUnits(Math.round(count(minor)));
 
 function statusCounts(row: SqlRow | null): StatusCounts {
   return Object.fromEntries(chequeStatuses.map((s) => [s, row ? count(row[`n_${s}`]) : 0])) as StatusCounts;
@@ -135,7 +137,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
     const totals = new Map<string, unknown>();
     for (const part of chunks(batchIds)) {
       const rows = await db.select<{ batch_id: string; live_minor: unknown }>(
-        "SELECT batch_id, SUM(m) AS live_minor FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, " +
+        "SELECT batch_id, CAST(SUM(m) AS TEXT) AS live_minor FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, " +
           `json_extract(c.values_json, '$.instalment.n') AS inst, ${MINOR_UNITS_SQL} AS m FROM cheques c ` +
           `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`)}) GROUP BY batch_id`,
         [...where.params, ...part],
