@@ -126,6 +126,14 @@ std::expected<void, std::string> bind_values(sqlite3* db, sqlite3_stmt* stmt, co
   return {};
 }
 
+// The one statement of `query` with `values` bound to it: what both execute and select start from.
+std::expected<Statement, std::string> prepare_bound(sqlite3* db, std::string_view query, const nlohmann::json& values) {
+  auto stmt = prepare_one(db, query);
+  if (!stmt) return stmt;
+  if (auto bound = bind_values(db, stmt->get(), values); !bound) return std::unexpected(bound.error());
+  return stmt;
+}
+
 nlohmann::json column_value(sqlite3_stmt* stmt, int col) {
   switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
@@ -184,9 +192,8 @@ std::expected<SqliteDatabase, std::string> SqliteDatabase::open(const std::files
 std::expected<nlohmann::json, std::string> SqliteDatabase::execute(std::string_view query,
                                                                    const nlohmann::json& values) {
   sqlite3* d = db_.get();
-  auto stmt = prepare_one(d, query);
+  auto stmt = prepare_bound(d, query, values);
   if (!stmt) return std::unexpected(stmt.error());
-  if (auto bound = bind_values(d, stmt->get(), values); !bound) return std::unexpected(bound.error());
 
   // sqlite3_changes() keeps the count of the last INSERT/UPDATE/DELETE across DDL statements, so a
   // CREATE TABLE after an INSERT would report the insert's rows. The total only moves when this
@@ -203,9 +210,8 @@ std::expected<nlohmann::json, std::string> SqliteDatabase::execute(std::string_v
 std::expected<nlohmann::json, std::string> SqliteDatabase::select(std::string_view query,
                                                                   const nlohmann::json& values) {
   sqlite3* d = db_.get();
-  auto stmt = prepare_one(d, query);
+  auto stmt = prepare_bound(d, query, values);
   if (!stmt) return std::unexpected(stmt.error());
-  if (auto bound = bind_values(d, stmt->get(), values); !bound) return std::unexpected(bound.error());
 
   const int columns = sqlite3_column_count(stmt->get());
   std::vector<std::string> names;
