@@ -1,0 +1,68 @@
+// The component harness: Vite serves the web UI's sources and the fixtures under harness/fixtures,
+// and headless Chromium opens one fixture at a time. A fixture is a module whose `mount(root, params)`
+// renders what a test drives, with the real styles and translations of the program.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { createServer, type ViteDevServer } from "vite";
+import { launchChromium, type ChromiumSession } from "./chromium";
+
+const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
+
+export interface HarnessSession extends ChromiumSession {
+  origin: string;
+  /**
+   * Opens a fixture (its file name under harness/fixtures, without the extension) in the page and
+   * waits until it has mounted. `lang` sets the interface language ("en" or "ar") and direction;
+   * `params` reach the fixture's `mount` as plain data.
+   */
+  open(
+    fixture: string,
+    options?: { lang?: "en" | "ar"; width?: number; height?: number; reduceMotion?: boolean; params?: unknown },
+  ): Promise<void>;
+}
+
+export async function openHarness(): Promise<HarnessSession> {
+  // A private dependency cache per run; every source and fixture is crawled up front, so Vite never
+  // finds a new dependency halfway through a test and reloads the page under it.
+  const cacheDir = mkdtempSync(join(tmpdir(), "tq-harness-vite-"));
+  const server: ViteDevServer = await createServer({
+    root: WEB,
+    configFile: join(WEB, "vite.config.ts"),
+    cacheDir,
+    logLevel: "warn",
+    server: { host: "127.0.0.1", port: 0, hmr: false, ws: false },
+    optimizeDeps: {
+      entries: ["src/**/*.{ts,tsx}", "tests/e2e/browser/harness/**/*.{ts,tsx,html}", "!src/**/*.test.{ts,tsx}"],
+    },
+  });
+  let browser: ChromiumSession;
+  try {
+    await server.listen();
+    browser = await launchChromium();
+  } catch (error) {
+    await server.close();
+    rmSync(cacheDir, { recursive: true, force: true });
+    throw error;
+  }
+  const origin = (server.resolvedUrls?.local[0] ?? "").replace(/\/$/, "");
+  return {
+    ...browser,
+    origin,
+    async open(fixture, options = {}) {
+      const { lang = "en", width = 1300, height = 800, reduceMotion = false, params = null } = options;
+      await browser.page.setViewportSize({ width, height });
+      const query = new URLSearchParams({ fixture, lang, motion: reduceMotion ? "reduce" : "full", params: JSON.stringify(params) });
+      await browser.page.goto(`${origin}/tests/e2e/browser/harness/index.html?${query.toString()}`);
+      await browser.page.waitForFunction(() => document.documentElement.dataset.harness === "mounted" || document.documentElement.dataset.harness === "failed", undefined, { timeout: 60_000 });
+      const state = await browser.page.evaluate(() => document.documentElement.dataset.harnessError ?? "");
+      if (state) throw new Error(`fixture ${fixture} failed to mount: ${state}`);
+    },
+    async close() {
+      await browser.close();
+      await server.close();
+      rmSync(cacheDir, { recursive: true, force: true });
+    },
+  };
+}
