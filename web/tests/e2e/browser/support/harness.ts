@@ -47,7 +47,7 @@ export async function openHarness(): Promise<HarnessSession> {
     throw error;
   }
   const origin = (server.resolvedUrls?.local[0] ?? "").replace(/\/$/, "");
-  return {
+  const session: HarnessSession = {
     ...browser,
     origin,
     async open(fixture, options = {}) {
@@ -65,4 +65,13 @@ export async function openHarness(): Promise<HarnessSession> {
       rmSync(cacheDir, { recursive: true, force: true });
     },
   };
+  // The first page makes Vite bundle every dependency; doing it here keeps that one slow load in the
+  // suite's set-up instead of in whichever test happens to run first.
+  try {
+    await session.open("hello");
+  } catch (error) {
+    await session.close();
+    throw error;
+  }
+  return session;
 }
