@@ -14,3 +14,26 @@ inline constexpr char kUpdaterPubkey[] = \"@TQ_UPDATER_PUBKEY@\";
 }
 " @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test-keys/updater.pub)
+
+# The update feed's base addresses: a build setting, a ';'-separated list of https addresses, none
+# by default (a build without one never finds an update).
+set(TQ_UPDATE_FEED_BASES "" CACHE STRING "https base addresses of the update feed, separated by ';'")
+set(TQ_FEED_BASE_ENTRIES "")
+set(TQ_FEED_BASE_COUNT 0)
+foreach(base IN LISTS TQ_UPDATE_FEED_BASES)
+  if(NOT base MATCHES "^https://[]!#-[^-~]+$")
+    message(FATAL_ERROR "TQ_UPDATE_FEED_BASES: \"${base}\" is not an https address")
+  endif()
+  string(APPEND TQ_FEED_BASE_ENTRIES "    \"${base}\",\n")
+  math(EXPR TQ_FEED_BASE_COUNT "${TQ_FEED_BASE_COUNT} + 1")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/config/update_feed_bases.hpp CONTENT
+"#pragma once
+// Generated from the build setting TQ_UPDATE_FEED_BASES.
+#include <array>
+#include <string_view>
+namespace tq::config {
+inline constexpr std::array<std::string_view, @TQ_FEED_BASE_COUNT@> kUpdateFeedBases{{
+@TQ_FEED_BASE_ENTRIES@}};
+}
+" @ONLY)

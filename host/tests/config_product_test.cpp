@@ -85,8 +85,18 @@ TEST(KnownFolders, FollowXdgThenHome) {
 
   framework::StateRegistry state;
   framework::AppHandle app(state, nullptr);
-  EXPECT_EQ(lib::setup_app(app, nothing).error(), "unknown path");
-  EXPECT_TRUE(lib::setup_app(app, xdg).has_value());
+  std::vector<std::shared_ptr<updates::UpdatesHost>> loops;
+  auto start_loop = [&loops](std::shared_ptr<updates::UpdatesHost> host) { loops.push_back(std::move(host)); };
+  EXPECT_EQ(lib::setup_app(app, nothing, start_loop).error(), "unknown path");
+  EXPECT_EQ(state.get<updates::UpdatesHost>(), nullptr) << "nothing registered, no loop started";
+  EXPECT_TRUE(loops.empty());
+  EXPECT_TRUE(lib::setup_app(app, xdg, start_loop).has_value());
+  auto updates = state.get<updates::UpdatesHost>();
+  ASSERT_NE(updates, nullptr);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_EQ(loops[0], updates) << "the loop runs on the registered host";
+  EXPECT_EQ(updates->running_version(), "0.2.2");
+  EXPECT_EQ(updates->snapshot(), updates::initial_update_status(updates::InstallMode::manual));
 }
 
 }  // namespace

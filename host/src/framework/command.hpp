@@ -34,10 +34,11 @@ struct CommandCall {
 };
 
 // What travels back to the page: a resolved JSON value, or a rejection whose JSON value is
-// usually a text the page shows or matches ("PrinterUnavailable", "SqlRefused").
+// usually a text the page shows or matches ("PrinterUnavailable", "SqlRefused"). Objects keep their
+// keys in the order the command wrote them (a plain nlohmann::json converts, sorted).
 struct Reply {
   bool ok = true;
-  nlohmann::json value;
+  nlohmann::ordered_json value;
 };
 
 // Answers one call exactly once. Move-only; the framework gives it a sink that delivers the reply on
@@ -59,8 +60,8 @@ class Responder {
   Responder& operator=(const Responder&) = delete;
   ~Responder() { finish({false, "command dropped without an answer"}); }
 
-  void resolve(nlohmann::json value) { finish({true, std::move(value)}); }
-  void reject(nlohmann::json value) { finish({false, std::move(value)}); }
+  void resolve(nlohmann::ordered_json value) { finish({true, std::move(value)}); }
+  void reject(nlohmann::ordered_json value) { finish({false, std::move(value)}); }
   [[nodiscard]] bool answered() const { return !sink_; }
 
  private:

@@ -22,9 +22,9 @@ std::vector<Header> answer_headers(std::string_view content_type) {
           {"cache-control", "no-store"}};
 }
 
-HttpResponse json_response(int status, const nlohmann::json& value) {
+HttpResponse json_response(int status, const nlohmann::ordered_json& value) {
   return {status, answer_headers("application/json"),
-          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+          value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
 }
 
 // Compares without stopping at the first difference, so timing tells a guesser nothing.

@@ -2,12 +2,12 @@
 
 namespace tq::framework {
 
-std::string EventHub::message_text(const std::string& name, const nlohmann::json& payload) {
-  return nlohmann::json{{"event", name}, {"payload", payload}}.dump(-1, ' ', false,
-                                                                     nlohmann::json::error_handler_t::replace);
+std::string EventHub::message_text(const std::string& name, const nlohmann::ordered_json& payload) {
+  return nlohmann::ordered_json{{"event", name}, {"payload", payload}}.dump(
+      -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void EventHub::emit(const std::string& name, nlohmann::json payload) {
+void EventHub::emit(const std::string& name, nlohmann::ordered_json payload) {
   auto message = message_text(name, payload);
   if (!ready_) {
     queued_.push_back(std::move(message));

@@ -20,7 +20,7 @@ class EventHub {
 
   explicit EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
 
-  void emit(const std::string& name, nlohmann::json payload);
+  void emit(const std::string& name, nlohmann::ordered_json payload);
   // The page's bridge is ready: everything queued goes out, in order.
   void page_ready();
   // A new document is loading: its bridge is not ready, and the old page's listeners are gone.
@@ -30,7 +30,7 @@ class EventHub {
   void unlisten(const std::string& event, std::uint64_t id);
   [[nodiscard]] bool has_listener(const std::string& event) const;
 
-  [[nodiscard]] static std::string message_text(const std::string& name, const nlohmann::json& payload);
+  [[nodiscard]] static std::string message_text(const std::string& name, const nlohmann::ordered_json& payload);
 
  private:
   Deliver deliver_;

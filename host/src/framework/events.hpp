@@ -1,6 +1,7 @@
 #pragma once
 // Host -> page events. The payload is JSON data handed to the page's dispatcher, never script text.
-// Events are queued until the page's bridge says it is ready. Callable from any thread.
+// Events are queued until the page's bridge says it is ready. Callable from any thread. Objects keep
+// their keys in the order they were written.
 
 #include <string>
 
@@ -8,6 +9,6 @@
 
 namespace tq::framework {
 
-void emit_event(const std::string& name, nlohmann::json payload);
+void emit_event(const std::string& name, nlohmann::ordered_json payload);
 
 }  // namespace tq::framework

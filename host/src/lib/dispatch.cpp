@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "print/commands.hpp"
+#include "updates/commands.hpp"
 
 namespace tq::lib {
 
@@ -41,7 +42,11 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
     return true;
   }
   if (name == "update_status" || name == "update_check") {
-    reply.reject(not_available_yet(name));
+    auto host = app.state().get<updates::UpdatesHost>();  // registered by the setup hook
+    if (!host)
+      reply.reject(not_available_yet(name));
+    else
+      reply.resolve(name == "update_check" ? updates::update_check(*host) : updates::update_status(*host));
     return true;
   }
   if (name == "print_native") {

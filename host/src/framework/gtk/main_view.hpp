@@ -10,4 +10,8 @@ namespace tq::framework {
 // Main thread only; the view stays owned by the window (take a reference to keep it longer).
 WebKitWebView* main_web_view();
 
+// True while WebKitWebDriver drives the main view: the only time the program's test seams are read.
+// Main thread.
+bool main_view_under_automation();
+
 }  // namespace tq::framework

@@ -260,7 +260,12 @@ WebKitWebView* main_web_view() {
   return runtime != nullptr ? runtime->view : nullptr;
 }
 
-void emit_event(const std::string& name, nlohmann::json payload) {
+bool main_view_under_automation() {
+  WebKitWebView* view = main_web_view();
+  return view != nullptr && webkit_web_view_is_controlled_by_automation(view);
+}
+
+void emit_event(const std::string& name, nlohmann::ordered_json payload) {
   post_to_main([name, payload = std::move(payload)]() mutable {
     if (gtk::Runtime* runtime = gtk::current_runtime()) runtime->events.emit(name, std::move(payload));
   });

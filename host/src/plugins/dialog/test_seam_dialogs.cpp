@@ -11,14 +11,9 @@
 namespace tq::plugins {
 namespace {
 
-bool under_automation() {
-  WebKitWebView* view = framework::main_web_view();
-  return view != nullptr && webkit_web_view_is_controlled_by_automation(view);
-}
-
 // The answer file named by `variable`, when the program runs under test automation.
 const char* answer_file(const char* variable) {
-  if (!under_automation()) return nullptr;
+  if (!framework::main_view_under_automation()) return nullptr;
   const char* file = std::getenv(variable);
   return file != nullptr && *file != '\0' ? file : nullptr;
 }
