@@ -4,4 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../web"
 node scripts/copy-fonts.mjs
-TQ_BENCH=1 npx vitest run --config vitest.browser.config.ts
+TQ_BENCH=1 npx vitest run --config vitest.browser.config.ts tests/e2e/browser/bench/render.bench.ts

@@ -1,0 +1,79 @@
+/**
+ * Finds the four corners of one blank cheque in a picture (a scan of a page, a scan of the cheque
+ * alone, a rendered PDF page or a photograph). Pure and deterministic: it runs in a worker or on
+ * the page, and the same picture always gives the same result.
+ */
+import { isPlausibleMmPerPx } from "../picture/scale";
+import { classifyScan } from "./classifyScan";
+import { coarseDetect } from "./coarse/coarseDetect";
+import { clamp } from "./geometry";
+import { guessFromPrint } from "./guessFromPrint";
+import { refineWithLines } from "./refine";
+import type { DetectOptions, DetectionResult, Picture, Quad } from "./types";
+import { boxBlur, median3x3, toGreyWorkImage } from "./workImage";
+
+/** Work images are at most this many pixels on their longer side. */
+const WORK_SIDE = 2000;
+const MIN_WORK_SIDE = 16;
+
+export function reductionFactor(width: number, height: number): number {
+  return Math.max(1, Math.ceil(Math.max(width, height) / WORK_SIDE));
+}
+
+export function detectCheque(picture: Picture, options: DetectOptions = {}): DetectionResult | null {
+  const { width, height, data } = picture;
+  if (!(width > 0 && height > 0) || data.length < width * height * 4) return null;
+  const f = reductionFactor(width, height);
+  const W = width / f;
+  const H = height / f;
+  const scan = classifyScan(picture);
+
+  let work = toGreyWorkImage(picture, f);
+  if (scan.saltPepper) work = median3x3(work);
+  const forGuess = work;
+  // Black-and-white print is dithered; a blur turns it into levels the stages can follow.
+  const blur = scan.binary ? Math.max(1, Math.ceil(4 / f)) : 0;
+  if (blur > 0) work = boxBlur(work, blur, blur);
+
+  const given = options.mmPerPx;
+  const mmPerPx = typeof given === "number" && isPlausibleMmPerPx(width, height, given) ? given * f : null;
+  const coarse = coarseDetect(work, W, H, mmPerPx);
+
+  let result: DetectionResult;
+  if (work.width < MIN_WORK_SIDE || work.height < MIN_WORK_SIDE) {
+    result = { ...coarse, unsure: true, reasons: ["not-found"], doubtful: [0, 1, 2, 3], edges: [], corners: [] };
+  } else {
+    result = refineWithLines(work, coarse, W, H, mmPerPx, blur);
+  }
+
+  if (scan.binary && mmPerPx !== null && (result.method.startsWith("fallback") || result.reasons.includes("implausible-shape"))) {
+    const guess = guessFromPrint(forGuess, W, H, 1 / mmPerPx);
+    if (guess) {
+      result = {
+        quad: guess.quad,
+        confidence: 0.05,
+        method: "guess:print",
+        angleDeg: guess.angleDeg,
+        unsure: true,
+        reasons: ["not-found", "print-guess"],
+        doubtful: [0, 1, 2, 3],
+        edges: [],
+        corners: [],
+      };
+    }
+  }
+  if (scan.oneBit && result.unsure && coarse.bg >= 128) result = { ...result, reasons: [...result.reasons, "one-bit"] };
+
+  const scale = (p: { x: number; y: number }) => ({ x: p.x * f, y: p.y * f });
+  return {
+    quad: result.quad.map((p) => ({ x: clamp(p.x * f, 0, width), y: clamp(p.y * f, 0, height) })) as Quad,
+    confidence: result.confidence,
+    method: result.method,
+    angleDeg: result.angleDeg,
+    unsure: result.unsure,
+    reasons: result.reasons,
+    doubtful: result.doubtful,
+    edges: result.edges.map((e) => ({ a: scale(e.a), b: scale(e.b) })),
+    corners: result.corners.map(scale),
+  };
+}

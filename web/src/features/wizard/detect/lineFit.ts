@@ -1,0 +1,103 @@
+/**
+ * Line fits over edge crossings: a median of pairwise slopes that outliers cannot pull, then
+ * least squares over the points that agree with it.
+ */
+import { mulberry32, ROBUST_FIT_SEED } from "./random";
+import type { LineFit } from "./types";
+
+/** The median; NaN for an empty list. */
+export function medianOf(values: ArrayLike<number>): number {
+  const sorted = Float64Array.from(values).sort();
+  const n = sorted.length;
+  if (n === 0) return Number.NaN;
+  const mid = n >> 1;
+  return n % 2 === 1 ? (sorted[mid] as number) : ((sorted[mid - 1] as number) + (sorted[mid] as number)) / 2;
+}
+
+/** Ordinary least squares of y over x for the points whose mask is set. */
+export function leastSquaresLine(
+  xs: ArrayLike<number>,
+  ys: ArrayLike<number>,
+  mask: ArrayLike<boolean>,
+): { slope: number; intercept: number } | null {
+  let n = 0;
+  let sx = 0;
+  let sy = 0;
+  for (let i = 0; i < xs.length; i++) {
+    if (!mask[i]) continue;
+    n++;
+    sx += xs[i] as number;
+    sy += ys[i] as number;
+  }
+  if (n < 3) return null;
+  const mx = sx / n;
+  const my = sy / n;
+  let sxx = 0;
+  let sxy = 0;
+  for (let i = 0; i < xs.length; i++) {
+    if (!mask[i]) continue;
+    const dx = (xs[i] as number) - mx;
+    sxx += dx * dx;
+    sxy += dx * ((ys[i] as number) - my);
+  }
+  if (sxx < 1e-9) return null;
+  const slope = sxy / sxx;
+  return { slope, intercept: my - slope * mx };
+}
+
+const MAX_DRAWS = 4000;
+const MAX_SLOPES = 1500;
+const PASSES = 4;
+/** Turns a median absolute residual into a generous inlier band (3 × 1.4826). */
+const RESIDUAL_SPREAD = 4.4478;
+
+/** Fits y = slope × x + intercept, robust to outliers; none for too few or too close points. */
+export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tolerance = 1): LineFit | null {
+  const n = xs.length;
+  if (n < 8) return null;
+  let minX = Infinity;
+  let maxX = -Infinity;
+  for (let i = 0; i < n; i++) {
+    minX = Math.min(minX, xs[i] as number);
+    maxX = Math.max(maxX, xs[i] as number);
+  }
+  const span = maxX - minX;
+  if (span < 4) return null;
+
+  // A generator of its own for every fit: no fit depends on how many ran before it.
+  const random = mulberry32(ROBUST_FIT_SEED);
+  const slopes: number[] = [];
+  for (let draw = 0; draw < MAX_DRAWS && slopes.length < MAX_SLOPES; draw++) {
+    const i = Math.floor(random() * n);
+    const j = Math.floor(random() * n);
+    const dx = (xs[j] as number) - (xs[i] as number);
+    if (Math.abs(dx) >= 0.2 * span) slopes.push(((ys[j] as number) - (ys[i] as number)) / dx);
+  }
+  let slope = slopes.length >= 5 ? medianOf(slopes) : 0;
+  const offsets = new Float64Array(n);
+  for (let i = 0; i < n; i++) offsets[i] = (ys[i] as number) - slope * (xs[i] as number);
+  let intercept = medianOf(offsets);
+
+  const residuals = new Float64Array(n);
+  let inliers: boolean[] = [];
+  for (let pass = 0; pass < PASSES; pass++) {
+    for (let i = 0; i < n; i++) residuals[i] = Math.abs((ys[i] as number) - (slope * (xs[i] as number) + intercept));
+    const limit = Math.max(tolerance, RESIDUAL_SPREAD * medianOf(residuals));
+    inliers = Array.from(residuals, (r) => r <= limit);
+    const line = leastSquaresLine(xs, ys, inliers);
+    if (!line) break;
+    slope = line.slope;
+    intercept = line.intercept;
+  }
+
+  let inlierCount = 0;
+  let squares = 0;
+  for (let i = 0; i < n; i++) {
+    if (!inliers[i]) continue;
+    inlierCount++;
+    const r = (ys[i] as number) - (slope * (xs[i] as number) + intercept);
+    squares += r * r;
+  }
+  if (inlierCount < 3) return null;
+  return { slope, intercept, inliers, inlierCount, rms: Math.sqrt(squares / inlierCount) };
+}

@@ -1,0 +1,101 @@
+/**
+ * The tilt of printed lines and text: the angle whose projection profile of dark pixels is the
+ * most peaked (rows of print line up in few cells).
+ */
+import type { Box, WorkImage } from "./types";
+
+const MAX_POINTS = 60_000;
+const RANGE_DEG = 3;
+
+export interface Skew {
+  angleDeg: number;
+  /** Best energy over the median energy: how clearly one angle stands out. */
+  sharpness: number;
+}
+
+export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, rangeDeg = RANGE_DEG): Skew | null {
+  const { width: w, height: h, data } = image;
+  const xStart = Math.max(box.x0, 1);
+  const xEnd = Math.min(box.x1, w - 1);
+  const yStart = Math.max(box.y0, 0);
+  const yEnd = Math.min(box.y1, h);
+  const isPoint = (row: number, x: number) =>
+    (data[row + x] as number) < darkThreshold &&
+    (data[row + x - 1] as number) < darkThreshold &&
+    (data[row + x + 1] as number) < darkThreshold;
+  let count = 0;
+  for (let y = yStart; y < yEnd; y++) {
+    for (let x = xStart; x < xEnd; x++) if (isPoint(y * w, x)) count++;
+  }
+  if (count < 50) return null;
+  const every = count > MAX_POINTS ? Math.floor(count / MAX_POINTS) : 1;
+  const used = Math.ceil(count / every);
+  const xs = new Float64Array(used);
+  const ys = new Float64Array(used);
+  let seen = 0;
+  for (let y = yStart; y < yEnd; y++) {
+    for (let x = xStart; x < xEnd; x++) {
+      if (!isPoint(y * w, x)) continue;
+      if (seen % every === 0) {
+        xs[seen / every] = x + 0.5;
+        ys[seen / every] = y + 0.5;
+      }
+      seen++;
+    }
+  }
+
+  const cells = Math.ceil(box.y1 - box.y0 + (box.x1 - box.x0) * Math.sin((rangeDeg * Math.PI) / 180)) + 4;
+  const histogram = new Float64Array(cells);
+  const coords = new Float64Array(used);
+  const energy = (deg: number): number => {
+    const a = (deg * Math.PI) / 180;
+    const sin = Math.sin(a);
+    const cos = Math.cos(a);
+    let min = Infinity;
+    for (let k = 0; k < used; k++) {
+      const c = -(xs[k] as number) * sin + (ys[k] as number) * cos;
+      coords[k] = c;
+      if (c < min) min = c;
+    }
+    histogram.fill(0);
+    for (let k = 0; k < used; k++) {
+      const c = (coords[k] as number) - min;
+      const cell = Math.floor(c);
+      if (cell >= cells - 1) continue;
+      const frac = c - cell;
+      histogram[cell] = (histogram[cell] as number) + 1 - frac;
+      histogram[cell + 1] = (histogram[cell + 1] as number) + frac;
+    }
+    let sum = 0;
+    for (let i = 1; i < cells - 1; i++) {
+      const smooth = 0.25 * (histogram[i - 1] as number) + 0.5 * (histogram[i] as number) + 0.25 * (histogram[i + 1] as number);
+      sum += smooth * smooth;
+    }
+    return sum;
+  };
+
+  // Angles are counted in whole hundredths of a degree so that every run visits the same angles.
+  const coarse: number[] = [];
+  let best = -rangeDeg * 100;
+  let bestEnergy = -Infinity;
+  for (let hundredths = -rangeDeg * 100; hundredths <= rangeDeg * 100; hundredths += 10) {
+    const e = energy(hundredths / 100);
+    coarse.push(e);
+    if (e > bestEnergy) {
+      bestEnergy = e;
+      best = hundredths;
+    }
+  }
+  const centre = best;
+  bestEnergy = -Infinity;
+  for (let hundredths = centre - 10; hundredths <= centre + 10; hundredths++) {
+    const e = energy(hundredths / 100);
+    if (e > bestEnergy) {
+      bestEnergy = e;
+      best = hundredths;
+    }
+  }
+  coarse.sort((p, q) => p - q);
+  const median = coarse[coarse.length >> 1] as number;
+  return { angleDeg: best / 100, sharpness: bestEnergy / (median === 0 ? 1 : median) };
+}

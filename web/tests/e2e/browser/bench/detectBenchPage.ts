@@ -1,0 +1,158 @@
+// Runs in the detection test page (served by Vite from source, OpenCV.js loaded as a classic
+// script): times detectCheque in the page's worker against OpenCV's usual outline recipe on the
+// same pictures, and measures both against the synthetic scans' true corners.
+import type { Point } from "@/features/wizard/detect";
+import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/features/wizard/detect/testing/scanHarness";
+import { detectInWorker } from "../detect/detectPage";
+
+// OpenCV.js is loaded as a classic script and typed loosely here: the bench only calls a dozen functions.
+declare const cv: any;
+
+export async function openCvReady(): Promise<void> {
+  if (cv instanceof Promise) {
+    (globalThis as any).cv = await cv;
+    return;
+  }
+  if (!cv.Mat) await new Promise<void>((resolve) => (cv.onRuntimeInitialized = () => resolve()));
+}
+
+/** Corners in the usual order: top-left has the smallest x + y, bottom-right the largest, and so on. */
+function ordered(points: Point[]): Point[] {
+  const by = (score: (p: Point) => number, pick: "min" | "max") =>
+    points.reduce((best, p) => ((pick === "min" ? score(p) < score(best) : score(p) > score(best)) ? p : best));
+  return [by((p) => p.x + p.y, "min"), by((p) => p.y - p.x, "min"), by((p) => p.x + p.y, "max"), by((p) => p.y - p.x, "max")];
+}
+
+/**
+ * The usual outline recipe: grey, Gaussian blur 5 × 5, Canny 75/200, external contours, each
+ * simplified by approxPolyDP at 2 % of its perimeter; the largest convex quadrilateral, else the
+ * minimum-area rectangle of the largest contour. None when there is no contour at all.
+ */
+export function openCvOutline(pixels: Uint8ClampedArray<ArrayBuffer>, width: number, height: number): Point[] | null {
+  const mats: any[] = [];
+  const keep = <T>(mat: T): T => (mats.push(mat), mat);
+  try {
+    const src = keep(cv.matFromImageData(new ImageData(pixels, width, height)));
+    const grey = keep(new cv.Mat());
+    cv.cvtColor(src, grey, cv.COLOR_RGBA2GRAY);
+    const blurred = keep(new cv.Mat());
+    cv.GaussianBlur(grey, blurred, new cv.Size(5, 5), 0);
+    const edges = keep(new cv.Mat());
+    cv.Canny(blurred, edges, 75, 200);
+    const contours = keep(new cv.MatVector());
+    const hierarchy = keep(new cv.Mat());
+    cv.findContours(edges, contours, hierarchy, cv.RETR_EXTERNAL, cv.CHAIN_APPROX_SIMPLE);
+    let bestQuad: Point[] | null = null;
+    let bestQuadArea = 0;
+    let largest = -1;
+    let largestArea = -1;
+    for (let i = 0; i < contours.size(); i++) {
+      const contour = contours.get(i);
+      const area = cv.contourArea(contour);
+      if (area > largestArea) {
+        largestArea = area;
+        largest = i;
+      }
+      const approx = new cv.Mat();
+      cv.approxPolyDP(contour, approx, 0.02 * cv.arcLength(contour, true), true);
+      if (approx.rows === 4 && cv.isContourConvex(approx)) {
+        const quadArea = cv.contourArea(approx);
+        if (quadArea > bestQuadArea) {
+          bestQuadArea = quadArea;
+          bestQuad = [0, 1, 2, 3].map((k) => ({ x: approx.data32S[2 * k], y: approx.data32S[2 * k + 1] }));
+        }
+      }
+      approx.delete();
+      contour.delete();
+    }
+    if (bestQuad) return ordered(bestQuad);
+    if (largest < 0) return null;
+    const contour = contours.get(largest);
+    const box = cv.minAreaRect(contour);
+    contour.delete();
+    return ordered(cv.RotatedRect.points(box).map((p: Point) => ({ x: p.x, y: p.y })));
+  } finally {
+    for (const mat of mats) mat.delete();
+  }
+}
+
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? (sorted[mid] as number) : ((sorted[mid - 1] as number) + (sorted[mid] as number)) / 2;
+};
+
+export interface SpeedFigures {
+  width: number;
+  height: number;
+  runs: number;
+  oursMedianMs: number;
+  oursRoundTripMedianMs: number;
+  openCvMedianMs: number;
+}
+
+/** A 300 dpi A4 white-lid scan, detected `runs` times by each after one warm-up run. */
+export async function speed(runs = 9): Promise<SpeedFigures> {
+  const scan = makeScan("white-lid", { seed: 1, dpi: 300 });
+  const ours: number[] = [];
+  const trips: number[] = [];
+  const openCv: number[] = [];
+  for (let i = 0; i <= runs; i++) {
+    const copy = scan.pixels.slice();
+    const start = performance.now();
+    const { ms } = await detectInWorker({ width: scan.width, height: scan.height, data: copy }, scanOptions(scan));
+    const trip = performance.now() - start;
+    const cvStart = performance.now();
+    openCvOutline(scan.pixels, scan.width, scan.height);
+    const cvMs = performance.now() - cvStart;
+    if (i === 0) continue;
+    ours.push(ms);
+    trips.push(trip);
+    openCv.push(cvMs);
+  }
+  return { width: scan.width, height: scan.height, runs, oursMedianMs: median(ours), oursRoundTripMedianMs: median(trips), openCvMedianMs: median(openCv) };
+}
+
+export interface ClassFigures {
+  kind: ScanClassName;
+  scans: number;
+  oursMedianMm: number;
+  oursMaxMm: number;
+  oursUnsure: number;
+  openCvMedianMm: number;
+  openCvMaxMm: number;
+  openCvNone: number;
+}
+
+/** Per class, `seeds` scans at 300 dpi (photos 2000 × 1500): corner errors of both against the truth. */
+export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
+  const rows: ClassFigures[] = [];
+  for (const kind of SCAN_CLASSES) {
+    const ours: number[] = [];
+    const theirs: number[] = [];
+    let unsure = 0;
+    let none = 0;
+    for (let seed = 1; seed <= seeds; seed++) {
+      const scan: SyntheticScan = makeScan(kind, { seed, dpi: 300 });
+      const found = openCvOutline(scan.pixels, scan.width, scan.height);
+      const { result } = await detectInWorker({ width: scan.width, height: scan.height, data: scan.pixels.slice() }, scanOptions(scan));
+      if (result?.unsure) unsure++;
+      if (!found) none++;
+      if (!scan.corners) continue;
+      ours.push(result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY);
+      theirs.push(found ? cornerErrorMm(scan, found) : Number.POSITIVE_INFINITY);
+    }
+    const round = (mm: number) => Math.round(mm * 100) / 100;
+    rows.push({
+      kind,
+      scans: seeds,
+      oursMedianMm: ours.length ? round(median(ours)) : Number.NaN,
+      oursMaxMm: ours.length ? round(Math.max(...ours)) : Number.NaN,
+      oursUnsure: unsure,
+      openCvMedianMm: theirs.length ? round(median(theirs)) : Number.NaN,
+      openCvMaxMm: theirs.length ? round(Math.max(...theirs)) : Number.NaN,
+      openCvNone: none,
+    });
+  }
+  return rows;
+}
