@@ -175,10 +175,22 @@ function render(scene: Scene, random: () => number): Uint8ClampedArray<ArrayBuff
     table[i] = r * Math.cos(a);
     table[i + 1] = r * Math.sin(a);
   }
+  // Pixels more than two pixels outside the cheque's bounding box show only the background.
+  const bounds = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
+  if (map) {
+    for (const c of chequeCorners(cheque)) {
+      const p = apply(map, c.x, c.y);
+      bounds.x0 = Math.min(bounds.x0, p.x - 2);
+      bounds.y0 = Math.min(bounds.y0, p.y - 2);
+      bounds.x1 = Math.max(bounds.x1, p.x + 2);
+      bounds.y1 = Math.max(bounds.y1, p.y + 2);
+    }
+  }
   for (let y = 0; y < h; y++) {
     for (let x = 0; x < w; x++) {
       let colour: RGB;
-      const centre = inverse ? apply(inverse, x + 0.5, y + 0.5) : null;
+      const near = x >= bounds.x0 && x <= bounds.x1 && y >= bounds.y0 && y <= bounds.y1;
+      const centre = inverse && near ? apply(inverse, x + 0.5, y + 0.5) : null;
       if (centre && outlineDistance(cheque, centre.x, centre.y) < 1.5 * mmPerPxMax) {
         colour = [0, 0, 0];
         for (let j = 0; j < 4; j++) {
@@ -190,7 +202,7 @@ function render(scene: Scene, random: () => number): Uint8ClampedArray<ArrayBuff
           }
         }
       } else {
-        colour = sample(x + 0.5, y + 0.5);
+        colour = near ? sample(x + 0.5, y + 0.5) : scene.background(x + 0.5, y + 0.5);
       }
       const n = scene.noise * (table[(random() * 65536) | 0] as number);
       const p = (y * w + x) * 4;
