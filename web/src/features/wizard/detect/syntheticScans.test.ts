@@ -1,34 +1,27 @@
 // Detection of each class of synthetic scan, against the scans' true corners.
 import { describe, expect, it } from "vitest";
 import { detectCheque } from "./detectCheque";
-import { asPicture, cornerErrorMm, makeScan, scanOptions, type ScanClassName } from "./testing/scanHarness";
+import { asPicture, cornerErrorMm, makeScan, scanOptions, type ScanClassName, type ScanRequest } from "./testing/scanHarness";
 
 const ALL_CORNERS = [0, 1, 2, 3];
 
 describe("detectCheque on synthetic scans", () => {
   it.each([
-    ["white-lid", 1],
-    ["white-lid", 2],
-    ["white-lid", 3],
-    ["dark-lid", 1],
-    ["dark-lid", 2],
-    ["glass-corner", 1],
-    ["frame-shadow", 1],
-    ["frame-shadow", 2],
-  ] as [ScanClassName, number][])("finds every corner of a %s scan (seed %d) within 1.5 mm", (kind, seed) => {
-    const scan = makeScan(kind, { seed, dpi: 100 });
+    ["white-lid", { seed: 1 }],
+    ["white-lid", { seed: 2, tiltDeg: 3 }],
+    ["white-lid", { seed: 3, tiltDeg: -3 }],
+    ["dark-lid", { seed: 1 }],
+    ["dark-lid", { seed: 2 }],
+    ["frame-shadow", { seed: 1 }],
+    ["frame-shadow", { seed: 2 }],
+  ] as [ScanClassName, ScanRequest][])("finds every corner of a %s scan %j within 1.5 mm, and its tilt", (kind, request) => {
+    const scan = makeScan(kind, { ...request, dpi: 100 });
     const result = detectCheque(asPicture(scan), scanOptions(scan));
     expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThan(1.5);
     expect(result?.unsure).toBe(false);
-  });
-
-  it("reads the tilt of a cheque turned by ±3° on a white lid", () => {
-    for (const tiltDeg of [3, -3]) {
-      const scan = makeScan("white-lid", { seed: 5, dpi: 100, tiltDeg });
-      const result = detectCheque(asPicture(scan), scanOptions(scan));
-      expect(Math.abs((result?.angleDeg ?? 99) - tiltDeg)).toBeLessThan(0.1);
-      expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThan(1.5);
-    }
+    const [tl, tr] = scan.corners ?? [];
+    const tilt = (Math.atan2((tr?.y ?? 0) - (tl?.y ?? 0), (tr?.x ?? 0) - (tl?.x ?? 0)) * 180) / Math.PI;
+    expect(Math.abs((result?.angleDeg ?? 99) - tilt)).toBeLessThan(0.1);
   });
 
   it("puts a cheque in the lower left corner of the glass on the picture's border", () => {
