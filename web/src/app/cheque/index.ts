@@ -1,0 +1,3 @@
+export { ChequePreview, type ChequePreviewProps } from "./ChequePreview";
+export { ChequeSurface, type ChequeSurfaceProps, type SurfaceMode } from "./ChequeSurface";
+export { chequeScale, MIN_CHEQUE_SCALE, PX_PER_MM, ScaledCheque, type ScaledChequeProps } from "./ScaledCheque";
