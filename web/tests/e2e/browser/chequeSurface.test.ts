@@ -2,7 +2,7 @@
 // only the cheque, turned fields turn about the same point in every mode, condensed text keeps its
 // aligned edge, tinted stamps fall back to a mask, and previews scale to their container.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chequeOf, everyKindRender, fieldOf, imageOp, textOp } from "../../../src/app/cheque/testing/renders";
+import { everyKindRender, turnedLine } from "../../../src/app/cheque/testing/renders";
 import { rotatedBounds } from "../../../src/app/model/geometry";
 import type { ChequeRender, TextOp } from "../../../src/app/render/types";
 import type { SurfaceItem } from "./harness/fixtures/cheque-surface";
@@ -62,9 +62,9 @@ describe.each(["en", "ar"] as const)("the surface in an %s page", (lang) => {
     const imageUrls = { "asset-logo": logo };
     await show(
       [
-        { id: "preview", kind: "surface", mode: "preview", render, imageUrls },
-        { id: "print", kind: "surface", mode: "print", render, imageUrls },
-        { id: "editor", kind: "surface", mode: "editor", render, imageUrls },
+        { id: "preview", kind: "surface", mode: "preview", render: "everyKind", imageUrls },
+        { id: "print", kind: "surface", mode: "print", render: "everyKind", imageUrls },
+        { id: "editor", kind: "surface", mode: "editor", render: "everyKind", imageUrls },
       ],
       lang,
     );
@@ -94,14 +94,35 @@ describe.each(["en", "ar"] as const)("the surface in an %s page", (lang) => {
   });
 });
 
-describe("modes", () => {
-  it("draws no classes, scan or children in print mode", async () => {
-    const render = everyKindRender();
-    const scan = "data:image/svg+xml," + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="10" height="5"/>');
+describe("one page of surfaces", () => {
+  const scan = "data:image/svg+xml," + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="10" height="5"/>');
+  // A stamp that covers only its left half, on a transparent ground.
+  const stamp =
+    "data:image/svg+xml," +
+    encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="10" height="20" fill="#000"/></svg>');
+  const widthPx = 175 * PX;
+  const scaled: [string, number, number, number][] = [
+    ["narrower than a tenth of the cheque", 40, 3, 0.1],
+    ["half the cheque", widthPx / 2, 3, 0.5],
+    ["wider than the largest scale", widthPx * 4, 3, 3],
+    ["wider than a preview's 1.5×", widthPx * 2, 1.5, 1.5],
+  ];
+
+  beforeAll(async () => {
     await show([
-      { id: "print", kind: "surface", mode: "print", render, backgroundUrl: scan },
-      { id: "preview", kind: "surface", mode: "preview", render, backgroundUrl: scan },
+      { id: "print", kind: "surface", mode: "print", render: "everyKind", backgroundUrl: scan },
+      { id: "preview", kind: "surface", mode: "preview", render: "everyKind", backgroundUrl: scan },
+      { id: "turned-editor", kind: "surface", mode: "editor", render: "turned" },
+      { id: "turned-preview", kind: "surface", mode: "preview", render: "turned" },
+      { id: "runs", kind: "surface", mode: "preview", render: "runs" },
+      { id: "mask", kind: "surface", mode: "preview", render: "stamped", imageUrls: { "asset-stamp": stamp } },
+      { id: "tinted", kind: "surface", mode: "print", render: "stamped", imageUrls: { "asset-stamp": stamp, "asset-stamp#1f3a93": stamp } },
+      ...scaled.map(([, containerPx, maxScale], i): SurfaceItem => ({ id: `scaled-${i}`, kind: "scaled", containerPx, render: "plain", maxScale })),
+      { id: "resized", kind: "scaled", containerPx: widthPx / 2, render: "plain" },
     ]);
+  });
+
+  it("draws no classes, scan or children in print mode", async () => {
     const counts = await harness.page.evaluate(() =>
       ["print", "preview"].map((item) => {
         const surface = document.querySelector(`[data-item="${item}"] [data-cheque-surface]`)!;
@@ -119,28 +140,14 @@ describe("modes", () => {
   });
 
   it("turns a field at 300° about the same point in editor and preview modes", async () => {
-    const op = textOp("turned", { x: 40, y: 30, w: 60, h: 10, text: "A/C Payee only" });
-    const render = chequeOf([fieldOf("turned", [op], 300)]);
-    await show([
-      { id: "editor", kind: "surface", mode: "editor", render },
-      { id: "preview", kind: "surface", mode: "preview", render },
-    ]);
-    const [editor] = await boxesIn("editor", "[data-field-id=turned]");
-    const [preview] = await boxesIn("preview", "[data-field-id=turned]");
-    const expected = rotatedBounds(op, 300, op.x + op.w / 2, op.y + op.h / 2);
+    const [editor] = await boxesIn("turned-editor", "[data-field-id=turned]");
+    const [preview] = await boxesIn("turned-preview", "[data-field-id=turned]");
+    const expected = rotatedBounds(turnedLine, 300, turnedLine.x + turnedLine.w / 2, turnedLine.y + turnedLine.h / 2);
     expectBoxAt(editor, expected, "editor");
     expectBoxAt(preview, expected, "preview");
   });
-});
 
-describe("text runs", () => {
   it("condenses a right-aligned run to 0.8 about its right edge", async () => {
-    const base = { x: 20, y: 20, w: 120, h: 8, text: "One hundred pounds only", align: "right" as const };
-    const render = chequeOf([
-      fieldOf("condensed", [textOp("condensed", { ...base, scaleX: 0.8 })]),
-      fieldOf("natural", [textOp("natural", { ...base, y: 40 })]),
-    ]);
-    await show([{ id: "runs", kind: "surface", mode: "preview", render }]);
     const [condensed] = await boxesIn("runs", "[data-field-id=condensed] span");
     const [natural] = await boxesIn("runs", "[data-field-id=natural] span");
     const right = (20 + 120) * PX;
@@ -149,20 +156,8 @@ describe("text runs", () => {
     expect(condensed!.w / natural!.w).toBeCloseTo(0.8, 2);
     expect(Math.abs(condensed!.y - natural!.y + 20 * PX)).toBeLessThanOrEqual(0.5);
   });
-});
 
-describe("tinted pictures", () => {
   it("paints a stamp without its tinted picture through a mask in the tint", async () => {
-    // A stamp that covers only its left half, on a transparent ground.
-    const stamp =
-      "data:image/svg+xml," +
-      encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="10" height="20" fill="#000"/></svg>');
-    const op = imageOp("stamp", "asset-stamp", "#1f3a93", { x: 20, y: 10, w: 30, h: 30, opacity: 1 });
-    const render = chequeOf([fieldOf("stamp", [op])], 80, 50);
-    await show([
-      { id: "mask", kind: "surface", mode: "preview", render, imageUrls: { "asset-stamp": stamp } },
-      { id: "tinted", kind: "surface", mode: "print", render, imageUrls: { "asset-stamp": stamp, "asset-stamp#1f3a93": stamp } },
-    ]);
     const styles = await harness.page.$eval('[data-item="mask"] [data-field-render=stamp] > *', (element) => {
       const style = getComputedStyle(element);
       return {
@@ -176,7 +171,6 @@ describe("tinted pictures", () => {
     expect(await harness.page.$eval('[data-item="tinted"] [data-field-render=stamp] > *', (e) => e.tagName)).toBe("IMG");
 
     // What shows: the tint where the stamp covers, the paper where it does not.
-    await harness.page.evaluate(() => document.fonts.ready);
     const shot = await harness.page.locator('[data-item="mask"] [data-cheque-surface]').screenshot();
     const pixels = await harness.page.evaluate(
       async ([base64, points]) => {
@@ -194,32 +188,23 @@ describe("tinted pictures", () => {
     expect(pixels[0]).toEqual([31, 58, 147, 255]);
     expect(pixels[1]).toEqual([252, 252, 249, 255]); // the paper
   });
-});
 
-describe("ScaledCheque", () => {
-  const cheque = chequeOf([fieldOf("payee", [textOp("payee")])], 175, 80);
-  const widthPx = 175 * PX;
-
-  it.each([
-    ["narrower than a tenth of the cheque", 40, 3, 0.1],
-    ["half the cheque", widthPx / 2, 3, 0.5],
-    ["wider than the largest scale", widthPx * 4, 3, 3],
-    ["wider than a preview's 1.5×", widthPx * 2, 1.5, 1.5],
-  ])("a container %s shows it at the clamped scale", async (_name, containerPx, maxScale, scale) => {
-    await show([{ id: "scaled", kind: "scaled", containerPx, render: cheque, maxScale }]);
-    const size = await harness.page.$eval('[data-item="scaled"] [data-cheque-surface]', (e) => {
-      const r = e.getBoundingClientRect();
-      return [r.width, r.height];
-    });
-    expect(Math.abs(size[0]! - widthPx * scale)).toBeLessThanOrEqual(0.5);
-    expect(Math.abs(size[1]! - 80 * PX * scale)).toBeLessThanOrEqual(0.5);
-  });
+  it.each(scaled.map(([name, , , scale], i) => [name, i, scale] as const))(
+    "shows the cheque in a container %s at the clamped scale",
+    async (_name, index, scale) => {
+      const size = await harness.page.$eval(`[data-item="scaled-${index}"] [data-cheque-surface]`, (e) => {
+        const r = e.getBoundingClientRect();
+        return [r.width, r.height];
+      });
+      expect(Math.abs(size[0]! - widthPx * scale)).toBeLessThanOrEqual(0.5);
+      expect(Math.abs(size[1]! - 80 * PX * scale)).toBeLessThanOrEqual(0.5);
+    },
+  );
 
   it("measures again when its container is resized", async () => {
-    await show([{ id: "scaled", kind: "scaled", containerPx: widthPx / 2, render: cheque }]);
-    await harness.page.$eval('[data-item="scaled"]', (e, width) => ((e as HTMLElement).style.width = `${width}px`), widthPx / 4);
+    await harness.page.$eval('[data-item="resized"]', (e, width) => ((e as HTMLElement).style.width = `${width}px`), widthPx / 4);
     await harness.page.waitForFunction(
-      (expected) => Math.abs(document.querySelector('[data-item="scaled"] [data-cheque-surface]')!.getBoundingClientRect().width - expected) < 0.5,
+      (expected) => Math.abs(document.querySelector('[data-item="resized"] [data-cheque-surface]')!.getBoundingClientRect().width - expected) < 0.5,
       widthPx / 4,
     );
   });

@@ -65,3 +65,26 @@ export function everyKindRender(): ChequeRender {
     fieldOf("empty", []),
   ]);
 }
+
+/** A text line turned to 300°, as a crossing's text is. */
+export const turnedLine = textOp("turned", { x: 40, y: 30, w: 60, h: 10, text: "A/C Payee only" });
+
+const runLine = { x: 20, y: 20, w: 120, h: 8, text: "One hundred pounds only", align: "right" as const };
+
+/** Renders the browser suite asks its fixture for by name (a whole render is too long for an address). */
+export const namedRenders = {
+  everyKind: everyKindRender,
+  turned: () => chequeOf([fieldOf("turned", [turnedLine], 300)]),
+  /** The same right-aligned line condensed to 0.8 and at its natural width, 20 mm lower. */
+  runs: () =>
+    chequeOf([
+      fieldOf("condensed", [textOp("condensed", { ...runLine, scaleX: 0.8 })]),
+      fieldOf("natural", [textOp("natural", { ...runLine, y: 40 })]),
+    ]),
+  /** An 80 × 50 mm cheque with one stamp tinted #1f3a93 at (20, 10), 30 mm square. */
+  stamped: () => chequeOf([fieldOf("stamp", [imageOp("stamp", "asset-stamp", "#1f3a93", { x: 20, y: 10, w: 30, h: 30, opacity: 1 })])], 80, 50),
+  /** 175 × 80 mm with one payee line. */
+  plain: () => chequeOf([fieldOf("payee", [textOp("payee")])]),
+} satisfies Record<string, () => ChequeRender>;
+
+export type RenderName = keyof typeof namedRenders;
