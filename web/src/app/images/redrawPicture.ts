@@ -2,9 +2,6 @@
  * Redrawing a stored picture on a canvas: turned upright by its EXIF orientation, optionally
  * painted in one ink colour, and encoded again. The PDF writer and the print page need pictures
  * that are upright without any EXIF help, and a tint that is part of the pixels.
- *
- * The function is deliberately self-contained (browser globals only, no imports, no module
- * constants), so the desktop suite can run this very code in the real WebKitGTK window.
  */
 
 export interface PictureBytes {

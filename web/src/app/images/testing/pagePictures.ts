@@ -1,8 +1,4 @@
-/**
- * Test pictures drawn in a page, and pixels read back as the page decodes them. Each function is
- * self-contained (browser globals only), so the desktop suite can send its source to the real
- * window while the browser suite imports it.
- */
+/** Test pictures drawn in a page, and pixels read back as the page decodes them. */
 
 export interface Mark {
   x: number;
