@@ -209,3 +209,25 @@ describe("one page of surfaces", () => {
     );
   });
 });
+
+describe("ChequePreview", () => {
+  it("draws a real render with the stored pictures, at most 1.5 times its size", async () => {
+    await harness.open("cheque-preview", { lang: "ar", width: 1700 });
+    const preview = '[data-shot="preview"]';
+    await harness.page.waitForSelector(`${preview} [data-field-render=signature] img`);
+    const drawn = await harness.page.$eval(preview, (section) => {
+      const surface = section.querySelector("[data-cheque-surface]")!;
+      const stamp = section.querySelector<HTMLElement>("[data-field-render=stamp] > div")!;
+      return {
+        mode: surface.getAttribute("data-cheque-surface"),
+        width: surface.getBoundingClientRect().width,
+        stampMask: getComputedStyle(stamp).maskImage.startsWith('url("blob:'),
+        signature: section.querySelector("[data-field-render=signature] img")!.getAttribute("src")!.startsWith("blob:"),
+        words: Array.from(section.querySelectorAll("[data-field-id='words-ar'] span"), (span) => span.textContent).join(" "),
+      };
+    });
+    expect(drawn).toMatchObject({ mode: "preview", stampMask: true, signature: true });
+    expect(Math.abs(drawn.width - 175 * PX * 1.5)).toBeLessThanOrEqual(0.5);
+    expect(drawn.words).toContain("ألف");
+  });
+});
