@@ -94,7 +94,7 @@ describe.each(["en", "ar"] as const)("the surface in an %s page", (lang) => {
   });
 });
 
-describe("one page of surfaces", () => {
+describe.each(["en", "ar"] as const)("one page of surfaces in an %s page", (lang) => {
   const scan = "data:image/svg+xml," + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="10" height="5"/>');
   // A stamp that covers only its left half, on a transparent ground.
   const stamp =
@@ -119,7 +119,7 @@ describe("one page of surfaces", () => {
       { id: "tinted", kind: "surface", mode: "print", render: "stamped", imageUrls: { "asset-stamp": stamp, "asset-stamp#1f3a93": stamp } },
       ...scaled.map(([, containerPx, maxScale], i): SurfaceItem => ({ id: `scaled-${i}`, kind: "scaled", containerPx, render: "plain", maxScale })),
       { id: "resized", kind: "scaled", containerPx: widthPx / 2, render: "plain" },
-    ]);
+    ], lang);
   });
 
   it("draws no classes, scan or children in print mode", async () => {
