@@ -7,6 +7,7 @@ import { renderIcon, type IconSource } from "./icon";
 import { MenuPopup, menuTriggerKey, type MenuFocus, type MenuItem } from "./Menu";
 import { applyRovingMove, rovingMove } from "./roving";
 import { chooseToolbarLayout, type ToolbarLayout } from "./toolbarLayout";
+import { useLatest } from "./useLatest";
 
 export interface ToolbarItem {
   id: string;
@@ -93,8 +94,7 @@ export function OverflowToolbar({ items, moreLabel, ariaLabel, trailing }: Overf
   const [menuOpen, setMenuOpen] = useState(false);
   const [menuFocus, setMenuFocus] = useState<MenuFocus>("first");
   const more = moreLabel ?? t("actions.more");
-  const latestItems = useRef(items);
-  latestItems.current = items;
+  const latestItems = useLatest(items);
 
   // What the measurement depends on: ids, labels, labels shown, priorities and separators.
   const shape = JSON.stringify(items.map((item) => [item.id, item.label, !!item.showLabel, item.priority ?? 0, !!item.separatorBefore]));
@@ -121,7 +121,7 @@ export function OverflowToolbar({ items, moreLabel, ariaLabel, trailing }: Overf
       available,
     });
     setLayout((previous) => (JSON.stringify(previous) === JSON.stringify(next) ? previous : next));
-  }, []);
+  }, [latestItems]);
 
   useLayoutEffect(() => {
     if (typeof ResizeObserver === "undefined") {
@@ -133,7 +133,7 @@ export function OverflowToolbar({ items, moreLabel, ariaLabel, trailing }: Overf
     if (area.current) observer.observe(area.current);
     if (copy.current) observer.observe(copy.current);
     return () => observer.disconnect();
-  }, [shape, measure]);
+  }, [shape, measure, latestItems]);
 
   const byId = useMemo(() => new Map(items.map((item) => [item.id, item])), [items]);
   const visible = layout.visible.flatMap((id) => byId.get(id) ?? []);
