@@ -2,7 +2,7 @@ import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { HashRouter, Route, Routes } from "react-router-dom";
 import { loadPrintFonts } from "../render/fonts";
-import { ToastProvider } from "../ui";
+import { ToastProvider } from "../ui/Toast";
 import { APP_NAME } from "./constants";
 import { ServicesGate } from "./ServicesGate";
 

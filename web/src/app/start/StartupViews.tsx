@@ -1,6 +1,6 @@
 import { LoaderCircle, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { Button } from "../ui";
+import { Button } from "../ui/Button";
 
 // The two views of the start-up gate. The loading view and the error view's frame stand where the
 // kit's Spinner and EmptyState will be used; until then they draw the same thing from the tokens.
