@@ -13,6 +13,19 @@ afterAll(async () => {
 });
 
 const page = () => harness.page;
+
+// The fixture open in the page; opening it again with the same options only remounts it.
+let shown = "";
+async function fresh(options: Parameters<HarnessSession["open"]>[1]): Promise<void> {
+  const key = JSON.stringify(options);
+  if (key === shown) {
+    await page().evaluate(() => window.uikit.remount());
+    return;
+  }
+  shown = "";
+  await harness.open("uikit-controls", options);
+  shown = key;
+}
 const events = () => page().evaluate(() => window.uikit.events);
 const focused = () =>
   page().evaluate(() => {
@@ -41,7 +54,7 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
   const back = lang === "ar" ? "ArrowRight" : "ArrowLeft";
 
   it("the segmented control's arrows mirror, wrap, and choose", async () => {
-    await harness.open("uikit-controls", { lang });
+    await fresh({ lang });
     await tabUntil(inside('[role="radiogroup"]'));
     expect(await focused()).toBe("dark");
     expect(await press(forward)).toBe("system");
@@ -55,7 +68,7 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
   });
 
   it("tab arrows mirror, skip the disabled tab, wrap, and Home and End jump", async () => {
-    await harness.open("uikit-controls", { lang });
+    await fresh({ lang });
     await tabUntil(inside('[role="tablist"]'));
     expect(await focused()).toBe("general");
     expect(await press(back)).toBe("fonts");
@@ -69,7 +82,7 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
   });
 
   it("the toolbar is one tab stop whose arrows mirror and wrap", async () => {
-    await harness.open("uikit-controls", { lang });
+    await fresh({ lang });
     await tabUntil(inside('[role="toolbar"]'));
     expect(await focused()).toBe("undo");
     expect(await press(forward)).toBe("redo");
@@ -87,27 +100,8 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
     expect(await focused()).toBe("remove");
   });
 
-  it("a narrow toolbar moves its lowest items into the more menu, in order", async () => {
-    await harness.open("uikit-controls", { lang, params: { toolbarWidth: 190 } });
-    const shown = await page().evaluate(() => Array.from(document.querySelectorAll<HTMLElement>('[role="toolbar"] [data-toolbar-item]'), (button) => button.dataset.toolbarItem));
-    // Priority 0 goes first (the later first), then priority 1; undo and redo (2) stay longest.
-    expect(shown).toEqual(["undo", "redo", "bold"]);
-    await tabUntil(inside('[role="toolbar"]'));
-    expect(await press(back)).toBe("more");
-    await page().keyboard.press("ArrowDown");
-    await page().waitForSelector('[role="menu"]', { state: "visible" });
-    const hidden = await page().evaluate(() => Array.from(document.querySelectorAll<HTMLElement>("[data-menu-item]"), (item) => item.dataset.menuItem));
-    expect(hidden).toEqual(["cut", "copy", "italic", "underline", "remove"]);
-    expect(await page().evaluate(() => document.activeElement?.getAttribute("data-menu-item"))).toBe("cut");
-    await page().keyboard.press("End");
-    await page().keyboard.press("Enter");
-    await page().waitForFunction(() => !document.querySelector('[role="menu"]'));
-    expect(await events()).toEqual(["tool:remove"]);
-    expect(await focused()).toBe("more");
-  });
-
   it("a number field takes Arabic-Indic digits and clamps on leaving", async () => {
-    await harness.open("uikit-controls", { lang });
+    await fresh({ lang });
     await tabUntil(async () => (await focused()) === "offset");
     await page().keyboard.press("Control+A");
     await page().keyboard.insertText("٥٫٢");
@@ -125,7 +119,7 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
   });
 
   it("a select of eight options searches as it is typed into and chooses with Enter", async () => {
-    await harness.open("uikit-controls", { lang });
+    await fresh({ lang });
     await tabUntil(async () => (await focused()) === "bank");
     await page().keyboard.press("ArrowDown");
     await page().waitForSelector("[data-select-menu] input", { state: "visible" });
@@ -138,7 +132,7 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
   });
 
   it("a danger banner is an alert, and a banner with role none says nothing", async () => {
-    await harness.open("uikit-controls", { lang });
+    await fresh({ lang });
     const banners = await page().evaluate(() =>
       Array.from(document.querySelectorAll("[data-banner]"), (banner) => ({ tone: banner.getAttribute("data-tone"), role: banner.getAttribute("role"), live: banner.querySelector("[aria-live]") !== null })),
     );
@@ -146,5 +140,24 @@ describe.each(["en", "ar"] as const)("controls in %s", (lang) => {
       { tone: "danger", role: "alert", live: false },
       { tone: "info", role: null, live: false },
     ]);
+  });
+
+  it("a narrow toolbar moves its lowest items into the more menu, in order", async () => {
+    await fresh({ lang, params: { toolbarWidth: 190 } });
+    const shown = await page().evaluate(() => Array.from(document.querySelectorAll<HTMLElement>('[role="toolbar"] [data-toolbar-item]'), (button) => button.dataset.toolbarItem));
+    // Priority 0 goes first (the later first), then priority 1; undo and redo (2) stay longest.
+    expect(shown).toEqual(["undo", "redo", "bold"]);
+    await tabUntil(inside('[role="toolbar"]'));
+    expect(await press(back)).toBe("more");
+    await page().keyboard.press("ArrowDown");
+    await page().waitForSelector('[role="menu"]', { state: "visible" });
+    const hidden = await page().evaluate(() => Array.from(document.querySelectorAll<HTMLElement>("[data-menu-item]"), (item) => item.dataset.menuItem));
+    expect(hidden).toEqual(["cut", "copy", "italic", "underline", "remove"]);
+    expect(await page().evaluate(() => document.activeElement?.getAttribute("data-menu-item"))).toBe("cut");
+    await page().keyboard.press("End");
+    await page().keyboard.press("Enter");
+    await page().waitForFunction(() => !document.querySelector('[role="menu"]'));
+    expect(await events()).toEqual(["tool:remove"]);
+    expect(await focused()).toBe("more");
   });
 });

@@ -13,12 +13,33 @@ afterAll(async () => {
 });
 
 const page = () => harness.page;
+
+// The fixture open in the page; opening it again with the same options only remounts it.
+let shown = "";
+async function fresh(options: Parameters<HarnessSession["open"]>[1]): Promise<void> {
+  const key = JSON.stringify(options);
+  if (key === shown) {
+    await page().evaluate(() => window.uikit.remount());
+    return;
+  }
+  shown = "";
+  await harness.open("uikit-overlays", options);
+  shown = key;
+}
 const focusedId = () => page().evaluate(() => document.activeElement?.id ?? "");
 const focusedText = () => page().evaluate(() => document.activeElement?.textContent?.trim() ?? "");
 const events = () => page().evaluate(() => window.uikit.events);
 const dialogCount = () => page().evaluate(() => document.querySelectorAll('[role="dialog"]').length);
 const waitForNo = (selector: string) => page().waitForFunction((s) => document.querySelector(s) === null, selector);
 const waitFor = (selector: string) => page().waitForSelector(selector, { state: "visible" });
+/** Waits until the element has finished moving and fading into place. */
+const settled = (selector: string) =>
+  page().waitForFunction((s) => {
+    const element = document.querySelector(s);
+    if (!element) return false;
+    const style = getComputedStyle(element);
+    return style.opacity === "1" && (style.transform === "none" || style.transform === "matrix(1, 0, 0, 1, 0, 0)");
+  }, selector);
 
 /** Moves focus with Tab until the element with `id` has it (as a keyboard user would). */
 async function tabTo(id: string, limit = 20): Promise<void> {
@@ -36,7 +57,7 @@ async function openDialog(): Promise<void> {
 }
 
 describe.each(["en", "ar"] as const)("overlays in %s", (lang) => {
-  const open = (params: unknown = null, reduceMotion = false) => harness.open("uikit-overlays", { lang, params, reduceMotion });
+  const open = (reduceMotion = false) => fresh({ lang, reduceMotion });
 
   it("Escape closes a dialog and focus goes back to the button that opened it", async () => {
     await open();
@@ -137,10 +158,12 @@ describe.each(["en", "ar"] as const)("overlays in %s", (lang) => {
     [40, 40],
     [2, 4],
   ])("a menu at a point %i px from the bottom end corner opens up and towards the start, %i px inside", async (inset, gap) => {
-    await open({ cornerInset: inset });
+    await open();
+    await page().evaluate((near) => (document.getElementById("corner-menu")!.dataset.inset = String(near)), inset);
     await tabTo("corner-menu");
     await page().keyboard.press("Enter");
     await waitFor('[role="menu"]');
+    await settled('[role="menu"]');
     const placed = await page().evaluate(() => {
       const menu = document.querySelector<HTMLElement>('[role="menu"]')!;
       const box = menu.getBoundingClientRect();
@@ -161,6 +184,7 @@ describe.each(["en", "ar"] as const)("overlays in %s", (lang) => {
     await open();
     await tabTo("tip-target");
     const tooltip = await waitFor('[role="tooltip"]');
+    await settled('[role="tooltip"]');
     const [tip, target] = await Promise.all([tooltip.boundingBox(), page().locator("#tip-target").boundingBox()]);
     expect(await tooltip.getAttribute("data-placement")).toBe("bottom");
     expect(tip!.y).toBeCloseTo(target!.y + target!.height + 6, 0);
@@ -174,12 +198,12 @@ describe.each(["en", "ar"] as const)("overlays in %s", (lang) => {
     await open();
     await tabTo("open-drawer");
     await page().keyboard.press("Enter");
-    const drawer = await waitFor('[role="dialog"]');
-    await page().waitForFunction(() => !document.querySelector('[role="dialog"]')?.getAnimations({ subtree: true }).length);
-    const sheet = (await drawer.boundingBox())!;
-    const width = await page().evaluate(() => innerWidth);
-    if (lang === "ar") expect(sheet.x).toBeCloseTo(0, 0);
-    else expect(sheet.x + sheet.width).toBeCloseTo(width, 0);
+    await waitFor('[role="dialog"]');
+    // The sheet comes to rest against the window's end edge: the right one, or the left in Arabic.
+    await page().waitForFunction((rtl) => {
+      const box = document.querySelector('[role="dialog"]')!.getBoundingClientRect();
+      return rtl ? Math.abs(box.left) < 0.5 : Math.abs(box.right - innerWidth) < 0.5;
+    }, lang === "ar");
     await page().keyboard.press("Escape");
     await waitForNo('[role="dialog"]');
     expect(await focusedId()).toBe("open-drawer");
@@ -188,10 +212,11 @@ describe.each(["en", "ar"] as const)("overlays in %s", (lang) => {
     await page().keyboard.press("Enter");
     const toast = await waitFor('[data-toast="toast-1"]');
     expect(await toast.getAttribute("role")).toBe("status");
-    await page().waitForFunction(() => !document.querySelector("[data-toast]")?.getAnimations().some((a) => a.playState === "running" && !(a as CSSAnimation).animationName));
-    const box = (await toast.boundingBox())!;
-    if (lang === "ar") expect(box.x).toBeCloseTo(16, 0);
-    else expect(box.x + box.width).toBeCloseTo(width - 16, 0);
+    // The stack rests 1 rem from the bottom end corner.
+    await page().waitForFunction((rtl) => {
+      const box = document.querySelector('[data-toast="toast-1"]')!.getBoundingClientRect();
+      return Math.abs(innerHeight - box.bottom - 16) < 0.5 && (rtl ? Math.abs(box.left - 16) < 0.5 : Math.abs(innerWidth - box.right - 16) < 0.5);
+    }, lang === "ar");
   });
 
   it("reduced motion opens and closes a dialog at once", async () => {
@@ -213,16 +238,16 @@ describe.each(["en", "ar"] as const)("overlays in %s", (lang) => {
       await page().keyboard.press("Enter");
       return page().evaluate(() => (window as unknown as { openingOpacity: Promise<string> }).openingOpacity);
     };
-    await open(null, true);
+    // With motion, the dialog is only beginning to appear in its first frame.
+    await open();
+    expect(Number(await openingOpacity())).toBeLessThan(0.9);
+
+    await open(true);
     expect(await openingOpacity()).toBe("1");
     await page().keyboard.press("Escape");
     const gone = await page().evaluate(
       () => new Promise<boolean>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => resolve(!document.querySelector('[role="dialog"]')))))),
     );
     expect(gone).toBe(true);
-
-    // With motion, the same dialog is only beginning to appear in that frame.
-    await open();
-    expect(Number(await openingOpacity())).toBeLessThan(0.9);
   });
 });
