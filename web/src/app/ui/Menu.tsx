@@ -64,6 +64,8 @@ export function Menu({ items, trigger, triggerLabel, open, onOpenChange, anchor,
   const menuId = useId();
   const hasTrigger = trigger !== undefined && trigger !== null;
   const anchorOf = (): Anchor | null => (hasTrigger ? triggerRef.current : (anchor ?? null));
+  // A menu that stays open while its point or element changes moves with it.
+  const anchorKey = hasTrigger || !anchor ? null : isPoint(anchor) ? `${anchor.x},${anchor.y}` : anchor;
   const resolvedAlign = align ?? (!hasTrigger && anchor && isPoint(anchor) ? "start" : "end");
 
   return (
@@ -97,6 +99,7 @@ export function Menu({ items, trigger, triggerLabel, open, onOpenChange, anchor,
         items={items}
         label={triggerLabel}
         anchor={anchorOf}
+        anchorKey={anchorKey}
         align={resolvedAlign}
         focus={focus}
         onClose={() => setOpen(false)}
@@ -112,6 +115,8 @@ export interface MenuPopupProps {
   label?: string;
   /** Read when the menu is placed, so a trigger's element can be handed over before it exists. */
   anchor: () => Anchor | null;
+  /** Changes when the anchor moves, so the open menu is placed again. */
+  anchorKey?: unknown;
   align: "start" | "end";
   focus: MenuFocus;
   onClose: () => void;
@@ -129,7 +134,7 @@ export function MenuPopup(props: MenuPopupProps) {
 
 const enabledIndices = (items: readonly MenuItem[]) => items.flatMap((item, index) => (item.disabled ? [] : [index]));
 
-function MenuSurface({ id, items, label, anchor, align, focus, onClose }: MenuPopupProps) {
+function MenuSurface({ id, items, label, anchor, anchorKey, align, focus, onClose }: MenuPopupProps) {
   const tokens = useMotionTokens();
   const present = useIsPresent();
   const menu = useRef<HTMLDivElement | null>(null);
@@ -155,7 +160,7 @@ function MenuSurface({ id, items, label, anchor, align, focus, onClose }: MenuPo
 
   // Placed once it has a size (the items' count changes its height); it takes focus once it is
   // placed and visible, since a hidden element cannot hold focus.
-  const focused = useRef(false);
+  const tookFocus = useRef(false);
   useLayoutEffect(() => {
     const element = menu.current;
     const at = latestAnchor.current();
@@ -166,15 +171,15 @@ function MenuSurface({ id, items, label, anchor, align, focus, onClose }: MenuPo
       applyPosition(element, position);
       element.style.visibility = "visible";
       setPlacedAbove(position.placement.startsWith("top"));
-      if (!focused.current) {
-        focused.current = true;
+      if (!tookFocus.current) {
+        tookFocus.current = true;
         latestFocusInitial.current();
       }
     });
     return () => {
       current = false;
     };
-  }, [align, items.length, latestAnchor, latestFocusInitial]);
+  }, [align, items.length, anchorKey, latestAnchor, latestFocusInitial]);
 
   // Leaving with focus inside (or lost) hands it back to the opener.
   useLayoutEffect(() => {
