@@ -1,6 +1,8 @@
 import { useEffect, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
 import { HashRouter, Route, Routes } from "react-router-dom";
 import { loadPrintFonts } from "../render/fonts";
+import { ToastProvider } from "../ui/Toast";
 import { APP_NAME } from "./constants";
 import { ServicesGate } from "./ServicesGate";
 
@@ -25,9 +27,10 @@ function AppRouter() {
   );
 }
 
-/** The toast provider of the UI kit goes here, with `actions.close` as its close label. */
+/** The page's toasts: the kit's provider, its close buttons labelled with the common "Close". */
 export function AppToastProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  const { t } = useTranslation();
+  return <ToastProvider closeLabel={t("actions.close")}>{children}</ToastProvider>;
 }
 
 /**

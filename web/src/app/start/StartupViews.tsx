@@ -1,9 +1,9 @@
 import { LoaderCircle, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { focusRingClass, joinClasses, pressClass, transitionClass } from "../theme";
+import { Button } from "../ui/Button";
 
-// The two views of the start-up gate. They stand where the UI kit's Spinner, EmptyState and
-// Button will be used once the kit exists; until then they draw the same thing from the tokens.
+// The two views of the start-up gate. The loading view and the error view's frame stand where the
+// kit's Spinner and EmptyState will be used; until then they draw the same thing from the tokens.
 
 export function StartupLoading() {
   const { t } = useTranslation();
@@ -23,18 +23,9 @@ export function StartupError({ message, onRetry }: { message: string; onRetry: (
         <TriangleAlert className="size-10 text-danger" aria-hidden="true" />
         <h1 className="text-lg font-semibold">{t("errors.startup")}</h1>
         <p className="text-sm break-words text-fg-muted">{t("errors.startupBody", { message })}</p>
-        <button
-          type="button"
-          onClick={onRetry}
-          className={joinClasses(
-            "mt-2 rounded bg-accent px-4 py-1.5 text-sm font-medium text-accent-contrast hover:bg-accent-hover active:bg-accent-press",
-            transitionClass,
-            focusRingClass,
-            pressClass,
-          )}
-        >
+        <Button variant="primary" className="mt-2" onClick={onRetry}>
           {t("actions.retry")}
-        </button>
+        </Button>
       </section>
     </div>
   );

@@ -1,0 +1,45 @@
+// The page's component kit: overlays and feedback, and the controls. Features use it from here.
+export { backdropClose, focusableElements, focusableSelector, trapKeys, useFocusTrap, type BackdropHandlers } from "./focus";
+export { renderIcon, type IconSource } from "./icon";
+export { bannerToneIcons, toastToneIcons, toneRole, tones, type Tone } from "./tones";
+
+export { Modal, type ModalProps, type ModalSize } from "./Modal";
+export { Drawer, type DrawerProps, type DrawerWidth } from "./Drawer";
+export { SidePanel, drawerWidthFor, type SidePanelProps } from "./SidePanel";
+export { Menu, type MenuItem, type MenuProps } from "./Menu";
+export { Tooltip, type TooltipProps } from "./Tooltip";
+export { type Anchor, type TooltipSide } from "./placement";
+export { DEFAULT_TOAST_MS, ToastProvider, useToast, type ShownToast, type Toast, type ToastApi, type ToastProviderProps } from "./Toast";
+export { NoticeBanner, type NoticeBannerProps } from "./NoticeBanner";
+export { OverflowToolbar, type OverflowToolbarProps, type ToolbarItem } from "./OverflowToolbar";
+export { chooseToolbarLayout, type ToolbarLayout, type ToolbarLayoutItem, type ToolbarMeasures } from "./toolbarLayout";
+
+export { Button, IconButton, type ButtonProps, type ButtonSize, type ButtonVariant, type IconButtonProps } from "./Button";
+export { SegmentedControl, type SegmentedControlProps, type SegmentedOption } from "./SegmentedControl";
+export { RotationDial, type RotationDialProps } from "./RotationDial";
+export { normaliseAngle } from "./rotation";
+export {
+  arabicIndicSample,
+  DigitStylePicker,
+  effectiveDigitStyle,
+  type DigitStyleChoice,
+  type DigitStylePickerLabels,
+  type DigitStylePickerProps,
+} from "./DigitStylePicker";
+export { TextArea, TextInput, type TextAreaProps, type TextInputProps } from "./TextInput";
+export { commitNumber, NumberInput, stepNumber, type NumberInputProps } from "./NumberInput";
+export { formatNumberText, normalizeDigits, parseNumberText, roundDecimal } from "./numberText";
+export { Select, type SelectOption, type SelectProps } from "./Select";
+export { Combobox, type ComboboxOption, type ComboboxProps } from "./Combobox";
+export { SelectMenu, type SelectMenuOption, type SelectMenuProps } from "./SelectMenu";
+export { comboboxEntries, isSearchable, selectMenuMatches, SEARCHABLE_FROM } from "./choices";
+export { Checkbox, type CheckboxProps } from "./Checkbox";
+export { Switch, type SwitchProps } from "./Switch";
+export { Slider, type SliderProps } from "./Slider";
+export { ColorInput, type ColorInputProps } from "./ColorInput";
+export { normalizeHexColour } from "./colour";
+export { DateInput, type DateInputProps } from "./DateInput";
+export { FormField, type FormFieldProps } from "./FormField";
+export { DropZone, droppedFiles, type DropZoneProps } from "./DropZone";
+export { Tabs, type TabOption, type TabsProps } from "./Tabs";
+export { Disclosure, type DisclosureProps } from "./Disclosure";
