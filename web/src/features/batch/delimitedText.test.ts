@@ -1,0 +1,84 @@
+import { describe, expect, it } from "vitest";
+import { decodeSpreadsheetText } from "./decodeText";
+import { parseDelimitedText, readPastedText, sheetNameOfFile, sniffDelimiter } from "./delimitedText";
+import { cellText } from "./sheet";
+
+describe("parseDelimitedText", () => {
+  it.each([
+    ["plain rows", "a,b\r\nc,d\n", [["a", "b"], ["c", "d"]]],
+    ["a final row without line break", "a,b\nc,d", [["a", "b"], ["c", "d"]]],
+    ["a lone CR ends a row", "a\rb", [["a"], ["b"]]],
+    ["empty fields kept", ",a,\n", [["", "a", ""]]],
+    ["a blank line is a row of one empty field", "a\n\nb\n", [["a"], [""], ["b"]]],
+    ["a quoted line break stays in its field", '"Nile\r\nTrading",5\n', [["Nile\r\nTrading", "5"]]],
+    ["a doubled quote inside quotes is one quote", '"He said ""pay""",1', [['He said "pay"', "1"]]],
+    ["white space before an opening quote is dropped", ' "a,b" ,c', [["a,b ", "c"]]],
+    ["a quote inside a field is text", 'say "hi",x', [['say "hi"', "x"]]],
+    ["characters after the closing quote join the field", '"a"b,c', [["ab", "c"]]],
+    ["an unclosed quote runs to the end", '"a,b\nc', [["a,b\nc"]]],
+    ["an empty quoted last field", 'a,""', [["a", ""]]],
+    ["nothing", "", []],
+  ])("%s", (_, text, rows) => {
+    expect(parseDelimitedText(text, ",")).toEqual(rows);
+  });
+
+  it("stops after the row limit", () => {
+    expect(parseDelimitedText("a\nb\nc\n", ",", 2)).toEqual([["a"], ["b"]]);
+  });
+});
+
+describe("sniffDelimiter", () => {
+  it.each([
+    ["semicolons", "Payee;Amount\nAli;1.500,25\nOmar;20\n", ";"],
+    ["a tab paste whose cells hold commas", "Payee\tAmount\nAcme, Inc.\t1,500\nNile, Co\t2,000\n", "\t"],
+    ["commas", "a,b,c\n1,2,3\n", ","],
+    ["one field per row", "Ali\nOmar\nSara\n", ","],
+    ["nothing", "", ","],
+    ["the most consistent wins over the widest", "a;b,c,d\ne;f\ng;h,i\n", ";"],
+    ["a tie goes to the earlier candidate", "a;b\tc\nd;e\tf\n", "\t"],
+    ["blank rows are not counted", "a;b\n\n\n;\nc;d\n", ";"],
+  ])("%s → %j", (_, text, delimiter) => {
+    expect(sniffDelimiter(text)).toBe(delimiter);
+  });
+
+  it("looks only at the first 65,536 characters", () => {
+    const head = "x".repeat(65_536);
+    expect(sniffDelimiter(`${head}\na;b\nc;d\n`)).toBe(",");
+  });
+});
+
+describe("decodeSpreadsheetText", () => {
+  const utf8 = (text: string) => new TextEncoder().encode(text);
+  it.each([
+    ["UTF-8 with its mark", new Uint8Array([0xef, 0xbb, 0xbf, ...utf8("اسم")]), "اسم"],
+    ["UTF-8 without a mark", utf8("Ali,اسم"), "Ali,اسم"],
+    ["UTF-16LE with its mark", new Uint8Array([0xff, 0xfe, 0x27, 0x06, 0x41, 0x00]), "اA"],
+    ["UTF-16BE with its mark", new Uint8Array([0xfe, 0xff, 0x06, 0x27, 0x00, 0x41]), "اA"],
+    ["windows-1256", new Uint8Array([0xc7, 0xe1, 0xd3, 0xe3, 0x2c, 0x31]), "السم,1"],
+    ["a broken UTF-8 sequence falls back to windows-1256", new Uint8Array([0x41, 0xd8]), "Aط"],
+  ])("%s", (_, bytes, text) => {
+    expect(decodeSpreadsheetText(bytes)).toBe(text);
+  });
+});
+
+describe("text sheets", () => {
+  it.each([
+    ["payees.csv", "payees"],
+    ["/home/me/March batch.final.csv", "March batch.final"],
+    ["C:\\data\\cheques.txt", "cheques"],
+    [".csv", ".csv"],
+    ["README", "README"],
+  ])("the sheet of %s is named %j", (file, name) => {
+    expect(sheetNameOfFile(file)).toBe(name);
+  });
+
+  it("reads pasted rows as text cells, trimmed, without trailing blanks", () => {
+    const sheet = readPastedText("\uFEFFPayee\tAmount\t\n  Ali \t 1,500 \t\n\t\t\n");
+    expect(sheet.name).toBe("Pasted");
+    expect(sheet.cells.map((row) => row.map(cellText))).toEqual([
+      ["Payee", "Amount"],
+      ["Ali", "1,500"],
+    ]);
+    expect(sheet.cells[1]![1]).toEqual({ kind: "text", text: "1,500" });
+  });
+});

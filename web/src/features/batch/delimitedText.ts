@@ -1,0 +1,142 @@
+/** Delimited text (CSV, tab- or semicolon-separated, pasted rows) split into a sheet of text cells. */
+import { textCell, trimSheet, type ImportedSheet, type SheetCell } from "./sheet";
+
+export type Delimiter = "\t" | ";" | ",";
+
+const QUOTE = 34; // "
+const CR = 13;
+const LF = 10;
+const BLANK = /^\s*$/;
+
+/**
+ * Splits text into rows of fields. A double quote opens a quoted field only at the start of a field
+ * (white space before it is dropped); inside quotes a doubled quote is one quote and delimiters and
+ * line breaks are text. With `rowLimit`, reading stops once that many rows are complete.
+ */
+export function parseDelimitedText(text: string, delimiter: string, rowLimit?: number): string[][] {
+  const rows: string[][] = [];
+  const delim = delimiter.charCodeAt(0);
+  let row: string[] = [];
+  let field = "";
+  let inQuotes = false;
+  // Ordinary characters are copied in runs: [runStart, i) is still to be appended to `field`.
+  let runStart = 0;
+  const limit = rowLimit ?? Number.POSITIVE_INFINITY;
+  if (limit <= 0) return rows;
+  let i = 0;
+  const n = text.length;
+  while (i < n) {
+    const code = text.charCodeAt(i);
+    if (inQuotes) {
+      if (code !== QUOTE) {
+        i++;
+        continue;
+      }
+      field += text.slice(runStart, i);
+      if (text.charCodeAt(i + 1) === QUOTE) {
+        field += '"';
+        i += 2;
+      } else {
+        inQuotes = false;
+        i++;
+      }
+      runStart = i;
+      continue;
+    }
+    if (code === QUOTE) {
+      field += text.slice(runStart, i);
+      runStart = i;
+      if (BLANK.test(field)) {
+        field = "";
+        inQuotes = true;
+        runStart = i + 1;
+      }
+      i++;
+      continue;
+    }
+    if (code === delim) {
+      row.push(field + text.slice(runStart, i));
+      field = "";
+      i++;
+      runStart = i;
+      continue;
+    }
+    if (code === CR || code === LF) {
+      row.push(field + text.slice(runStart, i));
+      rows.push(row);
+      row = [];
+      field = "";
+      i += code === CR && text.charCodeAt(i + 1) === LF ? 2 : 1;
+      runStart = i;
+      if (rows.length >= limit) return rows;
+      continue;
+    }
+    i++;
+  }
+  field += text.slice(runStart, n);
+  if (field !== "" || row.length > 0) {
+    row.push(field);
+    rows.push(row);
+  }
+  return rows;
+}
+
+const SNIFF_CHARS = 65_536;
+const SNIFF_PARSED_ROWS = 40;
+const SNIFF_KEPT_ROWS = 20;
+const CANDIDATES: readonly Delimiter[] = ["\t", ";", ","];
+
+/**
+ * The delimiter that splits the first rows most consistently into at least two fields: a tab
+ * paste whose cells hold commas stays split by tab, and text with one field per row gets ",".
+ */
+export function sniffDelimiter(text: string): Delimiter {
+  const head = text.slice(0, SNIFF_CHARS);
+  let best: Delimiter = ",";
+  let bestScore = Number.NEGATIVE_INFINITY;
+  for (const candidate of CANDIDATES) {
+    const rows = parseDelimitedText(head, candidate, SNIFF_PARSED_ROWS)
+      .filter((fields) => fields.some((field) => !BLANK.test(field)))
+      .slice(0, SNIFF_KEPT_ROWS);
+    if (rows.length === 0) continue;
+    const counts = new Map<number, number>();
+    for (const fields of rows) counts.set(fields.length, (counts.get(fields.length) ?? 0) + 1);
+    let mode = 0;
+    let modeRows = 0;
+    for (const [fieldCount, rowCount] of counts) {
+      if (rowCount > modeRows || (rowCount === modeRows && fieldCount > mode)) {
+        mode = fieldCount;
+        modeRows = rowCount;
+      }
+    }
+    if (mode < 2) continue;
+    const score = (modeRows / rows.length) * 1000 + mode;
+    if (score > bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+/** The file name without its folder and its last extension; ".csv" alone keeps its dot. */
+export function sheetNameOfFile(fileName: string): string {
+  const base = fileName.slice(Math.max(fileName.lastIndexOf("/"), fileName.lastIndexOf("\\")) + 1);
+  const dot = base.lastIndexOf(".");
+  return dot > 0 ? base.slice(0, dot) : base;
+}
+
+/** One sheet of text cells (never numbers: amounts and dates are read from text later). */
+export function textSheet(text: string, name: string): ImportedSheet {
+  const body = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+  const rows = parseDelimitedText(body, sniffDelimiter(body));
+  const cells: SheetCell[][] = rows.map((fields) => fields.map(textCell));
+  return { name, cells: trimSheet(cells) };
+}
+
+export const PASTED_SHEET_NAME = "Pasted";
+
+/** Rows pasted from a spreadsheet program. */
+export function readPastedText(text: string): ImportedSheet {
+  return textSheet(text, PASTED_SHEET_NAME);
+}

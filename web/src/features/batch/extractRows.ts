@@ -1,0 +1,119 @@
+/**
+ * The table's rows as cheque values: each mapped column read by its kind, every cell that could not
+ * be read left empty with an issue on its row, and the notices the import raises as a whole.
+ */
+import { sumAmounts } from "@/app/model/money";
+import { readAmountCell, type AmountIssue } from "./amountText";
+import { detectDateOrder, readDateCell, type DateIssue, type DateOrder } from "./dateText";
+import type { ColumnMapping, TargetKind } from "./mapping";
+import { EMPTY_CELL, cellRef, cellText, errorCellIssue, isEmptyCell, type ImportedSheet, type SheetCell } from "./sheet";
+import type { TableRange } from "./tableRange";
+
+export type ImportIssue = AmountIssue | DateIssue;
+
+export type RoundTo = "piastres" | "pounds";
+
+export type ImportNotice =
+  | { code: "rounded"; count: number; to: RoundTo }
+  | { code: "formula-no-cache"; cells: string[] }
+  | { code: "cell-error"; cells: string[] }
+  | { code: "empty-rows-skipped"; count: number }
+  | { code: "date-order-detected"; key: string; order: DateOrder };
+
+export interface ExtractedRow {
+  /** The 1-based sheet row. */
+  sourceRow: number;
+  /** Target key → text ("" where the cell gave nothing). */
+  values: Record<string, string>;
+  issues: ImportIssue[];
+}
+
+export interface ExtractOptions {
+  /** Target key → how its cells are read; targets not named are read as text. */
+  kinds: Readonly<Record<string, TargetKind>>;
+  /** The order chosen for dates a column does not decide itself. */
+  dateOrder: DateOrder;
+  roundTo: RoundTo;
+}
+
+export interface Extraction {
+  rows: ExtractedRow[];
+  notices: ImportNotice[];
+  /** The exact sum of the "amount" values that can go on a cheque, two decimals. */
+  total: string;
+}
+
+interface MappedColumn {
+  key: string;
+  kind: TargetKind;
+  /** Sheet column. */
+  col: number;
+  order: DateOrder;
+}
+
+export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: ColumnMapping, options: ExtractOptions): Extraction {
+  const { kinds, dateOrder, roundTo } = options;
+  const width = range.lastCol - range.firstCol;
+  const lastRow = Math.min(range.lastDataRow, sheet.cells.length - 1);
+  const at = (r: number, c: number): SheetCell => sheet.cells[r]?.[c] ?? EMPTY_CELL;
+  const notices: ImportNotice[] = [];
+
+  const mapped: MappedColumn[] = Object.entries(mapping)
+    .filter((entry): entry is [string, number] => entry[1] !== null && entry[1] >= 0 && entry[1] <= width)
+    .sort((a, b) => a[1] - b[1])
+    .map(([key, column]) => ({ key, kind: kinds[key] ?? "text", col: range.firstCol + column, order: dateOrder }));
+
+  for (const target of mapped) {
+    if (target.kind !== "date") continue;
+    const cells: SheetCell[] = [];
+    for (let r = range.firstDataRow; r <= lastRow; r++) cells.push(at(r, target.col));
+    const detected = detectDateOrder(cells);
+    if (detected === null) continue;
+    target.order = detected;
+    if (detected !== dateOrder) notices.push({ code: "date-order-detected", key: target.key, order: detected });
+  }
+
+  const decimals = roundTo === "pounds" ? 0 : 2;
+  const rows: ExtractedRow[] = [];
+  const amounts: string[] = [];
+  const formulaCells: string[] = [];
+  const errorCells: string[] = [];
+  let rounded = 0;
+  let skipped = 0;
+  for (let r = range.firstDataRow; r <= lastRow; r++) {
+    let empty = true;
+    for (let c = range.firstCol; c <= range.lastCol && empty; c++) empty = isEmptyCell(at(r, c));
+    if (empty) {
+      skipped++;
+      continue;
+    }
+    const values: Record<string, string> = {};
+    const issues: ImportIssue[] = [];
+    for (const target of mapped) {
+      const cell = at(r, target.col);
+      if (cell.kind === "error") (cell.code === "formula-no-cache" ? formulaCells : errorCells).push(cellRef(r, target.col));
+      if (target.kind === "amount") {
+        const reading = readAmountCell(cell, decimals);
+        values[target.key] = reading.value ?? "";
+        if (reading.issue) issues.push(reading.issue);
+        if (reading.rounded) rounded++;
+        const counts = reading.value !== null && !reading.value.startsWith("-") && reading.issue !== "amount-too-large";
+        if (target.key === "amount" && counts) amounts.push(reading.value!);
+      } else if (target.kind === "date") {
+        const reading = readDateCell(cell, target.order);
+        values[target.key] = reading.value ?? "";
+        if (reading.issue) issues.push(reading.issue);
+      } else {
+        values[target.key] = cellText(cell);
+        if (cell.kind === "error") issues.push(errorCellIssue(cell));
+      }
+    }
+    rows.push({ sourceRow: r + 1, values, issues });
+  }
+
+  if (rounded > 0) notices.push({ code: "rounded", count: rounded, to: roundTo });
+  if (formulaCells.length > 0) notices.push({ code: "formula-no-cache", cells: formulaCells });
+  if (errorCells.length > 0) notices.push({ code: "cell-error", cells: errorCells });
+  if (skipped > 0) notices.push({ code: "empty-rows-skipped", count: skipped });
+  return { rows, notices, total: sumAmounts(amounts) };
+}

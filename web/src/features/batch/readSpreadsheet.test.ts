@@ -1,0 +1,159 @@
+import { describe, expect, it } from "vitest";
+import { readSpreadsheet, readFailureTextKeys, workbookKind, WorkbookReadError } from "./readSpreadsheet";
+import { cellText, EMPTY_CELL, type ImportedWorkbook, type SheetCell } from "./sheet";
+import * as files from "./testdata/spreadsheetFiles";
+
+async function read(file: files.SpreadsheetFile): Promise<ImportedWorkbook> {
+  return readSpreadsheet(file.bytes, file.name);
+}
+
+function texts(cells: SheetCell[][]): string[][] {
+  return cells.map((row) => row.map(cellText));
+}
+
+async function readFailure(file: files.SpreadsheetFile): Promise<WorkbookReadError> {
+  const error: unknown = await read(file).then(
+    () => null,
+    (thrown: unknown) => thrown,
+  );
+  expect(error).toBeInstanceOf(WorkbookReadError);
+  return error as WorkbookReadError;
+}
+
+describe("workbooks", () => {
+  it.each(["xlsx", "xls", "ods"] as const)("reads the same table from %s", async (format) => {
+    const book = await read(files.tableWorkbook(format));
+    expect(book.issues).toEqual([]);
+    expect(book.sheets.map((sheet) => sheet.name)).toEqual(["Cheques"]);
+    const [header, first, second, third] = book.sheets[0]!.cells;
+    expect(header).toEqual([
+      { kind: "text", text: "Payee" },
+      { kind: "text", text: "Amount" },
+      { kind: "text", text: "Due date" },
+    ]);
+    expect(first).toEqual([{ kind: "text", text: "أحمد علي" }, { kind: "number", value: 1500, isDate: false }, { kind: "number", value: 45658, isDate: true }]);
+    expect(second![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1,234.50" });
+    expect(second![2]).toMatchObject({ value: 45689, isDate: true });
+    expect(third).toEqual([{ kind: "text", text: "شركة النيل" }, { kind: "text", text: "2,000" }, { kind: "text", text: "13/02/2025" }]);
+    expect(texts(book.sheets[0]!.cells)[1]).toEqual(["أحمد علي", "1500", "2025-01-01"]);
+  });
+
+  it("adds 1462 days to the dates of a 1904-system workbook", async () => {
+    const [sheet] = (await read(files.date1904Workbook())).sheets;
+    expect(sheet!.cells[1]).toEqual([{ kind: "number", value: 1462, isDate: true }]);
+    expect(cellText(sheet!.cells[1]![0])).toBe("1904-01-01");
+  });
+
+  it("turns a formula without a saved result into an error cell and names it", async () => {
+    const book = await read(files.formulaWithoutValueWorkbook());
+    expect(book.sheets[0]!.cells[2]![2]).toEqual({
+      kind: "error",
+      code: "formula-no-cache",
+      message: "formula without cached value — open and save the file in Excel",
+    });
+    expect(book.issues).toEqual([{ code: "formula-no-cache", sheet: "Cheques", cells: ["C3"] }]);
+  });
+
+  it("keeps the first 50,000 rows of a taller sheet and says it was cut", async () => {
+    const book = await read(files.tallWorkbook());
+    const cells = book.sheets[0]!.cells;
+    expect(cells).toHaveLength(50_000);
+    expect(cells.at(-1)).toEqual([{ kind: "number", value: 50_000, isDate: false }]);
+    expect(book.issues).toEqual([{ code: "sheet-truncated", sheet: "Cheques", rows: 50_000, cols: 256 }]);
+  });
+
+  it("keeps column IV, drops column IW with a truncation issue, and pads rows with the one empty cell", async () => {
+    const kept = await read(files.wideWorkbook(255));
+    expect(kept.issues).toEqual([]);
+    const cells = kept.sheets[0]!.cells;
+    expect(cells.map((row) => row.length)).toEqual([256, 256]);
+    expect(cells[1]![255]).toEqual({ kind: "text", text: "stray" });
+    expect(cells[0]![200]).toBe(EMPTY_CELL);
+    expect(cells[1]![0]).toBe(EMPTY_CELL);
+
+    const cut = await read(files.wideWorkbook(256));
+    expect(cut.sheets[0]!.cells).toEqual([[{ kind: "text", text: "Payee" }]]);
+    expect(cut.issues).toEqual([{ code: "sheet-truncated", sheet: "Wide", rows: 50_000, cols: 256 }]);
+  });
+
+  it("keeps the text a formatted number shows", async () => {
+    const [sheet] = (await read(files.formattedNumberWorkbook())).sheets;
+    expect(sheet!.cells).toEqual([[{ kind: "number", value: 1500, isDate: false, display: "1,500.00" }]]);
+  });
+
+  it.each([
+    ["a cut XLSX", files.cutWorkbook(), "unreadable"],
+    ["noise behind a zip header", files.noiseBehindZipHeader(), "unreadable"],
+    ["a password-protected workbook", files.passwordProtectedWorkbook(), "encrypted"],
+    ["markup the library finds no sheet in", { name: "note.html", bytes: new TextEncoder().encode("<!-- nothing -->") }, "unreadable"],
+    ["HTML without a table", { name: "page.html", bytes: new TextEncoder().encode("<html><body>hi</body></html>") }, "unreadable"],
+  ] as const)("refuses %s as %s", async (_, file, code) => {
+    const error = await readFailure(file);
+    expect(error.code).toBe(code);
+    expect(error.name).toBe("WorkbookReadError");
+    expect(error.message).toBe(`workbook read failed: ${code}`);
+    expect(error.cause).toBeDefined();
+    expect(readFailureTextKeys(error)).toEqual({ title: `source.readFailed.${code}.title`, body: `source.readFailed.${code}.body` });
+  });
+});
+
+describe("text files", () => {
+  const arabicTable = [
+    ["الاسم", "المبلغ", "التاريخ"],
+    ["أحمد علي", "1,500", "13/02/2025"],
+    ["محمود حسن", "250", "14/02/2025"],
+  ];
+
+  it.each([
+    ["windows-1256", files.windows1256Csv(), "payees-1256"],
+    ["UTF-8", files.utf8Csv(), "payees-utf8"],
+  ])("reads an Arabic CSV in %s as text cells", async (_, file, name) => {
+    const book = await read(file);
+    expect(book.issues).toEqual([]);
+    expect(book.sheets).toHaveLength(1);
+    expect(book.sheets[0]!.name).toBe(name);
+    expect(texts(book.sheets[0]!.cells)).toEqual(arabicTable);
+    expect(book.sheets[0]!.cells.flat().every((cell) => cell.kind === "text")).toBe(true);
+  });
+
+  it("reads UTF-16 tab-separated text, commas inside its cells", async () => {
+    const book = await read(files.utf16TabText());
+    expect(book.sheets[0]!.name).toBe("payees");
+    expect(texts(book.sheets[0]!.cells)).toEqual([
+      ["Payee", "Amount"],
+      ["أحمد علي", "1,500.00"],
+      ["Acme, Trading", "250"],
+    ]);
+  });
+
+  it("reads a semicolon CSV with a byte-order mark without the mark in its first header", async () => {
+    const bytes = new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode("Payee;Amount\nAli;1.500,25\n")]);
+    const book = await readSpreadsheet(bytes, "C:\\Users\\me\\export.final.csv");
+    expect(book.sheets[0]!.name).toBe("export.final");
+    expect(texts(book.sheets[0]!.cells)).toEqual([
+      ["Payee", "Amount"],
+      ["Ali", "1.500,25"],
+    ]);
+  });
+});
+
+describe("workbookKind", () => {
+  const text = (value: string) => new TextEncoder().encode(value);
+  it.each([
+    ["zip", new Uint8Array([80, 75, 3, 4, 0]), "workbook"],
+    ["empty zip", new Uint8Array([80, 75, 5, 6, 0]), "workbook"],
+    ["compound document", new Uint8Array([208, 207, 17, 224, 161, 177, 26, 225]), "workbook"],
+    ["BIFF4", new Uint8Array([9, 4, 6, 0]), "workbook"],
+    ["BIFF with another version byte", new Uint8Array([9, 8, 65, 66]), "text"],
+    ["spreadsheet XML", text('  <?xml version="1.0"?><Workbook/>'), "workbook"],
+    ["HTML table", text("\n<TABLE><tr><td>1</td></tr></TABLE>"), "workbook"],
+    ["HTML document", text("<!DOCTYPE html><html></html>"), "workbook"],
+    ["a comment", text("<!-- x -->"), "workbook"],
+    ["a CSV starting with <", text("<b>,x\n"), "text"],
+    ["a zero byte", new Uint8Array([65, 0, 66]), "workbook"],
+    ["UTF-16 text", new Uint8Array([255, 254, 65, 0]), "text"],
+    ["a CSV", text("a,b\n1,2\n"), "text"],
+  ] as const)("%s is %s", (_, bytes, kind) => {
+    expect(workbookKind(bytes)).toBe(kind);
+  });
+});

@@ -1,0 +1,143 @@
+/**
+ * The cells of a read spreadsheet: every sheet is a rectangular grid of typed cells, nothing
+ * interpreted yet. Amounts and dates are read from these cells later, against a column mapping.
+ */
+import { excelSerialToIso, numberToDecimalText } from "./excelValues";
+
+export interface EmptyCell {
+  readonly kind: "empty";
+}
+export interface TextCell {
+  readonly kind: "text";
+  /** Trimmed, never empty. */
+  readonly text: string;
+}
+export interface NumberCell {
+  readonly kind: "number";
+  /** A finite number; an Excel day serial when `isDate`. */
+  readonly value: number;
+  readonly isDate: boolean;
+  /** The text the spreadsheet shows for a number that is not a date, trimmed, when it has one. */
+  readonly display?: string;
+}
+export interface BoolCell {
+  readonly kind: "bool";
+  readonly value: boolean;
+}
+export type CellErrorCode = "formula-no-cache" | "excel-error";
+export interface ErrorCell {
+  readonly kind: "error";
+  readonly message: string;
+  readonly code: CellErrorCode;
+}
+export type SheetCell = EmptyCell | TextCell | NumberCell | BoolCell | ErrorCell;
+
+export interface ImportedSheet {
+  name: string;
+  /** Rows of equal width. */
+  cells: SheetCell[][];
+}
+
+export type WorkbookIssue =
+  | { code: "formula-no-cache"; sheet: string; cells: string[] }
+  | { code: "sheet-truncated"; sheet: string; rows: number; cols: number };
+
+export interface ImportedWorkbook {
+  /** In the file's order, hidden sheets included. */
+  sheets: ImportedSheet[];
+  issues: WorkbookIssue[];
+}
+
+/** The one empty cell every empty position shares, so padding a wide sheet costs no objects. */
+export const EMPTY_CELL: EmptyCell = Object.freeze({ kind: "empty" });
+
+export const FORMULA_NO_CACHE_MESSAGE = "formula without cached value — open and save the file in Excel";
+
+export function textCell(text: string): SheetCell {
+  const trimmed = text.trim();
+  return trimmed === "" ? EMPTY_CELL : { kind: "text", text: trimmed };
+}
+
+const NOT_BLANK = /\S/;
+
+export function isEmptyCell(cell: SheetCell | null | undefined): boolean {
+  if (!cell || cell.kind === "empty") return true;
+  // Stops at the first letter, so tables of long texts are scanned without copying them.
+  return cell.kind === "text" && !NOT_BLANK.test(cell.text);
+}
+
+/**
+ * Drops trailing rows and columns that hold nothing and pads every row with the shared empty cell
+ * to one width. Rows may be sparse (holes count as empty).
+ */
+export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | undefined> | null | undefined>): SheetCell[][] {
+  let height = 0;
+  let width = 0;
+  for (let r = 0; r < rows.length; r++) {
+    const row = rows[r];
+    if (!row) continue;
+    for (let c = row.length - 1; c >= 0; c--) {
+      if (!isEmptyCell(row[c])) {
+        height = r + 1;
+        if (c + 1 > width) width = c + 1;
+        break;
+      }
+    }
+  }
+  const out: SheetCell[][] = new Array<SheetCell[]>(height);
+  for (let r = 0; r < height; r++) {
+    const row = rows[r];
+    const cells = new Array<SheetCell>(width);
+    for (let c = 0; c < width; c++) {
+      const cell = row?.[c];
+      cells[c] = cell && !isEmptyCell(cell) ? cell : EMPTY_CELL;
+    }
+    out[r] = cells;
+  }
+  return out;
+}
+
+/** Column letters of a zero-based column: A to Z, then AA, AB ... (bijective base 26). */
+export function columnLetters(col: number): string {
+  let n = Math.floor(col) + 1;
+  let letters = "";
+  while (n > 0) {
+    const rest = (n - 1) % 26;
+    letters = String.fromCharCode(65 + rest) + letters;
+    n = Math.floor((n - 1) / 26);
+  }
+  return letters;
+}
+
+/** The zero-based column of column letters (any case), or null. */
+export function columnIndex(letters: string): number | null {
+  if (!/^[A-Za-z]+$/.test(letters)) return null;
+  let n = 0;
+  for (const ch of letters.toUpperCase()) n = n * 26 + (ch.charCodeAt(0) - 64);
+  return n - 1;
+}
+
+/** The row issue an error cell gives, whatever its column is read as. */
+export function errorCellIssue(cell: ErrorCell): "formula-no-cache" | "cell-error" {
+  return cell.code === "formula-no-cache" ? "formula-no-cache" : "cell-error";
+}
+
+/** The A1 reference of a zero-based row and column. */
+export function cellRef(row: number, col: number): string {
+  return `${columnLetters(col)}${row + 1}`;
+}
+
+/** The text shown for a cell in lists and headers. */
+export function cellText(cell: SheetCell | null | undefined): string {
+  if (!cell) return "";
+  switch (cell.kind) {
+    case "text":
+      return cell.text.trim();
+    case "number":
+      return (cell.isDate ? excelSerialToIso(cell.value) : numberToDecimalText(cell.value)) ?? "";
+    case "bool":
+      return cell.value ? "TRUE" : "FALSE";
+    default:
+      return "";
+  }
+}

@@ -1,0 +1,68 @@
+// The spreadsheet reader in Chromium: the page's TextDecoder and the library as the page loads it
+// read every fixture file exactly as the reader does under Node; SheetJS loads only for workbooks.
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { readSpreadsheet, WorkbookReadError } from "@/features/batch/readSpreadsheet";
+import * as files from "@/features/batch/testdata/spreadsheetFiles";
+import type { ReadAnswer } from "./harness/fixtures/spreadsheet-reader";
+import { openHarness, type HarnessSession } from "./support";
+
+let harness: HarnessSession;
+const requests: string[] = [];
+
+beforeAll(async () => {
+  harness = await openHarness();
+  harness.page.on("request", (request) => requests.push(request.url()));
+  await harness.open("spreadsheet-reader");
+});
+afterAll(async () => {
+  await harness?.close();
+});
+
+async function readInPage(file: files.SpreadsheetFile): Promise<ReadAnswer> {
+  const base64 = Buffer.from(file.bytes).toString("base64");
+  return harness.page.evaluate(([data, name]) => window.readSpreadsheetFile!(data, name), [base64, file.name] as const);
+}
+
+async function readInNode(file: files.SpreadsheetFile): Promise<ReadAnswer> {
+  try {
+    return { ok: true, workbook: await readSpreadsheet(file.bytes, file.name) };
+  } catch (error) {
+    const known = error as WorkbookReadError;
+    return { ok: false, name: known.name, code: known.code, message: String(error) };
+  }
+}
+
+const loadsLibrary = () => requests.some((url) => /e965[_/]xlsx/.test(url));
+
+it("reads text files with the page's decoders and never loads the spreadsheet library for them", async () => {
+  for (const file of [files.windows1256Csv(), files.utf8Csv(), files.utf16TabText()]) {
+    expect(await readInPage(file), file.name).toEqual(await readInNode(file));
+  }
+  const arabic = await readInPage(files.windows1256Csv());
+  expect(arabic.ok && arabic.workbook.sheets[0]!.cells[1]![0]).toEqual({ kind: "text", text: "أحمد علي" });
+  const utf16 = await readInPage(files.utf16TabText());
+  expect(utf16.ok && utf16.workbook.sheets[0]!.cells[2]![0]).toEqual({ kind: "text", text: "Acme, Trading" });
+  expect(loadsLibrary()).toBe(false);
+});
+
+it("reads workbooks, odd ones and broken ones as under Node, loading the library on demand", async () => {
+  const workbooks = [
+    files.tableWorkbook("xlsx"),
+    files.tableWorkbook("xls"),
+    files.tableWorkbook("ods"),
+    files.date1904Workbook(),
+    files.formulaWithoutValueWorkbook(),
+    files.formattedNumberWorkbook(),
+    files.wideWorkbook(256),
+    files.cutWorkbook(),
+    files.noiseBehindZipHeader(),
+    files.passwordProtectedWorkbook(),
+  ];
+  for (const file of workbooks) {
+    expect(await readInPage(file), file.name).toEqual(await readInNode(file));
+  }
+  expect(loadsLibrary()).toBe(true);
+  expect(await readInPage(files.passwordProtectedWorkbook())).toMatchObject({ ok: false, name: "WorkbookReadError", code: "encrypted" });
+  const table = await readInPage(files.tableWorkbook("ods"));
+  expect(table.ok && table.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1,234.50" });
+});
