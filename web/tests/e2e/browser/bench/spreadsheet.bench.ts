@@ -84,8 +84,8 @@ it("reads 50,000 rows, detects the table and extracts the rows", async () => {
   const report = [
     "spreadsheet: readSpreadsheet in headless Chromium, 50,000-row XLSX (Arabic and English payees, amounts, dates)",
     `  files: ${sizes.plainBytes} bytes; with a stray cell in IV: ${sizes.paddedBytes} bytes; median of ${RUNS} runs each`,
-    `  50,000 × 4:   readSpreadsheet ${plain.readSpreadsheetMs} ms, bare XLSX.read ${plain.bareReadMs} ms, ratio ${plain.ratio}`,
-    `  50,000 × 256: readSpreadsheet ${padded.readSpreadsheetMs} ms, bare XLSX.read ${padded.bareReadMs} ms, ratio ${padded.ratio}`,
+    `  50,000 × 4:   readSpreadsheet ${plain.readSpreadsheetMs} ms, bare XLSX.read ${plain.bareReadMs} ms, ratio ${plain.ratio}; conversion alone ${plain.conversionMs} ms`,
+    `  50,000 × 256: readSpreadsheet ${padded.readSpreadsheetMs} ms, bare XLSX.read ${padded.bareReadMs} ms, ratio ${padded.ratio}; conversion alone ${padded.conversionMs} ms`,
     `  heap held: ours ${heap.oursPlain.heldMb} MB (${heap.oursPlain.shape}), bare ${heap.barePlain.heldMb} MB;` +
       ` padded: ours ${heap.oursPadded.heldMb} MB (${heap.oursPadded.shape}), bare ${heap.barePadded.heldMb} MB`,
     `  detectTable ${table.detectMs} ms, autoMapColumns + extractRows ${table.extractMs} ms: ${table.rows} rows, total ${table.total}, ${table.withIssues} rows with issues`,

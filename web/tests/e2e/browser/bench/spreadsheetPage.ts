@@ -6,6 +6,7 @@ import { extractRows } from "@/features/batch/extractRows";
 import { autoMapColumns, synonymTargets, targetKinds } from "@/features/batch/mapping";
 import { readSpreadsheet, WORKBOOK_READ_OPTIONS } from "@/features/batch/readSpreadsheet";
 import { cellText } from "@/features/batch/sheet";
+import { sheetFromWorkbook, type NumberFormats } from "@/features/batch/workbookCells";
 import { detectTable } from "@/features/batch/tableRange";
 
 const ROWS = 50_000;
@@ -52,6 +53,8 @@ export interface ReadFigures {
   runs: number;
   readSpreadsheetMs: number;
   bareReadMs: number;
+  /** The reader's own work on the library's result: cells converted, checked and trimmed. */
+  conversionMs: number;
   ratio: number;
 }
 
@@ -82,9 +85,22 @@ export async function timeReads(which: "plain" | "padded", runs: number): Promis
       await timeOurs();
     }
   }
+  const book = XLSX.read(bytes, WORKBOOK_READ_OPTIONS);
+  const conversion: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    const start = performance.now();
+    for (const name of book.SheetNames) sheetFromWorkbook(name, book.Sheets[name]!["!data"] ?? [], false, XLSX.SSF as NumberFormats);
+    conversion.push(performance.now() - start);
+  }
   const readSpreadsheetMs = median(ours);
   const bareReadMs = median(bare);
-  return { runs, readSpreadsheetMs: round(readSpreadsheetMs), bareReadMs: round(bareReadMs), ratio: Math.round((readSpreadsheetMs / bareReadMs) * 100) / 100 };
+  return {
+    runs,
+    readSpreadsheetMs: round(readSpreadsheetMs),
+    bareReadMs: round(bareReadMs),
+    conversionMs: round(median(conversion)),
+    ratio: Math.round((readSpreadsheetMs / bareReadMs) * 100) / 100,
+  };
 }
 
 /** Keeps one result on `window` (or drops it) so the suite can weigh what it holds. */
