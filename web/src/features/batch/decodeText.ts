@@ -4,7 +4,6 @@
  * happens to be valid UTF-8 while the reverse always "works" and garbles every letter.
  */
 export function decodeSpreadsheetText(bytes: Uint8Array): string {
-  // Kept free of imports: the desktop suite runs this very function inside the program's web view.
   if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
     return new TextDecoder("utf-8", { ignoreBOM: true }).decode(bytes.subarray(3));
   }

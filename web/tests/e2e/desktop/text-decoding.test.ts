@@ -1,41 +1,39 @@
-// The program's own web view decodes spreadsheet text as the reader expects: the reader's decoding
-// function runs inside the page on the bytes of Arabic Windows (code page 1256), UTF-16 and UTF-8
-// files, and must give the texts the files were made from.
+// Spreadsheet files read inside the real program's page: WebKit's decoders (strict UTF-8, then
+// windows-1256; UTF-16 by its byte-order mark) and the library as the page would load it give the
+// same workbook as the reader gives under Node.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { decodeSpreadsheetText } from "@/features/batch/decodeText";
+import { readSpreadsheet } from "@/features/batch/readSpreadsheet";
+import type { ImportedWorkbook } from "@/features/batch/sheet";
 import * as files from "@/features/batch/testdata/spreadsheetFiles";
+import { bundleForPage } from "./support/pageBundle";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const READY = /\[frontend:info\] ready runtime=desktop /;
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+const PROBE = "__tqSpreadsheetProbe";
 
 let session: DesktopSession;
 beforeAll(async () => {
-  session = await launchDesktop();
+  const [script, started] = await Promise.all([bundleForPage("src/features/batch/readSpreadsheet.ts", PROBE), launchDesktop()]);
+  session = started;
   await session.waitForStderr(READY);
+  await session.execute(script);
 });
 afterAll(async () => {
   await session?.dispose();
 });
 
-// The function's own source, not a copy: what runs in the page is what the reader runs.
-const DECODE_IN_PAGE = `
-  const decode = (${decodeSpreadsheetText.toString()});
-  return arguments[0].map((bytes) => decode(Uint8Array.from(bytes)));
-`;
-
-it("decodes windows-1256, UTF-16 and UTF-8 bytes in the web view", async () => {
-  const cases = [
-    [files.windows1256Csv(), files.ARABIC_CSV],
-    [files.utf16TabText(), files.TAB_TEXT],
-    [files.utf8Csv(), files.ARABIC_CSV],
-    [{ name: "be.txt", bytes: new Uint8Array([0xfe, 0xff, 0x06, 0x27, 0x00, 0x2c, 0x00, 0x31]) }, "ا,1"],
-  ] as const;
-  const decoded = await session.execute<string[]>(DECODE_IN_PAGE, cases.map(([file]) => Array.from(file.bytes)));
-  expect(decoded).toEqual(cases.map(([, text]) => text));
-  // Strict UTF-8 really refuses the code page's bytes there, instead of decoding them leniently.
-  const strict = await session.execute<string>(
-    "try { new TextDecoder('utf-8', { fatal: true }).decode(Uint8Array.from(arguments[0])); return 'decoded'; } catch (e) { return e.name; }",
-    Array.from(files.windows1256Csv().bytes),
+it("reads windows-1256, UTF-16 and UTF-8 text files, and a workbook, as the reader does under Node", async () => {
+  const samples = [files.windows1256Csv(), files.utf16TabText(), files.utf8Csv(), files.tableWorkbook("xlsx")];
+  const read = await session.executeAsync<ImportedWorkbook[] | { error: string }>(
+    `const [probe, samples, done] = arguments;
+     Promise.all(samples.map(([bytes, name]) => window[probe].readSpreadsheet(Uint8Array.from(bytes), name)))
+       .then(done, (e) => done({ error: String(e) }));`,
+    PROBE,
+    samples.map((file) => [Array.from(file.bytes), file.name]),
   );
-  expect(strict).toBe("TypeError");
+  const expected = await Promise.all(samples.map((file) => readSpreadsheet(file.bytes, file.name)));
+  expect(read).toEqual(expected);
+  // And they are the texts the files were made from, Arabic letters included.
+  expect((read as ImportedWorkbook[])[0]!.sheets[0]!.cells[1]![0]).toEqual({ kind: "text", text: "أحمد علي" });
+  expect((read as ImportedWorkbook[])[1]!.sheets[0]!.cells[1]![0]).toEqual({ kind: "text", text: "أحمد علي" });
 });
