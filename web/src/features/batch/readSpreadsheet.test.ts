@@ -58,6 +58,8 @@ describe("workbooks", () => {
     const book = await read(files.tallWorkbook());
     const cells = book.sheets[0]!.cells;
     expect(cells).toHaveLength(50_000);
+    expect(cells[0]).toEqual([{ kind: "text", text: "Amount" }]);
+    expect(cells[1]).toEqual([EMPTY_CELL]);
     expect(cells.at(-1)).toEqual([{ kind: "number", value: 50_000, isDate: false }]);
     expect(book.issues).toEqual([{ code: "sheet-truncated", sheet: "Cheques", rows: 50_000, cols: 256 }]);
   });

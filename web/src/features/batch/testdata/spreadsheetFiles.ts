@@ -52,11 +52,14 @@ export function formulaWithoutValueWorkbook(): SpreadsheetFile {
   return { name: "formula.xlsx", bytes: workbookBytes(rows, "xlsx") };
 }
 
-/** Numbers in every one of 60,000 rows: row n holds n. */
-export function tallWorkbook(rowCount = 60_000): SpreadsheetFile {
-  const rows: Row[] = [];
-  for (let n = 1; n <= rowCount; n++) rows.push([n]);
-  return { name: "tall.xlsx", bytes: workbookBytes(rows, "xlsx") };
+/** A header in A1 and one number in each of rows 50,000 and 60,000 (the row's own number). */
+export function tallWorkbook(): SpreadsheetFile {
+  const sheet = XLSX.utils.aoa_to_sheet([["Amount"]]);
+  XLSX.utils.sheet_add_aoa(sheet, [[50_000]], { origin: { r: 49_999, c: 0 } });
+  XLSX.utils.sheet_add_aoa(sheet, [[60_000]], { origin: { r: 59_999, c: 0 } });
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, sheet, "Cheques");
+  return { name: "tall.xlsx", bytes: new Uint8Array(XLSX.write(book, { type: "array", bookType: "xlsx" }) as ArrayBuffer) };
 }
 
 /** One cell in A1 and one in the given zero-based column of row 2. */
