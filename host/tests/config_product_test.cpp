@@ -87,10 +87,10 @@ TEST(KnownFolders, FollowXdgThenHome) {
   framework::AppHandle app(state, nullptr);
   std::vector<std::shared_ptr<updates::UpdatesHost>> loops;
   auto start_loop = [&loops](std::shared_ptr<updates::UpdatesHost> host) { loops.push_back(std::move(host)); };
-  EXPECT_EQ(lib::setup_app(app, nothing, start_loop).error(), "unknown path");
+  EXPECT_EQ(lib::setup_app(app, nothing, {.start_update_loop = start_loop}).error(), "unknown path");
   EXPECT_EQ(state.get<updates::UpdatesHost>(), nullptr) << "nothing registered, no loop started";
   EXPECT_TRUE(loops.empty());
-  EXPECT_TRUE(lib::setup_app(app, xdg, start_loop).has_value());
+  EXPECT_TRUE(lib::setup_app(app, xdg, {.start_update_loop = start_loop}).has_value());
   auto updates = state.get<updates::UpdatesHost>();
   ASSERT_NE(updates, nullptr);
   ASSERT_EQ(loops.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "print/commands.hpp"
 #include "updates/commands.hpp"
+#include "updates/program_install.hpp"
 
 namespace tq::lib {
 
@@ -58,7 +59,11 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
     return true;
   }
   if (name == "update_install") {
-    reply.reject(not_available_yet(name));
+    auto host = app.state().get<updates::UpdatesHost>();
+    if (!host)
+      reply.reject(not_available_yet(name));
+    else
+      updates::start_update_install(app, std::move(host), std::move(reply));  // keeps `reply` until it ends
     return true;
   }
   return false;

@@ -12,10 +12,10 @@ namespace tq::lib {
 
 // Each factory returns an empty plugin until its module lands; only the bodies change then.
 
-std::unique_ptr<framework::Plugin> make_sql_plugin() {
+std::unique_ptr<framework::Plugin> make_sql_plugin(std::shared_ptr<sql::SqlConnections> connections) {
   // With no known data folder the database cannot be loaded; start-up stops with "unknown path" anyway.
   auto folders = plugins::program_app_folders();
-  return sql::make_guarded_sql_plugin(folders ? folders->app_data : std::filesystem::path{});
+  return sql::make_guarded_sql_plugin(folders ? folders->app_data : std::filesystem::path{}, std::move(connections));
 }
 
 std::unique_ptr<framework::Plugin> make_dialog_plugin() {
@@ -39,9 +39,9 @@ std::vector<std::unique_ptr<framework::Plugin>> make_extra_plugins() {
   return extra;
 }
 
-std::vector<std::unique_ptr<framework::Plugin>> make_plugins() {
+std::vector<std::unique_ptr<framework::Plugin>> make_plugins(std::shared_ptr<sql::SqlConnections> connections) {
   std::vector<std::unique_ptr<framework::Plugin>> plugins;
-  plugins.push_back(make_sql_plugin());
+  plugins.push_back(make_sql_plugin(std::move(connections)));
   plugins.push_back(make_dialog_plugin());
   plugins.push_back(make_fs_plugin());
   plugins.push_back(make_opener_plugin());

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "framework/plugin.hpp"
+#include "sql/sql_plugin.hpp"
 
 namespace tq::lib {
 
-std::unique_ptr<framework::Plugin> make_sql_plugin();  // the SQL plugin wrapped in the SQL guard
+// The SQL plugin wrapped in the SQL guard, keeping its open databases in `connections`.
+std::unique_ptr<framework::Plugin> make_sql_plugin(
+    std::shared_ptr<sql::SqlConnections> connections = std::make_shared<sql::SqlConnections>());
 std::unique_ptr<framework::Plugin> make_dialog_plugin();
 std::unique_ptr<framework::Plugin> make_fs_plugin();
 std::unique_ptr<framework::Plugin> make_opener_plugin();
@@ -19,6 +22,7 @@ std::unique_ptr<framework::Plugin> make_updater_plugin();
 std::vector<std::unique_ptr<framework::Plugin>> make_extra_plugins();
 
 // All of them, in registration order.
-std::vector<std::unique_ptr<framework::Plugin>> make_plugins();
+std::vector<std::unique_ptr<framework::Plugin>> make_plugins(
+    std::shared_ptr<sql::SqlConnections> connections = std::make_shared<sql::SqlConnections>());
 
 }  // namespace tq::lib

@@ -67,7 +67,10 @@ int run(const LaunchOptions& launch, StartupServices services) {
 
   // 2-5. The application: plugins in order, the setup hook, the command handler.
   framework::AppBuilder builder;
-  for (auto& plugin : make_plugins()) builder.plugin(std::move(plugin));
+  // The SQL plugin's open databases are shared state too: installing an update closes them.
+  auto databases = std::make_shared<sql::SqlConnections>();
+  builder.state().manage(databases);
+  for (auto& plugin : make_plugins(databases)) builder.plugin(std::move(plugin));
   auto folders = std::make_shared<platform::XdgKnownFolders>();
   builder.setup([folders](framework::AppHandle& app) { return setup_app(app, *folders); });
   builder.invoke_handler(make_command_handler(

@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "config/product_config.hpp"
 #include "framework/app.hpp"
+#include "lib/shell_commands.hpp"
 #include "platform/known_folders.hpp"
 #include "plugins/app_folders.hpp"
+#include "updates/bundle_type.hpp"
 #include "updates/program_updates.hpp"
 #include "updates/updates_host.hpp"
 
@@ -25,10 +28,19 @@ using plugins::app_local_data_dir;
 // Starts the update check loop of the registered host (the program's: on the asynchronous run time).
 using UpdateLoopStarter = std::function<void(std::shared_ptr<updates::UpdatesHost>)>;
 
-// Fails with "unknown path" when the data folder cannot be resolved. Otherwise registers the
-// UpdatesHost and starts its check loop.
-[[nodiscard]] std::expected<void, std::string> setup_app(
-    framework::AppHandle& app, const platform::KnownFolders& folders,
-    const UpdateLoopStarter& start_update_loop = updates::start_update_check_loop);
+// What the hook takes from the program; tests replace any of it.
+struct SetupServices {
+  UpdateLoopStarter start_update_loop = updates::start_update_check_loop;
+  std::string running_version = config::product_info().version.text();
+  updates::InstallMode install_mode = updates::program_install_mode();
+  ErrorWriter write_error = write_to_stderr;
+};
+
+// Fails with "unknown path" when the data folder cannot be resolved (nothing registered, nothing
+// started). Otherwise reads and deletes "update-pending.json", registers the UpdatesHost with the
+// status that record gives, and starts its check loop.
+[[nodiscard]] std::expected<void, std::string> setup_app(framework::AppHandle& app,
+                                                         const platform::KnownFolders& folders,
+                                                         const SetupServices& services = {});
 
 }  // namespace tq::lib

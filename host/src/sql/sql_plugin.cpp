@@ -32,9 +32,41 @@ std::optional<std::string> string_member(const nlohmann::json& args, const char*
 
 std::string not_loaded(std::string_view db) { return "database " + std::string(db) + " not loaded"; }
 
+// Each database closes on its own worker after the statements queued before it; `closed` runs once
+// the last one is closed.
+void close_each(std::vector<std::shared_ptr<SqlConnection>> closing, std::move_only_function<void()> closed) {
+  if (closing.empty()) return closed();
+  struct Pending {
+    std::atomic<std::size_t> left;
+    std::move_only_function<void()> closed;
+  };
+  auto pending = std::make_shared<Pending>(closing.size(), std::move(closed));
+  for (auto& connection : closing) {
+    auto* worker = connection.get();
+    worker->post([pending, connection = std::move(connection)](ConnectionState& state) mutable {
+      state.db.reset();
+      state.error = "database closed";
+      // Dropping the last owner here ends the worker once this job returns.
+      connection.reset();
+      if (pending->left.fetch_sub(1) == 1) pending->closed();
+    });
+  }
+}
+
 }  // namespace
 
-SqlPlugin::SqlPlugin(std::filesystem::path data_folder) : data_folder_(std::move(data_folder)) {}
+void SqlConnections::close_all(std::move_only_function<void()> closed) {
+  std::vector<std::shared_ptr<SqlConnection>> closing;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [url, connection] : open_) closing.push_back(std::move(connection));
+    open_.clear();
+  }
+  close_each(std::move(closing), std::move(closed));
+}
+
+SqlPlugin::SqlPlugin(std::filesystem::path data_folder, std::shared_ptr<SqlConnections> connections)
+    : data_folder_(std::move(data_folder)), connections_(std::move(connections)) {}
 
 SqlPlugin::~SqlPlugin() = default;
 
@@ -56,8 +88,8 @@ void SqlPlugin::load(const nlohmann::json& args, framework::Responder reply) {
 
   std::shared_ptr<SqlConnection> connection;
   {
-    std::lock_guard lock(mutex_);
-    auto& slot = connections_[*url];
+    std::lock_guard lock(connections_->mutex_);
+    auto& slot = connections_->open_[*url];
     // A second load of an open database shares its connection; one whose file could not be opened
     // is tried afresh.
     if (!slot || slot->open_failed()) slot = std::make_shared<SqlConnection>(*file);
@@ -81,8 +113,8 @@ void SqlPlugin::run(const nlohmann::json& args, bool select, framework::Responde
 
   std::shared_ptr<SqlConnection> connection;
   {
-    std::lock_guard lock(mutex_);
-    if (auto it = connections_.find(*url); it != connections_.end()) connection = it->second;
+    std::lock_guard lock(connections_->mutex_);
+    if (auto it = connections_->open_.find(*url); it != connections_->open_.end()) connection = it->second;
   }
   if (!connection) return reply.reject(not_loaded(*url));
 
@@ -100,43 +132,28 @@ void SqlPlugin::run(const nlohmann::json& args, bool select, framework::Responde
 void SqlPlugin::close(const nlohmann::json& args, framework::Responder reply) {
   std::vector<std::shared_ptr<SqlConnection>> closing;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(connections_->mutex_);
+    auto& open = connections_->open_;
     const auto db = args.is_object() ? args.find("db") : args.end();
     if (!args.is_object() || db == args.end() || db->is_null()) {
-      for (auto& [url, connection] : connections_) closing.push_back(std::move(connection));
-      connections_.clear();
+      for (auto& [url, connection] : open) closing.push_back(std::move(connection));
+      open.clear();
     } else if (db->is_string()) {
-      auto it = connections_.find(db->get_ref<const std::string&>());
-      if (it == connections_.end()) return reply.reject(not_loaded(db->get_ref<const std::string&>()));
+      auto it = open.find(db->get_ref<const std::string&>());
+      if (it == open.end()) return reply.reject(not_loaded(db->get_ref<const std::string&>()));
       closing.push_back(std::move(it->second));
-      connections_.erase(it);
+      open.erase(it);
     } else {
       return reply.reject(framework::invalid_args("db", "close", "expected a text or null"));
     }
   }
-  if (closing.empty()) return reply.resolve(true);
-
-  // Each database closes on its own worker after the statements queued before it; the page hears
-  // back once the last one is closed.
-  struct Pending {
-    std::atomic<std::size_t> left;
-    framework::Responder reply;
-  };
-  auto pending = std::make_shared<Pending>(closing.size(), std::move(reply));
-  for (auto& connection : closing) {
-    auto* worker = connection.get();
-    worker->post([pending, connection = std::move(connection)](ConnectionState& state) mutable {
-      state.db.reset();
-      state.error = "database closed";
-      // Dropping the last owner here ends the worker once this job returns.
-      connection.reset();
-      if (pending->left.fetch_sub(1) == 1) pending->reply.resolve(true);
-    });
-  }
+  // The page hears back once the last one is closed.
+  close_each(std::move(closing), [reply = std::move(reply)]() mutable { reply.resolve(true); });
 }
 
-std::unique_ptr<framework::Plugin> make_guarded_sql_plugin(std::filesystem::path data_folder) {
-  return std::make_unique<SqlGuard>(std::make_unique<SqlPlugin>(std::move(data_folder)));
+std::unique_ptr<framework::Plugin> make_guarded_sql_plugin(std::filesystem::path data_folder,
+                                                           std::shared_ptr<SqlConnections> connections) {
+  return std::make_unique<SqlGuard>(std::make_unique<SqlPlugin>(std::move(data_folder), std::move(connections)));
 }
 
 }  // namespace tq::sql

@@ -4,6 +4,7 @@
 // database. Each loaded database has its own connection and worker thread (sql_connection.hpp).
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,10 +16,25 @@ namespace tq::sql {
 
 class SqlConnection;
 
+// The databases the SQL plugin holds open, by URL. Shared with the host's own code that must close
+// them: installing an update closes every one before it copies the files.
+class SqlConnections {
+ public:
+  // Closes every open database once the statements queued before it have run, then calls `closed`
+  // (on a database's worker, or at once when none is open). A later "load" opens a database again.
+  void close_all(std::move_only_function<void()> closed);
+
+ private:
+  friend class SqlPlugin;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<SqlConnection>, std::less<>> open_;
+};
+
 class SqlPlugin final : public framework::Plugin {
  public:
   // `data_folder` holds the database files ("sqlite:tallyquill.db" is data_folder/"tallyquill.db").
-  explicit SqlPlugin(std::filesystem::path data_folder);
+  explicit SqlPlugin(std::filesystem::path data_folder,
+                     std::shared_ptr<SqlConnections> connections = std::make_shared<SqlConnections>());
   ~SqlPlugin() override;
 
   [[nodiscard]] std::string_view name() const override { return "sql"; }
@@ -31,11 +47,11 @@ class SqlPlugin final : public framework::Plugin {
   void close(const nlohmann::json& args, framework::Responder reply);
 
   std::filesystem::path data_folder_;
-  std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<SqlConnection>, std::less<>> connections_;
+  std::shared_ptr<SqlConnections> connections_;
 };
 
 // The SQL plugin behind its guard, as the program registers it.
-[[nodiscard]] std::unique_ptr<framework::Plugin> make_guarded_sql_plugin(std::filesystem::path data_folder);
+[[nodiscard]] std::unique_ptr<framework::Plugin> make_guarded_sql_plugin(
+    std::filesystem::path data_folder, std::shared_ptr<SqlConnections> connections = std::make_shared<SqlConnections>());
 
 }  // namespace tq::sql

@@ -25,6 +25,7 @@ FeedSeam read_feed_seam() {
   FeedSeam seam;
   seam.base = variable(kTestFeedVariable);
   if (auto ca = variable(kTestFeedCaVariable)) seam.ca_file = std::filesystem::path(*ca);
+  seam.pubkey = variable(kTestKeyVariable);
   return seam;
 }
 
@@ -34,7 +35,7 @@ CheckOptions program_check_options(const FeedSeam& seam) {
   if (seam.base) options.preferred_bases.push_back(*seam.base);
   options.built_in_bases = built_in_feed_bases();
   options.target = std::string(platform::kUpdateTarget);
-  options.pubkey = std::string(product.updater.pubkey);
+  options.pubkey = seam.pubkey.value_or(std::string(product.updater.pubkey));
   options.require_signed_version = product.updater.require_signed_version;
   options.make_checker = make_curl_updater({.ca_file = seam.ca_file});
   return options;
