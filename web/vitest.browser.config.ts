@@ -15,5 +15,6 @@ export default defineConfig({
     hookTimeout: 60_000,
     // One browser at a time keeps the suites' timings and resources predictable.
     fileParallelism: false,
+    globalSetup: ["tests/e2e/browser/support/harnessCache.ts"],
   },
 });

@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createServer, type ViteDevServer } from "vite";
+import { inject } from "vitest";
 import { launchChromium, type ChromiumSession } from "./chromium";
 
 const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
@@ -24,9 +25,14 @@ export interface HarnessSession extends ChromiumSession {
 }
 
 export async function openHarness(): Promise<HarnessSession> {
-  // A private dependency cache per run; every source and fixture is crawled up front, so Vite never
-  // finds a new dependency halfway through a test and reloads the page under it.
-  const cacheDir = mkdtempSync(join(tmpdir(), "tq-harness-vite-"));
+  // Every source and fixture is crawled up front, so Vite never finds a new dependency halfway through
+  // a test and reloads the page under it. The run's shared cache (harnessCache.ts) makes that crawl
+  // and bundling happen once per run; a harness opened outside such a run gets a cache of its own.
+  const sharedCacheDir = inject("harnessCacheDir") as string | undefined;
+  const cacheDir = sharedCacheDir ?? mkdtempSync(join(tmpdir(), "tq-harness-vite-"));
+  const removeOwnCache = () => {
+    if (!sharedCacheDir) rmSync(cacheDir, { recursive: true, force: true });
+  };
   const server: ViteDevServer = await createServer({
     root: WEB,
     configFile: join(WEB, "vite.config.ts"),
@@ -43,7 +49,7 @@ export async function openHarness(): Promise<HarnessSession> {
     browser = await launchChromium();
   } catch (error) {
     await server.close();
-    rmSync(cacheDir, { recursive: true, force: true });
+    removeOwnCache();
     throw error;
   }
   const origin = (server.resolvedUrls?.local[0] ?? "").replace(/\/$/, "");
@@ -62,7 +68,7 @@ export async function openHarness(): Promise<HarnessSession> {
     async close() {
       await browser.close();
       await server.close();
-      rmSync(cacheDir, { recursive: true, force: true });
+      removeOwnCache();
     },
   };
   // The first page makes Vite bundle every dependency; doing it here keeps that one slow load in the
