@@ -46,6 +46,9 @@ std::vector<GuardCase> guard_cases() {
       {"execute with attach only in a string literal", "execute",
        {{"db", kDb}, {"query", "SELECT 'attach' AS word"}}, false},
       {"execute DETACH", "execute", {{"db", kDb}, {"query", "DETACH DATABASE x"}}, false},
+      {"execute PRAGMA temp_store_directory", "execute",
+       {{"db", kDb}, {"query", "PRAGMA temp_store_directory = '/tmp/elsewhere'"}}, false},
+      {"select PRAGMA data_store_directory", "select", {{"db", kDb}, {"query", "PRAGMA data_store_directory"}}, false},
       {"execute a SELECT of a column named attached", "execute",
        {{"db", kDb}, {"query", "SELECT attached FROM t"}}, true},
       {"execute an UPDATE of a column named vacuums", "execute",
@@ -119,7 +122,7 @@ struct WordCase {
   bool forbidden;
 };
 
-TEST(SqlHasForbiddenWord, ScansWholeWordsOfSixOrFourteenBytes) {
+TEST(SqlHasForbiddenWord, ScansWholeWords) {
   const WordCase cases[] = {
       {"", false},
       {"SELECT 1", false},
@@ -154,6 +157,12 @@ TEST(SqlHasForbiddenWord, ScansWholeWordsOfSixOrFourteenBytes) {
       {"\xC3\xA9 attach", true},                 // a space between: "attach" stands alone
       {"\xC3\xA9\xC3\xA9\xC3\xA9", false},       // six bytes, but not a forbidden word
       {"\xD9\x85" "attach", false},                 // Arabic letter joined
+      // The pragmas that would make SQLite write files outside the data folder.
+      {"PRAGMA temp_store_directory = '/tmp/elsewhere'", true},
+      {"pragma main.DATA_STORE_DIRECTORY='/tmp'", true},
+      {"PRAGMA \"Temp_Store_Directory\"", true},
+      {"PRAGMA temp_store = FILE", false},
+      {"SELECT temp_store_directory_x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(sql_has_forbidden_word(c.query), c.forbidden) << c.query;
 

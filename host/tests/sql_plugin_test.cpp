@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -41,8 +42,16 @@ class SqlPluginTest : public ::testing::Test {
 };
 
 TEST_F(SqlPluginTest, LoadCreatesFolderAndFileInWriteAheadLogMode) {
+  const auto shared = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec;
+  std::filesystem::permissions(temp.path(), shared);
   EXPECT_EQ(ok(load(*sql)), kDb);
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "tallyquill.db"));
+  // Every folder load made is the user's alone; the one that was there keeps its mode.
+  for (const auto& made : {data, data.parent_path()})
+    EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all) << made;
+  EXPECT_EQ(std::filesystem::status(temp.path()).permissions(), shared);
   EXPECT_EQ(ok(select(*sql, "PRAGMA journal_mode")), json::parse(R"([{"journal_mode":"wal"}])"));
   EXPECT_EQ(ok(select(*sql, "PRAGMA foreign_keys")), json::parse(R"([{"foreign_keys":1}])"));
 }
@@ -197,6 +206,81 @@ TEST_F(SqlPluginTest, ADatabaseThatCannotBeOpenedIsReportedAndRetried) {
   EXPECT_FALSE(load(*sql).ok);
   std::filesystem::remove(data);
   EXPECT_EQ(ok(load(*sql)), kDb);
+}
+
+}  // namespace
+
+namespace {
+
+// A statement that never ends on its own.
+const std::string kRunaway = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r";
+
+// Sends a call without waiting; the future gets its reply.
+std::future<tq::framework::Reply> send(tq::framework::Plugin& plugin, const std::string& command, json args) {
+  auto promise = std::make_shared<std::promise<tq::framework::Reply>>();
+  auto reply = promise->get_future();
+  plugin.handle(plugin_call("sql", command, std::move(args)), command, {},
+                tq::framework::Responder([promise](tq::framework::Reply r) { promise->set_value(std::move(r)); }));
+  return reply;
+}
+
+struct NativeCase {
+  const char* label;
+  const char* query;
+  json values;
+};
+
+TEST_F(SqlPluginTest, PageStatementsNeverReachNativeCodeThroughTheTokenizer) {
+  ok(load(*sql));
+  // A bound value passes SQLite's own FTS3 tokenizer switch; the function must be refused whatever
+  // its arguments, or the last statement below would jump to the address 0x4141414141414141.
+  const NativeCase cases[] = {
+      {"the built-in tokenizer's address", "SELECT fts3_tokenizer('simple') AS p", json::array()},
+      {"the same, the name bound", "SELECT fts3_tokenizer(?) AS p", json::array({"simple"})},
+      {"an address as a literal", "SELECT fts3_tokenizer('x', X'4141414141414141') AS p", json::array()},
+      {"an address bound and cast", "SELECT fts3_tokenizer('x', CAST(? AS BLOB)) AS p", json::array({"AAAAAAAA"})},
+      {"in another letter case", "SELECT FTS3_Tokenizer(?) AS p", json::array({"simple"})},
+  };
+  for (const auto& c : cases) {
+    const auto reply = select(*sql, c.query, c.values);
+    EXPECT_FALSE(reply.ok) << c.label << ": " << reply.value.dump();
+    EXPECT_NE(reply.value.dump().find("not authorized"), std::string::npos) << c.label << ": " << reply.value.dump();
+  }
+  // No tokenizer "x" was ever registered, and the program is alive to say so.
+  const auto made = execute(*sql, "CREATE VIRTUAL TABLE temp.t USING fts3(x, tokenize=x)");
+  EXPECT_FALSE(made.ok);
+  EXPECT_NE(made.value.dump().find("unknown tokenizer"), std::string::npos) << made.value.dump();
+  EXPECT_EQ(ok(select(*sql, "SELECT 1 AS alive")), json::parse(R"([{"alive":1}])"));
+}
+
+TEST_F(SqlPluginTest, CloseStopsARunawayStatementAndTheNextLoadWorks) {
+  ok(load(*sql));
+  auto runaway = send(*sql, "select", {{"db", kDb}, {"query", kRunaway}, {"values", json::array()}});
+  const auto started = std::chrono::steady_clock::now();
+  auto closed = send(*sql, "close", json::object());
+  ASSERT_EQ(closed.wait_for(std::chrono::seconds(1)), std::future_status::ready) << "close waited for the statement";
+  EXPECT_EQ(closed.get().value, true);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_EQ(runaway.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  const auto stopped = runaway.get();
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_NE(stopped.value.dump().find("interrupted"), std::string::npos) << stopped.value.dump();
+
+  ok(load(*sql));
+  EXPECT_EQ(ok(select(*sql, "SELECT 2 AS n")), json::parse(R"([{"n":2}])"));
+}
+
+TEST_F(SqlPluginTest, EndingTheProgramStopsRunawayStatements) {
+  ok(load(*sql));
+  // Two runaways, the second still queued: neither may hold the program when it ends.
+  auto first = send(*sql, "select", {{"db", kDb}, {"query", kRunaway}, {"values", json::array()}});
+  auto second = send(*sql, "select", {{"db", kDb}, {"query", kRunaway}, {"values", json::array()}});
+  auto ended = std::async(std::launch::async, [&] { sql.reset(); });
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "the plugin's end waited";
+  for (auto* reply : {&first, &second}) {
+    ASSERT_EQ(reply->wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    EXPECT_FALSE(reply->get().ok);
+  }
 }
 
 }  // namespace

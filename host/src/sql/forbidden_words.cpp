@@ -22,16 +22,16 @@ bool equals_upper(std::string_view word, std::string_view upper) noexcept {
   return true;
 }
 
-constexpr std::array<std::string_view, 3> kSixByteWords{"ATTACH", "DETACH", "VACUUM"};
-constexpr std::string_view kFourteenByteWord = "LOAD_EXTENSION";
+// The pragmas that point SQLite's temporary and data files at another folder: with them a page
+// statement would make SQLite write files outside the data folder.
+constexpr std::array<std::string_view, 6> kForbiddenWords{"ATTACH",         "DETACH",
+                                                          "VACUUM",         "LOAD_EXTENSION",
+                                                          "TEMP_STORE_DIRECTORY", "DATA_STORE_DIRECTORY"};
 
 bool is_forbidden(std::string_view word) noexcept {
-  if (word.size() == 6) {
-    for (auto w : kSixByteWords)
-      if (equals_upper(word, w)) return true;
-    return false;
-  }
-  return word.size() == kFourteenByteWord.size() && equals_upper(word, kFourteenByteWord);
+  for (auto w : kForbiddenWords)
+    if (equals_upper(word, w)) return true;  // compares lengths first
+  return false;
 }
 
 }  // namespace

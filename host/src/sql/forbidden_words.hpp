@@ -1,14 +1,14 @@
 #pragma once
-// The word scan that keeps the page away from other database files, native extensions and in-place
-// rewrites of the database. It knows nothing of SQL: a forbidden word inside a string literal, a quoted
+// The word scan that keeps the page away from other database files, native extensions, in-place
+// rewrites of the database and files outside the data folder. It knows nothing of SQL: a forbidden word inside a string literal, a quoted
 // identifier or a comment counts too, while a longer word that merely contains one does not.
 
 #include <string_view>
 
 namespace tq::sql {
 
-// True when `query` holds ATTACH, DETACH, VACUUM or LOAD_EXTENSION as a whole word, ASCII letter case
-// ignored. Word characters are ASCII letters and digits, "_", "$" and every non-ASCII character.
+// True when `query` holds ATTACH, DETACH, VACUUM, LOAD_EXTENSION, TEMP_STORE_DIRECTORY or
+// DATA_STORE_DIRECTORY as a whole word, ASCII letter case ignored. Word characters are ASCII letters and digits, "_", "$" and every non-ASCII character.
 [[nodiscard]] bool sql_has_forbidden_word(std::string_view query) noexcept;
 
 }  // namespace tq::sql

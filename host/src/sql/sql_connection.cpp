@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <pthread.h>
+#include <sqlite3.h>
 
 namespace tq::sql {
 
@@ -16,14 +17,34 @@ struct SqlConnection::Shared {
   std::deque<Job> jobs;
   bool stopping = false;
   std::atomic<bool> open_failed{false};
+  // Once set, every statement stops at its next progress check: the one running when it was set and
+  // any that starts later, until the database is closed. sqlite3_interrupt alone would miss a
+  // statement that had not quite started yet.
+  std::atomic<bool> interrupted{false};
+  // The open database while the worker holds it. Guarded by `mutex`, so sqlite3_interrupt from
+  // another thread never meets a closed handle.
+  sqlite3* open_db = nullptr;
 };
 
 namespace {
+
+void publish(SqlConnection::Shared& shared, sqlite3* db) {
+  std::lock_guard lock(shared.mutex);
+  shared.open_db = db;
+}
+
+void close_database(SqlConnection::Shared& shared, ConnectionState& state, std::string reason) {
+  publish(shared, nullptr);
+  state.db.reset();
+  state.error = std::move(reason);
+}
 
 void worker_loop(SqlConnection::Shared& shared, const std::filesystem::path& file) {
   ConnectionState state;
   if (auto opened = SqliteDatabase::open(file)) {
     state.db.emplace(std::move(*opened));
+    state.db->stop_statements_when(shared.interrupted);
+    publish(shared, state.db->handle());
   } else {
     state.error = opened.error();
     shared.open_failed = true;
@@ -39,6 +60,7 @@ void worker_loop(SqlConnection::Shared& shared, const std::filesystem::path& fil
     }
     job(state);
   }
+  close_database(shared, state, "database closed");
 }
 
 }  // namespace
@@ -56,11 +78,18 @@ SqlConnection::~SqlConnection() {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
   }
+  interrupt();
   shared_->wake.notify_one();
   if (thread_.get_id() == std::this_thread::get_id())
     thread_.detach();
   else if (thread_.joinable())
     thread_.join();
+}
+
+void SqlConnection::interrupt() {
+  shared_->interrupted = true;
+  std::lock_guard lock(shared_->mutex);
+  if (shared_->open_db != nullptr) sqlite3_interrupt(shared_->open_db);
 }
 
 void SqlConnection::post(Job job) {
@@ -69,6 +98,14 @@ void SqlConnection::post(Job job) {
     shared_->jobs.push_back(std::move(job));
   }
   shared_->wake.notify_one();
+}
+
+void SqlConnection::close(Queued queued, std::move_only_function<void()> closed) {
+  if (queued == Queued::interrupt) interrupt();
+  post([shared = shared_, closed = std::move(closed)](ConnectionState& state) mutable {
+    close_database(*shared, state, "database closed");
+    closed();
+  });
 }
 
 bool SqlConnection::open_failed() const { return shared_->open_failed.load(); }

@@ -25,19 +25,31 @@ class SqlConnection {
 
   // Starts the worker, which first opens `file` (creating it and its folder when missing).
   explicit SqlConnection(std::filesystem::path file);
-  // Lets the queued jobs finish, closes the database and ends the worker. When the last owner is a
-  // job on the worker itself, the thread is left to finish by itself instead of joining itself.
+  // Stops the running statement and every one still queued (each answers "interrupted"), closes the
+  // database and ends the worker, so a runaway statement never holds the program at exit. When the
+  // last owner is a job on the worker itself, the thread is left to finish by itself instead of
+  // joining itself.
   ~SqlConnection();
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
 
   void post(Job job);
+  // What happens to the statements running or queued when a close is asked for.
+  enum class Queued {
+    run,        // they run to their end first
+    interrupt,  // the running one and every one that starts before the close answer "interrupted"
+  };
+  // Closes the database once the jobs queued before have answered. `closed` runs on the worker
+  // afterwards.
+  void close(Queued queued, std::move_only_function<void()> closed);
   // True once the worker found the file could not be opened.
   [[nodiscard]] bool open_failed() const;
 
   struct Shared;
 
  private:
+  void interrupt();
+
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };

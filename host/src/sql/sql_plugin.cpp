@@ -32,9 +32,10 @@ std::optional<std::string> string_member(const nlohmann::json& args, const char*
 
 std::string not_loaded(std::string_view db) { return "database " + std::string(db) + " not loaded"; }
 
-// Each database closes on its own worker after the statements queued before it; `closed` runs once
-// the last one is closed.
-void close_each(std::vector<std::shared_ptr<SqlConnection>> closing, std::move_only_function<void()> closed) {
+// Each database closes on its own worker, after the statements queued before it have run or been
+// interrupted as `queued` says; `closed` runs once the last one is closed.
+void close_each(std::vector<std::shared_ptr<SqlConnection>> closing, SqlConnection::Queued queued,
+                std::move_only_function<void()> closed) {
   if (closing.empty()) return closed();
   struct Pending {
     std::atomic<std::size_t> left;
@@ -43,9 +44,7 @@ void close_each(std::vector<std::shared_ptr<SqlConnection>> closing, std::move_o
   auto pending = std::make_shared<Pending>(closing.size(), std::move(closed));
   for (auto& connection : closing) {
     auto* worker = connection.get();
-    worker->post([pending, connection = std::move(connection)](ConnectionState& state) mutable {
-      state.db.reset();
-      state.error = "database closed";
+    worker->close(queued, [pending, connection = std::move(connection)]() mutable {
       // Dropping the last owner here ends the worker once this job returns.
       connection.reset();
       if (pending->left.fetch_sub(1) == 1) pending->closed();
@@ -62,7 +61,8 @@ void SqlConnections::close_all(std::move_only_function<void()> closed) {
     for (auto& [url, connection] : open_) closing.push_back(std::move(connection));
     open_.clear();
   }
-  close_each(std::move(closing), std::move(closed));
+  // An update's backup waits for the page's statements rather than cutting its work short.
+  close_each(std::move(closing), SqlConnection::Queued::run, std::move(closed));
 }
 
 SqlPlugin::SqlPlugin(std::filesystem::path data_folder, std::shared_ptr<SqlConnections> connections)
@@ -147,8 +147,9 @@ void SqlPlugin::close(const nlohmann::json& args, framework::Responder reply) {
       return reply.reject(framework::invalid_args("db", "close", "expected a text or null"));
     }
   }
-  // The page hears back once the last one is closed.
-  close_each(std::move(closing), [reply = std::move(reply)]() mutable { reply.resolve(true); });
+  // Each database stops what it is running; the page hears back once the last one is closed.
+  close_each(std::move(closing), SqlConnection::Queued::interrupt,
+             [reply = std::move(reply)]() mutable { reply.resolve(true); });
 }
 
 std::unique_ptr<framework::Plugin> make_guarded_sql_plugin(std::filesystem::path data_folder,

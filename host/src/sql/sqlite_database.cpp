@@ -2,16 +2,32 @@
 
 #include <cstdint>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include <sqlite3.h>
+
+#include "platform/private_folder.hpp"
 
 namespace tq::sql {
 namespace {
 
 // How long a statement waits for another connection's write lock before it fails.
 constexpr int kBusyTimeoutMs = 5000;
+
+// Virtual machine steps between two looks at the stop flag: often enough to stop within
+// microseconds, rarely enough to cost nothing measurable.
+constexpr int kProgressSteps = 1000;
+
+// fts3_tokenizer() hands out the address of native code and, given an address, makes SQLite call
+// it. SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER turns that off for literal arguments only: a value bound
+// by the caller (which the page can send) still gets through. So the function is refused whole.
+int authorize(void*, int action, const char*, const char* function, const char*, const char*) {
+  if (action == SQLITE_FUNCTION && function != nullptr && sqlite3_stricmp(function, "fts3_tokenizer") == 0)
+    return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
+int stop_when_set(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
 std::string database_error(sqlite3* db, int code) {
   const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -161,9 +177,8 @@ nlohmann::json column_value(sqlite3_stmt* stmt, int col) {
 void SqliteDatabase::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
 std::expected<SqliteDatabase, std::string> SqliteDatabase::open(const std::filesystem::path& file) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return std::unexpected("unable to create the database folder " + file.parent_path().string() + ": " + ec.message());
+  if (auto folder = platform::create_private_folders(file.parent_path()); !folder)
+    return std::unexpected("unable to create the database folder " + folder.error());
 
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -174,9 +189,18 @@ std::expected<SqliteDatabase, std::string> SqliteDatabase::open(const std::files
   sqlite3* d = db.get();
   sqlite3_extended_result_codes(d, 1);
   // Page statements must not be able to corrupt the file (writable_schema and friends), load native
-  // code, or reach a second database file.
-  sqlite3_db_config(d, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(d, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  // code, run functions a crafted schema names, hand native addresses in or out, or reach a second
+  // database file.
+  constexpr std::pair<int, int> kSettings[] = {{SQLITE_DBCONFIG_DEFENSIVE, 1},
+                                               {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+                                               {SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+                                               {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}};
+  for (const auto& [option, value] : kSettings) {
+    if (const int set = sqlite3_db_config(d, option, value, nullptr); set != SQLITE_OK)
+      return std::unexpected(database_error(d, set));
+  }
+  if (const int set = sqlite3_set_authorizer(d, authorize, nullptr); set != SQLITE_OK)
+    return std::unexpected(database_error(d, set));
   sqlite3_limit(d, SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_busy_timeout(d, kBusyTimeoutMs);
 
@@ -187,6 +211,12 @@ std::expected<SqliteDatabase, std::string> SqliteDatabase::open(const std::files
     return std::unexpected("the database could not be switched to write-ahead logging");
   if (auto fk = database.execute("PRAGMA foreign_keys=ON", nullptr); !fk) return std::unexpected(fk.error());
   return database;
+}
+
+void SqliteDatabase::stop_statements_when(const std::atomic<bool>& stop) {
+  // SQLite only reads the flag; the const_cast is for its void* parameter.
+  sqlite3_progress_handler(db_.get(), kProgressSteps, stop_when_set,
+                           const_cast<void*>(static_cast<const void*>(&stop)));
 }
 
 std::expected<nlohmann::json, std::string> SqliteDatabase::execute(std::string_view query,
