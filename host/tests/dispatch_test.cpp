@@ -71,16 +71,16 @@ TEST(Dispatch, FrontendLogArgumentErrorsAreRejections) {
             "invalid args `level` for command `frontend_log`: command frontend_log missing required key level");
 }
 
-TEST(Dispatch, CommandsOfLaterModulesSayTheyAreNotAvailableYet) {
-  // Each answers its own rejection once its module lands; until then this one.
+TEST(Dispatch, UpdateCommandsWithoutTheirStateSayTheyAreNotAvailableYet) {
+  // The harness registers no update state (the setup hook does), and update_install's module has
+  // not landed: each of the three is handled, and rejected with exactly this text.
   for (const char* name : {"update_status", "update_check", "update_install"}) {
     Harness h;
     auto [handled, reply] = h.send(name);
     EXPECT_TRUE(handled) << name;
     ASSERT_TRUE(reply) << name;
-    if (!reply->ok && reply->value.get<std::string>().ends_with("not available yet")) {
-      EXPECT_EQ(reply->value, not_available_yet(name)) << name;
-    }
+    EXPECT_FALSE(reply->ok) << name;
+    EXPECT_EQ(reply->value, not_available_yet(name)) << name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,33 @@ TEST(WorkerPools, RunTasksOffTheMainThread) {
   spawn([&] { second_ran.set_value(); });
   second_ran.get_future().wait();
   release.set_value();
+}
+
+TEST(WorkerPools, AThrowingTaskRejectsItsCommandAndTheProcessGoesOn) {
+  for (const bool blocking : {false, true}) {
+    std::promise<Reply> replied;
+    Responder reply([&](Reply r) { replied.set_value(std::move(r)); });
+    auto failing = [](Responder&) { throw std::runtime_error("the spooler is gone"); };
+    if (blocking)
+      spawn_blocking_command(std::move(reply), failing);
+    else
+      spawn_command(std::move(reply), failing);
+    const Reply got = replied.get_future().get();
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.value, "the spooler is gone");
+  }
+  // A task that answered before throwing keeps its answer.
+  std::promise<Reply> answered;
+  spawn_blocking_command(Responder([&](Reply r) { answered.set_value(std::move(r)); }), [](Responder& reply) {
+    reply.resolve(1);
+    throw std::runtime_error("late");
+  });
+  EXPECT_EQ(answered.get_future().get().value, 1);
+  // A plain task's exception stops at the pool; the pool still runs the next task.
+  std::promise<void> next;
+  spawn_blocking([] { throw std::runtime_error("nobody to answer"); });
+  spawn_blocking([&] { next.set_value(); });
+  next.get_future().wait();
 }
 
 }  // namespace

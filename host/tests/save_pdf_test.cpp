@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdlib>
@@ -248,33 +249,53 @@ TEST_F(SavePdfCommand, AReadOnlyTargetIsAnIoFailureNamingThePath) {
   EXPECT_TRUE(allowed_.empty());
 }
 
-TEST_F(SavePdfCommand, AWriteCutShortLeavesNoPartialPdf) {
+TEST_F(SavePdfCommand, AWriteCutShortLeavesTheEarlierFileAndNoTemporaryFile) {
   // A file-size limit makes the write fail after the first bytes, as a full disk would.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   const std::string bytes = "%PDF-1.7\n" + std::string(20000, 'x');
+  const std::string earlier_pdf = "%PDF-1.4 the cheques exported last week";
   const fs::path fresh = dir_ / "fresh.pdf";
+  const fs::path earlier = dir_ / "earlier.pdf";
   const fs::path real = dir_ / "real.pdf";
   const fs::path link = dir_ / "link.pdf";
+  std::ofstream(earlier) << earlier_pdf;
   std::ofstream(real) << "old";
   fs::create_symlink(real, link);
 
   rlimit small = before;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Reply to_fresh = run(fresh, bytes);
-  Reply through_link = run(link, bytes);
+  const Reply replies[] = {run(fresh, bytes), run(earlier, bytes), run(link, bytes)};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
 
-  for (const Reply& reply : {to_fresh, through_link}) {
+  for (const Reply& reply : replies) {
     EXPECT_EQ(reply.value["saved"], false);
     EXPECT_EQ(reply.value["reason"], "io");
   }
-  EXPECT_FALSE(fs::exists(fresh));  // the name named the file written: it is gone
-  EXPECT_TRUE(fs::is_symlink(link));  // a link the user chose stays, its file holds no cut-off PDF
-  EXPECT_EQ(fs::file_size(real), 0u);
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(read(earlier), earlier_pdf);  // byte for byte
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(real), "old");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  std::ranges::sort(left);
+  EXPECT_EQ(left, (std::vector<std::string>{"earlier.pdf", "link.pdf", "real.pdf"})) << "a temporary file was left";
   EXPECT_TRUE(allowed_.empty());
+}
+
+TEST_F(SavePdfCommand, ReplacingKeepsTheFilesModeAndWritesThroughALink) {
+  const fs::path real = dir_ / "real.pdf";
+  const fs::path link = dir_ / "link.pdf";
+  std::ofstream(real) << "old";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, link);
+  Reply reply = run(link, "%PDF-1.7\nnew");
+  EXPECT_EQ(reply.value["saved"], true) << reply.value.dump();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(real), "%PDF-1.7\nnew");
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(SavePdfCommand, ARequestErrorRejectsBeforeAnyDialog) {

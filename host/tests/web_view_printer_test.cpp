@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "platform/print_spooler_fake.hpp"
 #include "platform/web_view_printer_webkit.hpp"
@@ -131,6 +134,86 @@ TEST_F(WebViewPrinterTest, AnswersFromTheSpoolersVerdict) {
   auto failed = print(spooler, view_);
   ASSERT_TRUE(failed && !*failed);
   EXPECT_EQ(failed->error(), "PrintFailed: client-error-document-format-not-supported");
+}
+
+// Two WebKit print operations at once end the web process: jobs that arrive together wait their turn.
+TEST_F(WebViewPrinterTest, JobsThatArriveTogetherPrintOneAfterAnother) {
+  auto spooler = std::make_shared<FakePrintSpooler>();
+  auto printer = make_webkit_printer([] { return view_; },
+                                     {.spooler = spooler, .run_blocking = [](framework::Task task) { task(); }});
+  constexpr std::size_t kJobs = 6;
+  std::vector<std::optional<print::PrintOutcome>> outcomes(kJobs);
+  std::size_t answered = 0;
+  for (std::size_t i = 0; i < kJobs; ++i) {
+    auto slot = print::make_reply_slot();
+    std::move(slot.receiver).on_answer([&, i](std::optional<print::PrintOutcome> o) {
+      outcomes[i] = std::move(o);
+      ++answered;
+    });
+    printer->print(print::PrintJob{"Q", 210, 297, 3, std::move(slot.sender)});
+  }
+  run_until([&] { return answered == kJobs; });
+  for (const auto& outcome : outcomes) EXPECT_TRUE(outcome && *outcome);
+  ASSERT_EQ(spooler->documents().size(), kJobs);
+  for (const auto& document : spooler->documents()) EXPECT_TRUE(document.starts_with("%PDF-"));
+}
+
+// The web processes this test program started (the view's page runs in one of them).
+std::vector<pid_t> web_processes() {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    const auto open = line.find('(');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid() && line.substr(open + 1, close - open - 1).starts_with("WebKitWebProces"))
+      found.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return found;
+}
+
+// The page that showed the pages is gone: no waiting job may print what a later page shows.
+TEST_F(WebViewPrinterTest, JobsWaitingWhenTheWebProcessEndsFail) {
+  auto spooler = std::make_shared<FakePrintSpooler>();
+  auto printer = make_webkit_printer([] { return view_; },
+                                     {.spooler = spooler, .run_blocking = [](framework::Task task) { task(); }});
+  const auto killed = web_processes();
+  ASSERT_FALSE(killed.empty());
+  for (pid_t pid : killed) ::kill(pid, SIGKILL);
+  std::vector<std::optional<print::PrintOutcome>> outcomes(3);
+  std::size_t answered = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    auto slot = print::make_reply_slot();
+    std::move(slot.receiver).on_answer([&, i](std::optional<print::PrintOutcome> o) {
+      outcomes[i] = std::move(o);
+      ++answered;
+    });
+    printer->print(print::PrintJob{"Q", 210, 297, 3, std::move(slot.sender)});
+  }
+  run_until([&] { return answered == outcomes.size(); });
+  for (const auto& outcome : outcomes)
+    EXPECT_TRUE(outcome && !*outcome) << (outcome ? (*outcome ? "printed" : outcome->error()) : "no outcome");
+  EXPECT_TRUE(spooler->submitted().empty());
+
+  // The suite's view shows its pages again for the tests that follow.
+  static bool reloaded = false;
+  reloaded = false;
+  const gulong handler =
+      g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                         if (event == WEBKIT_LOAD_FINISHED) reloaded = true;
+                       }),
+                       nullptr);
+  webkit_web_view_load_html(view_, kPages, "about:blank");
+  run_until([] { return reloaded; });
+  g_signal_handler_disconnect(view_, handler);
 }
 
 TEST_F(WebViewPrinterTest, NoWindowNoPrint) {

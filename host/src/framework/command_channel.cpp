@@ -87,7 +87,7 @@ std::optional<std::string> command_name_from_uri(std::string_view uri) {
   return name;
 }
 
-std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& request, std::string_view secret) {
+std::expected<CommandCall, HttpResponse> admit_request(ChannelRequest request, std::string_view secret) {
   auto name = command_name_from_uri(request.uri);
   if (!name) return std::unexpected(json_response(404, command_not_found(request.uri)));
 
@@ -105,14 +105,15 @@ std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& req
   call.window_label = std::string(kMainWindowLabel);
   call.origin = std::string(kAssetOrigin);
   // The raw text travels too, so a command can refuse what parsing hides (a key given twice).
-  call.body = request.body;
-  if (is_json(request)) {
-    if (request.body.empty()) {
+  const bool json_body = is_json(request);
+  call.body = std::move(request.body);
+  if (json_body) {
+    if (call.body.empty()) {
       call.args = nlohmann::json::object();
     } else {
-      if (json_nests_too_deep(request.body))
+      if (json_nests_too_deep(call.body))
         return std::unexpected(json_response(400, invalid_args("body", call.name, "the body is nested too deeply")));
-      call.args = nlohmann::json::parse(request.body, nullptr, false);
+      call.args = nlohmann::json::parse(call.body, nullptr, false);
       if (call.args.is_discarded())
         return std::unexpected(json_response(400, invalid_args("body", call.name, "the body is not valid JSON")));
     }

@@ -29,8 +29,9 @@ struct ChannelRequest {
 
 // Admits the request as a command call of the main window, or answers the HTTP refusal.
 // A caller is admitted only from the main view, with no foreign `Origin`, carrying `secret`.
-[[nodiscard]] std::expected<CommandCall, HttpResponse> admit_request(const ChannelRequest& request,
-                                                                     std::string_view secret);
+// The body moves into the call: a save_pdf body can be 256 MiB. Parsing a JSON body takes time in
+// proportion to its size; the channel runs it off the main thread for large bodies.
+[[nodiscard]] std::expected<CommandCall, HttpResponse> admit_request(ChannelRequest request, std::string_view secret);
 
 // The channel's own refusal of a request whose body it would not or could not read (400, 413). Like
 // every answer it carries the CORS headers, or the page would see a failed fetch instead of `reason`.

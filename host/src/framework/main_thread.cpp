@@ -2,18 +2,34 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <glib.h>
+
+#include "framework/immortal.hpp"
 
 namespace tq::framework {
 namespace {
 
 // Static initialisation runs on the thread that enters main().
 const std::thread::id kMainThread = std::this_thread::get_id();
+
+// Runs one task; what it throws stops here instead of ending the process through std::terminate.
+void run_guarded(Task& task) noexcept {
+  try {
+    task();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[pool] a background task failed: %s\n", error.what());
+  } catch (...) {
+    std::fputs("[pool] a background task failed\n", stderr);
+  }
+}
 
 // A pool that grows when every worker is busy (long tasks such as the update loop sleep for hours
 // and must not starve short ones), up to a cap. Workers are detached and share the queue through a
@@ -54,7 +70,7 @@ class WorkerPool {
         task = std::move(state.queue.front());
         state.queue.pop_front();
       }
-      task();
+      run_guarded(task);
     }
   }
 
@@ -62,14 +78,27 @@ class WorkerPool {
   std::size_t max_workers_;
 };
 
+// Never destroyed: a detached worker may still be submitting follow-up work while the process ends.
 WorkerPool& async_pool() {
-  static WorkerPool pool(64);
-  return pool;
+  static Immortal<WorkerPool> pool(64);
+  return *pool;
 }
 
 WorkerPool& blocking_pool() {
-  static WorkerPool pool(16);
-  return pool;
+  static Immortal<WorkerPool> pool(16);
+  return *pool;
+}
+
+Task answering_on_throw(Responder reply, CommandTask task) {
+  return [reply = std::move(reply), task = std::move(task)]() mutable {
+    try {
+      task(reply);
+    } catch (const std::exception& error) {
+      if (!reply.answered()) reply.reject(std::string(error.what()));
+    } catch (...) {
+      if (!reply.answered()) reply.reject("the command failed");
+    }
+  };
 }
 
 gboolean run_task(gpointer data) {
@@ -91,5 +120,11 @@ bool on_main_thread() { return std::this_thread::get_id() == kMainThread; }
 void spawn(Task task) { async_pool().submit(std::move(task)); }
 
 void spawn_blocking(Task task) { blocking_pool().submit(std::move(task)); }
+
+void spawn_command(Responder reply, CommandTask task) { spawn(answering_on_throw(std::move(reply), std::move(task))); }
+
+void spawn_blocking_command(Responder reply, CommandTask task) {
+  spawn_blocking(answering_on_throw(std::move(reply), std::move(task)));
+}
 
 }  // namespace tq::framework

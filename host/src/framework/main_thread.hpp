@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "framework/command.hpp"
+
 namespace tq::framework {
 
 using Task = std::move_only_function<void()>;
@@ -13,8 +15,15 @@ void post_to_main(Task task);
 [[nodiscard]] bool on_main_thread();
 
 // The asynchronous run time: a small pool of workers for the long commands and the update loop,
-// and a pool for blocking work (file writes, copies, starting an installer).
+// and a pool for blocking work (file writes, copies, the spooler, starting an installer). A task
+// that throws is caught by its pool: the process goes on, and one line on standard error says so.
 void spawn(Task task);
 void spawn_blocking(Task task);
+
+// A command's work on a pool, answering through `reply`. If it throws before it has answered, the
+// command is rejected with the exception's text.
+using CommandTask = std::move_only_function<void(Responder&)>;
+void spawn_command(Responder reply, CommandTask task);
+void spawn_blocking_command(Responder reply, CommandTask task);
 
 }  // namespace tq::framework

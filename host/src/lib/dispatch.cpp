@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "framework/main_thread.hpp"
 #include "print/commands.hpp"
 #include "updates/commands.hpp"
 #include "updates/program_install.hpp"
@@ -39,7 +40,10 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
     return true;
   }
   if (name == "list_printers") {
-    reply.resolve(print::list_printers());
+    // The spooler may take minutes to answer (a print server that accepts and stays silent): never
+    // on the main thread.
+    framework::spawn_blocking_command(std::move(reply),
+                                      [](framework::Responder& answer) { answer.resolve(print::list_printers()); });
     return true;
   }
   if (name == "update_status" || name == "update_check") {
@@ -50,12 +54,18 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
       reply.resolve(name == "update_check" ? updates::update_check(*host) : updates::update_status(*host));
     return true;
   }
+  // Tasks of the run time: reading and checking their request (a PDF body of up to 256 MiB) happens
+  // there too; each keeps `reply` until the command ends.
   if (name == "print_native") {
-    print::print_native(std::move(call), std::move(reply));  // keeps `reply` until the command ends
+    framework::spawn_command(std::move(reply), [call = std::move(call)](framework::Responder& answer) mutable {
+      print::print_native(std::move(call), std::move(answer));
+    });
     return true;
   }
   if (name == "save_pdf") {
-    print::save_pdf(std::move(call), std::move(reply));  // keeps `reply` until the command ends
+    framework::spawn_command(std::move(reply), [call = std::move(call)](framework::Responder& answer) mutable {
+      print::save_pdf(std::move(call), std::move(answer));
+    });
     return true;
   }
   if (name == "update_install") {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's command handler: its nine commands by exact name. Main thread only.
+// The program's command handler: its nine commands by exact name. Main thread only; whatever may
+// block (the spooler, large request bodies, files) is handed to the run time's pools.
 
 #include <memory>
 #include <string>

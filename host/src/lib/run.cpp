@@ -13,6 +13,7 @@
 #include "lib/plugin_set.hpp"
 #include "lib/setup.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/private_folder.hpp"
 #include "plugins/app_folders.hpp"
 #include "platform/registry.hpp"
 
@@ -83,6 +84,11 @@ int run(const LaunchOptions& launch, StartupServices services) {
     return kStartupFailure;
   }
   builder.access_check(context->access_check);
+
+  // The data folder and the webview's storage hold every cheque the user prints: folders made for
+  // them are the user's alone. A folder that cannot be made here is reported by whoever needs it.
+  for (const auto& folder : {app_data_dir(*folders), app_local_data_dir(*folders)})
+    if (folder) (void)platform::create_private_folders(*folder);
 
   // 8-9. The event loop owns the main thread from here.
   framework::RunOptions options;

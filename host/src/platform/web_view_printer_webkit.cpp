@@ -4,6 +4,8 @@
 #include <gtk/gtkunixprint.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -17,6 +19,7 @@ namespace {
 using framework::gtk::GCharPtr;
 using framework::gtk::GErrorPtr;
 using framework::gtk::GObjectRef;
+using framework::gtk::SignalConnection;
 
 constexpr std::string_view kJobTitle = "Tallyquill";
 
@@ -68,8 +71,8 @@ void unref_when_idle(gpointer object) {
 
 // One print from start to the spooler's verdict. Shared by the GTK callbacks it waits for.
 struct PrintRun {
-  PrintRun(print::PrintJob print_job, WebViewPrinterOptions print_options)
-      : job(std::move(print_job)), options(std::move(print_options)) {}
+  PrintRun(print::PrintJob print_job, WebViewPrinterOptions print_options, std::function<void()> view_free)
+      : job(std::move(print_job)), options(std::move(print_options)), release_view(std::move(view_free)) {}
   PrintRun(const PrintRun&) = delete;
   PrintRun& operator=(const PrintRun&) = delete;
 
@@ -80,9 +83,22 @@ struct PrintRun {
   std::string file_printer;
   WebKitPrintOperation* operation = nullptr;  // owned from render() until finished
   bool render_failed = false;
+  bool abandoned = false;  // the page ended under the print: late callbacks change nothing
+  // Tells the view's queue that the next job may use the view; called once.
+  std::function<void()> release_view;
+
+  void view_free() {
+    if (auto release = std::exchange(release_view, nullptr)) release();
+  }
+  // A failure before the pages reached the spooler: the reply gets it and the view is free.
+  void fail(print::PrintOutcome outcome) {
+    job.reply.send(std::move(outcome));
+    view_free();
+  }
 
   ~PrintRun() {
     if (operation != nullptr) unref_when_idle(operation);
+    view_free();
   }
 };
 using RunPtr = std::shared_ptr<PrintRun>;
@@ -130,11 +146,13 @@ void on_render_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   run->job.reply.send(failure(error && error->message ? error->message : "the pages could not be rendered"));
 }
 
-// WebKit always ends with "finished", after "failed" too.
+// WebKit always ends with "finished", after "failed" too. The pages are in the file by now, so the
+// view is free for the next job while the spooler takes this one.
 void on_render_finished(WebKitPrintOperation*, gpointer data) {
   RunPtr run = unbox(data);
   if (run->operation != nullptr) unref_when_idle(std::exchange(run->operation, nullptr));
-  if (run->render_failed) {
+  run->view_free();
+  if (run->render_failed || run->abandoned) {
     run->pdf.reset();
     return;
   }
@@ -184,12 +202,133 @@ gboolean on_printer_listed(GtkPrinter* printer, gpointer data) {
 void on_printers_listed(gpointer data) {
   RunPtr run = unbox(data);
   free_box(data);
+  if (run->abandoned) return;
   if (run->file_printer.empty()) {
-    run->job.reply.send(failure("GTK's PDF file printer is not available"));
+    run->fail(failure("GTK's PDF file printer is not available"));
     return;
   }
   render(run);
 }
+
+void start(const RunPtr& run, WebKitWebView* view) {
+  run->view = GObjectRef<WebKitWebView>::ref(view);
+  auto pdf = PrivatePdf::create();
+  if (!pdf) {
+    run->fail(failure(pdf.error()));
+    return;
+  }
+  run->pdf.emplace(std::move(*pdf));
+  gtk_enumerate_printers(on_printer_listed, box(run), on_printers_listed, FALSE);
+}
+
+constexpr std::string_view kPageEnded = "the page ended while printing";
+constexpr std::string_view kWindowGone = "the main window is gone";
+
+// The print jobs of one web view, run one at a time: two WebKit print operations at once crash the
+// web process. Kept on the view itself (as object data), so it lives exactly as long as the view.
+// Main thread only.
+class PrintQueue {
+ public:
+  explicit PrintQueue(WebKitWebView* view) : view_(view) {
+    terminated_ = SignalConnection(view, g_signal_connect(view, "web-process-terminated",
+                                                          G_CALLBACK(on_web_process_terminated), this));
+    destroyed_ = SignalConnection(view, g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this));
+  }
+  PrintQueue(const PrintQueue&) = delete;
+  PrintQueue& operator=(const PrintQueue&) = delete;
+
+  static PrintQueue& of(WebKitWebView* view) {
+    static constexpr const char* kKey = "tallyquill-print-queue";
+    auto* queue = static_cast<PrintQueue*>(g_object_get_data(G_OBJECT(view), kKey));
+    if (queue == nullptr) {
+      queue = std::make_unique<PrintQueue>(view).release();
+      g_object_set_data_full(G_OBJECT(view), kKey, queue, [](gpointer data) {
+        std::unique_ptr<PrintQueue>(static_cast<PrintQueue*>(data));
+      });
+    }
+    return *queue;
+  }
+
+  void add(print::PrintJob job, WebViewPrinterOptions options) {
+    if (gone_) {
+      job.reply.send(failure(kWindowGone));
+      return;
+    }
+    waiting_.push_back({std::move(job), std::move(options)});
+    if (!current_) start_next();
+  }
+
+ private:
+  struct Waiting {
+    print::PrintJob job;
+    WebViewPrinterOptions options;
+  };
+
+  void start_next() {
+    while (!current_ && !waiting_.empty()) {
+      auto next = std::move(waiting_.front());
+      waiting_.pop_front();
+      const std::uint64_t ticket = ++tickets_;
+      running_ticket_ = ticket;
+      // The run says when the view is free (or that it failed at once); a late word from a run
+      // that was abandoned is ignored.
+      current_ = std::make_shared<PrintRun>(std::move(next.job), std::move(next.options), [this, ticket] {
+        if (ticket != running_ticket_) return;
+        current_.reset();
+        running_ticket_ = 0;
+        schedule_next();
+      });
+      auto run = current_;
+      start(run, view_);
+    }
+  }
+
+  // The next job starts from the main loop, never from inside a callback of the operation that
+  // just ended. The reference on the view keeps this queue alive until then.
+  void schedule_next() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer view) {
+          PrintQueue::of(WEBKIT_WEB_VIEW(view)).start_next();
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(view_), g_object_unref);
+  }
+
+  // Every job still waiting was made for the page that is gone: printing it on the page that comes
+  // next would put the wrong content on a cheque.
+  void fail_all(std::string_view reason) {
+    running_ticket_ = 0;
+    if (auto run = std::exchange(current_, nullptr)) {
+      run->abandoned = true;
+      run->job.reply.send(failure(reason));
+      run->release_view = nullptr;
+    }
+    while (!waiting_.empty()) {
+      waiting_.front().job.reply.send(failure(reason));
+      waiting_.pop_front();
+    }
+  }
+
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    static_cast<PrintQueue*>(data)->fail_all(kPageEnded);
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto& queue = *static_cast<PrintQueue*>(data);
+    queue.gone_ = true;
+    queue.fail_all(kWindowGone);
+  }
+
+  WebKitWebView* view_;  // owns this queue
+  std::deque<Waiting> waiting_;
+  RunPtr current_;
+  std::uint64_t tickets_ = 0;
+  std::uint64_t running_ticket_ = 0;
+  bool gone_ = false;
+  SignalConnection terminated_;
+  SignalConnection destroyed_;
+};
 
 class WebKitPrinter final : public WebViewPrinter {
  public:
@@ -197,20 +336,12 @@ class WebKitPrinter final : public WebViewPrinter {
       : view_(std::move(view)), options_(std::move(options)) {}
 
   void print(print::PrintJob job) override {
-    auto run = std::make_shared<PrintRun>(std::move(job), options_);
     WebKitWebView* view = view_();
     if (view == nullptr) {
-      run->job.reply.send(failure("the main window is gone"));
+      job.reply.send(failure(kWindowGone));
       return;
     }
-    run->view = GObjectRef<WebKitWebView>::ref(view);
-    auto pdf = PrivatePdf::create();
-    if (!pdf) {
-      run->job.reply.send(failure(pdf.error()));
-      return;
-    }
-    run->pdf.emplace(std::move(*pdf));
-    gtk_enumerate_printers(on_printer_listed, box(run), on_printers_listed, FALSE);
+    PrintQueue::of(view).add(std::move(job), options_);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "config/product_config.hpp"
+#include "framework/immortal.hpp"
 
 namespace tq::plugins {
 
@@ -42,16 +43,17 @@ std::optional<std::filesystem::path> base_directory(const AppFolders& folders, s
   return std::nullopt;
 }
 
+// Both live until the process is gone: file work still running on the blocking pool at exit reads them.
 std::optional<AppFolders> program_app_folders() {
-  static const std::optional<AppFolders> folders = app_folders(platform::XdgKnownFolders());
-  return folders;
+  static framework::Immortal<std::optional<AppFolders>> folders(app_folders(platform::XdgKnownFolders()));
+  return *folders;
 }
 
 std::shared_ptr<config::FileAccessScope> program_file_scope() {
   // With no known folders the scope admits nothing but picked files.
-  static const auto scope = std::make_shared<config::FileAccessScope>(
-      program_app_folders() ? scope_folders(*program_app_folders()) : config::ScopeFolders{});
-  return scope;
+  static framework::Immortal<std::shared_ptr<config::FileAccessScope>> scope(std::make_shared<config::FileAccessScope>(
+      program_app_folders() ? scope_folders(*program_app_folders()) : config::ScopeFolders{}));
+  return *scope;
 }
 
 }  // namespace tq::plugins

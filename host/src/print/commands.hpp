@@ -19,7 +19,8 @@ namespace tq::print {
 // real print after a timed-out answer would invite a double-printed cheque.
 void print_native(framework::CommandCall call, framework::Responder responder);
 
-// The spooler's printers and default printer; never fails. Main thread.
+// The spooler's printers and default printer; never fails. Blocks while the spooler answers: run it
+// on the blocking pool.
 nlohmann::json list_printers();
 
 // Rejects with a request error before any dialog; afterwards answers a SavePdfReply.

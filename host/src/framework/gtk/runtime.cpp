@@ -121,6 +121,29 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) static_cast<Runtime*>(data)->events.page_unloaded();
 }
 
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "ended by the program";
+  }
+  return "unknown reason";
+}
+
+// Without this the window would stay blank and dead until the user closes it. The page starts
+// again from the beginning; its listeners went with the old page.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto& runtime = *static_cast<Runtime*>(data);
+  if (!runtime.loop_running || runtime.view != view) return;
+  std::fprintf(stderr, "[window] web process ended: %s; reloading\n", termination_reason(reason));
+  std::fflush(stderr);
+  runtime.events.page_unloaded();
+  webkit_web_view_reload(view);
+}
+
 void on_ready_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
   static_cast<Runtime*>(data)->events.page_ready();
 }
@@ -229,6 +252,7 @@ std::optional<std::string> create_main_window(Runtime& runtime) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &runtime);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &runtime);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &runtime);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &runtime);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());

@@ -3,9 +3,11 @@
 // and is carried back to the main thread before the request is finished.
 
 #include <cstdio>
+#include <expected>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/command_channel.hpp"
 #include "framework/main_thread.hpp"
@@ -19,8 +21,6 @@ namespace {
 // with its own text rather than the channel's.
 constexpr std::size_t kMaxBodyBytes = 256u * 1024u * 1024u + 64u * 1024u;
 constexpr gsize kChunkBytes = 64u * 1024u;
-
-using RequestRef = GObjectRef<WebKitURISchemeRequest>;
 
 void finish(WebKitURISchemeRequest* request, const HttpResponse& answer) {
   auto bytes = GUnique<GBytes, g_bytes_unref>(g_bytes_new(answer.body.data(), answer.body.size()));
@@ -49,39 +49,99 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   finish(request, runtime.options.assets(uri != nullptr ? uri : ""));
 }
 
-struct PendingCommand {
-  RequestRef request;
-  GObjectRef<GInputStream> body_stream;
-  ChannelRequest snapshot;
+// A scheme request that may travel through worker threads: its reference is always dropped on the
+// main thread, wherever its last holder ends, since WebKit objects live there.
+class MainThreadRequest {
+ public:
+  explicit MainThreadRequest(WebKitURISchemeRequest* request)
+      : request_(request != nullptr ? WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)) : nullptr) {}
+  MainThreadRequest(MainThreadRequest&& other) noexcept : request_(std::exchange(other.request_, nullptr)) {}
+  MainThreadRequest& operator=(MainThreadRequest&&) = delete;
+  MainThreadRequest(const MainThreadRequest&) = delete;
+  MainThreadRequest& operator=(const MainThreadRequest&) = delete;
+  ~MainThreadRequest() {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    if (request == nullptr) return;
+    if (on_main_thread())
+      g_object_unref(request);
+    else
+      post_to_main([request] { g_object_unref(request); });
+  }
+
+  // Main thread only.
+  void finish(const HttpResponse& answer) const {
+    if (request_ != nullptr) gtk::finish(request_, answer);
+  }
+
+ private:
+  WebKitURISchemeRequest* request_;
 };
 
-void answer_on_main(RequestRef request, HttpResponse answer) {
+// Bodies up to this size are parsed where they arrive, on the main thread (well under a millisecond);
+// larger ones are joined and parsed on the blocking pool, so a big upload never freezes the window.
+constexpr std::size_t kInlineBodyBytes = 256u * 1024u;
+
+struct PendingCommand {
+  explicit PendingCommand(WebKitURISchemeRequest* scheme_request) : request(scheme_request) {}
+  MainThreadRequest request;
+  GObjectRef<GInputStream> body_stream;
+  ChannelRequest snapshot;  // the body stays empty while `chunks` are read
+  std::vector<std::string> chunks;
+  std::size_t body_bytes = 0;
+};
+
+std::string join(std::vector<std::string> chunks, std::size_t size) {
+  if (chunks.size() == 1) return std::move(chunks.front());
+  std::string body;
+  body.reserve(size);
+  for (auto& chunk : chunks) body.append(chunk);
+  return body;
+}
+
+void answer_on_main(MainThreadRequest request, HttpResponse answer) {
   if (on_main_thread()) {
-    finish(request.get(), answer);
+    request.finish(answer);
     return;
   }
-  post_to_main([request = std::move(request), answer = std::move(answer)]() mutable {
-    finish(request.get(), answer);
-    request.reset();  // the last reference is dropped here, on the main thread
+  post_to_main([request = std::move(request), answer = std::move(answer)] { request.finish(answer); });
+}
+
+// Main thread: hands an admitted call to the router, or answers the refusal.
+void route(MainThreadRequest request, std::expected<CommandCall, HttpResponse> call) {
+  Runtime* runtime = current_runtime();
+  if (runtime == nullptr || !runtime->router) return;
+  if (!call) {
+    request.finish(call.error());
+    return;
+  }
+  Responder reply([request = std::move(request)](Reply answer) mutable {
+    answer_on_main(std::move(request), reply_response(answer));
   });
+  runtime->router->route(std::move(*call), std::move(reply));
 }
 
 void dispatch(std::unique_ptr<PendingCommand> pending) {
   Runtime* runtime = current_runtime();
   if (runtime == nullptr || !runtime->router) return;
   if (pending->snapshot.method == "OPTIONS") {
-    finish(pending->request.get(), preflight_response());
+    pending->request.finish(preflight_response());
     return;
   }
-  auto call = admit_request(pending->snapshot, runtime->secret);
-  if (!call) {
-    finish(pending->request.get(), call.error());
+  if (pending->body_bytes <= kInlineBodyBytes) {
+    pending->snapshot.body = join(std::move(pending->chunks), pending->body_bytes);
+    auto call = admit_request(std::move(pending->snapshot), runtime->secret);
+    route(std::move(pending->request), std::move(call));
     return;
   }
-  Responder reply([request = std::move(pending->request)](Reply answer) mutable {
-    answer_on_main(std::move(request), reply_response(answer));
+  spawn_blocking([request = std::move(pending->request), snapshot = std::move(pending->snapshot),
+                  chunks = std::move(pending->chunks), size = pending->body_bytes,
+                  secret = runtime->secret]() mutable {
+    snapshot.body = join(std::move(chunks), size);
+    auto call = admit_request(std::move(snapshot), secret);
+    post_to_main([request = std::move(request), call = std::move(call)]() mutable {
+      route(std::move(request), std::move(call));
+    });
   });
-  runtime->router->route(std::move(*call), std::move(reply));
 }
 
 void read_next_chunk(std::unique_ptr<PendingCommand> pending);
@@ -92,7 +152,7 @@ void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   auto chunk = GUnique<GBytes, g_bytes_unref>(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
   GErrorPtr error(raw_error);
   if (error || !chunk) {
-    finish(pending->request.get(), body_refusal(400, "the request body could not be read"));
+    pending->request.finish(body_refusal(400, "the request body could not be read"));
     return;
   }
   gsize size = 0;
@@ -101,11 +161,14 @@ void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     dispatch(std::move(pending));
     return;
   }
-  if (pending->snapshot.body.size() + size > kMaxBodyBytes) {
-    finish(pending->request.get(), body_refusal(413, "the request body is too large"));
+  if (pending->body_bytes + size > kMaxBodyBytes) {
+    pending->request.finish(body_refusal(413, "the request body is too large"));
     return;
   }
-  pending->snapshot.body.append(bytes, size);
+  // Chunks are kept apart and joined once: growing one string would copy the whole body again and
+  // again on the main thread.
+  pending->chunks.emplace_back(bytes, size);
+  pending->body_bytes += size;
   read_next_chunk(std::move(pending));
 }
 
@@ -125,8 +188,7 @@ void on_command_request(WebKitURISchemeRequest* request, gpointer data) {
     std::fputs("[startup] first command\n", stderr);
     std::fflush(stderr);
   }
-  auto pending = std::make_unique<PendingCommand>();
-  pending->request = RequestRef::ref(request);
+  auto pending = std::make_unique<PendingCommand>(request);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   pending->snapshot.uri = uri != nullptr ? uri : "";

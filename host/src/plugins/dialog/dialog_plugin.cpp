@@ -1,7 +1,10 @@
 #include "plugins/dialog/dialog_plugin.hpp"
 
 #include <expected>
+#include <functional>
 #include <utility>
+
+#include "framework/main_thread.hpp"
 
 namespace tq::plugins {
 namespace {
@@ -37,6 +40,17 @@ std::expected<std::vector<FileFilter>, std::string> filters_of(const json& optio
   return filters;
 }
 
+// The picked files join the scope before the page hears of them, so its next read is admitted.
+// Admitting resolves links along each path, which touches the file system: on the blocking pool.
+void admit_then_answer(std::shared_ptr<config::FileAccessScope> scope, std::vector<std::string> paths,
+                       framework::Responder reply, std::function<json(std::vector<std::string>)> answer) {
+  framework::spawn_blocking_command(std::move(reply), [scope = std::move(scope), paths = std::move(paths),
+                                                       answer = std::move(answer)](framework::Responder& reply) mutable {
+    for (const auto& p : paths) scope->allow_file(p);
+    reply.resolve(answer(std::move(paths)));
+  });
+}
+
 }  // namespace
 
 DialogPlugin::DialogPlugin(std::shared_ptr<FileDialogs> dialogs, std::shared_ptr<config::FileAccessScope> scope)
@@ -63,13 +77,10 @@ void DialogPlugin::handle(const framework::CommandCall& call, std::string_view c
     const bool multiple = open.multiple;
     dialogs_->open(std::move(open), [scope = scope_, multiple, reply = std::move(reply)](
                                         std::vector<std::string> paths) mutable {
-      for (const auto& p : paths) scope->allow_file(p);
-      if (paths.empty())
-        reply.resolve(nullptr);
-      else if (multiple)
-        reply.resolve(paths);
-      else
-        reply.resolve(paths.front());
+      if (paths.empty()) return reply.resolve(nullptr);
+      admit_then_answer(scope, std::move(paths), std::move(reply), [multiple](std::vector<std::string> picked) {
+        return multiple ? json(std::move(picked)) : json(std::move(picked.front()));
+      });
     });
     return;
   }
@@ -77,8 +88,9 @@ void DialogPlugin::handle(const framework::CommandCall& call, std::string_view c
   SaveDialogOptions save{text_member(options, "title"), std::move(*filters), text_member(options, "defaultPath")};
   dialogs_->save(std::move(save), [scope = scope_, reply = std::move(reply)](std::vector<std::string> paths) mutable {
     if (paths.empty()) return reply.resolve(nullptr);
-    scope->allow_file(paths.front());
-    reply.resolve(paths.front());
+    paths.resize(1);
+    admit_then_answer(scope, std::move(paths), std::move(reply),
+                      [](std::vector<std::string> picked) { return json(std::move(picked.front())); });
   });
 }
 

@@ -23,7 +23,7 @@ namespace {
 using nlohmann::json;
 using Result = std::expected<json, std::string>;
 
-// What a command works on, decided on the main thread before any file is touched.
+// What a command works on, once the scope has admitted it.
 struct Target {
   std::filesystem::path path;  // normalised and admitted by the scope
   json options;                // the options object ({} when none was given)
@@ -175,14 +175,17 @@ void FsPlugin::handle(const framework::CommandCall& call, std::string_view comma
     return reply.reject(framework::invalid_args("path", cmd, "a relative path needs a base directory"));
   }
 
-  auto admitted = scope_->check(full.string());
-  if (!admitted) return reply.reject(admitted.error());
-  if (command == "remove" && option_flag(options, "recursive") && scope_->covers_denied(*admitted))
-    return reply.reject(config::forbidden_path(full.string()));
-
+  // The scope check resolves links along the path, which touches the file system (and can hang on
+  // a network share): it runs on the blocking pool with the command itself.
   std::string body = write ? call.body : std::string();
-  framework::spawn_blocking([command = cmd, target = Target{std::move(*admitted), std::move(options)},
-                             body = std::move(body), reply = std::move(reply)]() mutable {
+  framework::spawn_blocking_command(std::move(reply), [scope = scope_, command = cmd, full = std::move(full),
+                                                       options = std::move(options),
+                                                       body = std::move(body)](framework::Responder& answer) mutable {
+    auto admitted = scope->check(full.string());
+    if (!admitted) return answer.reject(admitted.error());
+    if (command == "remove" && option_flag(options, "recursive") && scope->covers_denied(*admitted))
+      return answer.reject(config::forbidden_path(full.string()));
+    const Target target{std::move(*admitted), std::move(options)};
     const auto& path = target.path;
     Result result;
     if (command == "exists") {
@@ -206,9 +209,9 @@ void FsPlugin::handle(const framework::CommandCall& call, std::string_view comma
       result = ec ? Result(std::unexpected(os_error("remove", path, ec.value()))) : Result(nullptr);
     }
     if (result)
-      reply.resolve(std::move(*result));
+      answer.resolve(std::move(*result));
     else
-      reply.reject(result.error());
+      answer.reject(result.error());
   });
 }
 
