@@ -197,6 +197,32 @@ describe("running the migrations again", () => {
     expect(seen).toHaveLength(1);
     expect(await ledger(db)).toHaveLength(11);
   });
+
+  // Two copies of the program started at once on one data folder: the other copy takes the write
+  // lock first, between this runner's first read of the ledger and its own transaction.
+  it.each([
+    ["everything", 10],
+    ["up to version 4", 4],
+  ])("skips what another copy applied meanwhile (%s)", async (_, applied) => {
+    const db = await freshDb();
+    let raced = false;
+    const racing: DbClient = {
+      ...db,
+      async execute(query, values) {
+        if (query === "BEGIN IMMEDIATE" && !raced) {
+          raced = true;
+          await runMigrations(db, upTo(applied), () => "the other copy");
+        }
+        return db.execute(query, values);
+      },
+    };
+    expect(await runMigrations(racing, migrations, () => "this copy")).toBe(10);
+    const rows = await db.select<{ version: number; applied_at: string }>(
+      "SELECT version, applied_at FROM schema_migrations ORDER BY version",
+    );
+    expect(rows.map((row) => row.version)).toEqual(migrations.map((m) => m.version));
+    expect(rows.filter((row) => row.applied_at === "the other copy")).toHaveLength(applied);
+  });
 });
 
 describe("a migration that fails", () => {

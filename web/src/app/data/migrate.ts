@@ -21,10 +21,19 @@ async function inTransaction(db: DbClient, work: () => Promise<void>): Promise<v
   }
 }
 
+async function appliedVersion(db: DbClient): Promise<number> {
+  const [ledger] = await db.select<{ v: number | null }>("SELECT MAX(version) AS v FROM schema_migrations");
+  return Number(ledger?.v ?? 0);
+}
+
 /**
  * Brings the database to the newest schema and answers the version reached. Each migration
  * (statements, hook and ledger row) is applied whole or not at all. A ledger above every known
  * version (a newer program's database) runs nothing and is accepted.
+ *
+ * Another copy of the program may be migrating the same file at the same time: the version read
+ * before the write lock is only a hint, so each migration reads it again inside its own transaction
+ * and skips what the other copy applied meanwhile.
  */
 export async function runMigrations(
   db: DbClient,
@@ -32,12 +41,13 @@ export async function runMigrations(
   now: () => string = () => new Date().toISOString(),
 ): Promise<number> {
   await db.execute(CREATE_LEDGER);
-  const [ledger] = await db.select<{ v: number | null }>("SELECT MAX(version) AS v FROM schema_migrations");
-  let current = Number(ledger?.v ?? 0);
+  let current = await appliedVersion(db);
   for (const migration of [...list].sort((a, b) => a.version - b.version)) {
     if (migration.version <= current) continue;
     const at = now();
     await inTransaction(db, async () => {
+      current = await appliedVersion(db);
+      if (migration.version <= current) return;
       for (const statement of migration.statements) await db.execute(statement);
       if (migration.run) await migration.run(db, at);
       await db.execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)", [
@@ -45,8 +55,8 @@ export async function runMigrations(
         migration.name,
         at,
       ]);
+      current = migration.version;
     });
-    current = migration.version;
   }
   return current;
 }

@@ -50,7 +50,9 @@ describe("font loading", () => {
     vi.unstubAllGlobals();
   });
 
-  function stubFaces(failOn?: string) {
+  // Faces whose source names `failing` fail to load while it is set; `added` lists the faces the
+  // document received, as "family weight".
+  function stubFaces(failing: { file: string | null } = { file: null }) {
     const added: string[] = [];
     class FakeFace {
       constructor(
@@ -59,7 +61,9 @@ describe("font loading", () => {
         readonly descriptors: { weight: string },
       ) {}
       load() {
-        return this.source.includes(failOn ?? "\0") ? Promise.reject(new Error("bad font")) : Promise.resolve(this);
+        return failing.file !== null && this.source.includes(failing.file)
+          ? Promise.reject(new Error("bad font"))
+          : Promise.resolve(this);
       }
     }
     vi.stubGlobal("FontFace", FakeFace);
@@ -73,17 +77,57 @@ describe("font loading", () => {
     const loaded = vi.fn();
     loading.onLoaded(loaded);
     await Promise.all([loading.loadPrintFonts(), loading.loadPrintFonts()]);
+    await loading.loadPrintFonts();
     expect(added).toHaveLength(18);
     expect(added).toContain(`Roboto Condensed 700 url("/assets/RobotoCondensed-Bold.ttf")`);
     expect(added).toContain(`Amiri 400 url("/assets/Amiri-Regular.ttf")`);
     expect(loaded).toHaveBeenCalledTimes(1);
   });
 
-  it("shares one failed wait", async () => {
-    stubFaces("Cairo-Bold");
+  it("loads every other face when one fails, then tries the failed one again", async () => {
+    const failing = { file: "Cairo-Bold" as string | null };
+    const added = stubFaces(failing);
     const loading = createFontLoading((file) => `/assets/${file}`);
+    const settled = vi.fn();
+    loading.onLoaded(settled);
+    // Calls during the load share it and its failure.
+    await Promise.all([
+      expect(loading.loadPrintFonts()).rejects.toThrow("bad font"),
+      expect(loading.loadPrintFonts()).rejects.toThrow("bad font"),
+    ]);
+    expect(added).toHaveLength(17);
+    expect(settled).toHaveBeenCalledTimes(1);
+
+    failing.file = null;
+    await loading.loadPrintFonts();
+    expect(added).toHaveLength(18);
+    expect(added.at(-1)).toBe(`Cairo 700 url("/assets/Cairo-Bold.ttf")`);
+    expect(settled).toHaveBeenCalledTimes(2);
+  });
+
+  it("measures with the real font once a failed face loads on a retry", async () => {
+    const failing = { file: "Cairo-Bold" as string | null };
+    const added = stubFaces(failing);
+    const loading = createFontLoading((file) => `/assets/${file}`);
+    // A canvas whose text is narrower in the real Cairo Bold than in the fallback it stands in for.
+    const context: MeasuringContext = {
+      font: "",
+      measureText(text: string) {
+        const real = this.font.includes("'Cairo'") && added.some((face) => face.startsWith("Cairo 700 "));
+        return { width: text.length * (real ? 7 : 10) };
+      },
+    };
+    const measure = createCanvasMeasurer(context);
+    loading.onLoaded(() => measure.clear());
+    const cairo = { family: "Cairo", sizePt: 12, weight: 700, letterSpacingPt: 0 };
+
     await expect(loading.loadPrintFonts()).rejects.toThrow("bad font");
-    await expect(loading.loadPrintFonts()).rejects.toThrow("bad font");
+    const fallback = measure("شيك", cairo);
+    failing.file = null;
+    await loading.loadPrintFonts();
+    const real = measure("شيك", cairo);
+    expect(real).toBeLessThan(fallback);
+    expect(real).toBeCloseTo((3 * 7 * 25.4) / 96, 12);
   });
 
   it("fetches a font file's bytes once, and again after a failure", async () => {

@@ -25,9 +25,13 @@ export function fontAssetUrl(file: string): string {
 }
 
 export interface FontLoading {
+  /**
+   * Completes once all 18 faces are in the document. Calls while a load runs share it; after a
+   * failure the next call tries again the faces that did not load.
+   */
   loadPrintFonts(): Promise<void>;
   loadFontBytes(family: string, weight: number): Promise<Uint8Array>;
-  /** Called once the print fonts have loaded, so measurements made before can be dropped. */
+  /** Called each time a load settles, either way, so measurements made before can be dropped. */
   onLoaded(listener: () => void): void;
 }
 
@@ -36,17 +40,26 @@ export function createFontLoading(urlOf: (file: string) => string): FontLoading 
   let loading: Promise<void> | null = null;
   const listeners: (() => void)[] = [];
   const bytes = new Map<string, Promise<Uint8Array>>();
+  const added = new Set<string>();
 
+  // Every face is given its chance: one that fails does not stop the others, so text is measured
+  // with as many real fonts as there are.
   async function loadAll(): Promise<void> {
     const faces = fontCatalogue.flatMap((font) =>
-      printWeights.map(async (weight) => {
-        const face = new FontFace(font.family, `url("${urlOf(font.files[weight])}")`, { weight: String(weight) });
-        await face.load();
-        document.fonts.add(face);
-      }),
+      printWeights
+        .filter((weight) => !added.has(font.files[weight]))
+        .map(async (weight) => {
+          const file = font.files[weight];
+          const face = new FontFace(font.family, `url("${urlOf(file)}")`, { weight: String(weight) });
+          await face.load();
+          document.fonts.add(face);
+          added.add(file);
+        }),
     );
-    await Promise.all(faces);
+    const outcomes = await Promise.allSettled(faces);
     for (const listener of listeners) listener();
+    const failed = outcomes.find((outcome): outcome is PromiseRejectedResult => outcome.status === "rejected");
+    if (failed) throw failed.reason;
   }
 
   async function fetchBytes(file: string): Promise<Uint8Array> {
@@ -57,7 +70,10 @@ export function createFontLoading(urlOf: (file: string) => string): FontLoading 
 
   return {
     loadPrintFonts() {
-      loading ??= loadAll();
+      loading ??= loadAll().catch((error: unknown) => {
+        loading = null;
+        throw error;
+      });
       return loading;
     },
     loadFontBytes(family, weight) {
@@ -79,7 +95,7 @@ export function createFontLoading(urlOf: (file: string) => string): FontLoading 
 
 const page = createFontLoading(fontAssetUrl);
 
-/** Registers all 18 faces with the document; started once, later calls share the same wait. */
+/** Registers all 18 faces with the document; calls during a load share it, a failed load is tried again. */
 export const loadPrintFonts = (): Promise<void> => page.loadPrintFonts();
 
 /** The TrueType bytes of a family at a weight, fetched once per file (the PDF writer embeds them). */

@@ -169,6 +169,25 @@ describe("history pages and totals", () => {
     });
   });
 
+  // Stored amounts are not limited to what the fill screen accepts (a spreadsheet cell, an old
+  // row): past 2^63 minor units a plain SUM stops with "integer overflow".
+  it.each<[string, string[], string]>([
+    ["two cheques of 50,000,000,000,000,000", ["50000000000000000", "50000000000000000"], "100000000000000000.00"],
+    ["three of them and some cents", ["50000000000000000", "50000000000000000", "50000000000000000", "0.07"], "150000000000000000.07"],
+    ["the same below zero", ["-50000000000000000", "-50000000000000000", "-12.34"], "-100000000000000012.34"],
+    ["the largest amount the model allows", ["999999999999.99", "999999999999.99", "999999999999.99"], "2999999999999.97"],
+  ])("totals %s exactly", async (_name, amounts, total) => {
+    const fresh = await migratedDb();
+    for (const [i, amount] of amounts.entries()) {
+      const at = new Date(Date.UTC(2026, 0, 1, 0, 0, i)).toISOString();
+      await insertCheque(fresh, { id: `x-${i}`, batchId: "x", payee: `P${i}`, amount, status: "printed", printedAt: at, createdAt: at });
+    }
+    const repo = createHistoryRepo(fresh);
+    expect(await repo.summary({})).toMatchObject({ count: amounts.length, printedTotal: total });
+    expect(await repo.batch("x")).toMatchObject({ printedTotal: total, liveTotal: total, waitingTotal: "0.00" });
+    expect(await repo.batchPage({})).toMatchObject([{ printedTotal: total }]);
+  });
+
   it("lists templates that have cheques but no row, named after their newest cheque", async () => {
     const repo = createHistoryRepo(db);
     expect(await repo.deletedTemplates()).toEqual([

@@ -77,22 +77,40 @@ const ENTRY_COLUMNS =
   "c.serial_no, c.status, c.printed_at, c.printer_name, c.output_path, c.language, c.created_at, " +
   "b.source_name AS batch_name, b.created_at AS batch_created_at";
 
-// Sums leave SQL as text: past 2^53 minor units a number read from a row is no longer exact.
-const minorSum = (condition: string) => `CAST(SUM(CASE WHEN ${condition} THEN ${MINOR_UNITS_SQL} ELSE 0 END) AS TEXT)`;
+/**
+ * A sum of minor units as two columns, `<alias>_hi` (whole billions) and `<alias>_lo` (the rest):
+ * one SUM of amounts near the largest a stored amount converts to would pass 2^63 and stop the
+ * statement with "integer overflow", while neither part can overflow before a billion cheques.
+ * Both leave SQL as text (past 2^53 a number read from a row is no longer exact); `money` joins
+ * them exactly.
+ */
+const PART = 1_000_000_000;
+const minorParts = (minor: string, alias: string) =>
+  `CAST(SUM(${minor} / ${PART}) AS TEXT) AS ${alias}_hi, CAST(SUM(${minor} % ${PART}) AS TEXT) AS ${alias}_lo`;
+const minorSum = (condition: string, alias: string) =>
+  minorParts(`(CASE WHEN ${condition} THEN ${MINOR_UNITS_SQL} ELSE 0 END)`, alias);
 
 /** Counts per status and the money totals, shared by the summary and the batch pages. */
 const TOTALS_COLUMNS = [
   "COUNT(*) AS n",
   ...chequeStatuses.map((s) => `SUM(CASE WHEN c.status = '${s}' THEN 1 ELSE 0 END) AS n_${s}`),
-  `${minorSum("c.status IN ('printed','reprinted')")} AS printed_minor`,
-  `${minorSum("c.status = 'exported_pdf'")} AS exported_minor`,
-  `${minorSum("c.status = 'draft'")} AS draft_minor`,
-  `${minorSum("c.status <> 'void'")} AS live_minor`,
+  minorSum("c.status IN ('printed','reprinted')", "printed_minor"),
+  minorSum("c.status = 'exported_pdf'", "exported_minor"),
+  minorSum("c.status = 'draft'", "draft_minor"),
+  minorSum("c.status <> 'void'", "live_minor"),
 ].join(", ");
 
 const count = (value: unknown): number => (value === null || value === undefined ? 0 : Number(value));
-const money = (minor: unknown): string =>
-  typeof minor === "string" && /^-?\d+$/.test(minor) ? fromMinorUnits(BigInt(minor)) : fromMinorUnits(Math.round(count(minor)));
+
+/** One part of a sum as SQL hands it back: integer text, or null when no row was summed. */
+function minorPart(value: unknown): bigint {
+  if (typeof value === "string" && /^-?\d+$/.test(value)) return BigInt(value);
+  return BigInt(Math.round(count(value)));
+}
+
+/** The two-decimal total of the parts `<alias>_hi` and `<alias>_lo` of a row. */
+const money = (row: Partial<Record<string, unknown>> | undefined, alias: string): string =>
+  fromMinorUnits(minorPart(row?.[`${alias}_hi`]) * BigInt(PART) + minorPart(row?.[`${alias}_lo`]));
 
 function statusCounts(row: SqlRow | null): StatusCounts {
   return Object.fromEntries(chequeStatuses.map((s) => [s, row ? count(row[`n_${s}`]) : 0])) as StatusCounts;
@@ -133,16 +151,16 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
   }
 
   /** Live totals per batch over distinct cheques: a cheque printed and also exported counts once. */
-  async function liveTotals(where: HistoryWhere, batchIds: readonly string[]): Promise<Map<string, unknown>> {
-    const totals = new Map<string, unknown>();
+  async function liveTotals(where: HistoryWhere, batchIds: readonly string[]): Promise<Map<string, SqlRow>> {
+    const totals = new Map<string, SqlRow>();
     for (const part of chunks(batchIds)) {
-      const rows = await db.select<{ batch_id: string; live_minor: unknown }>(
-        "SELECT batch_id, CAST(SUM(m) AS TEXT) AS live_minor FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, " +
+      const rows = await db.select<SqlRow>(
+        `SELECT batch_id, ${minorParts("m", "live_minor")} FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, ` +
           `json_extract(c.values_json, '$.instalment.n') AS inst, ${MINOR_UNITS_SQL} AS m FROM cheques c ` +
           `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`)}) GROUP BY batch_id`,
         [...where.params, ...part],
       );
-      for (const row of rows) totals.set(row.batch_id, row.live_minor);
+      for (const row of rows) totals.set(String(row.batch_id), row);
     }
     return totals;
   }
@@ -175,10 +193,10 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
         createdAt: String(row.batch_created),
         count: count(row.n),
         statusCounts: statusCounts(row),
-        printedTotal: money(row.printed_minor),
-        exportedTotal: money(row.exported_minor),
-        waitingTotal: money(row.draft_minor),
-        liveTotal: money(live.get(String(row.batch_id))),
+        printedTotal: money(row, "printed_minor"),
+        exportedTotal: money(row, "exported_minor"),
+        waitingTotal: money(row, "draft_minor"),
+        liveTotal: money(live.get(String(row.batch_id)), "live_minor"),
         chequeFrom: textOrNull(row.cheque_from) || null,
         chequeTo: textOrNull(row.cheque_to) || null,
         payeeCount: payees,
@@ -202,8 +220,8 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
         count: count(row.n),
         batches: count(row.batches),
         statusCounts: statusCounts(row),
-        printedTotal: money(row.printed_minor),
-        exportedTotal: money(row.exported_minor),
+        printedTotal: money(row, "printed_minor"),
+        exportedTotal: money(row, "exported_minor"),
       };
     },
     batchPage,
