@@ -41,6 +41,7 @@ const SEND_PDF = `
 // Lays out `count` A4 print pages the way the print page does, alone on the page.
 const SHOW_PRINT_PAGES = `
   const count = arguments[0];
+  document.getElementById("tallyquill-print-root")?.remove();
   for (const child of Array.from(document.body.children)) child.style.display = "none";
   const root = document.createElement("div");
   root.id = "tallyquill-print-root";
@@ -143,6 +144,27 @@ describe("silent print", () => {
     const byDefault = await printNative({ pageWidthMm: 210, pageHeightMm: 297, pages: 3 });
     expect(byDefault).toEqual({ status: 200, body: '"printed"' });
     await waitForJobs(2);
+  });
+
+  it("prints twenty requests sent at once: every one answers and every job arrives", async () => {
+    expect(await session!.execute(SHOW_PRINT_PAGES, 3)).toBe(3);
+    const before = savedJobs().length;
+    await session!.execute(
+      `const [request, count] = arguments;
+       const one = () => fetch("ipc://localhost/print_native", {
+         method: "POST",
+         headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
+         body: JSON.stringify({ request }),
+       }).then(async (r) => ({ status: r.status, body: await r.text() }), (e) => ({ status: -1, body: String(e) }));
+       window.__printAnswers = null;
+       Promise.all(Array.from({ length: count }, one)).then((answers) => { window.__printAnswers = answers; });`,
+      { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3 },
+      20,
+    );
+    const answers = await session!.waitFor<Answer[]>("return window.__printAnswers", 60_000);
+    expect(answers).toEqual(Array.from({ length: 20 }, () => ({ status: 200, body: '"printed"' })));
+    expect((await waitForJobs(before + 20)).length).toBe(before + 20);
+    expect(session!.stderr()).not.toContain("web process ended");
   });
 
   it("answers PrinterUnavailable for a refusing queue and an unknown name, and prints nothing", async () => {

@@ -1,6 +1,9 @@
 // The page's database in the real desktop program: the SQL plugin behind its guard, reached over the
 // command channel exactly as the page's bridge reaches it; and the access policy and file scope that
 // stand in front of every plugin.
+//
+// The page shares the one connection and the data folder: every test waits for the page's ready
+// line (its migrations are done) and uses table and file names the program never uses.
 
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -9,7 +12,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const DATABASE_URL = "sqlite:tallyquill.db";
-const PAGE_READY = "return document.readyState === 'complete' && !!window.__TALLYQUILL_INTERNALS__";
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
 // Runs a list of commands in order inside the page and answers each one's {ok, value}.
 const RUN_COMMANDS = `
@@ -46,22 +49,26 @@ afterEach(async () => {
 describe("the page's database in the desktop program", () => {
   it("loads, creates, inserts, selects, and is refused an ATTACH", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
+    await session.waitForStderr(READY);
     const db = DATABASE_URL;
     const answers = await session.executeAsync<Answer[]>(RUN_COMMANDS, [
       ["plugin:sql|load", { db }],
-      ["plugin:sql|execute", { db, query: "CREATE TABLE payees (id TEXT PRIMARY KEY, name TEXT, amount REAL)", values: [] }],
-      ["plugin:sql|execute", { db, query: "INSERT INTO payees VALUES (?, ?, ?), (?, ?, ?)", values: ["a", "شركة النور", 1250.5, "b", "Office Supplies", null] }],
-      ["plugin:sql|select", { db, query: "SELECT id, name, amount FROM payees ORDER BY id", values: [] }],
+      ["plugin:sql|execute", { db, query: "CREATE TABLE e2e_probe (id TEXT PRIMARY KEY, name TEXT, amount REAL)", values: [] }],
+      ["plugin:sql|execute", { db, query: "INSERT INTO e2e_probe VALUES (?, ?, ?), (?, ?, ?)", values: ["a", "شركة النور", 1250.5, "b", "Office Supplies", null] }],
+      ["plugin:sql|select", { db, query: "SELECT id, name, amount FROM e2e_probe ORDER BY id", values: [] }],
       ["plugin:sql|execute", { db, query: "ATTACH DATABASE '/tmp/other.db' AS other", values: [] }],
       ["plugin:sql|load", { db: "sqlite:other.db" }],
-      ["plugin:sql|execute", { db, query: "CREATE TABLE a (x); DROP TABLE payees", values: [] }],
-      ["plugin:sql|select", { db, query: "SELECT count(*) AS n FROM payees", values: [] }],
+      ["plugin:sql|execute", { db, query: "CREATE TABLE e2e_other (x); DROP TABLE e2e_probe", values: [] }],
+      ["plugin:sql|select", { db, query: "SELECT count(*) AS n FROM e2e_probe", values: [] }],
+      ["plugin:sql|execute", { db, query: "DROP TABLE e2e_probe", values: [] }],
+      // Last: it closes the page's connection too.
       ["plugin:sql|close", {}],
     ]);
+    // An execute answers [rows affected, last insert id]; the connection's last insert id is the
+    // page's until the test inserts.
     expect(answers).toEqual([
       { ok: true, value: DATABASE_URL },
-      { ok: true, value: [0, 0] },
+      { ok: true, value: [0, expect.any(Number)] },
       { ok: true, value: [2, 2] },
       {
         ok: true,
@@ -74,6 +81,7 @@ describe("the page's database in the desktop program", () => {
       { ok: false, value: "SqlRefused" },
       { ok: false, value: "only one statement per call is allowed" },
       { ok: true, value: [{ n: 2 }] },
+      { ok: true, value: [0, 2] },
       { ok: true, value: true },
     ]);
     // The database lies in the data folder ($XDG_CONFIG_HOME/com.tallyquill.app), in WAL mode.
@@ -84,15 +92,15 @@ describe("the page's database in the desktop program", () => {
 
   it("admits the policy's commands only and keeps files inside the scope", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
+    await session.waitForStderr(READY);
     const appData = { baseDir: "AppData" };
     const answers = await session.executeAsync<Answer[]>(RUN_COMMANDS, [
       ["plugin:dialog|ask", { message: "?" }],
       ["plugin:updater|check", {}],
       ["plugin:path|resolve_directory", { directory: "AppData" }],
-      ["plugin:fs|mkdir", { path: "assets", options: { ...appData, recursive: true } }],
-      ["plugin:fs|write_file", "cheque scan", { path: encodeURIComponent("assets/scan.jpg"), options: JSON.stringify(appData) }],
-      ["plugin:fs|read_file", { path: "assets/scan.jpg", options: appData }],
+      ["plugin:fs|mkdir", { path: "e2e-probe", options: { ...appData, recursive: true } }],
+      ["plugin:fs|write_file", "cheque scan", { path: encodeURIComponent("e2e-probe/scan.jpg"), options: JSON.stringify(appData) }],
+      ["plugin:fs|read_file", { path: "e2e-probe/scan.jpg", options: appData }],
       ["plugin:fs|read_file", { path: "../../stderr.txt", options: appData }],
     ]);
     const folder = join(session.folder, "config", "com.tallyquill.app");
@@ -117,7 +125,7 @@ describe("the page's database in the desktop program", () => {
       const answers = join(documents, "open-dialog.txt");
       writeFileSync(answers, `${picked}\n`);
       session = await launchDesktop({ env: { TALLYQUILL_TEST_OPEN_DIALOG: answers } });
-      await session.waitFor(PAGE_READY);
+      await session.waitForStderr(READY);
       const replies = await session.executeAsync<Answer[]>(RUN_COMMANDS, [
         ["plugin:fs|read_file", { path: picked }],
         ["plugin:dialog|open", { options: { filters: [{ name: "Spreadsheets", extensions: ["xlsx"] }] } }],

@@ -18,6 +18,11 @@ export interface LaunchOptions {
   env?: Record<string, string>;
   /** A folder a kept session left behind, to start the program again on the same data. */
   folder?: string;
+  /**
+   * A folder whose data (XDG config and cache) this copy shares with another copy running at the
+   * same time; the session keeps its own files in a folder of its own, and leaves this one alone.
+   */
+  sharedData?: string;
 }
 
 export interface WindowRect {
@@ -41,6 +46,11 @@ async function freePort(): Promise<number> {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// How long one WebDriver call may take before the test fails with what the program said. A call on
+// a page whose web process died would otherwise wait for ever; WebKit's own script timeout (30 s)
+// ends a script that merely never calls back.
+const COMMAND_LIMIT_MS = 45_000;
+
 export class DesktopSession {
   private sessionId: string | null = null;
 
@@ -51,14 +61,22 @@ export class DesktopSession {
     private readonly files: { stderr: string; exit: string; pid: string },
   ) {}
 
-  private async command(method: string, path: string, body?: unknown): Promise<unknown> {
+  private async command(method: string, path: string, body?: unknown, limitMs = COMMAND_LIMIT_MS): Promise<unknown> {
     const url = this.sessionId === null ? `${this.base}${path}` : `${this.base}/session/${this.sessionId}${path}`;
-    const response = await fetch(url, {
-      method,
-      headers: body === undefined ? {} : { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const answer = (await response.json()) as { value: unknown };
+    let answer: { value: unknown };
+    let response: Response;
+    try {
+      response = await fetch(url, {
+        method,
+        headers: body === undefined ? {} : { "content-type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(limitMs),
+      });
+      answer = (await response.json()) as { value: unknown };
+    } catch (error) {
+      if (!(error instanceof Error) || error.name !== "TimeoutError") throw error;
+      throw new Error(`WebDriver ${method} ${path}: no answer within ${limitMs} ms; the program's stderr:\n${this.stderr()}`);
+    }
     if (!response.ok) {
       const value = answer.value as { error?: string; message?: string } | null;
       throw new Error(`WebDriver ${method} ${path}: ${value?.error ?? response.status} ${value?.message ?? ""}`);
@@ -156,7 +174,7 @@ export class DesktopSession {
   /** Ends the session and the driver, and removes the temporary folders unless `keepFolder`. */
   async dispose({ keepFolder = false }: { keepFolder?: boolean } = {}): Promise<void> {
     if (this.sessionId !== null) {
-      await this.command("DELETE", "").catch(() => undefined);
+      await this.command("DELETE", "", undefined, 10_000).catch(() => undefined);
       this.sessionId = null;
     }
     this.driver.kill("SIGTERM");
@@ -186,6 +204,7 @@ export async function launchDesktop(options: LaunchOptions = {}): Promise<Deskto
   const binary = process.env.TALLYQUILL_BIN;
   if (!binary) throw new Error("TALLYQUILL_BIN must name the program (make test-desktop sets it)");
   const folder = options.folder ?? mkdtempSync(join(tmpdir(), "tallyquill-desktop-"));
+  const data = options.sharedData ?? folder;
   const files = { stderr: join(folder, "stderr.txt"), exit: join(folder, "exit.txt"), pid: join(folder, "pid.txt") };
   // A reused folder still holds the previous run's exit code and process id.
   rmSync(files.exit, { force: true });
@@ -196,8 +215,8 @@ export async function launchDesktop(options: LaunchOptions = {}): Promise<Deskto
     stdio: ["ignore", "ignore", "pipe"],
     env: {
       ...process.env,
-      XDG_CONFIG_HOME: join(folder, "config"),
-      XDG_CACHE_HOME: join(folder, "cache"),
+      XDG_CONFIG_HOME: join(data, "config"),
+      XDG_CACHE_HOME: join(data, "cache"),
       TQ_TEST_STDERR: files.stderr,
       TQ_TEST_EXIT: files.exit,
       TQ_TEST_PID: files.pid,
@@ -209,7 +228,7 @@ export async function launchDesktop(options: LaunchOptions = {}): Promise<Deskto
   const deadline = Date.now() + 10_000;
   for (;;) {
     try {
-      const response = await fetch(`${base}/status`);
+      const response = await fetch(`${base}/status`, { signal: AbortSignal.timeout(2_000) });
       if (response.ok) break;
     } catch {
       // not listening yet
