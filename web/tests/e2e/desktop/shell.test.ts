@@ -216,9 +216,11 @@ describe("the command channel's own refusals", () => {
   it("answers a body over its cap with a text the page can read", async () => {
     session = await launchDesktop();
     await session.waitFor(PAGE_READY);
-    // Just over the cap (256 MiB + 64 KiB): refused by the channel, not by save_pdf.
-    const answer = await session.executeAsync<{ status: number; body: string }>(`
-      const done = arguments[0];
+    // Just over the cap (256 MiB + 64 KiB): refused by the channel, not by save_pdf. Streaming that
+    // much into the host can outlast WebKit's 30 s script timeout on a busy machine, so the page
+    // keeps the answer and the test waits for it.
+    await session.execute(`
+      window.__bodyAnswer = null;
       const bytes = new Uint8Array(256 * 1024 * 1024 + 128 * 1024);
       bytes.set([37, 80, 68, 70, 45]);
       fetch("ipc://localhost/save_pdf", {
@@ -226,8 +228,10 @@ describe("the command channel's own refusals", () => {
         headers: { "content-type": "application/octet-stream", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret,
                    "x-tallyquill-name": "a", "x-tallyquill-count": "1" },
         body: bytes,
-      }).then(async (r) => done({ status: r.status, body: await r.text() }), (e) => done({ status: -1, body: String(e) }));
+      }).then(async (r) => { window.__bodyAnswer = { status: r.status, body: await r.text() }; },
+              (e) => { window.__bodyAnswer = { status: -1, body: String(e) }; });
     `);
+    const answer = await session.waitFor<{ status: number; body: string }>("return window.__bodyAnswer", 75_000);
     expect(answer).toEqual({ status: 413, body: JSON.stringify("the request body is too large") });
   });
 });
