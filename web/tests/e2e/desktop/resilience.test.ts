@@ -3,12 +3,12 @@
 // the user's alone.
 
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer, type Server, type Socket } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchDesktop, type DesktopSession } from "./support/webdriver";
+import { launchDesktop, removeDataFolder, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
@@ -168,7 +168,7 @@ describe("two copies started at once on one data folder", () => {
   const sessions: DesktopSession[] = [];
   afterAll(async () => {
     await Promise.all(sessions.map((session) => session.dispose()));
-    rmSync(shared, { recursive: true, force: true });
+    await removeDataFolder(shared);
   });
 
   it("both reach ready on a database migrated once", async () => {

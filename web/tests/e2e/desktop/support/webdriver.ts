@@ -187,15 +187,19 @@ export class DesktopSession {
       await this.exitCode(10_000).catch(() => undefined);
     }
     if (keepFolder) return;
-    // The program's web processes may still be writing caches for a moment after it ended.
-    for (let attempt = 0; ; attempt++) {
-      try {
-        rmSync(this.folder, { recursive: true, force: true });
-        break;
-      } catch (error) {
-        if (attempt >= 20) throw error;
-        await sleep(250);
-      }
+    await removeDataFolder(this.folder);
+  }
+}
+
+/** Removes a folder the program used; its web processes may still be writing caches for a moment after it ended. */
+export async function removeDataFolder(folder: string): Promise<void> {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 20) throw error;
+      await sleep(250);
     }
   }
 }
