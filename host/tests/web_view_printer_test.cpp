@@ -11,6 +11,7 @@
 
 #include "platform/print_spooler_fake.hpp"
 #include "platform/web_view_printer_webkit.hpp"
+#include "print/rendered_pdf.hpp"
 
 namespace tq::platform {
 namespace {
@@ -180,7 +181,9 @@ std::vector<pid_t> web_processes() {
   return found;
 }
 
-// The page that showed the pages is gone: no waiting job may print what a later page shows.
+// The page that showed the pages is gone: no waiting job may print what a later page shows, and the
+// job under way may not pass for printed, whether WebKit ends its operation before it says the web
+// process ended or after.
 TEST_F(WebViewPrinterTest, JobsWaitingWhenTheWebProcessEndsFail) {
   auto spooler = std::make_shared<FakePrintSpooler>();
   auto printer = make_webkit_printer([] { return view_; },
@@ -222,6 +225,36 @@ TEST_F(WebViewPrinterTest, NoWindowNoPrint) {
   ASSERT_TRUE(outcome && !*outcome);
   EXPECT_EQ(outcome->error(), "PrintFailed: the main window is gone");
   EXPECT_TRUE(spooler->submitted().empty());
+}
+
+// What reaches the spooler: a file WebKit left empty or cut off (its web process ended under the
+// print) is not a printed cheque.
+TEST(RenderedPdf, OnlyAWholePdfCountsAsPrintedPages) {
+  const std::string whole = "%PDF-1.5\n1 0 obj\n<< >>\nendobj\nstartxref\n9\n%%EOF\n";
+  struct Case {
+    const char* label;
+    std::optional<std::string> bytes;  // none: no file at all
+    bool whole;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, false},
+      {"the empty file made before rendering", std::string(), false},
+      {"a header and nothing else", std::string("%PDF-"), false},
+      {"cut off before its end", whole.substr(0, whole.size() - 7), false},
+      {"whole", whole, true},
+      {"whole, padded after the marker", whole + std::string(200, ' '), true},
+      {"the marker without the header", "%!PS\n%%EOF\n", false},
+      {"the marker far from the end", whole + std::string(4096, 'x'), false},
+  };
+  const fs::path folder = fs::temp_directory_path() / ("tq-rendered-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  for (const auto& c : cases) {
+    const fs::path file = folder / "pages.pdf";
+    fs::remove(file);
+    if (c.bytes) std::ofstream(file, std::ios::binary) << *c.bytes;
+    EXPECT_EQ(print::holds_whole_pdf(file), c.whole) << c.label;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

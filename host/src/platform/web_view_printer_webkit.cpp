@@ -12,6 +12,7 @@
 
 #include "framework/gtk/handles.hpp"
 #include "framework/gtk/main_view.hpp"
+#include "print/rendered_pdf.hpp"
 
 namespace tq::platform {
 namespace {
@@ -22,6 +23,7 @@ using framework::gtk::GObjectRef;
 using framework::gtk::SignalConnection;
 
 constexpr std::string_view kJobTitle = "Tallyquill";
+constexpr std::string_view kNotRendered = "the pages could not be rendered";
 
 print::PrintOutcome failure(std::string_view reason) { return std::unexpected("PrintFailed: " + std::string(reason)); }
 
@@ -128,6 +130,11 @@ void submit_to_spooler(const RunPtr& run) {
   run->pdf.reset();
   run->options.run_blocking([spooler = run->options.spooler, spool_job = std::move(spool_job), pdf = std::move(pdf),
                              reply = run->job.reply]() mutable {
+    // "finished" alone does not prove the pages are in the file (see rendered_pdf.hpp).
+    if (!print::holds_whole_pdf(spool_job.pdf_path)) {
+      reply.send(failure(kNotRendered));
+      return;
+    }
     auto verdict = spooler->submit(spool_job);
     pdf.reset();
     if (verdict) {
@@ -143,7 +150,7 @@ void submit_to_spooler(const RunPtr& run) {
 void on_render_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   RunPtr& run = unbox(data);
   run->render_failed = true;
-  run->job.reply.send(failure(error && error->message ? error->message : "the pages could not be rendered"));
+  run->job.reply.send(failure(error && error->message ? std::string_view(error->message) : kNotRendered));
 }
 
 // WebKit always ends with "finished", after "failed" too. The pages are in the file by now, so the
