@@ -1,11 +1,11 @@
 // The web UI as the real program serves it from its embedded assets, under the content security
 // policy the host sends with the start page.
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchDesktop, type DesktopSession } from "./support/webdriver";
+import { launchDesktop, removeDataFolder, type DesktopSession } from "./support/webdriver";
 
 // The program embeds web/dist as it was when the program was built (make test-desktop builds both).
 const DIST = fileURLToPath(new URL("../../../dist", import.meta.url));
@@ -165,7 +165,7 @@ describe("local storage", () => {
   const home = mkdtempSync(join(tmpdir(), "tallyquill-storage-"));
   // Both runs share one data folder: the second run is a restart of the first.
   const env = { XDG_CONFIG_HOME: join(home, "config"), XDG_CACHE_HOME: join(home, "cache") };
-  afterAll(() => rmSync(home, { recursive: true, force: true }));
+  afterAll(() => removeDataFolder(home));
 
   it("survives a restart of the program", async () => {
     const value = `kept ${Date.now()} ✓`;

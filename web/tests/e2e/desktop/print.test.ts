@@ -10,7 +10,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
-const PAGE_READY = "return document.readyState === 'complete' && !!window.__TALLYQUILL_INTERNALS__";
+// The page has finished its start-up: what the tests lay out and print is no longer redrawn under them.
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
 interface Answer {
   status: number;
@@ -106,7 +107,7 @@ beforeAll(async () => {
   session = await launchDesktop({
     env: { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home"), TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
   });
-  await session.waitFor(PAGE_READY);
+  await session.waitForStderr(READY);
 }, 60_000);
 
 afterAll(async () => {

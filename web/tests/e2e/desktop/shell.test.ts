@@ -19,6 +19,8 @@ const SEND_COMMAND = `
 `;
 
 const PAGE_READY = "return document.readyState === 'complete' && !!window.__TALLYQUILL_INTERNALS__";
+// The page has finished its own start-up and left the program idle.
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
 let session: DesktopSession | null = null;
 afterEach(async () => {
@@ -215,23 +217,28 @@ describe("who may call", () => {
 describe("the command channel's own refusals", () => {
   it("answers a body over its cap with a text the page can read", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
-    // Just over the cap (256 MiB + 64 KiB): refused by the channel, not by save_pdf. Streaming that
-    // much into the host can outlast WebKit's 30 s script timeout on a busy machine, so the page
-    // keeps the answer and the test waits for it.
+    await session.waitForStderr(READY);
+    // Just over the cap (256 MiB + 64 KiB): refused by the channel, not by save_pdf. WebKit copies
+    // such a body on the page's thread inside fetch(), and no WebDriver call is answered meanwhile
+    // (tens of seconds on a busy machine). So the upload starts from a timer, after this call has
+    // answered, and the page reports the answer through frontend_log, which the test reads from
+    // the program's standard error without asking the page.
     await session.execute(`
-      window.__bodyAnswer = null;
-      const bytes = new Uint8Array(256 * 1024 * 1024 + 128 * 1024);
-      bytes.set([37, 80, 68, 70, 45]);
-      fetch("ipc://localhost/save_pdf", {
-        method: "POST",
-        headers: { "content-type": "application/octet-stream", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret,
-                   "x-tallyquill-name": "a", "x-tallyquill-count": "1" },
-        body: bytes,
-      }).then(async (r) => { window.__bodyAnswer = { status: r.status, body: await r.text() }; },
-              (e) => { window.__bodyAnswer = { status: -1, body: String(e) }; });
+      const secret = window.__TALLYQUILL_INTERNALS__.secret;
+      const send = (cmd, headers, body) =>
+        fetch("ipc://localhost/" + cmd, { method: "POST", headers: { ...headers, "x-tallyquill-secret": secret }, body });
+      const report = (answer) =>
+        send("frontend_log", { "content-type": "application/json" },
+             JSON.stringify({ level: "info", message: "e2e body answer " + JSON.stringify(answer) }));
+      setTimeout(() => {
+        const bytes = new Uint8Array(256 * 1024 * 1024 + 128 * 1024);
+        bytes.set([37, 80, 68, 70, 45]);
+        send("save_pdf", { "content-type": "application/octet-stream", "x-tallyquill-name": "a", "x-tallyquill-count": "1" }, bytes)
+          .then(async (r) => report({ status: r.status, body: await r.text() }), (e) => report({ status: -1, body: String(e) }));
+      }, 100);
     `);
-    const answer = await session.waitFor<{ status: number; body: string }>("return window.__bodyAnswer", 75_000);
+    const stderr = await session.waitForStderr(/\[frontend:info\] e2e body answer .*\n/, 75_000);
+    const answer = JSON.parse(/\[frontend:info\] e2e body answer (.*)\n/.exec(stderr)?.[1] ?? "null");
     expect(answer).toEqual({ status: 413, body: JSON.stringify("the request body is too large") });
   });
 });
