@@ -72,8 +72,8 @@ TEST(Dispatch, FrontendLogArgumentErrorsAreRejections) {
 }
 
 TEST(Dispatch, UpdateCommandsWithoutTheirStateSayTheyAreNotAvailableYet) {
-  // The harness registers no update state (the setup hook does), and update_install's module has
-  // not landed: each of the three is handled, and rejected with exactly this text.
+  // The harness registers no update state (the setup hook does): each of the three is handled, and
+  // rejected with exactly this text.
   for (const char* name : {"update_status", "update_check", "update_install"}) {
     Harness h;
     auto [handled, reply] = h.send(name);

@@ -284,3 +284,25 @@ TEST_F(SqlPluginTest, EndingTheProgramStopsRunawayStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqlPluginTest, AnUpdatesCloseLetsTheQueuedStatementsFinish) {
+  auto connections = std::make_shared<tq::sql::SqlConnections>();
+  auto plugin = tq::sql::make_guarded_sql_plugin(data, connections);
+  ok(load(*plugin));
+  // Long enough to be running when the close is asked for; it must still answer its count.
+  auto counted = send(*plugin, "select",
+                      {{"db", kDb},
+                       {"query", "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 300000) "
+                                 "SELECT count(*) AS n FROM r"},
+                       {"values", json::array()}});
+  std::promise<void> closed;
+  connections->close_all([&] { closed.set_value(); });
+  closed.get_future().wait();
+  const auto answer = counted.get();
+  EXPECT_TRUE(answer.ok) << answer.value.dump();
+  EXPECT_EQ(answer.value, json::parse(R"([{"n":300000}])"));
+}
+
+}  // namespace
