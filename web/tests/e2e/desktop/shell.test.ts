@@ -94,37 +94,35 @@ describe("desktop start-up", () => {
 });
 
 describe("closing the window", () => {
+  // Both wait for the page's ready line: a page still starting may be adding listeners of its own.
   it("closes at once when the page does not listen for close requests", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
+    await session.waitForStderr(READY);
     session.requestUserClose();
     expect(await session.exitCode()).toBe(0);
   });
 
-  it("lets a listening page hold the close, delivering the event once the page is ready", async () => {
+  it("lets a listening page hold the close and hands it the event", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
-    // Stand in for the bridge's dispatcher unless the page already installed its own.
-    const observable = await session.execute<boolean>(`
-      if (window.__TALLYQUILL_EVENTS__) return false;
-      window.__receivedEvents = [];
-      window.__TALLYQUILL_EVENTS__ = { dispatch: (m) => window.__receivedEvents.push(JSON.parse(m)) };
-      return true;
+    await session.waitForStderr(READY);
+    // The page's own dispatcher (frozen) parses each host message: counting the texts it parses
+    // shows when the close request has reached the page.
+    await session.execute(`
+      window.__closeRequests = 0;
+      const parse = JSON.parse;
+      JSON.parse = function (text, ...rest) {
+        if (typeof text === "string" && text.includes('"tallyquill://close-requested"')) window.__closeRequests += 1;
+        return parse.call(this, text, ...rest);
+      };
     `);
     const listened = await session.executeAsync<{ status: number; body: string }>(SEND_COMMAND, "plugin:event|listen", {
       event: "tallyquill://close-requested",
     });
     expect(listened.status).toBe(200);
     session.requestUserClose();
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await session.waitFor<number>("return window.__closeRequests")).toBe(1);
     // Held: the window is still there and answers.
     expect(await session.execute("return 1 + 1")).toBe(2);
-    if (observable) {
-      expect(await session.execute("return window.__receivedEvents.length")).toBe(0);
-      await session.execute("window.webkit.messageHandlers.tallyquill.postMessage('ready')");
-      const events = await session.waitFor<unknown[]>("return window.__receivedEvents.length && window.__receivedEvents");
-      expect(events).toEqual([{ event: "tallyquill://close-requested", payload: null }]);
-    }
     await session.executeAsync(SEND_COMMAND, "plugin:window|destroy", {}).catch(() => undefined);
     expect(await session.exitCode()).toBe(0);
   });
