@@ -50,7 +50,8 @@ describe("desktop start-up", () => {
 
   it("writes frontend_log's exact line and ends with 0 on app_quit", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
+    // Ending while the page still migrates its database would test the interruption, not this.
+    await session.waitForStderr(READY);
     const log = await session.executeAsync<{ status: number; body: string }>(SEND_COMMAND, "frontend_log", {
       level: "info",
       message: "two\nlines ✓",
@@ -75,7 +76,7 @@ describe("desktop start-up", () => {
 
   it("ends with 0 when WebDriver closes the window", async () => {
     session = await launchDesktop();
-    await session.waitFor(PAGE_READY);
+    await session.waitForStderr(READY);
     await session.closeWindow().catch(() => undefined);
     expect(await session.exitCode()).toBe(0);
   });
