@@ -18,8 +18,8 @@ export function EmptyState({ icon, title, body, action, ornament = false, classN
   return (
     <div className={joinClasses("flex flex-col items-center px-6 py-10 text-center", className)}>
       {icon && (
-        <div className="relative mb-3 flex items-center justify-center">
-          {ornament && <PenScribble className="pointer-events-none absolute top-1/2 left-1/2 w-60 max-w-none -translate-x-1/2 -translate-y-1/2 opacity-60" />}
+        <div className={joinClasses("relative flex items-center justify-center", ornament ? "mt-6 mb-9" : "mb-3")}>
+          {ornament && <PenScribble className="pointer-events-none absolute top-1/2 left-1/2 w-44 max-w-none -translate-x-1/2 -translate-y-1/2 opacity-60" />}
           <div className="relative flex size-10 items-center justify-center rounded-lg border border-border bg-raised text-fg-muted shadow-sm">{renderIcon(icon, "size-5")}</div>
         </div>
       )}

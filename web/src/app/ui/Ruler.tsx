@@ -58,7 +58,8 @@ export const Ruler = memo(function Ruler({ orientation = "horizontal", lengthMm,
               {mm}
             </text>
           ) : (
-            <text key={mm} transform={`translate(10 ${at - NUMBER_GAP_PX}) rotate(-90)`} data-mm={mm}>
+            // Turned to read upwards, ending 3 px below its tick.
+            <text key={mm} transform={`translate(10 ${at + NUMBER_GAP_PX}) rotate(-90)`} textAnchor="end" data-mm={mm}>
               {mm}
             </text>
           ),

@@ -139,7 +139,7 @@ export function TemplateCard(props: TemplateCardProps) {
   // only its own small buttons take them.
   return (
     <div
-      className={joinClasses(frame, "flex flex-col shadow-sm hover:-translate-y-0.5 hover:shadow-md has-[>[data-card-open]:active]:scale-[.99]")}
+      className={joinClasses(frame, "flex h-full flex-col shadow-sm hover:-translate-y-0.5 hover:shadow-md has-[>[data-card-open]:active]:scale-[.99]")}
       onContextMenu={onContextMenu}
       data-template-card="grid"
     >

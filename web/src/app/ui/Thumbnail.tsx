@@ -31,8 +31,8 @@ export function Thumbnail({ label, onSelect, selected = false, status = "ok", st
         <span className="flex w-full items-center justify-center overflow-hidden rounded-sm bg-canvas" style={{ aspectRatio: ratio }}>
           {children}
         </span>
-        <span className="flex min-w-0 items-center gap-1.5 px-0.5">
-          <span dir="ltr" className="min-w-0 flex-1 truncate font-mono text-xs text-fg-muted tabular-nums rtl:text-right">
+        <span className="flex min-h-5 min-w-0 items-center gap-1.5 px-0.5">
+          <span dir="auto" className="min-w-0 flex-1 truncate font-mono text-xs text-fg-muted tabular-nums">
             {label}
           </span>
           {status !== "ok" && (

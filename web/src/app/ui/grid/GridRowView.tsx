@@ -117,7 +117,6 @@ function GridRowViewInner<R extends GridRow>({ context, row, dataIndex, ariaRowI
             }}
             tabIndex={editable && !editing ? 0 : undefined}
             data-col={column.key}
-            dir={column.dir}
             onKeyDown={onKeyDown}
             onDoubleClick={
               editable
@@ -150,6 +149,10 @@ function GridRowViewInner<R extends GridRow>({ context, row, dataIndex, ariaRowI
                 onEnd={(text, how) => context.endEdit(row.id, column.key, text, how)}
                 onDrop={(text) => context.dropEdit(row.id, column.key, text)}
               />
+            ) : column.dir ? (
+              // The value keeps its own direction; the cell keeps the page's, so start and end
+              // line up with the header.
+              <span dir={column.dir}>{column.render ? column.render(row) : cellText(column, row)}</span>
             ) : column.render ? (
               column.render(row)
             ) : (
