@@ -116,13 +116,18 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
     if (rounded !== scrollMargin) setScrollMargin(rounded);
   });
 
+  // The virtualizer measures every line again whenever its key function changes, so it changes
+  // only with the lines.
+  const lineKey = useCallback((index: number) => lines[index]?.key ?? index, [lines]);
+  const estimateSize = useCallback(() => (dense ? 29 : 37), [dense]);
+  const scrollElement = useCallback(() => scroller, [scroller]);
   const virtualizer = useVirtualizer<HTMLElement, HTMLTableRowElement>({
     count: lines.length,
-    getScrollElement: () => scroller,
-    estimateSize: () => (dense ? 29 : 37),
+    getScrollElement: scrollElement,
+    estimateSize,
     overscan: OVERSCAN,
     scrollMargin,
-    getItemKey: (index) => lines[index]?.key ?? index,
+    getItemKey: lineKey,
     useFlushSync: false,
   });
   const items = virtualizer.getVirtualItems();
@@ -167,7 +172,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
       refocused: () => setRefocus(null),
       measure: virtualizer.measureElement,
     }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- handlers read the latest props
+    // Handlers read the latest props; only what rows draw with makes them draw again.
     [gridId, columns, onCellEdit !== undefined, selectable, selectRowLabel, rowActions, props.onRowClick !== undefined || props.onRowDoubleClick !== undefined, dense, fixed, virtualizer],
   );
   function commitEdit(rowId: string, key: string, text: string) {
