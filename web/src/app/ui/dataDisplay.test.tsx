@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { bankTileProps } from "../banks";
+import { bankTileProps, useBankImages } from "../banks";
 import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { BankAvatar } from "./BankAvatar";
 import { DataGrid } from "./grid/DataGrid";
@@ -169,6 +169,38 @@ describe("DataGrid", () => {
     expect(document.querySelector('tr[data-row-id="c"]')).not.toBeNull();
   });
 
+  it("draws again only the rows a tick or an edit changes", () => {
+    const drawn: string[] = [];
+    const counted: DataGridColumn<Cheque>[] = [
+      { key: "payee", header: "Payee", editable: true },
+      { key: "mark", header: "Mark", render: (row) => (drawn.push(row.id), row.id) },
+    ];
+    function Counted() {
+      const [rows, setRows] = useState(cheques);
+      const [selection, setSelection] = useState<string[]>([]);
+      return (
+        <DataGrid
+          columns={counted}
+          rows={rows}
+          selection={selection}
+          onSelectionChange={setSelection}
+          selectRowLabel="Select cheque"
+          onCellEdit={(id, key, text) => setRows((list) => list.map((row) => (row.id === id ? { ...row, [key]: text } : row)))}
+        />
+      );
+    }
+    render(<Counted />);
+    expect(drawn.sort()).toEqual(["a", "b", "c", "d"]);
+    drawn.length = 0;
+    fireEvent.click(screen.getAllByLabelText("Select cheque")[2]!);
+    expect(drawn).toEqual(["c"]);
+    drawn.length = 0;
+    fireEvent.doubleClick(cell("b", "payee"));
+    fireEvent.change(cell("b", "payee").querySelector("input")!, { target: { value: "Bassem" } });
+    fireEvent.keyDown(cell("b", "payee").querySelector("input")!, { key: "Enter" });
+    expect(new Set(drawn)).toEqual(new Set(["b"]));
+  });
+
   it("numbers its rows for assistive technology and shows the empty label", () => {
     render(<DataGrid columns={columns} rows={cheques.slice(0, 2)} />);
     expect(screen.getByRole("table").getAttribute("aria-rowcount")).toBe("3");
@@ -203,6 +235,30 @@ describe("bank tiles", () => {
     const avatar = screen.getByRole("img", { name: "National Bank of Egypt · البنك الأهلي المصري" });
     expect([avatar.style.backgroundColor, avatar.style.color, avatar.textContent]).toEqual(["rgb(0, 107, 63)", "rgb(255, 255, 255)", "NBE"]);
     expect(avatar.style.width).toBe("48px");
+  });
+});
+
+describe("useBankImages", () => {
+  it("reads the templates' own pictures, leaves out the unreadable, and reads again when the set changes", async () => {
+    const read = vi.fn(async (id: string) => (id === "broken" ? null : `blob:${id}`));
+    let images: Record<string, string> = {};
+    function Probe({ ids }: { ids: Array<string | null> }) {
+      images = useBankImages(
+        ids.map((id) => ({ userImageAssetId: id })),
+        read,
+      );
+      return null;
+    }
+    const { rerender } = render(<Probe ids={["a", null, "broken", "a"]} />);
+    await act(async () => undefined);
+    expect(images).toEqual({ a: "blob:a" });
+    expect(read.mock.calls.map(([id]) => id).sort()).toEqual(["a", "broken"]);
+    rerender(<Probe ids={["broken", "a"]} />);
+    await act(async () => undefined);
+    expect(read).toHaveBeenCalledTimes(2);
+    rerender(<Probe ids={["b"]} />);
+    await act(async () => undefined);
+    expect(images).toEqual({ b: "blob:b" });
   });
 });
 
