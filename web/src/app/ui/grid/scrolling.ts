@@ -32,7 +32,8 @@ export function useColumnFloor<R extends GridRow>(root: RefObject<HTMLElement | 
     let grown: Record<string, number> | null = null;
     for (const header of headers) {
       const key = header.dataset.col!;
-      const width = Math.ceil(header.getBoundingClientRect().width);
+      // Rounded down, so the floors together never ask for more than the table was given.
+      const width = Math.floor(header.getBoundingClientRect().width);
       if (width > (floor[key] ?? 0)) {
         grown ??= { ...floor };
         grown[key] = width;
