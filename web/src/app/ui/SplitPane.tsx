@@ -24,7 +24,8 @@ export interface SplitPaneProps {
 
 type Side = "start" | "end";
 
-const SLIDE_PX = 8;
+// In rem, so the slide keeps its size at every interface size.
+const SLIDE_REM = 0.5;
 
 function useCollapsed(controlled: boolean | undefined, onChange: ((collapsed: boolean) => void) | undefined) {
   const [own, setOwn] = useState(false);
@@ -53,7 +54,7 @@ function Pane({ side, content, sizeRem, collapsible, collapsed, onToggle, toggle
   // The chevron points the way the pane will move: towards its own side while open.
   const towardsStart = side === "start" ? !collapsed : collapsed;
   const Chevron = towardsStart ? ChevronLeft : ChevronRight;
-  const outward = (side === "start" ? -1 : 1) * (directionOf() === "rtl" ? -1 : 1) * SLIDE_PX;
+  const outward = (side === "start" ? -1 : 1) * (directionOf() === "rtl" ? -1 : 1) * SLIDE_REM;
   const strip = collapsible && (
     <div className={joinClasses("flex w-6 shrink-0 flex-col items-center bg-surface py-2", side === "start" ? "border-e border-border" : "border-s border-border")}>
       <button
@@ -79,8 +80,8 @@ function Pane({ side, content, sizeRem, collapsible, collapsed, onToggle, toggle
           data-split-pane={side}
           className={joinClasses("flex min-h-0 shrink-0 flex-col overflow-auto bg-surface", side === "start" ? "border-e border-border" : "border-s border-border")}
           style={{ width: `${sizeRem}rem` }}
-          initial={{ opacity: 0, x: outward }}
-          animate={{ opacity: 1, x: 0 }}
+          initial={{ opacity: 0, x: `${outward}rem` }}
+          animate={{ opacity: 1, x: "0rem" }}
           exit={{ opacity: 0, transition: { duration: 0 } }}
           transition={motionTransition("base", "standard", tokens)}
         >

@@ -43,9 +43,19 @@ export interface GridRowViewProps<R extends GridRow> {
   grouped: boolean;
 }
 
+// The active row's 2 px inner line, drawn by its cells: an outline on the row itself is painted
+// under the cells' own layers and loses its bottom edge in places.
+const activeLine = joinClasses(
+  "*:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection)]",
+  "ltr:*:first:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_2px_0_0_var(--color-selection)]",
+  "rtl:*:first:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_-2px_0_0_var(--color-selection)]",
+  "ltr:*:last:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_-2px_0_0_var(--color-selection)]",
+  "rtl:*:last:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_2px_0_0_var(--color-selection)]",
+);
+
 /** The tint of a row by its state: active, then selected, then its tone. */
 function rowLook(active: boolean, selected: boolean, tone: Tone): string {
-  if (active) return "bg-selection/15 outline-2 -outline-offset-2 outline-selection";
+  if (active) return joinClasses("bg-selection/15", activeLine);
   if (selected) return "bg-selection/10 hover:bg-selection/15";
   switch (tone) {
     case "info":
