@@ -1,4 +1,4 @@
-// The page's component kit: overlays and feedback, and the controls. Features use it from here.
+// The page's component kit: overlays and feedback, the controls, layout and data display. Features use it from here.
 export { backdropClose, focusableElements, focusableSelector, trapKeys, useFocusTrap, type BackdropHandlers } from "./focus";
 export { renderIcon, type IconSource } from "./icon";
 export { bannerToneIcons, toastToneIcons, toneRole, tones, type Tone } from "./tones";
@@ -43,3 +43,35 @@ export { FormField, type FormFieldProps } from "./FormField";
 export { DropZone, droppedFiles, type DropZoneProps } from "./DropZone";
 export { Tabs, type TabOption, type TabsProps } from "./Tabs";
 export { Disclosure, type DisclosureProps } from "./Disclosure";
+
+// Layout and data display.
+export { PageHeader, type PageHeaderProps } from "./PageHeader";
+export { SectionCard, type SectionCardProps } from "./SectionCard";
+export { SplitPane, type SplitPaneProps } from "./SplitPane";
+export { Separator, type SeparatorProps } from "./Separator";
+export { Badge, ToneTag, type BadgeProps, type ToneTagProps } from "./Badge";
+export { statusTones, type StatusTone, type StatusToneLook } from "./statusTones";
+export { Stat, type StatProps } from "./Stat";
+export { KeyValueList, type KeyValueItem, type KeyValueListProps } from "./KeyValueList";
+export { EmptyState, type EmptyStateProps } from "./EmptyState";
+export { PenScribble } from "./PenScribble";
+export { Stepper, type StepperProps, type StepperStep } from "./Stepper";
+export { Spinner, type SpinnerProps } from "./Spinner";
+export { ProgressBar, progressPercent, type ProgressBarProps } from "./ProgressBar";
+export { CardGrid, ThumbnailGrid, type CardGridProps, type ThumbnailGridProps } from "./CardGrid";
+export { gridColumns, GRID_GAP_PX, type GridColumns } from "./gridColumns";
+export { Thumbnail, type ThumbnailProps } from "./Thumbnail";
+export { AddFieldTile, AddTile, type AddFieldTileProps, type AddTileProps } from "./AddTile";
+export { BankAvatar, BankTile, type BankAvatarProps, type BankTileProps } from "./BankAvatar";
+export { avatarColours, initialsOfBankName, initialsType, type AvatarShape, type AvatarSize } from "./bankAvatar";
+export { colourChannels, contrastRatio, relativeLuminance, textOnColour } from "./colour";
+export { TemplateSchematicView, type TemplateSchematicViewProps } from "./TemplateSchematicView";
+export { schematicDrawing, type SchematicField, type SchematicInput, type SchematicKind } from "./schematic";
+export { TemplateCard, type TemplateCardAction, type TemplateCardProps } from "./TemplateCard";
+export { ChequePager, type ChequePagerProps } from "./ChequePager";
+export { Ruler, type RulerProps } from "./Ruler";
+export { rulerMarks, type RulerMarks, type RulerTick } from "./ruler";
+export { ZoomControl, type ZoomControlProps } from "./ZoomControl";
+export { zoomStep } from "./zoom";
+export { DataGrid, type DataGridProps } from "./grid/DataGrid";
+export type { CellEditorKind, CellOption, DataGridColumn, GridGroup, GridRow } from "./grid/types";

@@ -48,3 +48,12 @@ export const toneStartBorderClass: Readonly<Record<Tone, string>> = {
 export function toneRole(tone: Tone): "alert" | "status" {
   return tone === "danger" ? "alert" : "status";
 }
+
+/** A tint of the tone with its text colour, for badges (neutral: the sunken surface). */
+export const toneTintClass: Readonly<Record<Tone, string>> = {
+  neutral: "bg-surface-2 text-fg-muted",
+  info: "bg-info/12 text-info",
+  success: "bg-success/12 text-success",
+  warning: "bg-warning/12 text-warning",
+  danger: "bg-danger/12 text-danger",
+};

@@ -1,0 +1,121 @@
+// `make bench`: the data grid with the batch review's columns at 1,000, 5,000 and 50,000 rows in a
+// production build in headless Chromium, against a bare React table of the same rows and cells (no
+// editing, selection, groups or windowing): mount to first paint, ticking every row, and committing
+// one cell, each to the next painted frame.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "../support";
+import type { RunFigures } from "./gridBenchPage";
+
+const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
+const PAGE = "tests/e2e/browser/bench/grid.html";
+
+let out: string;
+let server: StaticServer;
+let browser: ChromiumSession;
+
+beforeAll(async () => {
+  out = mkdtempSync(join(tmpdir(), "tq-grid-bench-"));
+  // The test runner sets NODE_ENV to "test", which would make this a development build of React.
+  const runnerMode = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
+  await build({
+    root: WEB,
+    configFile: join(WEB, "vite.config.ts"),
+    logLevel: "warn",
+    mode: "production",
+    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(WEB, PAGE) } },
+  });
+  process.env.NODE_ENV = runnerMode;
+  server = await serveStatic(out);
+  browser = await launchChromium();
+  await browser.page.setViewportSize({ width: 1300, height: 900 });
+  await browser.page.goto(`${server.origin}/${PAGE}`);
+  await browser.page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+}, 300_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(out, { recursive: true, force: true });
+});
+
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+};
+
+function table(rows: Record<string, unknown>[]): string {
+  const keys = Object.keys(rows[0] ?? {});
+  const widths = keys.map((key) => Math.max(key.length, ...rows.map((row) => String(row[key]).length)));
+  const line = (cells: string[]) => cells.map((cell, i) => cell.padEnd(widths[i] as number)).join("  ");
+  return [line(keys), ...rows.map((row) => line(keys.map((key) => String(row[key]))))].join("\n");
+}
+
+interface Summary {
+  mountMs: number;
+  tickMs: number;
+  commitMs: number;
+  drawnRows: number;
+}
+
+async function measure(kind: "grid" | "bare", count: number, runs: number, warmUp: boolean): Promise<Summary> {
+  const figures: RunFigures[] = [];
+  // A warm-up run is not counted: the page's code is compiled and its caches filled.
+  for (let run = warmUp ? 0 : 1; run <= runs; run += 1) {
+    const result: RunFigures = await browser.page.evaluate(([k, n]) => window.gridBench.runOnce(k as "grid" | "bare", n as number), [kind, count] as const);
+    if (run > 0) figures.push(result);
+  }
+  return {
+    mountMs: median(figures.map((f) => f.mountMs)),
+    tickMs: median(figures.flatMap((f) => [f.tickMs, f.untickMs])),
+    commitMs: median(figures.map((f) => f.commitMs)),
+    drawnRows: figures[0]!.drawnRows,
+  };
+}
+
+const results: Record<string, unknown>[] = [];
+const sizes = (process.env.TQ_GRID_BENCH_ROWS ?? "1000:7,5000:5,50000:2").split(",").map((pair) => pair.split(":").map(Number) as [number, number]);
+
+describe.each(sizes)("%i rows", (count, runs) => {
+  it("mounts, ticks every row and commits a cell", async () => {
+    const warmUp = count === sizes[0]![0];
+    const grid = await measure("grid", count, runs, warmUp);
+    const bare = await measure("bare", count, runs, warmUp);
+    const ratio = (a: number, b: number) => (a / b).toFixed(2);
+    const row = {
+      rows: count.toLocaleString("en-US"),
+      "grid mount": `${grid.mountMs.toFixed(1)} ms`,
+      "bare mount": `${bare.mountMs.toFixed(1)} ms`,
+      "mount ratio": ratio(grid.mountMs, bare.mountMs),
+      "grid tick all": `${grid.tickMs.toFixed(1)} ms`,
+      "bare all rows": `${bare.tickMs.toFixed(1)} ms`,
+      "tick ratio": ratio(grid.tickMs, bare.tickMs),
+      "grid commit": `${grid.commitMs.toFixed(1)} ms`,
+      "bare one cell": `${bare.commitMs.toFixed(1)} ms`,
+      "commit ratio": ratio(grid.commitMs, bare.commitMs),
+      "grid rows drawn": grid.drawnRows,
+    };
+    results.push(row);
+    console.log(table([row]));
+    expect(grid.drawnRows).toBeLessThan(100);
+  }, 1_800_000);
+});
+
+afterAll(() => {
+  console.log(
+    [
+      "",
+      "grid: DataGrid (batch review columns, selection, editing, windowed) against a bare React <table> of the same rows and cells;",
+      "production build, headless Chromium, 1300 x 900 window; median ms from the change to the next painted frame",
+      "(bare all rows: the bare table re-rendered with every row's look changed, as ticking all does)",
+      table(results),
+      "",
+    ].join("\n"),
+  );
+});
