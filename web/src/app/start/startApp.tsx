@@ -9,7 +9,9 @@ import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
 import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
-import { installPrintShortcut, startUpdateListener } from "./laterFeatures";
+import { installPrintShortcut } from "../print/shortcut";
+import { attachPrintTestHandle } from "../print/testHandle";
+import { startUpdateListener } from "./laterFeatures";
 
 /**
  * The page's entry point, once per load. The first frame already has the user's language, theme,
@@ -19,6 +21,7 @@ import { installPrintShortcut, startUpdateListener } from "./laterFeatures";
 export async function startApp(): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
+  attachPrintTestHandle();
   startUpdateListener();
 
   const local = readUiPrefs();
