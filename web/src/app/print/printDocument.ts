@@ -36,7 +36,9 @@ export type PrintDocumentStore = UseBoundStore<StoreApi<PrintDocumentState>>;
 export function createPrintDocumentStore(revoke: (url: string) => void = (url) => URL.revokeObjectURL(url)): PrintDocumentStore {
   let lastId = 0;
   return create<PrintDocumentState>()((set, get) => {
-    const revokeShown = () => get().doc?.ownedUrls.forEach(revoke);
+    const revokeShown = () => {
+      for (const url of get().doc?.ownedUrls ?? []) revoke(url);
+    };
     return {
       doc: null,
       show(doc) {
