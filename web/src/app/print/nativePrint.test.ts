@@ -19,7 +19,7 @@ describe("printNative", () => {
     ["PrintFailed: status 2", "printFailed", "PrintFailed: status 2"],
     [new Error("PrinterUnavailable: gone"), "printerUnavailable", "PrinterUnavailable: gone"],
     [new TypeError("Load failed"), "printFailed", "Load failed"],
-    [{ toString: () => "odd" }, "printFailed", "odd"],
+    [{ toString: (): string => "odd" }, "printFailed", "odd"],
     [null, "printFailed", "null"],
   ])("turns the rejection %s into code %s", async (reason, code, detail) => {
     const failing = printNative(request, withInvoke(async () => Promise.reject(reason)));
