@@ -20,13 +20,16 @@ export interface PrintTestHandle {
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
+/** Two frames for the shown document to be drawn, then its fonts and pictures. */
 async function shownPagesDrawn(): Promise<void> {
+  await nextFrame();
+  await nextFrame();
+  const id = printDocumentStore.getState().doc?.id;
   const root = document.getElementById(PRINT_ROOT_ID);
-  if (root === null || root.getElementsByClassName(PRINT_PAGE_CLASS).length === 0) {
+  const shown = root?.querySelector(`[data-print-doc="${id}"]`);
+  if (id === undefined || !root || !shown || shown.getElementsByClassName(PRINT_PAGE_CLASS).length === 0) {
     throw new Error("print test: no print page is shown");
   }
-  await nextFrame();
-  await nextFrame();
   await document.fonts.ready;
   await decodeImages(root);
 }
