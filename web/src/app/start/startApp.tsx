@@ -9,8 +9,8 @@ import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
 import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
+import { isUnderTestAutomation } from "../platform/shell";
 import { installPrintShortcut } from "../print/shortcut";
-import { attachPrintTestHandle } from "../print/testHandle";
 import { startUpdateListener } from "./laterFeatures";
 
 /**
@@ -21,7 +21,8 @@ import { startUpdateListener } from "./laterFeatures";
 export async function startApp(): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
-  attachPrintTestHandle();
+  // Only a test run loads the print test handle; a normal start never carries it.
+  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle());
   startUpdateListener();
 
   const local = readUiPrefs();

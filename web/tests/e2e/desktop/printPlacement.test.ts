@@ -18,7 +18,6 @@ const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const PX_PER_MM = 10;
 const TOLERANCE_MM = 0.3;
-const MARK_TOLERANCE_MM = 0.15;
 const MARK_MM = 6;
 
 let work = "";
@@ -34,6 +33,7 @@ beforeAll(async () => {
   jobs = vars.TQ_CUPS_JOBS ?? "";
   session = await launchDesktop({ env: { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") } });
   await session.waitForStderr(READY);
+  await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
 }, 60_000);
 
 afterAll(async () => {
@@ -66,29 +66,54 @@ function testCheque(widthMm: number, heightMm: number): ChequeRender {
   };
 }
 
+type Edges = [left: number, top: number, right: number, bottom: number];
+
 interface Printed {
   answer?: string;
   error?: string;
+  /** Per page, each corner mark's edges as laid out (mm from the page's top-left corner). */
+  marks?: Edges[][];
 }
 
-/** Shows the document through the page's test handle and prints it on Q; answers the saved job. */
-async function printDocument(pages: ChequeRender[], profile: PrinterProfile, pageMarks = false): Promise<string> {
+// Lays the hidden container out for a moment and reads where each corner mark's box ends.
+const MEASURE_MARKS = `
+  const root = document.getElementById("tallyquill-print-root");
+  root.style.display = "block";
+  const mm = (px) => (px * 25.4) / 96;
+  const marks = Array.from(root.querySelectorAll(".tq-print-page")).map((page) => {
+    const p = page.getBoundingClientRect();
+    return Array.from(page.querySelectorAll("[data-page-marks] > div")).map((mark) => {
+      const r = mark.getBoundingClientRect();
+      return [mm(r.left - p.left), mm(r.top - p.top), mm(r.right - p.left), mm(r.bottom - p.top)];
+    });
+  });
+  root.style.display = "";
+  return marks;
+`;
+
+/**
+ * Shows the document through the page's test handle and prints it on Q; answers the saved job and
+ * the corner marks as laid out.
+ */
+async function printDocument(pages: ChequeRender[], profile: PrinterProfile, pageMarks = false): Promise<{ pdf: string; marks: Edges[][] }> {
   const before = new Set(readdirSync(jobs));
   const printed = await session!.executeAsync<Printed>(
     `const [doc, count, done] = arguments;
      const handle = window.__TALLYQUILL_PRINT_TEST__;
+     const measureMarks = () => { ${MEASURE_MARKS} };
      handle.show(doc);
      handle.print({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: count })
-       .then((answer) => done({ answer }), (error) => done({ error: String(error && error.message || error) }))
+       .then((answer) => done({ answer, marks: measureMarks() }), (error) => done({ error: String(error && error.message || error) }))
        .finally(() => handle.clear());`,
     { pages, profile, imageUrls: {}, ownedUrls: [], pageMarks },
     pages.length,
   );
-  expect(printed).toEqual({ answer: "printed" });
+  expect(printed.error).toBeUndefined();
+  expect(printed.answer).toBe("printed");
   const deadline = Date.now() + 20_000;
   for (;;) {
     const saved = readdirSync(jobs).filter((name) => name.endsWith(".pdf") && !before.has(name));
-    if (saved.length > 0) return join(jobs, saved[0]!);
+    if (saved.length > 0) return { pdf: join(jobs, saved[0]!), marks: printed.marks ?? [] };
     if (Date.now() > deadline) throw new Error("the queue saved no job");
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
@@ -215,7 +240,7 @@ describe("printed placement", () => {
       { ...defaultPrinterProfile("Q"), offsetXMm: 1.5, offsetYMm: -2, scaleX: 102, scaleY: 98, registration: "bottom_right" },
     ],
   ] as const)("puts %s where the placement says, within 0.3 mm", async (_, w, h, profile) => {
-    const pdf = await printDocument([testCheque(w, h)], profile);
+    const { pdf } = await printDocument([testCheque(w, h)], profile);
     expect(pdfPages(pdf).pages).toBe(1);
     const raster = rasterise(pdf, 1);
     // The last profile moves the cheque's top 0.4 mm past the sheet's edge: that strip is cut.
@@ -226,23 +251,41 @@ describe("printed placement", () => {
   it("prints three cheques on exactly three A4 sheets, each with its corner marks 3 mm inside the page", async () => {
     const profile = defaultPrinterProfile();
     const cheque = testCheque(175, 80);
-    const pdf = await printDocument([cheque, cheque, cheque], profile, true);
+    const { pdf, marks } = await printDocument([cheque, cheque, cheque], profile, true);
+    // As laid out in the program's page, style sheet and all: every L's outer edges 3 mm inside the
+    // sheet, its stroke outside its 6 mm box. WebKit lays a 0.3 mm stroke out one CSS pixel wide
+    // (0.26 mm), so an outer edge may sit 0.04 mm short; a stroke inside the box would be 0.3 mm off.
+    const outerEdges: [side: number, at: number][][] = [
+      [[0, 3], [1, 3]],
+      [[2, 207], [1, 3]],
+      [[0, 3], [3, 294]],
+      [[2, 207], [3, 294]],
+    ];
+    expect(marks).toHaveLength(3);
+    for (const page of marks) {
+      expect(page).toHaveLength(4);
+      page.forEach((edges, corner) => {
+        for (const [side, at] of outerEdges[corner]!) {
+          expect(Math.abs(edges[side]! - at), `corner ${corner}, side ${side}: ${edges[side]}`).toBeLessThan(0.05);
+        }
+      });
+    }
     const info = pdfPages(pdf);
     expect(info.pages).toBe(3);
     expect(info.widthMm).toBeCloseTo(210, 0);
     expect(info.heightMm).toBeCloseTo(297, 0);
     for (const page of [1, 2, 3]) {
       const raster = rasterise(pdf, page);
-      // Each corner's L, measured in a 15 mm square at that corner of the page; closer than the
-      // 0.3 mm stroke, so a stroke drawn inside its box instead of outside shows.
+      // Each corner's L, measured in a 15 mm square at that corner of the page. WebKit snaps strokes
+      // to whole CSS pixels (0.26 mm), so paper shows the marks only to that; the layout above is exact.
       const topLeft = inkBox(raster, { left: 0, top: 0, right: 15, bottom: 15 });
       const topRight = inkBox(raster, { left: 195, top: 0, right: 210, bottom: 15 });
       const bottomLeft = inkBox(raster, { left: 0, top: 282, right: 15, bottom: 297 });
       const bottomRight = inkBox(raster, { left: 195, top: 282, right: 210, bottom: 297 });
-      expectClose(topLeft, { left: 3, top: 3, right: 9.3, bottom: 9.3 }, MARK_TOLERANCE_MM);
-      expectClose(topRight, { left: 200.7, top: 3, right: 207, bottom: 9.3 }, MARK_TOLERANCE_MM);
-      expectClose(bottomLeft, { left: 3, top: 287.7, right: 9.3, bottom: 294 }, MARK_TOLERANCE_MM);
-      expectClose(bottomRight, { left: 200.7, top: 287.7, right: 207, bottom: 294 }, MARK_TOLERANCE_MM);
+      expectClose(topLeft, { left: 3, top: 3, right: 9.3, bottom: 9.3 });
+      expectClose(topRight, { left: 200.7, top: 3, right: 207, bottom: 9.3 });
+      expectClose(bottomLeft, { left: 3, top: 287.7, right: 9.3, bottom: 294 });
+      expectClose(bottomRight, { left: 200.7, top: 287.7, right: 207, bottom: 294 });
       expectClose(inkBox(raster, { left: 15, top: 0, right: 195, bottom: 282 }), expectedBox(profile, 175, 80));
     }
   });
