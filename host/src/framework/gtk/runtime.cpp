@@ -13,6 +13,7 @@
 #include "framework/gtk/main_view.hpp"
 #include "framework/main_thread.hpp"
 #include "framework/origins.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tq::framework {
 
@@ -50,13 +51,16 @@ std::string random_secret() {
   return text;
 }
 
-// Document start, top frame only, asset origin only: tells the page it runs in the desktop shell
-// and hands it the per-run secret for the command channel.
-std::string internals_script(const std::string& secret) {
+// Document start, top frame only, asset origin only: tells the page it runs in the desktop shell,
+// on which system, and whether a test drives it (the page then offers its test handles), and hands
+// it the per-run secret for the command channel.
+std::string internals_script(const std::string& secret, bool automation) {
+  const std::string host_system(tq::platform::kHostPlatform);
   return "(() => {\n"
          "  if (window.top !== window || location.protocol !== 'tallyquill:') return;\n"
          "  Object.defineProperty(window, '__TALLYQUILL_INTERNALS__', {\n"
-         "    value: Object.freeze({ desktop: true, secret: '" + secret + "' }),\n"
+         "    value: Object.freeze({ desktop: true, secret: '" + secret + "', platform: '" + host_system + "'" +
+         (automation ? ", automation: true" : "") + " }),\n"
          "    enumerable: false, writable: false, configurable: false,\n"
          "  });\n"
          "})();\n";
@@ -229,7 +233,7 @@ std::optional<std::string> create_main_window(Runtime& runtime) {
   WebKitUserContentManager* content = runtime.content_manager.get();
   const std::string allowed = std::string(kAssetOrigin) + "/*";
   const char* allow_list[] = {allowed.c_str(), nullptr};
-  const std::string source = internals_script(runtime.secret);
+  const std::string source = internals_script(runtime.secret, runtime.options.automation);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);

@@ -1,6 +1,7 @@
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { HashRouter, Route, Routes } from "react-router-dom";
+import { PrintRoot } from "../print/PrintRoot";
 import { loadPrintFonts } from "../render/fonts";
 import { ToastProvider } from "../ui/Toast";
 import { APP_NAME } from "./constants";
@@ -34,8 +35,8 @@ export function AppToastProvider({ children }: { children: ReactNode }) {
 }
 
 /**
- * The page's root: the router (and, once they exist, the print root and the updated toast)
- * appear only when the data layer is ready.
+ * The page's root: the router and the print root (and, once it exists, the updated toast) appear
+ * only when the data layer is ready.
  */
 export function AppRoot() {
   return (
@@ -43,6 +44,7 @@ export function AppRoot() {
       <ServicesGate>
         <WarmPrintFonts />
         <AppRouter />
+        <PrintRoot />
       </ServicesGate>
     </div>
   );

@@ -1,14 +1,6 @@
 // Start-up call sites of features that are not part of the program yet. Each stand-in has the
 // shape of the real one, so the feature replaces the import below and nothing else changes.
 
-/**
- * The print page's shortcut (Ctrl or Cmd with P raises "tallyquill:print-request") and its
- * context-menu suppression. Not built yet: installs nothing and answers its remover.
- */
-export function installPrintShortcut(): () => void {
-  return () => {};
-}
-
 /** The listener of the host's update status event. Not built yet: starts nothing. */
 export function startUpdateListener(): () => void {
   return () => {};

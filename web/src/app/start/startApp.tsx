@@ -9,7 +9,9 @@ import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
 import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
-import { installPrintShortcut, startUpdateListener } from "./laterFeatures";
+import { isUnderTestAutomation } from "../platform/shell";
+import { installPrintShortcut } from "../print/shortcut";
+import { startUpdateListener } from "./laterFeatures";
 
 /**
  * The page's entry point, once per load. The first frame already has the user's language, theme,
@@ -19,6 +21,8 @@ import { installPrintShortcut, startUpdateListener } from "./laterFeatures";
 export async function startApp(): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
+  // Only a test run loads the print test handle; a normal start never carries it.
+  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle());
   startUpdateListener();
 
   const local = readUiPrefs();

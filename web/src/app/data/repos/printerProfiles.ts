@@ -2,6 +2,7 @@ import type { DbClient } from "../dbClient";
 
 export const DEFAULT_PAGE_MODE = "a4_center";
 export type PageMode = typeof DEFAULT_PAGE_MODE;
+export const pageModes: readonly PageMode[] = [DEFAULT_PAGE_MODE];
 export const printRotations = [0, 90, 180, 270] as const;
 export type PrintRotation = (typeof printRotations)[number];
 export const registrationCorners = ["top_left", "top_right", "bottom_left", "bottom_right"] as const;

@@ -1,0 +1,83 @@
+import { describe, expect, it, vi } from "vitest";
+import type { HostInternals } from "../platform/shell";
+import { NativePrintError, PrintCancelledError, printNative, type InvokeCommand } from "./nativePrint";
+import { nativePrintPlatformOf, platformFromUserAgent } from "./platform";
+
+const request = { pageWidthMm: 210, pageHeightMm: 297, printer: "Office", pages: 3 };
+const withInvoke = (invoke: InvokeCommand) => ({ loadInvoke: async () => invoke });
+
+describe("printNative", () => {
+  it("sends the request once under the key request and answers the host's answer", async () => {
+    const invoke = vi.fn(async () => "printed");
+    await expect(printNative(request, withInvoke(invoke))).resolves.toBe("printed");
+    expect(invoke).toHaveBeenCalledExactlyOnceWith("print_native", { request });
+    await expect(printNative(request, withInvoke(async () => "cancelled"))).resolves.toBe("cancelled");
+  });
+
+  it.each([
+    ["PrinterUnavailable", "printerUnavailable", "PrinterUnavailable"],
+    ["PrintFailed: status 2", "printFailed", "PrintFailed: status 2"],
+    [new Error("PrinterUnavailable: gone"), "printerUnavailable", "PrinterUnavailable: gone"],
+    [new TypeError("Load failed"), "printFailed", "Load failed"],
+    [{ toString: (): string => "odd" }, "printFailed", "odd"],
+    [null, "printFailed", "null"],
+  ])("turns the rejection %s into code %s", async (reason, code, detail) => {
+    const failing = printNative(request, withInvoke(async () => Promise.reject(reason)));
+    const error = (await failing.catch((e: unknown) => e)) as NativePrintError;
+    expect(error).toBeInstanceOf(NativePrintError);
+    expect({ name: error.name, code: error.code, detail: error.detail, message: error.message }).toEqual({
+      name: "NativePrintError",
+      code,
+      detail,
+      message: detail,
+    });
+  });
+
+  it("fails when the bridge cannot be loaded, and never reads another answer as printed", async () => {
+    const unloadable = await printNative(request, { loadInvoke: () => Promise.reject(new Error("chunk failed")) }).catch((e: unknown) => e);
+    expect(unloadable).toMatchObject({ name: "NativePrintError", code: "printFailed", detail: "chunk failed" });
+    const odd = await printNative(request, withInvoke(async () => ({ ok: true }))).catch((e: unknown) => e);
+    expect(odd).toMatchObject({ code: "printFailed", detail: 'PrintFailed: unexpected answer {"ok":true}' });
+  });
+
+  it("names a cancelled print", () => {
+    const cancelled = new PrintCancelledError();
+    expect([cancelled.name, cancelled.message, cancelled instanceof Error]).toEqual(["PrintCancelledError", "print cancelled", true]);
+  });
+});
+
+describe("which system prints natively", () => {
+  const windowsUa = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Edg/120";
+  const macUa = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_2) AppleWebKit/605.1.15";
+  const linuxUa = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15";
+  const host = (platform?: string): HostInternals => ({ desktop: true, secret: "s", ...(platform === undefined ? {} : { platform }) });
+
+  it.each([
+    ["linux", windowsUa, "linux"],
+    ["linux", linuxUa, "linux"],
+    ["windows", linuxUa, "windows"],
+    ["windows", macUa, "windows"],
+    ["macos", linuxUa, "macos"],
+    [undefined, windowsUa, "windows"],
+    [undefined, macUa, "macos"],
+    [undefined, linuxUa, null],
+    ["beos", windowsUa, "windows"],
+    ["beos", linuxUa, null],
+  ])("host says %s, user agent %s: %s", (platform, userAgent, expected) => {
+    expect(nativePrintPlatformOf(host(platform), userAgent)).toBe(expected);
+  });
+
+  it("never prints natively outside the desktop host, whatever the user agent says", () => {
+    for (const userAgent of [windowsUa, macUa, linuxUa]) expect(nativePrintPlatformOf(null, userAgent)).toBeNull();
+  });
+
+  it.each([
+    ["Mozilla/5.0 (WINDOWS nt 6.1)", "windows"],
+    ["Mozilla/5.0 (Macintosh)", "macos"],
+    ["Something Mac OS X", "macos"],
+    ["Mozilla/5.0 (X11; Linux x86_64)", "other"],
+    ["", "other"],
+  ])("reads %s as %s", (userAgent, platform) => {
+    expect(platformFromUserAgent(userAgent)).toBe(platform);
+  });
+});

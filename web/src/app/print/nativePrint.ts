@@ -1,0 +1,70 @@
+/** The page's side of the host's silent print, and the errors a print ends with. */
+
+/** One call's pages: their size, the system printer (null: the system's default) and their count. */
+export interface PrintRequest {
+  pageWidthMm: number;
+  pageHeightMm: number;
+  printer?: string | null;
+  pages: number;
+}
+
+export type NativePrintAnswer = "printed" | "cancelled";
+
+export type NativePrintErrorCode = "printerUnavailable" | "printFailed";
+
+export class NativePrintError extends Error {
+  override readonly name = "NativePrintError";
+  readonly code: NativePrintErrorCode;
+  /** The host's own text. */
+  readonly detail: string;
+
+  constructor(code: NativePrintErrorCode, detail: string) {
+    super(detail);
+    this.code = code;
+    this.detail = detail;
+  }
+}
+
+export class PrintCancelledError extends Error {
+  override readonly name = "PrintCancelledError";
+
+  constructor() {
+    super("print cancelled");
+  }
+}
+
+export type InvokeCommand = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+
+export interface NativePrintDeps {
+  loadInvoke: () => Promise<InvokeCommand>;
+}
+
+const bridgeDeps: NativePrintDeps = {
+  loadInvoke: async () => (await import("../platform/bridge")).invoke,
+};
+
+function rejectionText(reason: unknown): string {
+  return reason instanceof Error ? reason.message : String(reason);
+}
+
+/** The host's error text as the error the print dialogs explain. */
+export function nativePrintErrorOf(reason: unknown): NativePrintError {
+  const text = rejectionText(reason);
+  return new NativePrintError(text.startsWith("PrinterUnavailable") ? "printerUnavailable" : "printFailed", text);
+}
+
+/** Prints the shown pages through the host, once; never retried. */
+export async function printNative(request: PrintRequest, deps: NativePrintDeps = bridgeDeps): Promise<NativePrintAnswer> {
+  let answer: unknown;
+  try {
+    const invoke = await deps.loadInvoke();
+    answer = await invoke("print_native", { request });
+  } catch (reason) {
+    throw nativePrintErrorOf(reason);
+  }
+  // Anything else would let a print that may not have happened read as done.
+  if (answer !== "printed" && answer !== "cancelled") {
+    throw new NativePrintError("printFailed", `PrintFailed: unexpected answer ${JSON.stringify(answer) ?? String(answer)}`);
+  }
+  return answer;
+}
