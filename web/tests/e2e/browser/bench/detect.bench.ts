@@ -38,7 +38,7 @@ it("detects a 300 dpi A4 scan and every class of synthetic scan", async () => {
       `  detectCheque in a module worker: ${speed.oursMedianMs.toFixed(0)} ms (round trip with the transfer ${speed.oursRoundTripMedianMs.toFixed(0)} ms)`,
       `  OpenCV.js outline recipe on the page: ${speed.openCvMedianMs.toFixed(0)} ms`,
       `  ratio of medians (ours / OpenCV): ${ratio.toFixed(2)}`,
-      "corner error in mm per class (5 scans each at 300 dpi, photos 2000 x 1500); unsure: results that ask the user to check; none: OpenCV found no contour",
+      "corner error in mm per class (5 scans each at 300 dpi, photos 2000 x 1500); sure / unsure: results that do not / do ask the user to check the corners; oursMaxSureMm: the largest error among sure ones; none: OpenCV found no contour",
       table(classes.map((row) => ({ ...row }))),
       "",
     ].join("\n"),

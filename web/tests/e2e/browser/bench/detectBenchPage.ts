@@ -118,7 +118,10 @@ export interface ClassFigures {
   scans: number;
   oursMedianMm: number;
   oursMaxMm: number;
+  oursSure: number;
   oursUnsure: number;
+  /** The largest corner error among results that do not ask the user to check (NaN when none is sure). */
+  oursMaxSureMm: number;
   openCvMedianMm: number;
   openCvMaxMm: number;
   openCvNone: number;
@@ -129,7 +132,9 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
   const rows: ClassFigures[] = [];
   for (const kind of SCAN_CLASSES) {
     const ours: number[] = [];
+    const oursSure: number[] = [];
     const theirs: number[] = [];
+    let sure = 0;
     let unsure = 0;
     let none = 0;
     for (let seed = 1; seed <= seeds; seed++) {
@@ -137,9 +142,12 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
       const found = openCvOutline(scan.pixels, scan.width, scan.height);
       const { result } = await detectInWorker({ width: scan.width, height: scan.height, data: scan.pixels.slice() }, scanOptions(scan));
       if (result?.unsure) unsure++;
+      else if (result) sure++;
       if (!found) none++;
       if (!scan.corners) continue;
-      ours.push(result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY);
+      const error = result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY;
+      ours.push(error);
+      if (result && !result.unsure) oursSure.push(error);
       theirs.push(found ? cornerErrorMm(scan, found) : Number.POSITIVE_INFINITY);
     }
     const round = (mm: number) => Math.round(mm * 100) / 100;
@@ -148,7 +156,9 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
       scans: seeds,
       oursMedianMm: ours.length ? round(median(ours)) : Number.NaN,
       oursMaxMm: ours.length ? round(Math.max(...ours)) : Number.NaN,
+      oursSure: sure,
       oursUnsure: unsure,
+      oursMaxSureMm: oursSure.length ? round(Math.max(...oursSure)) : Number.NaN,
       openCvMedianMm: theirs.length ? round(median(theirs)) : Number.NaN,
       openCvMaxMm: theirs.length ? round(Math.max(...theirs)) : Number.NaN,
       openCvNone: none,
