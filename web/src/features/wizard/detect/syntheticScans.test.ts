@@ -1,7 +1,6 @@
 // The whole detector on each class of synthetic scan, against the scans' true corners.
 import { describe, expect, it } from "vitest";
 import { detectCheque } from "./detectCheque";
-import { medianOf } from "./lineFit";
 import { asPicture, cornerErrorMm, makeScan, scanOptions, type ScanClassName, type SyntheticScan } from "./testing/scanHarness";
 import type { DetectionResult, Quad } from "./types";
 
@@ -35,36 +34,36 @@ function trueTilt(scan: SyntheticScan): number {
   return (Math.atan2(tr.y - tl.y, tr.x - tl.x) * 180) / Math.PI;
 }
 
+/** Flatbed classes with a scale, and whether their results are sure. */
+const FLATBED: [ScanClassName, boolean | "either"][] = [
+  ["white-lid", true],
+  ["dark-lid", true],
+  ["glass-corner", true],
+  ["low-contrast", true],
+  ["salt-pepper", true],
+  // The scanner's frame lies within the outline test's reach outside the cheque.
+  ["frame-shadow", "either"],
+  ["noisy", "either"],
+  ["one-bit-dark", "either"],
+  // Three sides on the picture's border: "whole-picture".
+  ["cheque-alone", false],
+];
+
 describe("detectCheque on each class of synthetic scan (seeds 1 to 3)", () => {
-  it.each([
-    ["white-lid", true],
-    ["dark-lid", true],
-    ["glass-corner", true],
-    ["low-contrast", true],
-    ["salt-pepper", true],
-    // The scanner's frame lies within the outline test's reach outside the cheque.
-    ["frame-shadow", "either"],
-    ["noisy", "either"],
-    ["one-bit-dark", "either"],
-    // Three sides on the picture's border: "whole-picture".
-    ["cheque-alone", false],
-  ] as [ScanClassName, boolean | "either"][])("finds a %s scan with its scale within 1.5 mm at every corner (sure: %s)", (kind, sure) => {
-    const found = SEEDS.map((seed) => detect(kind, seed));
-    const errors = found.map((run) => run.errorMm);
-    expect(medianOf(errors)).toBeLessThanOrEqual(1.5);
-    expect(Math.max(...errors)).toBeLessThanOrEqual(1.5);
-    if (sure !== "either") expect(found.map((run) => !run.result.unsure)).toEqual(SEEDS.map(() => sure));
-    for (const { scan, result } of found) {
+  it.each(FLATBED.flatMap(([kind, sure]) => SEEDS.map((seed) => [kind, seed, sure] as const)))(
+    "finds a %s scan (seed %d) with its scale within 1.5 mm at every corner and its tilt (sure: %s)",
+    (kind, seed, sure) => {
+      const { scan, result, errorMm } = detect(kind, seed);
+      expect(errorMm).toBeLessThanOrEqual(1.5);
+      if (sure !== "either") expect(!result.unsure).toBe(sure);
       if (result.method !== "full-image") expect(Math.abs(result.angleDeg - trueTilt(scan))).toBeLessThan(0.1);
       expect(result.reasons).not.toContain("one-bit");
-    }
-  });
+    },
+  );
 
-  it("finds a photo in perspective within 2 mm, or asks for the corners to be checked", () => {
-    for (const seed of SEEDS) {
-      const { result, errorMm } = detect("photo", seed);
-      if (!result.unsure) expect(errorMm).toBeLessThanOrEqual(2);
-    }
+  it.each(SEEDS)("finds a photo in perspective (seed %d) within 2 mm, or asks for the corners to be checked", (seed) => {
+    const { result, errorMm } = detect("photo", seed);
+    if (!result.unsure) expect(errorMm).toBeLessThanOrEqual(2);
   });
 
   it.each([

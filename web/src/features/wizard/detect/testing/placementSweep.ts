@@ -9,7 +9,8 @@ import { detectCheque } from "../detectCheque";
 import { mulberry32 } from "../random";
 import { asPicture, cornerErrorMm, makeScan, scanOptions } from "./scanHarness";
 
-const PAGE = { width: 210, height: 297 };
+/** A5 landscape: the scanner's glass scanned down to the area a cheque can lie in, which halves the pixels of an A4 page. */
+const PAGE = { width: 210, height: 148 };
 const CHEQUE = { width: 175, height: 82 };
 const NOISE_LEVELS = [0.5, 1.5, 4, 9];
 const PLACEMENTS = 200;
@@ -66,7 +67,7 @@ function placements(count: number): Placement[] {
  * whose dark glyphs match the lid) for the lid's shadow, trims it off as frame and puts the bottom
  * side on the picture's border. Past that frame the refinement's page-side probes see paper, so the
  * coarse quad scores clean; the true outline, also found and as clean, differs from it only on its
- * page sides and so does not count as a rival. The result is sure and 2.76 mm off.
+ * page sides and so does not count as a rival. The result is sure and 2.9 mm off.
  */
 const KNOWN_FAILURES = new Set([164]);
 
@@ -78,9 +79,11 @@ export function sweepShard(shard: number, shards: number): void {
       const { kind, seed, tiltDeg, noise, centreMm } = placement;
       const name = `${kind} seed ${seed}, tilt ${tiltDeg}°, noise ${noise}, x ${placement.across}, y ${placement.along}`;
       (KNOWN_FAILURES.has(seed) ? it.fails : it)(name, () => {
-        const scan = makeScan(kind, { dpi: 100, seed, tiltDeg, noise, centreMm });
+        const scan = makeScan(kind, { dpi: 100, pageMm: PAGE, seed, tiltDeg, noise, centreMm });
         const result = detectCheque(asPicture(scan), scanOptions(scan));
-        if (!result?.unsure) expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThanOrEqual(2);
+        const error = cornerErrorMm(scan, result?.quad ?? []);
+        if (process.env.SWEEP_LOG) console.log("SWEEP", JSON.stringify({ ...placement, method: result?.method, unsure: result?.unsure, reasons: result?.reasons, error }));
+        if (!result?.unsure) expect(error).toBeLessThanOrEqual(2);
       });
     });
   });
