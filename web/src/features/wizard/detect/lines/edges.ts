@@ -34,15 +34,17 @@ export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
   const gx = new Float32Array(w * h);
   const gy = new Float32Array(w * h);
   for (let y = 1; y < h - 1; y++) {
-    for (let x = 1; x < w - 1; x++) {
-      const i = y * w + x;
-      const tl = data[i - w - 1] as number;
-      const t = data[i - w] as number;
+    // The 3 × 3 window slides along the row: each step reads only its new right column.
+    let i = y * w + 1;
+    let tl = data[i - w - 1] as number;
+    let t = data[i - w] as number;
+    let l = data[i - 1] as number;
+    let c = data[i] as number;
+    let bl = data[i + w - 1] as number;
+    let b = data[i + w] as number;
+    for (let x = 1; x < w - 1; x++, i++) {
       const tr = data[i - w + 1] as number;
-      const l = data[i - 1] as number;
       const r = data[i + 1] as number;
-      const bl = data[i + w - 1] as number;
-      const b = data[i + w] as number;
       const br = data[i + w + 1] as number;
       const dx = (tr + 2 * r + br - (tl + 2 * l + bl)) / 8;
       const dy = (bl + 2 * b + br - (tl + 2 * t + tr)) / 8;
@@ -52,6 +54,12 @@ export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
         gx[i] = dx / m;
         gy[i] = dy / m;
       }
+      tl = t;
+      t = tr;
+      l = c;
+      c = r;
+      bl = b;
+      b = br;
     }
   }
 
