@@ -8,7 +8,7 @@ import { classifyScan } from "./classifyScan";
 import { coarseDetect } from "./coarse/coarseDetect";
 import { clamp } from "./geometry";
 import { guessFromPrint } from "./guessFromPrint";
-import { refineWithLines } from "./refine";
+import { refineWithLines } from "./refine/refineWithLines";
 import type { DetectOptions, DetectionResult, Picture, Quad } from "./types";
 import { boxBlur, median3x3, toGreyWorkImage } from "./workImage";
 

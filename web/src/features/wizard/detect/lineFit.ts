@@ -5,13 +5,42 @@
 import { mulberry32, ROBUST_FIT_SEED } from "./random";
 import type { LineFit } from "./types";
 
+/** Moves the k-th smallest value to index k, smaller ones before it and larger ones after (Hoare's selection). */
+function selectKth(a: Float64Array, k: number): number {
+  let lo = 0;
+  let hi = a.length - 1;
+  while (hi > lo) {
+    const pivot = a[(lo + hi) >> 1] as number;
+    let i = lo;
+    let j = hi;
+    while (i <= j) {
+      while ((a[i] as number) < pivot) i++;
+      while ((a[j] as number) > pivot) j--;
+      if (i <= j) {
+        const t = a[i] as number;
+        a[i++] = a[j] as number;
+        a[j--] = t;
+      }
+    }
+    if (k <= j) hi = j;
+    else if (k >= i) lo = i;
+    else break;
+  }
+  return a[k] as number;
+}
+
 /** The median; NaN for an empty list. */
 export function medianOf(values: ArrayLike<number>): number {
-  const sorted = Float64Array.from(values).sort();
-  const n = sorted.length;
+  const n = values.length;
   if (n === 0) return Number.NaN;
+  const a = Float64Array.from(values);
   const mid = n >> 1;
-  return n % 2 === 1 ? (sorted[mid] as number) : ((sorted[mid - 1] as number) + (sorted[mid] as number)) / 2;
+  const upper = selectKth(a, mid);
+  if (n % 2 === 1) return upper;
+  // Everything before the middle is at most the upper middle value: the lower one is their largest.
+  let lower = -Infinity;
+  for (let i = 0; i < mid; i++) lower = Math.max(lower, a[i] as number);
+  return (lower + upper) / 2;
 }
 
 /** Ordinary least squares of y over x for the points whose mask is set. */

@@ -24,6 +24,16 @@ describe("medianOf", () => {
     expect(medianOf([10, 9, 2])).toBe(9);
   });
 
+  it("agrees with sorting on lists full of repeats", () => {
+    const random = mulberry32(5);
+    for (let n = 1; n <= 300; n++) {
+      const values = Array.from({ length: n }, () => Math.floor(random() * 7) - 3 + (random() < 0.1 ? random() : 0));
+      const sorted = [...values].sort((a, b) => a - b);
+      const mid = n >> 1;
+      expect(medianOf(values)).toBe(n % 2 ? sorted[mid] : ((sorted[mid - 1] as number) + (sorted[mid] as number)) / 2);
+    }
+  });
+
   it("of nothing is NaN", () => {
     expect(medianOf([])).toBeNaN();
   });

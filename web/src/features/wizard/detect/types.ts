@@ -124,3 +124,66 @@ export interface CoarseResult {
   /** The picture without its scanner frame. */
   frame: Box;
 }
+
+/** Gradient and thinned edges of a work image. */
+export interface EdgeMap {
+  width: number;
+  height: number;
+  /** Gradient magnitude per pixel. */
+  mag: Float32Array;
+  /** Unit gradient direction per pixel, 0 where the magnitude is 0. */
+  gx: Float32Array;
+  gy: Float32Array;
+  /** 1 for an edge pixel. */
+  edge: Uint8Array;
+  threshold: number;
+  noise: number;
+}
+
+/** "h": normal angle 55° to 125°; "v": normal angle at most 35° or at least 145°. */
+export type LineFamily = "h" | "v";
+
+/**
+ * The points with nx × x + ny × y = c. Position t along the line runs in the direction (−ny, nx):
+ * the point at t is c × (nx, ny) + t × (−ny, nx).
+ */
+export interface DetectedLine {
+  nx: number;
+  ny: number;
+  c: number;
+  family: LineFamily;
+  /** The vote count of its peak; 0 for border lines. */
+  votes: number;
+  /** One of the four lines along the picture's border. */
+  border: boolean;
+  /** Running sums from `tMin`: entry k + 1 is entry k plus 1 when position `tMin` + k is supported. */
+  support: Int32Array;
+  /** The first integer position inside the image. */
+  tMin: number;
+  /** Mean sign of the gradient across the line where it is supported (dark to light along the normal is positive). */
+  polarity: number;
+}
+
+/** A quadrilateral of four straight lines and its quick score. */
+export interface Candidate {
+  quad: Quad;
+  /** Top, right, bottom, left. */
+  lines: [DetectedLine, DetectedLine, DetectedLine, DetectedLine];
+  quick: number;
+}
+
+/** What the refinement knows about the picture besides its edges. */
+export interface DetectionContext {
+  /** The work image. */
+  gray: WorkImage;
+  /** Its `pixelNoise`. */
+  noise: number;
+  /** Work pixels per millimetre when the scale is known. */
+  pxPerMm: number | null;
+  /** The coarse stage's background level. */
+  background: number;
+  /** The scanner frame's width on each side, at least 0. */
+  frame: Record<SideName, number>;
+  /** The blur radius a black-and-white scan went through, else 0. */
+  blur: number;
+}

@@ -4,7 +4,7 @@
 import { createRequire } from "node:module";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { openHarness, type HarnessSession } from "../support";
-import type { ClassFigures, SpeedFigures } from "./detectBenchPage";
+import type { ClassFigures, SpeedFigures, SweepFigures } from "./detectBenchPage";
 
 let harness: HarnessSession;
 
@@ -38,10 +38,24 @@ it("detects a 300 dpi A4 scan and every class of synthetic scan", async () => {
       `  detectCheque in a module worker: ${speed.oursMedianMs.toFixed(0)} ms (round trip with the transfer ${speed.oursRoundTripMedianMs.toFixed(0)} ms)`,
       `  OpenCV.js outline recipe on the page: ${speed.openCvMedianMs.toFixed(0)} ms`,
       `  ratio of medians (ours / OpenCV): ${ratio.toFixed(2)}`,
-      "corner error in mm per class (5 scans each at 300 dpi, photos 2000 x 1500); unsure: results that ask the user to check; none: OpenCV found no contour",
+      "corner error in mm per class (5 scans each at 300 dpi, photos 2000 x 1500); sure / unsure: results that do not / do ask the user to check the corners; oursMaxSureMm: the largest error among sure ones; none: OpenCV found no contour",
       table(classes.map((row) => ({ ...row }))),
       "",
     ].join("\n"),
   );
   expect(speed.oursMedianMs).toBeGreaterThan(0);
+});
+
+it("detects the seeded sweep of flatbed placements", async () => {
+  const swept: SweepFigures = await harness.page.evaluate(`import("/tests/e2e/browser/bench/detectBenchPage.ts").then((bench) => bench.sweep(200))`);
+  console.log(
+    [
+      "",
+      `detect: sweep of ${swept.placements} flatbed placements at 100 dpi (A5 landscape, tilt up to ±5°, against a border, a few mm from one or free, both lids, four noise levels), ${swept.meanMs.toFixed(0)} ms each on average in the worker`,
+      `  sure ${swept.sure}, unsure ${swept.unsure}; largest error when sure ${swept.maxSureMm.toFixed(2)} mm, when unsure ${swept.maxUnsureMm.toFixed(2)} mm`,
+      ...swept.sureMisses.map((miss) => `  sure and more than 2 mm off: ${JSON.stringify(miss)}`),
+      "",
+    ].join("\n"),
+  );
+  expect(swept.sure + swept.unsure).toBe(swept.placements);
 });

@@ -2,6 +2,7 @@
 // script): times detectCheque in the page's worker against OpenCV's usual outline recipe on the
 // same pictures, and measures both against the synthetic scans' true corners.
 import type { Point } from "@/features/wizard/detect";
+import { placements, placementScan, type Placement } from "@/features/wizard/detect/testing/placementSweep";
 import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/features/wizard/detect/testing/scanHarness";
 import { detectInWorker } from "../detect/detectPage";
 
@@ -118,7 +119,10 @@ export interface ClassFigures {
   scans: number;
   oursMedianMm: number;
   oursMaxMm: number;
+  oursSure: number;
   oursUnsure: number;
+  /** The largest corner error among results that do not ask the user to check (NaN when none is sure). */
+  oursMaxSureMm: number;
   openCvMedianMm: number;
   openCvMaxMm: number;
   openCvNone: number;
@@ -129,7 +133,9 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
   const rows: ClassFigures[] = [];
   for (const kind of SCAN_CLASSES) {
     const ours: number[] = [];
+    const oursSure: number[] = [];
     const theirs: number[] = [];
+    let sure = 0;
     let unsure = 0;
     let none = 0;
     for (let seed = 1; seed <= seeds; seed++) {
@@ -137,9 +143,12 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
       const found = openCvOutline(scan.pixels, scan.width, scan.height);
       const { result } = await detectInWorker({ width: scan.width, height: scan.height, data: scan.pixels.slice() }, scanOptions(scan));
       if (result?.unsure) unsure++;
+      else if (result) sure++;
       if (!found) none++;
       if (!scan.corners) continue;
-      ours.push(result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY);
+      const error = result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY;
+      ours.push(error);
+      if (result && !result.unsure) oursSure.push(error);
       theirs.push(found ? cornerErrorMm(scan, found) : Number.POSITIVE_INFINITY);
     }
     const round = (mm: number) => Math.round(mm * 100) / 100;
@@ -148,11 +157,47 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
       scans: seeds,
       oursMedianMm: ours.length ? round(median(ours)) : Number.NaN,
       oursMaxMm: ours.length ? round(Math.max(...ours)) : Number.NaN,
+      oursSure: sure,
       oursUnsure: unsure,
+      oursMaxSureMm: oursSure.length ? round(Math.max(...oursSure)) : Number.NaN,
       openCvMedianMm: theirs.length ? round(median(theirs)) : Number.NaN,
       openCvMaxMm: theirs.length ? round(Math.max(...theirs)) : Number.NaN,
       openCvNone: none,
     });
   }
   return rows;
+}
+
+export interface SweepFigures {
+  placements: number;
+  sure: number;
+  unsure: number;
+  /** The largest corner error among sure results, and among unsure ones. */
+  maxSureMm: number;
+  maxUnsureMm: number;
+  /** Sure results more than 2 mm off, with what they were. */
+  sureMisses: (Placement & { method: string; errorMm: number })[];
+  meanMs: number;
+}
+
+/** The seeded sweep of flatbed placements at 100 dpi: how many results are sure, and how far off the sure ones lie. */
+export async function sweep(count = 200): Promise<SweepFigures> {
+  const figures: SweepFigures = { placements: count, sure: 0, unsure: 0, maxSureMm: 0, maxUnsureMm: 0, sureMisses: [], meanMs: 0 };
+  let totalMs = 0;
+  for (const placement of placements(count)) {
+    const scan = placementScan(placement);
+    const { result, ms } = await detectInWorker({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
+    totalMs += ms;
+    const errorMm = result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY;
+    if (result && !result.unsure) {
+      figures.sure++;
+      figures.maxSureMm = Math.max(figures.maxSureMm, errorMm);
+      if (errorMm > 2) figures.sureMisses.push({ ...placement, method: result.method, errorMm: Math.round(errorMm * 100) / 100 });
+    } else {
+      figures.unsure++;
+      figures.maxUnsureMm = Math.max(figures.maxUnsureMm, errorMm);
+    }
+  }
+  figures.meanMs = totalMs / count;
+  return figures;
 }

@@ -37,6 +37,13 @@ export interface ScanRequest {
   chequeMm?: { width: number; height: number };
   /** The flatbed page; default A4 portrait, 210 × 297 mm. */
   pageMm?: { width: number; height: number };
+  /**
+   * Where a floating class's cheque is centred on the page, in millimetres; by default a seeded
+   * place at least 15 mm inside. Near the page's border the cheque touches it or is cut by it.
+   */
+  centreMm?: { x: number; y: number };
+  /** Overrides the class's noise (the standard deviation in grey levels). */
+  noise?: number;
 }
 
 export interface SyntheticScan {
@@ -229,12 +236,12 @@ function placedCorners(cheque: Size, pxPerMm: number, cx: number, cy: number, ti
 }
 
 /** A centre that keeps the turned cheque at least 15 mm inside the page. */
-function floatingCentre(random: () => number, cheque: Size, page: Size, tiltDeg: number): { cx: number; cy: number } {
+function floatingCentre(random: () => number, cheque: Size, page: Size, tiltDeg: number): Point {
   const a = Math.abs((tiltDeg * Math.PI) / 180);
   const halfW = (cheque.width * Math.cos(a) + cheque.height * Math.sin(a)) / 2 + 15;
   const halfH = (cheque.width * Math.sin(a) + cheque.height * Math.cos(a)) / 2 + 15;
   if (halfW > page.width / 2 || halfH > page.height / 2) throw new Error("makeScan: the cheque does not fit on the page");
-  return { cx: uniform(random, halfW, page.width - halfW), cy: uniform(random, halfH, page.height - halfH) };
+  return { x: uniform(random, halfW, page.width - halfW), y: uniform(random, halfH, page.height - halfH) };
 }
 
 const flat = (colour: RGB) => () => colour;
@@ -365,6 +372,7 @@ export function makeScan(kind: ScanClassName, request: ScanRequest = {}): Synthe
   const width = Math.round(page.width * pxPerMm);
   const height = Math.round(page.height * pxPerMm);
   const look = flatbedLook(kind, pxPerMm);
+  if (request.noise !== undefined) look.noise = request.noise;
   let corners: Quad | null;
   if (kind === "blank") corners = null;
   else if (kind === "glass-corner") {
@@ -373,8 +381,8 @@ export function makeScan(kind: ScanClassName, request: ScanRequest = {}): Synthe
   } else {
     const range = TILT_RANGE[kind] ?? 0;
     const tilt = request.tiltDeg ?? uniform(random, -range, range);
-    const { cx, cy } = floatingCentre(random, cheque, page, tilt);
-    corners = placedCorners(cheque, pxPerMm, cx, cy, tilt);
+    const centre = request.centreMm ?? floatingCentre(random, cheque, page, tilt);
+    corners = placedCorners(cheque, pxPerMm, centre.x, centre.y, tilt);
   }
   const map = corners ? projectiveFromPoints(chequeCorners(cheque), corners) : null;
   const pixels = render({ width, height, map, cheque, ...look }, random);

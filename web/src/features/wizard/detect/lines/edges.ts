@@ -1,0 +1,85 @@
+/** The edge map the straight-line search votes from: Sobel gradient, thinned edges, a threshold from the noise. */
+import { medianOf } from "../lineFit";
+import type { EdgeMap, WorkImage } from "../types";
+
+const NOISE_SAMPLES = 120_000;
+/** Turns a median absolute deviation into a standard deviation. */
+const MAD_TO_SIGMA = 1.4826;
+/** A pixel minus the mean of its four neighbours has 1.25 times the variance of the pixel's noise. */
+const LAPLACE_SPREAD = Math.sqrt(1.25);
+/** tan 67.5°: beyond it a gradient counts as horizontal or vertical for the thinning. */
+const AXIS_RATIO = 2.414;
+/** The Sobel magnitude of pure noise is about 0.43 × √2 × its sigma; edges stand 2.2 times above it. */
+const NOISE_TO_THRESHOLD = 2.2 * 0.43 * Math.SQRT2;
+
+/** The grey-level noise of the image, from each sampled pixel's difference to its four neighbours. */
+export function pixelNoise(image: WorkImage): number {
+  const { width: w, height: h, data } = image;
+  const every = Math.max(1, Math.floor((w * h) / NOISE_SAMPLES));
+  const diffs = new Float64Array(Math.ceil((w * h) / every));
+  let n = 0;
+  for (let i = 0; i < w * h; i += every) {
+    const x = i % w;
+    const y = (i - x) / w;
+    if (x === 0 || y === 0 || x === w - 1 || y === h - 1) continue;
+    const around = (data[i - 1] as number) + (data[i + 1] as number) + (data[i - w] as number) + (data[i + w] as number);
+    diffs[n++] = Math.abs((data[i] as number) - around / 4);
+  }
+  return n === 0 ? 0 : (MAD_TO_SIGMA * medianOf(diffs.subarray(0, n))) / LAPLACE_SPREAD;
+}
+
+export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
+  const { width: w, height: h, data } = image;
+  const mag = new Float32Array(w * h);
+  const gx = new Float32Array(w * h);
+  const gy = new Float32Array(w * h);
+  for (let y = 1; y < h - 1; y++) {
+    // The 3 × 3 window slides along the row: each step reads only its new right column.
+    let i = y * w + 1;
+    let tl = data[i - w - 1] as number;
+    let t = data[i - w] as number;
+    let l = data[i - 1] as number;
+    let c = data[i] as number;
+    let bl = data[i + w - 1] as number;
+    let b = data[i + w] as number;
+    for (let x = 1; x < w - 1; x++, i++) {
+      const tr = data[i - w + 1] as number;
+      const r = data[i + 1] as number;
+      const br = data[i + w + 1] as number;
+      const dx = (tr + 2 * r + br - (tl + 2 * l + bl)) / 8;
+      const dy = (bl + 2 * b + br - (tl + 2 * t + tr)) / 8;
+      const m = Math.sqrt(dx * dx + dy * dy);
+      mag[i] = m;
+      if (m > 0) {
+        gx[i] = dx / m;
+        gy[i] = dy / m;
+      }
+      tl = t;
+      t = tr;
+      l = c;
+      c = r;
+      bl = b;
+      b = br;
+    }
+  }
+
+  const noise = pixelNoise(image);
+  const threshold = Math.max(minThreshold, NOISE_TO_THRESHOLD * noise);
+  const edge = new Uint8Array(w * h);
+  for (let y = 2; y < h - 2; y++) {
+    for (let x = 2; x < w - 2; x++) {
+      const i = y * w + x;
+      const m = mag[i] as number;
+      if (m < threshold) continue;
+      const ux = gx[i] as number;
+      const uy = gy[i] as number;
+      // The neighbour ahead along the gradient; the one behind lies opposite.
+      let step: number;
+      if (Math.abs(ux) > AXIS_RATIO * Math.abs(uy)) step = Math.sign(ux);
+      else if (Math.abs(uy) > AXIS_RATIO * Math.abs(ux)) step = Math.sign(uy) * w;
+      else step = Math.sign(uy) * w + Math.sign(ux);
+      if (m >= (mag[i - step] as number) && m > (mag[i + step] as number)) edge[i] = 1;
+    }
+  }
+  return { width: w, height: h, mag, gx, gy, edge, threshold, noise };
+}

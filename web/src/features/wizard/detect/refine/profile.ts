@@ -1,0 +1,158 @@
+/**
+ * Grey-level profiles across a quad's side: the sampling and the measures that `sideEvidence` and
+ * `refineCorners` share, all in work pixels with r pixels per millimetre.
+ */
+import type { DetectionContext, Point, SideName, WorkImage } from "../types";
+
+/** The grey level at a point, interpolated between pixel centres; points outside take the nearest border pixel. */
+export function bilinear(image: WorkImage, x: number, y: number): number {
+  const { width: w, height: h, data } = image;
+  const fx = x - 0.5;
+  const fy = y - 0.5;
+  if (fx >= 0 && fy >= 0 && fx < w - 1 && fy < h - 1) {
+    // Inside, the usual case: four neighbours without clamping.
+    const x0 = fx | 0;
+    const y0 = fy | 0;
+    const ax = fx - x0;
+    const ay = fy - y0;
+    const i = y0 * w + x0;
+    const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
+    const bottom = (data[i + w] as number) + ((data[i + w + 1] as number) - (data[i + w] as number)) * ax;
+    return top + (bottom - top) * ay;
+  }
+  const cx = Math.min(w - 1, Math.max(0, fx));
+  const cy = Math.min(h - 1, Math.max(0, fy));
+  const x0 = Math.floor(cx);
+  const y0 = Math.floor(cy);
+  const x1 = Math.min(w - 1, x0 + 1);
+  const y1 = Math.min(h - 1, y0 + 1);
+  const ax = cx - x0;
+  const ay = cy - y0;
+  const top = (data[y0 * w + x0] as number) * (1 - ax) + (data[y0 * w + x1] as number) * ax;
+  const bottom = (data[y1 * w + x0] as number) * (1 - ax) + (data[y1 * w + x1] as number) * ax;
+  return top * (1 - ay) + bottom * ay;
+}
+
+/** A side from corner a to corner b: its length, unit direction and outward unit normal (d.y, −d.x). */
+export interface SideAxes {
+  a: Point;
+  length: number;
+  d: Point;
+  n: Point;
+}
+
+export function sideAxes(a: Point, b: Point): SideAxes {
+  const length = Math.hypot(b.x - a.x, b.y - a.y);
+  const d = length > 0 ? { x: (b.x - a.x) / length, y: (b.y - a.y) / length } : { x: 0, y: 0 };
+  return { a, length, d, n: { x: d.y, y: -d.x } };
+}
+
+export const alongSide = (side: SideAxes, t: number, offset = 0): Point => ({
+  x: side.a.x + t * side.d.x + offset * side.n.x,
+  y: side.a.y + t * side.d.y + offset * side.n.y,
+});
+
+/**
+ * How far a point lies inside the scanner frame along the outward normal: the distance to where
+ * it leaves the work image, less the frame's width on that border. Negative beyond the frame.
+ */
+export function borderDistance(ctx: DetectionContext, p: Point, n: Point): number {
+  const { width: w, height: h } = ctx.gray;
+  let best = Infinity;
+  let border: SideName = "top";
+  if (n.x > 0 && (w - p.x) / n.x < best) [best, border] = [(w - p.x) / n.x, "right"];
+  if (n.x < 0 && -p.x / n.x < best) [best, border] = [-p.x / n.x, "left"];
+  if (n.y > 0 && (h - p.y) / n.y < best) [best, border] = [(h - p.y) / n.y, "bottom"];
+  if (n.y < 0 && -p.y / n.y < best) [best, border] = [-p.y / n.y, "top"];
+  return Number.isFinite(best) ? best - ctx.frame[border] : 0;
+}
+
+/** The sizes of a side's probes for r pixels per millimetre and the picture's noise. */
+export interface SideConstants {
+  /** Half window of a step. */
+  f: number;
+  /** Search half range of the step's centre. */
+  s: number;
+  /** Profile half length. */
+  q: number;
+  /** Step threshold. */
+  g: number;
+  /** Inner probe depths of a border point. */
+  depthFrom: number;
+  depthTo: number;
+  pixelLimit: number;
+  meanLimit: number;
+  spacing: number;
+}
+
+export function sideConstants(r: number, noise: number): SideConstants {
+  const f = Math.max(2, Math.round(0.6 * r));
+  const s = Math.max(2, Math.ceil(0.45 * r));
+  const depthFrom = Math.max(1, 0.3 * r);
+  const depthTo = Math.max(3, 1.3 * r);
+  return {
+    f,
+    s,
+    q: s + f + 3,
+    g: Math.max(2.5, (3.5 * Math.SQRT2 * noise) / Math.sqrt(3 * f)),
+    depthFrom,
+    depthTo,
+    pixelLimit: Math.max(4, 3 * noise),
+    meanLimit: Math.max(4, (4 * noise) / Math.sqrt(Math.max(1, depthTo - depthFrom))),
+    spacing: Math.max(1, Math.round(0.8 * r)),
+  };
+}
+
+/** The positions along a side from 6 % to 94 % of its length at the spacing. */
+export function probePositions(length: number, spacing: number): number[] {
+  const positions: number[] = [];
+  for (let k = 0; 0.06 * length + k * spacing <= 0.94 * length; k++) positions.push(0.06 * length + k * spacing);
+  return positions;
+}
+
+/**
+ * Reusable buffers for the profiles of one side: the profile across the side at offsets −q to q
+ * (index offset + q) and its running sums.
+ */
+export interface ProfileBuffers {
+  q: number;
+  profile: Float64Array;
+  sums: Float64Array;
+}
+
+export const profileBuffers = (q: number): ProfileBuffers => ({ q, profile: new Float64Array(2 * q + 1), sums: new Float64Array(2 * q + 2) });
+
+/**
+ * Fills the buffers with the profile across the side at position t, each value the mean of three
+ * samples one pixel apart along the side, and its running sums.
+ */
+export function crossProfile(image: WorkImage, side: SideAxes, t: number, buffers: ProfileBuffers): void {
+  const { q, profile, sums } = buffers;
+  const { a, d, n } = side;
+  for (let o = -q; o <= q; o++) {
+    const x = a.x + t * d.x + o * n.x;
+    const y = a.y + t * d.y + o * n.y;
+    const v = (bilinear(image, x - d.x, y - d.y) + bilinear(image, x, y) + bilinear(image, x + d.x, y + d.y)) / 3;
+    profile[o + q] = v;
+    sums[o + q + 1] = (sums[o + q] as number) + v;
+  }
+}
+
+/** The mean of the profile from offset `from` to offset `to`. */
+const windowMean = (b: ProfileBuffers, from: number, to: number) => ((b.sums[to + b.q + 1] as number) - (b.sums[from + b.q] as number)) / (to - from + 1);
+
+/** The step strength at centre offset c: the difference between the f values before and the f after. */
+export const stepStrength = (b: ProfileBuffers, c: number, f: number): number => Math.abs(windowMean(b, c - f, c - 1) - windowMean(b, c + 1, c + f));
+
+/** The strongest step, or thin dark line, across the side near its middle. */
+export function crossStrength(b: ProfileBuffers, s: number, f: number): number {
+  let strongest = 0;
+  for (let c = -s; c <= s; c++) strongest = Math.max(strongest, stepStrength(b, c, f));
+  const at = (o: number) => b.profile[o + b.q] as number;
+  for (let c = -s; c <= s + 1; c++) {
+    // A thin dark line: the paper two pixels beyond either side, less the darkest of the three at the centre.
+    const beside = Math.min(windowMean(b, c - 1 - f, c - 2), windowMean(b, c + 2, c + 1 + f));
+    strongest = Math.max(strongest, beside - Math.min(at(c - 1), at(c), at(c + 1)));
+  }
+  return strongest;
+}

@@ -1,0 +1,153 @@
+/**
+ * The evidence that a quad's side is the cheque's edge: a step in brightness or a thin dark line
+ * across it, or, where the side runs along the picture's border, paper just inside it. An outline
+ * test tells the cheque's own outline from an inner border with the outline farther out.
+ */
+import { medianOf } from "../lineFit";
+import type { DetectionContext, Point, SideName } from "../types";
+import { alongSide, bilinear, borderDistance, crossProfile, crossStrength, probePositions, profileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
+
+export interface SideEvidence {
+  side: SideName;
+  /** Most of the side runs within reach of the picture's border. */
+  page: boolean;
+  /** The share of probed points with evidence, 0 to 1. */
+  evidence: number;
+  /** A second outline lies outside the side. */
+  outer: boolean;
+  /** Little contrast across the side. */
+  faint: boolean;
+  /** The side runs close to the picture's border without reaching it. */
+  near: boolean;
+}
+
+/**
+ * @param from, to the side's corners, in clockwise order around the quad
+ * @param r pixels per millimetre
+ */
+export function sideEvidence(ctx: DetectionContext, from: Point, to: Point, r: number, side: SideName): SideEvidence {
+  const axes = sideAxes(from, to);
+  if (axes.length < 4) return { side, page: false, evidence: 0, outer: false, faint: false, near: false };
+  const k = sideConstants(r, ctx.noise);
+
+  const distances = [borderDistance(ctx, from, axes.n), borderDistance(ctx, to, axes.n)];
+  let borderPoints = 0;
+  let borderHits = 0;
+  let interiorPoints = 0;
+  let interiorHits = 0;
+  let strengthSum = 0;
+  const buffers = profileBuffers(k.q);
+  for (const t of probePositions(axes.length, k.spacing)) {
+    const p = alongSide(axes, t);
+    const distance = borderDistance(ctx, p, axes.n);
+    distances.push(distance);
+    if (distance < k.q + 1) {
+      borderPoints++;
+      if (paperInside(ctx, axes, p, Math.max(0, -distance), k)) borderHits++;
+    } else {
+      interiorPoints++;
+      crossProfile(ctx.gray, axes, t, buffers);
+      const strength = crossStrength(buffers, k.s, k.f);
+      strengthSum += strength;
+      if (strength >= k.g) interiorHits++;
+    }
+  }
+  const points = borderPoints + interiorPoints;
+  const near = Math.min(...distances) > 1.5 && medianOf(distances) < 6 * r;
+  const outline =
+    interiorPoints > 0 && interiorPoints >= borderPoints
+      ? outlineTest(ctx, axes, r, strengthSum / interiorPoints)
+      : { outer: false, faint: false };
+  return { side, page: borderPoints > interiorPoints, evidence: points > 0 ? (borderHits + interiorHits) / points : 0, near, ...outline };
+}
+
+/** A border point has evidence when the grey levels just inside it (past the frame) are not the background. */
+function paperInside(ctx: DetectionContext, axes: SideAxes, p: Point, shift: number, k: SideConstants): boolean {
+  let sum = 0;
+  let count = 0;
+  let off = 0;
+  for (let depth = k.depthFrom; depth <= k.depthTo + 1e-9; depth++) {
+    const inward = depth + shift;
+    const v = bilinear(ctx.gray, p.x - inward * axes.n.x, p.y - inward * axes.n.y);
+    sum += v;
+    count++;
+    if (Math.abs(v - ctx.background) >= k.pixelLimit || v < ctx.background - 40) off++;
+  }
+  return Math.abs(sum / count - ctx.background) >= k.meanLimit || off >= count / 2;
+}
+
+/**
+ * Whether another outline lies outside the side (`outer`) and whether the side has little contrast
+ * (`faint`), from one profile averaged along the side, reaching 4 mm in and 20 mm out.
+ * @param strength the mean strength of the side's interior points
+ */
+export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, strength: number): { outer: boolean; faint: boolean } {
+  const neither = { outer: false, faint: false };
+  const L = axes.length;
+  if (L < 8 || !(strength > 0)) return neither;
+  const { width: w, height: h } = ctx.gray;
+  const first = -Math.ceil(4 * r);
+  const last = Math.ceil(20 * r);
+  const needed = 0.8 * ((0.8 * L) / 2);
+  const xs: number[] = [];
+  const ys: number[] = [];
+  for (let t = 0.1 * L; t <= 0.9 * L; t += 2) {
+    const p = alongSide(axes, t);
+    xs.push(p.x);
+    ys.push(p.y);
+  }
+  const profile: number[] = [];
+  let lastCount = 0;
+  for (let o = first; o <= last; o++) {
+    const dx = o * axes.n.x;
+    const dy = o * axes.n.y;
+    let sum = 0;
+    let count = 0;
+    for (let i = 0; i < xs.length; i++) {
+      const x = (xs[i] as number) + dx;
+      const y = (ys[i] as number) + dy;
+      if (x < 0 || y < 0 || x > w || y > h) continue;
+      sum += bilinear(ctx.gray, x, y);
+      count++;
+    }
+    if (count < needed) break;
+    profile.push(sum / count);
+    lastCount = count;
+  }
+  const end = first + profile.length;
+  const at = (o: number) => profile[o - first] as number;
+  /** The mean over the integer offsets from lo to hi that the profile holds; none when it holds none. */
+  const meanOver = (lo: number, hi: number): number | null => {
+    let sum = 0;
+    let n = 0;
+    for (let o = Math.max(first, Math.ceil(lo)); o <= Math.min(end - 1, Math.floor(hi)); o++) {
+      sum += at(o);
+      n++;
+    }
+    return n > 0 ? sum / n : null;
+  };
+  const inside = meanOver(-4 * r, -Math.max(2, 0.9 * r));
+  if (inside === null) return neither;
+  const far = meanOver(10 * r, 20 * r) ?? ctx.background;
+  const noise = ctx.noise / Math.sqrt(lastCount);
+  const x = Math.max(3 + ctx.blur, Math.ceil(0.9 * r));
+  const level = Math.max(2.5, 7 * noise);
+
+  const inner = meanOver(-2.5 * r, -Math.max(1, 0.7 * r));
+  const outerBand = meanOver(Math.max(x, 0.7 * r), Math.max(x + 2, 2.5 * r));
+  const faint = inner !== null && outerBand !== null && Math.abs(inner - outerBand) < Math.max(4, 1.5 * level);
+
+  const sense = inside >= far ? 1 : -1;
+  const nearLimit = Math.ceil(6 * r);
+  for (let e = x; e <= end - 3; e++) {
+    const limit = e <= nearLimit ? level : Math.max(level, 0.3 * strength);
+    const step = sense * (at(e - 2) - at(e + 2));
+    const line = Math.min(at(e - 2), at(e + 2)) - at(e);
+    if (step >= limit || line >= limit) return { outer: true, faint };
+  }
+  // No second edge, but the change from inside to far has not happened near the side either.
+  const nearOutside = meanOver(Math.max(x, 0.9 * r), 4 * r);
+  if (nearOutside === null) return { outer: false, faint };
+  const change = Math.abs(inside - far);
+  return { outer: change >= Math.max(6, 8 * noise) && Math.abs(nearOutside - inside) < 0.35 * change, faint };
+}
