@@ -6,7 +6,6 @@ import { apply, invert, projectiveFromPoints } from "../detect/testing/projectiv
 import { warpQuad } from "./warpQuad";
 
 const CHEQUE = { width: 175, height: 82 };
-const PAGE = { width: 2480, height: 3508 };
 const PX_PER_MM = 300 / 25.4;
 /** Cross arms reach 1.5 mm from the centre and are 0.4 mm thick. */
 const ARM = 1.5;
@@ -23,8 +22,12 @@ function onCross(u: number, v: number): boolean {
   return (du <= ARM && dv <= HALF_THICK) || (dv <= ARM && du <= HALF_THICK);
 }
 
-/** The page: white, the cheque's crosses in black, 4 × 4 supersampled near each cross. No noise. */
-function gridPage(corners: Quad) {
+/**
+ * The part of the page around the cheque, as a scan cropped to it would hold: white, the cheque's
+ * crosses in black, 4 × 4 supersampled near each cross, no noise. Corners are in page pixels; the
+ * picture's pixels start at `origin`.
+ */
+function gridScan(corners: Quad) {
   const toPage = projectiveFromPoints(
     [
       { x: 0, y: 0 },
@@ -35,32 +38,32 @@ function gridPage(corners: Quad) {
     corners,
   );
   const toCheque = invert(toPage);
-  const data = new Uint8ClampedArray(PAGE.width * PAGE.height * 4).fill(255);
-  const x0 = Math.floor(Math.min(...corners.map((c) => c.x)));
-  const x1 = Math.ceil(Math.max(...corners.map((c) => c.x)));
-  const y0 = Math.floor(Math.min(...corners.map((c) => c.y)));
-  const y1 = Math.ceil(Math.max(...corners.map((c) => c.y)));
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const c = apply(toCheque, x + 0.5, y + 0.5);
+  const margin = 12;
+  const origin = { x: Math.floor(Math.min(...corners.map((c) => c.x))) - margin, y: Math.floor(Math.min(...corners.map((c) => c.y))) - margin };
+  const width = Math.ceil(Math.max(...corners.map((c) => c.x))) + margin - origin.x;
+  const height = Math.ceil(Math.max(...corners.map((c) => c.y))) + margin - origin.y;
+  const data = new Uint8ClampedArray(width * height * 4).fill(255);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const c = apply(toCheque, origin.x + x + 0.5, origin.y + y + 0.5);
       const du = Math.abs(c.x - 10 * Math.round(c.x / 10));
       const dv = Math.abs(c.y - 10 * Math.round(c.y / 10));
       if (du > ARM + 0.2 || dv > ARM + 0.2) continue;
       let ink = 0;
       for (let j = 0; j < 4; j++) {
         for (let i = 0; i < 4; i++) {
-          const s = apply(toCheque, x + (i + 0.5) / 4, y + (j + 0.5) / 4);
+          const s = apply(toCheque, origin.x + x + (i + 0.5) / 4, origin.y + y + (j + 0.5) / 4);
           if (onCross(s.x, s.y)) ink += 1 / 16;
         }
       }
       const grey = 255 * (1 - ink);
-      const p = (y * PAGE.width + x) * 4;
+      const p = (y * width + x) * 4;
       data[p] = grey;
       data[p + 1] = grey;
       data[p + 2] = grey;
     }
   }
-  return { width: PAGE.width, height: PAGE.height, data };
+  return { picture: { width, height, data }, origin };
 }
 
 it("puts every cross of a tilted, foreshortened cheque within half a pixel of its place", () => {
@@ -73,7 +76,8 @@ it("puts every cross of a tilted, foreshortened cheque within half a pixel of it
     return { x: centre.x + du * Math.cos(a) - dv * Math.sin(a), y: centre.y + du * Math.sin(a) + dv * Math.cos(a) };
   };
   const corners: Quad = [placed(0, 0, 0.98), placed(CHEQUE.width, 0, 0.98), placed(CHEQUE.width, CHEQUE.height, 1), placed(0, CHEQUE.height, 1)];
-  const out = warpQuad(gridPage(corners), corners, 1400, 656);
+  const { picture, origin } = gridScan(corners);
+  const out = warpQuad(picture, corners.map((c) => ({ x: c.x - origin.x, y: c.y - origin.y })) as Quad, 1400, 656);
   expect([out.width, out.height]).toEqual([1400, 656]);
 
   let worst = 0;
