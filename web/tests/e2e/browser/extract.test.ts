@@ -1,7 +1,9 @@
 // The extraction worker in headless Chromium: the program's module worker detects and straightens
-// exactly as the same code does on the page, and the page keeps running while it works.
+// exactly as the same code does on the page (and as Node does, so Node stands for Chromium in the
+// desktop check), and the page keeps running while it works.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { ScanClassName, ScanRequest } from "../../../src/features/wizard/detect/testing/scanHarness";
+import { detectCheque } from "../../../src/features/wizard/detect";
+import { asPicture, makeScan, pixelChecksum, scanOptions, type ScanClassName, type ScanRequest } from "../../../src/features/wizard/detect/testing/scanHarness";
 import { openHarness, type HarnessSession } from "./support";
 import type { DisposeRun, SideBySide, TimedRun } from "./extract/extractPage";
 
@@ -26,6 +28,15 @@ it.each([
   expect(run.warped.worker).toBe(run.warped.inline);
   expect([run.warped.width, run.warped.height]).toEqual([1400, 656]);
   expect(run.after).toBe(run.before);
+  const scan = makeScan(kind, request);
+  expect(run.before).toBe(pixelChecksum(scan.pixels));
+  const node = detectCheque(asPicture(scan), scanOptions(scan));
+  expect(run.inline?.method).toBe(node?.method);
+  expect(run.inline?.reasons).toEqual(node?.reasons);
+  run.inline?.quad.forEach((corner, k) => {
+    expect(Math.abs(corner.x - (node?.quad[k]?.x ?? Number.NaN))).toBeLessThan(0.01);
+    expect(Math.abs(corner.y - (node?.quad[k]?.y ?? Number.NaN))).toBeLessThan(0.01);
+  });
 });
 
 it("keeps the page's timer ticking while the worker detects a 300 dpi A4 scan", async () => {

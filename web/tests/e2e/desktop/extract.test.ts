@@ -83,7 +83,8 @@ describe("the extraction worker in the desktop program", () => {
   });
 
   it("detects the scan as Chromium's engine does", () => {
-    // V8 here is Chromium's engine; WebKit's Math may differ in the last bits.
+    // Node runs Chromium's engine (the browser suite holds the two to 0.01 px); WebKit's Math may
+    // differ in the last bits.
     const expected = detectCheque({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
     expect(outcome.detected?.method).toBe(expected?.method);
     expect(outcome.detected?.reasons).toEqual(expected?.reasons);
