@@ -6,11 +6,22 @@ import { fileURLToPath } from "node:url";
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
+  // Workers are module scripts, like the page's own.
+  worker: { format: "es" },
   build: {
     outDir: "dist",
     emptyOutDir: true,
     // The host embeds every file of dist; inline data URLs would hide assets from the script hashes.
     assetsInlineLimit: 0,
     sourcemap: false,
+    rolldownOptions: {
+      input: {
+        index: fileURLToPath(new URL("./index.html", import.meta.url)),
+        // The extraction worker ships with the program, and so does the module that starts it, as
+        // a chunk of its own that keeps its exports: no screen imports it yet.
+        extractor: fileURLToPath(new URL("./src/features/wizard/extract/index.ts", import.meta.url)),
+      },
+      preserveEntrySignatures: "exports-only",
+    },
   },
 });

@@ -1,6 +1,6 @@
-// `make bench`: detectCheque in a module worker of a Chromium page against OpenCV.js's usual outline
-// recipe on the page's thread, on the same synthetic scans: time on a 300 dpi A4 scan, and corner
-// errors per class of scan.
+// `make bench`: detectCheque in a Chromium page (on the page's thread, and through the extraction
+// worker) against OpenCV.js's usual outline recipe on the page's thread, on the same synthetic
+// scans: time on a 300 dpi A4 scan, and corner errors per class of scan.
 import { createRequire } from "node:module";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { openHarness, type HarnessSession } from "../support";
@@ -10,7 +10,7 @@ let harness: HarnessSession;
 
 beforeAll(async () => {
   harness = await openHarness();
-  await harness.page.goto(`${harness.origin}/tests/e2e/browser/detect/index.html`);
+  await harness.page.goto(`${harness.origin}/tests/e2e/browser/extract/index.html`);
   await harness.page.waitForFunction(() => document.documentElement.dataset.ready === "true", undefined, { timeout: 60_000 });
   await harness.page.addScriptTag({ path: createRequire(import.meta.url).resolve("@techstark/opencv-js") });
   await harness.page.evaluate(`import("/tests/e2e/browser/bench/detectBenchPage.ts").then((bench) => bench.openCvReady())`);
@@ -35,7 +35,7 @@ it("detects a 300 dpi A4 scan and every class of synthetic scan", async () => {
     [
       "",
       `detect: ${speed.width} x ${speed.height} white-lid scan, median of ${speed.runs} runs after a warm-up`,
-      `  detectCheque in a module worker: ${speed.oursMedianMs.toFixed(0)} ms (round trip with the transfer ${speed.oursRoundTripMedianMs.toFixed(0)} ms)`,
+      `  detectCheque on the page: ${speed.oursMedianMs.toFixed(0)} ms (through the extraction worker, the picture's copy and transfer included: ${speed.oursRoundTripMedianMs.toFixed(0)} ms)`,
       `  OpenCV.js outline recipe on the page: ${speed.openCvMedianMs.toFixed(0)} ms`,
       `  ratio of medians (ours / OpenCV): ${ratio.toFixed(2)}`,
       "corner error in mm per class (5 scans each at 300 dpi, photos 2000 x 1500); sure / unsure: results that do not / do ask the user to check the corners; oursMaxSureMm: the largest error among sure ones; none: OpenCV found no contour",

@@ -1,10 +1,11 @@
-// Runs in the detection test page (served by Vite from source, OpenCV.js loaded as a classic
-// script): times detectCheque in the page's worker against OpenCV's usual outline recipe on the
-// same pictures, and measures both against the synthetic scans' true corners.
-import type { Point } from "@/features/wizard/detect";
+// Runs in the extraction test page (served by Vite from source, OpenCV.js loaded as a classic
+// script): times detectCheque, on the page's thread and through the extraction worker, against
+// OpenCV's usual outline recipe on the same pictures, and measures both against the synthetic
+// scans' true corners.
+import { detectCheque, type Point } from "@/features/wizard/detect";
 import { placements, placementScan, type Placement } from "@/features/wizard/detect/testing/placementSweep";
 import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/features/wizard/detect/testing/scanHarness";
-import { detectInWorker } from "../detect/detectPage";
+import { worker } from "../extract/extractPage";
 
 // OpenCV.js is loaded as a classic script and typed loosely here: the bench only calls a dozen functions.
 declare const cv: any;
@@ -95,14 +96,17 @@ export interface SpeedFigures {
 /** A 300 dpi A4 white-lid scan, detected `runs` times by each after one warm-up run. */
 export async function speed(runs = 9): Promise<SpeedFigures> {
   const scan = makeScan("white-lid", { seed: 1, dpi: 300 });
+  const picture = { width: scan.width, height: scan.height, data: scan.pixels };
   const ours: number[] = [];
   const trips: number[] = [];
   const openCv: number[] = [];
   for (let i = 0; i <= runs; i++) {
-    const copy = scan.pixels.slice();
     const start = performance.now();
-    const { ms } = await detectInWorker({ width: scan.width, height: scan.height, data: copy }, scanOptions(scan));
-    const trip = performance.now() - start;
+    detectCheque(picture, scanOptions(scan));
+    const ms = performance.now() - start;
+    const tripStart = performance.now();
+    await worker.detect(picture, scanOptions(scan));
+    const trip = performance.now() - tripStart;
     const cvStart = performance.now();
     openCvOutline(scan.pixels, scan.width, scan.height);
     const cvMs = performance.now() - cvStart;
@@ -141,7 +145,7 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
     for (let seed = 1; seed <= seeds; seed++) {
       const scan: SyntheticScan = makeScan(kind, { seed, dpi: 300 });
       const found = openCvOutline(scan.pixels, scan.width, scan.height);
-      const { result } = await detectInWorker({ width: scan.width, height: scan.height, data: scan.pixels.slice() }, scanOptions(scan));
+      const result = await worker.detect({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
       if (result?.unsure) unsure++;
       else if (result) sure++;
       if (!found) none++;
@@ -186,8 +190,9 @@ export async function sweep(count = 200): Promise<SweepFigures> {
   let totalMs = 0;
   for (const placement of placements(count)) {
     const scan = placementScan(placement);
-    const { result, ms } = await detectInWorker({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
-    totalMs += ms;
+    const start = performance.now();
+    const result = await worker.detect({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
+    totalMs += performance.now() - start;
     const errorMm = result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY;
     if (result && !result.unsure) {
       figures.sure++;
