@@ -238,6 +238,10 @@ describe("snapping and gestures", () => {
     const step = stepResize(start, 17, 0, none, true, tolerance);
     expect(step.zone).toEqual({ x: 50, y: 50, w: 37.5, h: 6 });
     expect(step.guides.map((g) => [g.axis, g.at])).toEqual([["x", 87.5]]);
+    // From the centre the left edge moves against the pointer: 50 − 19.5 lands on A's right edge at 30.
+    const both = stepResize(start, 19.5, 0, { ...none, alt: true }, true, tolerance);
+    expect(both.zone).toEqual({ x: 30, y: 50, w: 60, h: 6 });
+    expect(both.guides.map((g) => [g.axis, g.at])).toEqual([["x", 30]]);
     const tiny = stepResize(start, -100, 0, none, true, tolerance);
     expect(tiny.zone.w).toBe(5);
     expect(startResize(template(), template().fields[1]!, { fieldId: "b", zoneIndex: 4 }, "e")).toBeNull();

@@ -219,18 +219,8 @@ export function stepResize(start: ResizeStart, dx: number, dy: number, mods: Ges
   let sy = dy;
   const { zone, lines } = start;
   if (snapping) {
-    const left = zone.x;
-    const right = zone.x + zone.w;
-    const top = zone.y;
-    const bottom = zone.y + zone.h;
-    const xAnchors: SnapAnchor[] = [];
-    if (hasE(handle)) xAnchors.push({ base: right, sign: 1 }, ...(fromCentre ? [{ base: left, sign: -1 } as const] : []));
-    if (hasW(handle)) xAnchors.push({ base: left, sign: 1 }, ...(fromCentre ? [{ base: right, sign: -1 } as const] : []));
-    const yAnchors: SnapAnchor[] = [];
-    if (hasS(handle)) yAnchors.push({ base: bottom, sign: 1 }, ...(fromCentre ? [{ base: top, sign: -1 } as const] : []));
-    if (hasN(handle)) yAnchors.push({ base: top, sign: 1 }, ...(fromCentre ? [{ base: bottom, sign: -1 } as const] : []));
-    sx = snapDelta(dx, xAnchors, lines.x, tolerance);
-    sy = snapDelta(dy, yAnchors, lines.y, tolerance);
+    sx = snapDelta(dx, resizeAnchors(zone.x, zone.x + zone.w, hasW(handle), hasE(handle), fromCentre), lines.x, tolerance);
+    sy = snapDelta(dy, resizeAnchors(zone.y, zone.y + zone.h, hasN(handle), hasS(handle), fromCentre), lines.y, tolerance);
   }
   const next = resizeZoneRotated(zone, handle, sx, sy, {
     min: start.min,
@@ -242,6 +232,16 @@ export function stepResize(start: ResizeStart, dx: number, dy: number, mods: Ges
   if (!snapping) return { kind: "resize", zone: next, guides: [] };
   const which = { x: movingEdges(hasW(handle), hasE(handle), fromCentre), y: movingEdges(hasN(handle), hasS(handle), fromCentre) };
   return { kind: "resize", zone: next, guides: buildGuides(next, lines, which) };
+}
+
+/**
+ * The edges a handle drags along one axis, each moving with the pointer; from the centre the
+ * opposite edge moves too, against it.
+ */
+function resizeAnchors(startEdge: number, endEdge: number, dragsStart: boolean, dragsEnd: boolean, fromCentre: boolean): SnapAnchor[] {
+  if (dragsEnd) return fromCentre ? [{ base: endEdge, sign: 1 }, { base: startEdge, sign: -1 }] : [{ base: endEdge, sign: 1 }];
+  if (dragsStart) return fromCentre ? [{ base: startEdge, sign: 1 }, { base: endEdge, sign: -1 }] : [{ base: startEdge, sign: 1 }];
+  return [];
 }
 
 /** The edges a handle moves along one axis: its own, and with Alt the opposite one too. */
