@@ -64,7 +64,8 @@ describe("overflow warnings", () => {
 
   it("takes an automatic direction from the render's first text, else from the language", () => {
     const ar = newField("payee", { lang: "ar", patch: { dir: "auto" } });
-    const textOp = { ...({} as FieldRender["ops"][number]), kind: "text", dir: "ltr" } as FieldRender["ops"][number];
+    // Only the kind and direction of the operation matter here.
+    const textOp = { kind: "text", dir: "ltr" } as FieldRender["ops"][number];
     expect(fieldTextDirection(ar, undefined)).toBe("rtl");
     expect(fieldTextDirection(ar, overflowing(ar, [], 1, [textOp]))).toBe("ltr");
     expect(fieldTextDirection({ ...ar, dir: "lang" }, overflowing(ar, [], 1, [textOp]))).toBe("rtl");
