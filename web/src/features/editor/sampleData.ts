@@ -1,0 +1,80 @@
+/**
+ * What the canvas shows while a template is designed: sample values for the cheque, and the
+ * template as the chosen sample mode shows it (never the stored one).
+ */
+import { emptyChequeValues, type ChequeValues } from "@/app/model/cheque";
+import { todayIso } from "@/app/model/dates";
+import type { Field, FieldLanguage, FieldType, Template } from "@/app/model/template";
+
+export const sampleModes = ["typical", "longest", "labels"] as const;
+export type SampleMode = (typeof sampleModes)[number];
+
+/** The translation function of one language, for the `editor` texts. */
+export type Translate = (key: string) => string;
+
+/** Late September has the longest month names in both languages. */
+const LONGEST_DATE_SUFFIX = "-09-28";
+
+function labelIn(field: Field, lang: FieldLanguage): string {
+  return field.label[lang] || field.label.en;
+}
+
+export function editorSampleValues(
+  template: Template | null,
+  sampleMode: SampleMode,
+  translatorFor: (lang: FieldLanguage) => Translate,
+  sampleLang?: FieldLanguage,
+  now: Date = new Date(),
+): ChequeValues {
+  if (!template) return emptyChequeValues();
+  const longest = sampleMode === "longest";
+  // The payee sample is in the payee field's language, whatever the interface's.
+  const lang = sampleLang ?? template.fields.find((field) => field.type === "payee")?.lang ?? "ar";
+  const t = translatorFor(lang);
+  const fields: Record<string, string> = {};
+  for (const field of template.fields) {
+    if (field.type === "text") fields[field.id] = labelIn(field, sampleLang ?? field.lang);
+  }
+  return {
+    payee: t(longest ? "sample.payeeLong" : "sample.payee"),
+    amount: longest ? "8888888.88" : "250000.00",
+    date: longest ? `${now.getFullYear()}${LONGEST_DATE_SUFFIX}` : todayIso(now),
+    fields,
+    overrides: {},
+    instalment: longest ? { n: 120, total: 120 } : { n: 12, total: 48 },
+  };
+}
+
+/**
+ * The types whose text a sample can stand in for. Unlike the model's notion of a text field,
+ * date boxes are not among them: a sample or a label does not fit in a row of boxes.
+ */
+const SAMPLE_TEXT_TYPES: ReadonlySet<FieldType> = new Set(["text", "payee", "amount_number", "amount_words", "date", "fixed_text"]);
+
+export function isSampleTextField(field: Pick<Field, "type">): boolean {
+  return SAMPLE_TEXT_TYPES.has(field.type);
+}
+
+function shownAsFixed(field: Field, value: string): Field {
+  return { ...field, type: "fixed_text", source: { kind: "fixed", value } };
+}
+
+/** The template the canvas renders in a sample mode; the same object when nothing changes. */
+export function applySampleMode(template: Template, sampleMode: SampleMode, uiLang: FieldLanguage): Template {
+  switch (sampleMode) {
+    case "labels":
+      return {
+        ...template,
+        fields: template.fields.map((field) =>
+          isSampleTextField(field) ? { ...shownAsFixed(field, labelIn(field, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
+        ),
+      };
+    case "typical": {
+      const shows = (field: Field): boolean => isSampleTextField(field) && !!field.sample && field.source.kind !== "fixed";
+      if (!template.fields.some(shows)) return template;
+      return { ...template, fields: template.fields.map((field) => (shows(field) ? shownAsFixed(field, field.sample as string) : field)) };
+    }
+    case "longest":
+      return template;
+  }
+}
