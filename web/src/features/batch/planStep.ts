@@ -133,8 +133,12 @@ export function timeline(rows: readonly Pick<ScheduleRow, "date" | "sourceId">[]
     return day === null ? [] : [{ day, row }];
   });
   if (dated.length < 2) return { ticks: [], years: [] };
-  const first = Math.min(...dated.map((d) => d.day));
-  const last = Math.max(...dated.map((d) => d.day));
+  let first = Infinity;
+  let last = -Infinity;
+  for (const { day } of dated) {
+    first = Math.min(first, day);
+    last = Math.max(last, day);
+  }
   const span = last - first || 1;
   const at = (day: number) => ((day - first) / span) * 100;
   const ticks = dated.map(({ day, row }) => ({ at: at(day), marked: firstSeriesId !== null && row.sourceId === firstSeriesId }));
