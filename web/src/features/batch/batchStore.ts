@@ -1,0 +1,155 @@
+/**
+ * The batch on its way to the printer, kept for the page's life: the template, the wizard's step,
+ * the source and its mapping or plan, the rows, the defaults that fill what rows lack, and the state
+ * of the print run. Rows are only ever replaced through a merge, so edits, printed rows and drafts
+ * survive a new mapping or plan; drafts no row keeps are deleted.
+ */
+import { create, type StoreApi, type UseBoundStore } from "zustand";
+import type { ChequesRepo } from "@/app/data/repos";
+import { getServices } from "@/app/data/services";
+import type { RunLanguage } from "@/app/model/language";
+import { mergeRows, type BatchDefaults, type BatchRow } from "./batchRows";
+import type { DateOrder } from "./dateText";
+import type { ImportNotice, RoundTo } from "./extractRows";
+import type { ColumnMapping } from "./mapping";
+import type { PlanOneOff, PlanSeries } from "./plan";
+import type { ReviewFilter } from "./review";
+import type { ImportedWorkbook } from "./sheet";
+import type { TableRange } from "./tableRange";
+
+/** 0 source, 1 mapping or plan, 2 review. */
+export type BatchStep = 0 | 1 | 2;
+export type BatchSourceKind = "file" | "paste" | "generator";
+
+export interface BatchData {
+  templateId: string | null;
+  step: BatchStep;
+  sourceKind: BatchSourceKind;
+  /** The file name, the paste source's label, or null for a plan. */
+  sourceName: string | null;
+  workbook: ImportedWorkbook | null;
+  sheetIndex: number;
+  range: TableRange | null;
+  mapping: ColumnMapping;
+  dateOrder: DateOrder;
+  roundTo: RoundTo;
+  notices: ImportNotice[];
+  series: PlanSeries[];
+  oneOffs: PlanOneOff[];
+  /** Plan cheques carry their instalment number n of total. */
+  numbered: boolean;
+  rows: BatchRow[];
+  defaults: BatchDefaults;
+  run: RunLanguage;
+  selection: string[];
+  batchId: string | null;
+  /** The 1-based row position printing starts from. */
+  resumeFrom: number;
+  pauseAfterFirst: boolean;
+  reviewFilter: ReviewFilter;
+}
+
+export interface BatchState extends BatchData {
+  set(change: Partial<BatchData>): void;
+  updateRow(id: string, change: Partial<BatchRow>): void;
+  /** Merges the new rows with the batch's, sets the further state, and deletes the dropped drafts. */
+  applyRows(rows: BatchRow[], further?: Partial<BatchData>): Promise<void>;
+  /** A fresh batch for the template; the drafts of the old rows are deleted. */
+  resetForTemplate(templateId: string | null): Promise<void>;
+}
+
+export function defaultBatchData(): BatchData {
+  return {
+    templateId: null,
+    step: 0,
+    sourceKind: "file",
+    sourceName: null,
+    workbook: null,
+    sheetIndex: 0,
+    range: null,
+    mapping: {},
+    dateOrder: "DMY",
+    roundTo: "piastres",
+    notices: [],
+    series: [],
+    oneOffs: [],
+    numbered: true,
+    rows: [],
+    defaults: { payee: "", fields: {} },
+    run: "template",
+    selection: [],
+    batchId: null,
+    resumeFrom: 1,
+    pauseAfterFirst: true,
+    reviewFilter: "all",
+  };
+}
+
+export const DROP_DRAFTS_FAILED = "batch: could not remove unconfirmed drafts";
+
+export interface BatchStoreDeps {
+  cheques: () => Pick<ChequesRepo, "removeDrafts">;
+}
+
+/**
+ * Deletes drafts no row keeps. It never stops the user: on failure the drafts stay (the history
+ * shows them as not printed) and the failure is logged.
+ */
+export async function dropDrafts(cheques: () => Pick<ChequesRepo, "removeDrafts">, ids: readonly string[]): Promise<void> {
+  if (ids.length === 0) return;
+  try {
+    await cheques().removeDrafts(ids);
+  } catch (error) {
+    console.warn(DROP_DRAFTS_FAILED, error);
+  }
+}
+
+const onPlanStep = (state: BatchData): boolean => state.step === 1 && state.sourceKind === "generator";
+
+export type BatchStore = UseBoundStore<StoreApi<BatchState>>;
+
+export function createBatchStore(deps: BatchStoreDeps): BatchStore {
+  return create<BatchState>()((set, get) => ({
+    ...defaultBatchData(),
+    set(change) {
+      set(change);
+    },
+    updateRow(id, change) {
+      set((state) => ({ rows: state.rows.map((row) => (row.id === id ? { ...row, ...change, id } : row)) }));
+    },
+    async applyRows(rows, further = {}) {
+      const state = get();
+      const merged = mergeRows(state.rows, rows);
+      const keepBatch = merged.rows.some((row) => row.chequeId !== null);
+      set({
+        ...further,
+        rows: merged.rows,
+        selection: [],
+        resumeFrom: 1,
+        reviewFilter: "all",
+        batchId: keepBatch ? (further.batchId ?? state.batchId) : null,
+      });
+      await dropDrafts(deps.cheques, merged.dropped);
+    },
+    async resetForTemplate(templateId) {
+      const state = get();
+      const { dropped } = mergeRows(state.rows, []);
+      const next: BatchData = { ...defaultBatchData(), templateId, sourceKind: state.sourceKind };
+      if (onPlanStep(state)) {
+        // The plan is the user's typing, not tied to the template: it carries over, with the step.
+        Object.assign(next, {
+          step: state.step,
+          series: state.series,
+          oneOffs: state.oneOffs,
+          numbered: state.numbered,
+          defaults: { payee: state.defaults.payee, fields: {} },
+        });
+      }
+      set(next);
+      await dropDrafts(deps.cheques, dropped);
+    },
+  }));
+}
+
+/** The page's one batch. */
+export const batchStore: BatchStore = createBatchStore({ cheques: () => getServices().repos.cheques });
