@@ -46,3 +46,13 @@ export {
 export { PRINT_PAGE_CLASS, PRINT_ROOT_ID, PrintRoot } from "./PrintRoot";
 export { installPrintShortcut, PRINT_REQUEST_EVENT, usePrintRequest } from "./shortcut";
 export { usePrinterProfiles, type PrinterProfilesChoice } from "./usePrinterProfiles";
+export {
+  ChequeBlockedError,
+  createPrintService,
+  findOverflows,
+  printService,
+  type BlockedCheque,
+  type PrintOptions,
+  type PrintService,
+  type PrintServiceDeps,
+} from "./printService";

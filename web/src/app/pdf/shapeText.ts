@@ -1,0 +1,159 @@
+/**
+ * Turning a line of text into positioned glyphs for the PDF: bidirectional reordering into visual
+ * runs, the choice between a field's font and the Arabic fallback per character, and shaping by
+ * the font engine. Positions are points from the text's start, so the writer only has to place them.
+ */
+import type { Glyph, GlyphRun } from "@pdf-lib/fontkit";
+import bidiFactory from "bidi-js";
+import type { TextDirection } from "../model/language";
+
+/** What shaping needs of the font engine's parsed font (layout takes script, language and direction too). */
+export interface ShapingEngine {
+  unitsPerEm: number;
+  ascent: number;
+  descent: number;
+  hasGlyphForCodePoint(codePoint: number): boolean;
+  glyphForCodePoint(codePoint: number): Glyph;
+  layout(text: string, features?: undefined, script?: undefined, language?: undefined, direction?: TextDirection): GlyphRun;
+}
+
+/** A font the shaper can use. */
+export interface ShapeFont {
+  readonly engine: ShapingEngine;
+}
+
+export interface ShapedGlyph<F extends ShapeFont> {
+  font: F;
+  glyphId: number;
+  /** Points from the text's start. */
+  x: number;
+  /** Vertical offset in points (up). */
+  dy: number;
+}
+
+export interface ShapedSegment<F extends ShapeFont> {
+  text: string;
+  font: F;
+  dir: TextDirection;
+  /** The engine's glyphs of this segment, as drawn: the PDF font must know each of them. */
+  glyphs: Glyph[];
+}
+
+export interface ShapedText<F extends ShapeFont> {
+  glyphs: ShapedGlyph<F>[];
+  segments: ShapedSegment<F>[];
+  widthPt: number;
+}
+
+export interface VisualRun {
+  text: string;
+  rtl: boolean;
+}
+
+export interface FontRun<F> {
+  text: string;
+  font: F;
+}
+
+let bidi: ReturnType<typeof bidiFactory> | null = null;
+function bidiEngine(): ReturnType<typeof bidiFactory> {
+  bidi ??= bidiFactory();
+  return bidi;
+}
+
+function mirrored(text: string): string {
+  const engine = bidiEngine();
+  let out = "";
+  for (const char of text) out += engine.getMirroredCharacter(char) ?? char;
+  return out;
+}
+
+/** The text's runs in visual order (left to right on the page), right-to-left runs mirrored. */
+export function visualRuns(text: string, dir: TextDirection): VisualRun[] {
+  if (text === "") return [];
+  const { levels } = bidiEngine().getEmbeddingLevels(text, dir);
+  const runs: { text: string; level: number }[] = [];
+  let start = 0;
+  for (let i = 1; i <= text.length; i += 1) {
+    if (i === text.length || levels[i] !== levels[start]) {
+      runs.push({ text: text.slice(start, i), level: levels[start] ?? 0 });
+      start = i;
+    }
+  }
+  // Rule L2: from the highest level down to the lowest odd one, reverse every maximal sequence
+  // of runs at that level or above.
+  const highest = Math.max(...runs.map((run) => run.level));
+  const lowestOdd = Math.min(...runs.map((run) => (run.level % 2 === 1 ? run.level : run.level + 1)));
+  for (let level = highest; level >= lowestOdd; level -= 1) {
+    let i = 0;
+    while (i < runs.length) {
+      if ((runs[i]?.level ?? 0) < level) {
+        i += 1;
+        continue;
+      }
+      let end = i;
+      while (end < runs.length && (runs[end]?.level ?? 0) >= level) end += 1;
+      const reversed = runs.slice(i, end).reverse();
+      runs.splice(i, end - i, ...reversed);
+      i = end;
+    }
+  }
+  return runs.map((run) => {
+    const rtl = run.level % 2 === 1;
+    return { text: rtl ? mirrored(run.text) : run.text, rtl };
+  });
+}
+
+/**
+ * Runs of one font: the primary font for every character it has, and for characters the fallback
+ * lacks too (the primary's own missing-glyph box beats nothing).
+ */
+export function fontRuns<F extends ShapeFont>(text: string, primary: F, fallback: F): FontRun<F>[] {
+  const runs: FontRun<F>[] = [];
+  for (const char of text) {
+    const codePoint = char.codePointAt(0) ?? 0;
+    const font =
+      primary.engine.hasGlyphForCodePoint(codePoint) || !fallback.engine.hasGlyphForCodePoint(codePoint) ? primary : fallback;
+    const last = runs.at(-1);
+    if (last && last.font === font) last.text += char;
+    else runs.push({ text: char, font });
+  }
+  return runs;
+}
+
+export function shapeText<F extends ShapeFont>(
+  text: string,
+  dir: TextDirection,
+  fonts: { primary: F; fallback: F },
+  sizePt: number,
+  letterSpacing = 0,
+): ShapedText<F> {
+  const shaped: ShapedText<F> = { glyphs: [], segments: [], widthPt: 0 };
+  if (text === "") return shaped;
+  let pen = 0;
+  for (const run of visualRuns(text, dir)) {
+    const pieces = fontRuns(run.text, fonts.primary, fonts.fallback);
+    if (run.rtl) pieces.reverse();
+    const runDir: TextDirection = run.rtl ? "rtl" : "ltr";
+    for (const piece of pieces) {
+      const engine = piece.font.engine;
+      const layout = engine.layout(piece.text, undefined, undefined, undefined, runDir);
+      const scale = sizePt / engine.unitsPerEm;
+      const space = engine.glyphForCodePoint(0x20);
+      layout.glyphs.forEach((glyph, index) => {
+        const position = layout.positions[index];
+        if (!position) return;
+        // The engine stands a zero-width space glyph in for invisible controls (bidi marks).
+        const hidden =
+          glyph.id === space.id && position.xAdvance === 0 && position.xOffset === 0 && position.yOffset === 0;
+        if (hidden) return;
+        shaped.glyphs.push({ font: piece.font, glyphId: glyph.id, x: pen + position.xOffset * scale, dy: position.yOffset * scale });
+        pen += position.xAdvance * scale;
+        if (letterSpacing !== 0 && position.xAdvance > 0) pen += letterSpacing;
+      });
+      shaped.segments.push({ text: piece.text, font: piece.font, dir: runDir, glyphs: layout.glyphs });
+    }
+  }
+  shaped.widthPt = pen;
+  return shaped;
+}

@@ -1,0 +1,271 @@
+/**
+ * The one way the page prints cheques or makes their PDF: render with the saved preferences,
+ * refuse the whole job when a text does not fit, then show the pages and have the host (or the
+ * browser) print them, or hand the renders to the PDF writer. Keeps nothing between calls.
+ */
+import type { PrintAdjustment } from "../data/repos/printAdjustments";
+import type { PrinterProfile } from "../data/repos/printerProfiles";
+import { getServices } from "../data/services";
+import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes, type PrintImageUrls } from "../images";
+import type { ChequeJob } from "../model/cheque";
+import { writeChequesPdf } from "../pdf/writeChequesPdf";
+import type { HostPlatform } from "../platform/shell";
+import { uiSettingsStore } from "../prefs/store";
+import { loadFontBytes, loadPrintFonts } from "../render/fonts";
+import { getTextMeasurer } from "../render/measure";
+import { renderCheques } from "../render/renderCheque";
+import type { ChequeRender, RenderContext } from "../render/types";
+import { printNative, PrintCancelledError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
+import { groupPagesBySize } from "./pageLayout";
+import { placeChequeOnPage } from "./placement";
+import { nativePrintPlatform } from "./platform";
+import { printDocumentStore, type PrintDocumentInput, type PrintDocumentStore } from "./printDocument";
+import { PRINT_ROOT_ID } from "./PrintRoot";
+
+const PRODUCT_NAME = "Tallyquill";
+
+export interface PrintOptions {
+  /** The system printer; null or absent: the system's default printer. */
+  printer?: string | null;
+  /** Template id → correction, over the saved ones (the alignment test's correction being tried). */
+  adjustments?: Readonly<Record<string, PrintAdjustment>>;
+  /** The alignment test page: no overflow check, corner marks on the paper. */
+  alignmentTest?: boolean;
+}
+
+export interface BlockedCheque {
+  /** Position in the job list, from 0. */
+  index: number;
+  /** Overflowing fields, in field order. */
+  fieldIds: string[];
+}
+
+export class ChequeBlockedError extends Error {
+  override readonly name = "ChequeBlockedError";
+  readonly blocked: BlockedCheque[];
+
+  constructor(blocked: BlockedCheque[]) {
+    const entries = blocked.map((cheque) => `#${cheque.index + 1} ${cheque.fieldIds.join(", ")}`).join("; ");
+    super(`${blocked.length} cheque(s) blocked: text does not fit (${entries})`);
+    this.blocked = blocked;
+  }
+}
+
+/** The browser window as the print service uses it. */
+export interface PrintWindow {
+  addEventListener(type: "afterprint", listener: () => void): void;
+  removeEventListener(type: "afterprint", listener: () => void): void;
+  print(): unknown;
+}
+
+export interface PrintServiceDeps {
+  loadPrintFonts(): Promise<void>;
+  renderContext(): RenderContext;
+  savedAdjustments(printerName: string): Promise<Record<string, PrintAdjustment>>;
+  resolvePrintImageUrls(renders: readonly ChequeRender[]): Promise<PrintImageUrls>;
+  store: PrintDocumentStore;
+  revoke(url: string): void;
+  nativePlatform(): HostPlatform | null;
+  printNative(request: PrintRequest): Promise<NativePrintAnswer>;
+  pagesReady(): Promise<void>;
+  window(): PrintWindow;
+  loadFont(family: string, weight: number): Promise<Uint8Array>;
+  loadImage(assetId: string, tint: string | null): Promise<PictureBytes | null>;
+}
+
+export interface PrintService {
+  print(jobs: readonly ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<void>;
+  exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array>;
+  pagesReady(): Promise<void>;
+  printNatively(doc: PrintDocumentInput, printer: string | null): Promise<void>;
+  printInBrowser(doc: PrintDocumentInput): Promise<void>;
+  findOverflows(renders: readonly ChequeRender[]): BlockedCheque[];
+  renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]>;
+  adjustmentsFor(
+    jobs: readonly ChequeJob[],
+    profile: PrinterProfile,
+    explicit?: Readonly<Record<string, PrintAdjustment>>,
+  ): Promise<(PrintAdjustment | null)[]>;
+}
+
+export function findOverflows(renders: readonly ChequeRender[]): BlockedCheque[] {
+  const blocked: BlockedCheque[] = [];
+  renders.forEach((render, index) => {
+    const fieldIds = render.fields.filter((field) => field.overflow).map((field) => field.fieldId);
+    if (fieldIds.length > 0) blocked.push({ index, fieldIds });
+  });
+  return blocked;
+}
+
+function own<T>(map: Readonly<Record<string, T>> | undefined, key: string): T | undefined {
+  return map !== undefined && Object.hasOwn(map, key) ? map[key] : undefined;
+}
+
+function isPromiseLike(value: unknown): value is PromiseLike<unknown> {
+  return typeof value === "object" && value !== null && typeof (value as { then?: unknown }).then === "function";
+}
+
+export function createPrintService(deps: PrintServiceDeps): PrintService {
+  async function renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]> {
+    await deps.loadPrintFonts();
+    return renderCheques(jobs, deps.renderContext());
+  }
+
+  async function adjustmentsFor(
+    jobs: readonly ChequeJob[],
+    profile: PrinterProfile,
+    explicit?: Readonly<Record<string, PrintAdjustment>>,
+  ): Promise<(PrintAdjustment | null)[]> {
+    let saved: Record<string, PrintAdjustment> = {};
+    try {
+      saved = await deps.savedAdjustments(profile.printerName);
+    } catch {
+      console.warn("print: the saved alignment corrections could not be read");
+    }
+    return jobs.map((job) => {
+      const id = job.snapshot.templateId;
+      return own(explicit, id) ?? own(saved, id) ?? null;
+    });
+  }
+
+  async function printNatively(doc: PrintDocumentInput, printer: string | null): Promise<void> {
+    const placements = doc.pages.map((render) => placeChequeOnPage(render.widthMm, render.heightMm, doc.profile));
+    const runs = groupPagesBySize(placements);
+    try {
+      for (const [position, run] of runs.entries()) {
+        const last = position === runs.length - 1;
+        const shown: PrintDocumentInput = {
+          ...doc,
+          pages: doc.pages.slice(run.start, run.end),
+          // No URL may be revoked while later runs still draw it.
+          ownedUrls: last ? doc.ownedUrls : [],
+        };
+        if (doc.adjustments) shown.adjustments = doc.adjustments.slice(run.start, run.end);
+        delete shown.id;
+        deps.store.getState().show(shown);
+        await deps.pagesReady();
+        const answer = await deps.printNative({
+          pageWidthMm: run.widthMm,
+          pageHeightMm: run.heightMm,
+          printer,
+          pages: run.end - run.start,
+        });
+        if (answer === "cancelled") throw new PrintCancelledError();
+      }
+    } finally {
+      const shown = deps.store.getState().doc;
+      deps.store.getState().clear();
+      if (shown === null || shown.ownedUrls !== doc.ownedUrls) {
+        for (const url of doc.ownedUrls) deps.revoke(url);
+      }
+    }
+  }
+
+  async function printInBrowser(doc: PrintDocumentInput): Promise<void> {
+    deps.store.getState().show(doc);
+    const id = deps.store.getState().doc?.id;
+    const finish = () => {
+      if (deps.store.getState().doc?.id === id) deps.store.getState().clear();
+    };
+    const target = deps.window();
+    let returned: unknown;
+    try {
+      await deps.pagesReady();
+      target.addEventListener("afterprint", finish);
+      returned = target.print();
+    } catch (error) {
+      target.removeEventListener("afterprint", finish);
+      deps.store.getState().clear();
+      throw error;
+    }
+    target.removeEventListener("afterprint", finish);
+    if (isPromiseLike(returned)) {
+      try {
+        await returned;
+      } catch (error) {
+        deps.store.getState().clear();
+        throw error;
+      }
+      // Left shown: the next document replaces it.
+      return;
+    }
+    finish();
+  }
+
+  async function print(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions = {}): Promise<void> {
+    const renders = await renderForOutput(jobs);
+    if (renders.length === 0) return;
+    if (!options.alignmentTest) {
+      const blocked = findOverflows(renders);
+      if (blocked.length > 0) throw new ChequeBlockedError(blocked);
+    }
+    const images = await deps.resolvePrintImageUrls(renders);
+    const adjustments = await adjustmentsFor(jobs, profile, options.adjustments);
+    const doc: PrintDocumentInput = {
+      pages: renders,
+      profile,
+      imageUrls: images.urls,
+      ownedUrls: images.owned,
+      adjustments,
+      pageMarks: options.alignmentTest === true,
+    };
+    if (deps.nativePlatform() !== null) await printNatively(doc, options.printer ?? null);
+    else await printInBrowser(doc);
+  }
+
+  async function exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array> {
+    const renders = await renderForOutput(jobs);
+    const blocked = findOverflows(renders);
+    if (blocked.length > 0) throw new ChequeBlockedError(blocked);
+    const title = jobs[0]?.snapshot.name;
+    return writeChequesPdf(
+      renders,
+      { loadFont: deps.loadFont, loadImage: deps.loadImage },
+      { ...(title === undefined ? {} : { title }), creator: PRODUCT_NAME },
+    );
+  }
+
+  return {
+    print,
+    exportPdf,
+    pagesReady: deps.pagesReady,
+    printNatively,
+    printInBrowser,
+    findOverflows,
+    renderForOutput,
+    adjustmentsFor,
+  };
+}
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
+/** Two frames for the shown document to be laid out, then its fonts and pictures. */
+async function pagesReady(): Promise<void> {
+  await nextFrame();
+  await nextFrame();
+  await document.fonts.ready;
+  const root = document.getElementById(PRINT_ROOT_ID);
+  if (root) await decodeImages(root);
+}
+
+export const printService: PrintService = createPrintService({
+  loadPrintFonts,
+  renderContext: () => {
+    const settings = uiSettingsStore.getState();
+    return {
+      defaultCurrency: settings.defaultCurrency,
+      wordsStyle: { en: settings.wordsStyleEn, ar: settings.wordsStyleAr },
+      measure: getTextMeasurer(),
+    };
+  },
+  savedAdjustments: (printerName) => getServices().repos.printAdjustments.forPrinter(printerName),
+  resolvePrintImageUrls,
+  store: printDocumentStore,
+  revoke: (url) => URL.revokeObjectURL(url),
+  nativePlatform: nativePrintPlatform,
+  printNative: (request) => printNative(request),
+  pagesReady,
+  window: () => window,
+  loadFont: loadFontBytes,
+  loadImage: loadImageForPdf,
+});
