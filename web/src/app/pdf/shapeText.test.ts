@@ -1,0 +1,98 @@
+import fontkit from "@pdf-lib/fontkit";
+import { readFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+import { fontRuns, shapeText, visualRuns, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { nodeFontPath } from "./testing/nodeFonts";
+
+const engine = (family: string): ShapeFont => ({ engine: fontkit.create(readFileSync(nodeFontPath(family, 400))) as ShapingEngine });
+const notoSans = engine("Noto Sans");
+const naskh = engine("Noto Naskh Arabic");
+
+describe("visualRuns", () => {
+  it.each([
+    [
+      "an English name inside an Arabic payee",
+      "شركة Acme للتجارة",
+      "rtl",
+      [
+        { text: " للتجارة", rtl: true },
+        { text: "Acme", rtl: false },
+        { text: "شركة ", rtl: true },
+      ],
+    ],
+    ["a parenthesis inside Arabic text, mirrored", "أحمد (فرع)", "rtl", [{ text: "أحمد )فرع(", rtl: true }]],
+    ["a parenthesis in a left-to-right line, kept", "Ali (HQ)", "ltr", [{ text: "Ali (HQ)", rtl: false }]],
+    [
+      "an Arabic name inside an English line",
+      "Pay أحمد now",
+      "ltr",
+      [
+        { text: "Pay ", rtl: false },
+        { text: "أحمد", rtl: true },
+        { text: " now", rtl: false },
+      ],
+    ],
+    ["digits inside Arabic keep their order", "مبلغ 1500", "rtl", [{ text: "1500", rtl: false }, { text: "مبلغ ", rtl: true }]],
+    ["nothing", "", "ltr", []],
+  ] as const)("%s", (_name, text, dir, runs) => {
+    expect(visualRuns(text, dir)).toEqual(runs);
+  });
+});
+
+/** A stand-in font with the given characters. */
+function fakeFont(name: string, characters: string): ShapeFont & { name: string } {
+  const has = new Set([...characters].map((char) => char.codePointAt(0)));
+  return { name, engine: { hasGlyphForCodePoint: (codePoint: number) => has.has(codePoint) } as unknown as ShapingEngine };
+}
+
+describe("fontRuns", () => {
+  const arabic = fakeFont("arabic", "شركة ");
+  const withLatin = fakeFont("fallback", "شركةA");
+  const withoutLatin = fakeFont("fallback", "شركة");
+  it.each([
+    ["a Latin letter the fallback has comes from the fallback", withLatin, [["شركة ", "arabic"], ["A", "fallback"]]],
+    ["a letter neither has stays with the primary font", withoutLatin, [["شركة A", "arabic"]]],
+  ] as const)("%s", (_name, fallback, expected) => {
+    const runs = fontRuns("شركة A", arabic, fallback);
+    expect(runs.map((run) => [run.text, (run.font as { name: string }).name])).toEqual(expected);
+  });
+});
+
+describe("shapeText", () => {
+  it("widens a 10-glyph text by 10 pt for 1 pt of letter spacing", () => {
+    const fonts = { primary: notoSans, fallback: naskh };
+    const plain = shapeText("ABCDEFGHIJ", "ltr", fonts, 12);
+    const spaced = shapeText("ABCDEFGHIJ", "ltr", fonts, 12, 1);
+    expect(spaced.glyphs).toHaveLength(10);
+    expect(spaced.widthPt - plain.widthPt).toBeCloseTo(10, 9);
+    expect(spaced.glyphs[9]!.x - plain.glyphs[9]!.x).toBeCloseTo(9, 9);
+  });
+
+  it("lays an Arabic payee with an English name out left to right on the page, each script in its font", () => {
+    const shaped = shapeText("شركة Acme للتجارة", "rtl", { primary: naskh, fallback: naskh }, 12);
+    const latin = shapeText("Acme", "ltr", { primary: naskh, fallback: naskh }, 12);
+    // "Acme" sits between the two Arabic words: after the glyphs of " للتجارة", before "شركة ".
+    const acmeIds = latin.glyphs.map((glyph) => glyph.glyphId);
+    const ids = shaped.glyphs.map((glyph) => glyph.glyphId);
+    const at = ids.findIndex((_, i) => acmeIds.every((id, j) => ids[i + j] === id));
+    expect(at).toBeGreaterThan(0);
+    expect(at + acmeIds.length).toBeLessThan(ids.length);
+    const acme = shaped.glyphs.slice(at, at + acmeIds.length);
+    expect(Math.max(...shaped.glyphs.slice(0, at).map((glyph) => glyph.x))).toBeLessThan(acme[0]!.x);
+    expect(Math.min(...shaped.glyphs.slice(at + acmeIds.length).map((glyph) => glyph.x))).toBeGreaterThan(acme.at(-1)!.x);
+    expect(shaped.segments.map((segment) => [segment.text, segment.dir])).toEqual([
+      [" للتجارة", "rtl"],
+      ["Acme", "ltr"],
+      ["شركة ", "rtl"],
+    ]);
+  });
+
+  it("draws nothing for bidi controls and nothing for an empty text", () => {
+    const fonts = { primary: notoSans, fallback: naskh };
+    expect(shapeText("", "ltr", fonts, 12)).toEqual({ glyphs: [], segments: [], widthPt: 0 });
+    const marked = shapeText("1\u200E2", "ltr", fonts, 12);
+    const bare = shapeText("12", "ltr", fonts, 12);
+    expect(marked.glyphs.map((glyph) => glyph.glyphId)).toEqual(bare.glyphs.map((glyph) => glyph.glyphId));
+    expect(marked.widthPt).toBeCloseTo(bare.widthPt, 9);
+  });
+});
