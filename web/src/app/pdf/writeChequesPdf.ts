@@ -50,14 +50,19 @@ export interface PdfInfo {
  * every glyph it draws, or readers would see wrong widths and text.
  */
 interface WholeFontEmbedder {
-  font: ShapingEngine;
   glyphCache: { access(): Glyph[] };
 }
 
-interface EmbeddedFont extends ShapeFont {
+interface PdfFontEntry {
   pdfFont: PDFFont;
   known: Set<number>;
   glyphs: Glyph[];
+}
+
+/** A font shaped with at once and embedded on its first drawn glyph (an unused fallback costs nothing). */
+interface EmbeddedFont extends ShapeFont {
+  bytes: Uint8Array;
+  embedded: Promise<PdfFontEntry> | null;
 }
 
 /** One document's state: its caches hold the pending load, so concurrent requests share it. */
@@ -65,7 +70,7 @@ interface PdfDrawContext {
   doc: PDFDocument;
   deps: PdfWriterDeps;
   fonts: Map<string, Promise<EmbeddedFont>>;
-  fontNames: Map<PDFPage, Map<EmbeddedFont, PDFName>>;
+  fontNames: Map<PDFPage, Map<PdfFontEntry, PDFName>>;
   images: Map<string, Promise<PDFImage | null>>;
 }
 
@@ -75,16 +80,23 @@ function fontFor(ctx: PdfDrawContext, family: string, weight: number): Promise<E
   const key = `${found}|${printed}`;
   let pending = ctx.fonts.get(key);
   if (!pending) {
-    pending = (async () => {
-      const bytes = await ctx.deps.loadFont(found, printed);
-      const pdfFont = await ctx.doc.embedFont(bytes, { subset: false });
-      const embedder = (pdfFont as unknown as { embedder: WholeFontEmbedder }).embedder;
-      const glyphs = embedder.glyphCache.access();
-      return { engine: embedder.font, pdfFont, glyphs, known: new Set(glyphs.map((glyph) => glyph.id)) };
-    })();
+    pending = ctx.deps.loadFont(found, printed).then((bytes) => ({
+      engine: fontkit.create(bytes) as ShapingEngine,
+      bytes,
+      embedded: null,
+    }));
     ctx.fonts.set(key, pending);
   }
   return pending;
+}
+
+function embed(ctx: PdfDrawContext, font: EmbeddedFont): Promise<PdfFontEntry> {
+  font.embedded ??= ctx.doc.embedFont(font.bytes, { subset: false }).then((pdfFont) => {
+    const embedder = (pdfFont as unknown as { embedder: WholeFontEmbedder }).embedder;
+    const glyphs = embedder.glyphCache.access();
+    return { pdfFont, glyphs, known: new Set(glyphs.map((glyph) => glyph.id)) };
+  });
+  return font.embedded;
 }
 
 function imageFor(ctx: PdfDrawContext, assetId: string, tint: string | null): Promise<PDFImage | null> {
@@ -101,7 +113,7 @@ function imageFor(ctx: PdfDrawContext, assetId: string, tint: string | null): Pr
   return pending;
 }
 
-function fontName(ctx: PdfDrawContext, page: PDFPage, font: EmbeddedFont): PDFName {
+function fontName(ctx: PdfDrawContext, page: PDFPage, font: PdfFontEntry): PDFName {
   let names = ctx.fontNames.get(page);
   if (!names) {
     names = new Map();
@@ -123,32 +135,35 @@ function colourOf(hex: string): [number, number, number] {
   return [((value >> 16) & 255) / 255, ((value >> 8) & 255) / 255, (value & 255) / 255];
 }
 
-function registerGlyphs(shaped: ShapedText<EmbeddedFont>): void {
-  for (const segment of shaped.segments) {
-    const font = segment.font;
-    for (const glyph of segment.glyphs) {
-      if (font.known.has(glyph.id)) continue;
-      font.known.add(glyph.id);
-      font.glyphs.push(glyph);
-    }
-  }
-}
-
-function drawGlyphs(
+async function drawGlyphs(
   ctx: PdfDrawContext,
   page: PDFPage,
   shaped: ShapedText<EmbeddedFont>,
   at: { x0: number; y0: number; sizePt: number; sx: number; color: string },
-): void {
+): Promise<void> {
   if (shaped.glyphs.length === 0) return;
-  registerGlyphs(shaped);
+  const entries = new Map<EmbeddedFont, PdfFontEntry>();
+  for (const segment of shaped.segments) {
+    let entry = entries.get(segment.font);
+    if (!entry) {
+      entry = await embed(ctx, segment.font);
+      entries.set(segment.font, entry);
+    }
+    // Every glyph drawn goes into the font's widths and Unicode map.
+    for (const glyph of segment.glyphs) {
+      if (entry.known.has(glyph.id)) continue;
+      entry.known.add(glyph.id);
+      entry.glyphs.push(glyph);
+    }
+  }
   const [r, g, b] = colourOf(at.color);
   const ops: PDFOperator[] = [pushGraphicsState(), setFillingRgbColor(r, g, b), beginText()];
   let current: EmbeddedFont | null = null;
   for (const glyph of shaped.glyphs) {
     if (glyph.font !== current) {
       current = glyph.font;
-      ops.push(setFontAndSize(fontName(ctx, page, current), at.sizePt));
+      const entry = entries.get(current) ?? (await embed(ctx, current));
+      ops.push(setFontAndSize(fontName(ctx, page, entry), at.sizePt));
     }
     ops.push(setTextMatrix(at.sx, 0, 0, 1, at.x0 + glyph.x * at.sx, at.y0 + glyph.dy));
     ops.push(showText(PDFHexString.of(glyph.glyphId.toString(16).padStart(4, "0"))));
@@ -189,7 +204,7 @@ async function drawTextBox(ctx: PdfDrawContext, page: PDFPage, pageHeight: numbe
   const d = (engine.descent / engine.unitsPerEm) * box.font.sizePt;
   const b = (box.h * k - (a - d)) / 2 + a;
   const y0 = pageHeight - (box.y * k + b);
-  drawGlyphs(ctx, page, shaped, { x0, y0, sizePt: box.font.sizePt, sx: box.scaleX, color: box.font.color });
+  await drawGlyphs(ctx, page, shaped, { x0, y0, sizePt: box.font.sizePt, sx: box.scaleX, color: box.font.color });
 }
 
 function drawLine(page: PDFPage, pageHeight: number, op: LineOp): void {
@@ -213,7 +228,7 @@ async function drawCrossing(ctx: PdfDrawContext, page: PDFPage, pageHeight: numb
   const { primary, shaped } = await shapeWith(ctx, op.font, op.text, op.dir);
   const engine = primary.engine;
   const y0 = cy - ((engine.ascent + engine.descent) / 2 / engine.unitsPerEm) * op.font.sizePt;
-  drawGlyphs(ctx, page, shaped, { x0: cx - shaped.widthPt / 2, y0, sizePt: op.font.sizePt, sx: 1, color: op.font.color });
+  await drawGlyphs(ctx, page, shaped, { x0: cx - shaped.widthPt / 2, y0, sizePt: op.font.sizePt, sx: 1, color: op.font.color });
 }
 
 async function drawImage(ctx: PdfDrawContext, page: PDFPage, pageHeight: number, op: ImageOp): Promise<void> {
@@ -305,8 +320,8 @@ export async function writeChequesPdf(
   }
   // The glyph lists must be in id order when pdf-lib writes the widths and the Unicode map.
   for (const pending of ctx.fonts.values()) {
-    const font = await pending;
-    font.glyphs.sort((left, right) => left.id - right.id);
+    const embedded = (await pending).embedded;
+    if (embedded) (await embedded).glyphs.sort((left, right) => left.id - right.id);
   }
   return doc.save();
 }

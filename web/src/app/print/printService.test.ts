@@ -95,7 +95,7 @@ describe("ChequeBlockedError", () => {
 
 describe("adjustmentsFor", () => {
   it("takes the explicit correction, then the saved one, then none", async () => {
-    const { deps } = harness({ savedAdjustments: async (name) => (name === "Office" ? { A: shift(9), B: shift(2) } : {}) });
+    const { deps } = harness({ savedAdjustments: async (name): Promise<Record<string, PrintAdjustment>> => (name === "Office" ? { A: shift(9), B: shift(2) } : {}) });
     const service = createPrintService(deps);
     const found = await service.adjustmentsFor([job("A"), job("B"), job("C"), job("A")], profile, { A: shift(1) });
     expect(found).toEqual([shift(1), shift(2), null, shift(1)]);
