@@ -2,11 +2,16 @@
  * Under test automation only, the page lets a desktop test print before any screen does: show a
  * document in the print container, then print it through the host. Never present in a normal start.
  */
+import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { decodeImages } from "../images";
+import type { ChequeJob } from "../model/cheque";
+import { exportChequesPdf } from "../pdf/exportChequesPdf";
+import { savePdf } from "../pdf/savePdf";
 import { isUnderTestAutomation } from "../platform/shell";
 import { printNative, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
 import { printDocumentStore, type PrintDocumentInput } from "./printDocument";
 import { PRINT_PAGE_CLASS, PRINT_ROOT_ID } from "./PrintRoot";
+import { printService, type PrintOptions } from "./printService";
 
 export const PRINT_TEST_HANDLE = "__TALLYQUILL_PRINT_TEST__";
 
@@ -16,6 +21,30 @@ export interface PrintTestHandle {
   /** Prints the shown pages once they are drawn, fonts and pictures included. */
   print(request: PrintRequest): Promise<NativePrintAnswer>;
   clear(): void;
+  /** Prints cheques through the print service: "printed", or the error it ended with. */
+  printJobs(jobs: ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<TestOutcome>;
+  /** Saves cheques as a PDF through the export: its answer, and the bytes made (Base64). */
+  exportPdf(jobs: ChequeJob[], fileName: string): Promise<TestOutcome & { path?: string | null; bytes?: string }>;
+}
+
+/** Errors do not cross the test driver: they come back as plain data. */
+export interface TestOutcome {
+  outcome: "done" | "failed";
+  name?: string;
+  code?: string;
+  message?: string;
+}
+
+function failure(reason: unknown): TestOutcome {
+  const error = reason instanceof Error ? reason : new Error(String(reason));
+  const code = (error as { code?: unknown }).code;
+  return { outcome: "failed", name: error.name, message: error.message, ...(typeof code === "string" ? { code } : {}) };
+}
+
+function base64(bytes: Uint8Array): string {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
 }
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
@@ -47,6 +76,26 @@ export function attachPrintTestHandle(): void {
     },
     clear() {
       printDocumentStore.getState().clear();
+    },
+    async printJobs(jobs, profile, options) {
+      try {
+        await printService.print(jobs, profile, options);
+        return { outcome: "done" };
+      } catch (reason) {
+        return failure(reason);
+      }
+    },
+    async exportPdf(jobs, fileName) {
+      let made: Uint8Array | null = null;
+      try {
+        const path = await exportChequesPdf(jobs, fileName, {
+          exportPdf: async (list) => (made = await printService.exportPdf(list)),
+          savePdf,
+        });
+        return { outcome: "done", path, ...(made ? { bytes: base64(made) } : {}) };
+      } catch (reason) {
+        return failure(reason);
+      }
     },
   };
   Object.defineProperty(window, PRINT_TEST_HANDLE, { value: Object.freeze(handle), configurable: false });
