@@ -1,20 +1,14 @@
-import fontkit from "@pdf-lib/fontkit";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { readFileSync } from "node:fs";
 import { decodePDFRawStream, PDFDict, PDFDocument, PDFName, PDFRawStream } from "pdf-lib";
-import { afterAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { chequeOf, fieldOf, imageOp, textOp } from "../cheque/testing/renders";
 import type { FieldFont } from "../model/template";
 import type { CrossingOp, FieldRender, LineOp } from "../render/types";
-import { shapeText, type ShapeFont, type ShapingEngine } from "./shapeText";
 import { loadNodeFont, nodeFontPath } from "./testing/nodeFonts";
+import { expectedLine, readLines } from "./testing/readBack";
 import { PT_PER_MM, writeChequesPdf, type PdfWriterDeps } from "./writeChequesPdf";
 
 const k = PT_PER_MM;
-const work = mkdtempSync(join(tmpdir(), "tallyquill-pdf-"));
-afterAll(() => rmSync(work, { recursive: true, force: true }));
 
 const latin: FieldFont = { family: "Noto Sans", sizePt: 11, weight: 400, color: "#102030", letterSpacing: 0 };
 const arabic: FieldFont = { family: "Noto Naskh Arabic", sizePt: 14, weight: 700, color: "#000000", letterSpacing: 0 };
@@ -32,50 +26,6 @@ function deps(loads: string[] = []): PdfWriterDeps {
       return { bytes: PNG, type: "png" };
     },
   };
-}
-
-interface Line {
-  xMin: number;
-  yMin: number;
-  xMax: number;
-  yMax: number;
-  text: string;
-}
-
-/** Each text line as pdftotext reads it: points from the page's top-left corner. */
-function readLines(bytes: Uint8Array): Line[] {
-  const file = join(work, `read-${Math.random().toString(36).slice(2)}.pdf`);
-  writeFileSync(file, bytes);
-  const html = execFileSync("pdftotext", ["-bbox-layout", file, "-"], { encoding: "utf8" });
-  const lines: Line[] = [];
-  for (const match of html.matchAll(/<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([\s\S]*?)<\/line>/g)) {
-    const words = [...(match[5] ?? "").matchAll(/>([^<]*)<\/word>/g)].map((word) => word[1]).join(" ");
-    lines.push({ xMin: Number(match[1]), yMin: Number(match[2]), xMax: Number(match[3]), yMax: Number(match[4]), text: words });
-  }
-  return lines;
-}
-
-const engines = new Map<string, ShapeFont>();
-function engineOf(font: FieldFont): ShapeFont & { engine: ShapingEngine } {
-  const path = nodeFontPath(font.family, font.weight);
-  let found = engines.get(path);
-  if (!found) {
-    found = { engine: fontkit.create(readFileSync(path)) as ShapingEngine };
-    engines.set(path, found);
-  }
-  return found;
-}
-
-/** Where the model and its formulas put a line: its ends and its baseline, in points from the top. */
-function expectedLine(op: ReturnType<typeof textOp>) {
-  const primary = engineOf(op.font);
-  const fallback = engineOf({ ...op.font, family: "Noto Naskh Arabic" });
-  const width = shapeText(op.text, op.dir, { primary, fallback }, op.font.sizePt).widthPt * op.scaleX;
-  const left = op.x * k;
-  const x0 = op.align === "center" ? left + (op.w * k - width) / 2 : op.align === "left" ? left : left + op.w * k - width;
-  const a = (primary.engine.ascent / primary.engine.unitsPerEm) * op.font.sizePt;
-  const d = (primary.engine.descent / primary.engine.unitsPerEm) * op.font.sizePt;
-  return { left: x0, right: x0 + width, baseline: op.y * k + (op.h * k - (a - d)) / 2 + a, ascent: a };
 }
 
 const MM_005 = 0.05 * k;

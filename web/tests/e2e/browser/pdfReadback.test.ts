@@ -1,0 +1,78 @@
+// PDFs made in Chromium from real renders (print fonts, canvas measuring) and read back with
+// pdftotext: every line's ends and baseline within 0.05 mm of the render model and the writer's
+// formulas, upright in each alignment and script, and turned 90° about its first zone's centre.
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { emptyChequeValues, type ChequeJob } from "@/app/model/cheque";
+import { newField } from "@/app/model/fields";
+import type { Field } from "@/app/model/template";
+import { expectedLine, readLines } from "@/app/pdf/testing/readBack";
+import type { ChequeRender, TextOp } from "@/app/render/types";
+import { openHarness, type HarnessSession } from "./support";
+
+const k = 72 / 25.4;
+const MM_005 = 0.05 * k;
+
+let harness: HarnessSession;
+beforeAll(async () => {
+  harness = await openHarness();
+});
+afterAll(async () => {
+  await harness?.close();
+});
+
+function payee(align: Field["align"], lang: "en" | "ar", rotation = 0): Field {
+  // A turned zone must stay on the 80 mm tall cheque.
+  const zone = rotation === 0 ? { x: 25, y: 30, w: 100, h: 9 } : { x: 55, y: 30, w: 40, h: 9 };
+  const field = newField("payee", { id: `payee_${align}_${lang}`, lang, zones: [zone] });
+  return { ...field, align, rotation };
+}
+
+function job(field: Field, name: string): ChequeJob {
+  return {
+    snapshot: { templateId: "t", name: "Readback", widthMm: 175, heightMm: 80, fields: [field], schemaVersion: 6 },
+    values: { ...emptyChequeValues(), payee: name },
+  };
+}
+
+async function makePdf(jobs: ChequeJob[]): Promise<{ renders: ChequeRender[]; pdf: Uint8Array }> {
+  await harness.open("pdf-readback", { params: { jobs } });
+  const text = await harness.page.textContent("#pdf-readback", { timeout: 30_000 });
+  const out = JSON.parse(text ?? "{}") as { renders?: ChequeRender[]; pdf?: string; error?: string };
+  if (!out.renders || !out.pdf) throw new Error(out.error ?? "no PDF made");
+  return { renders: out.renders, pdf: Uint8Array.from(Buffer.from(out.pdf, "base64")) };
+}
+
+const onlyText = (render: ChequeRender): TextOp => render.fields[0]!.ops[0] as TextOp;
+
+it.each([
+  ["left", "en", "Ada Lovelace Trading Co."],
+  ["center", "en", "Ada Lovelace Trading Co."],
+  ["right", "en", "Ada Lovelace Trading Co."],
+  ["left", "ar", "شركة الأمل للتجارة (Acme)"],
+  ["center", "ar", "شركة الأمل للتجارة (Acme)"],
+  ["right", "ar", "شركة الأمل للتجارة (Acme)"],
+] as const)("draws an %s-aligned %s line where the model puts it", async (align, lang, name) => {
+  const { renders, pdf } = await makePdf([job(payee(align, lang), name)]);
+  const op = onlyText(renders[0]!);
+  expect(op.align).toBe(align);
+  const expected = expectedLine(op);
+  const lines = readLines(pdf);
+  expect(lines).toHaveLength(1);
+  const line = lines[0]!;
+  expect(Math.abs(line.xMin - expected.left)).toBeLessThan(MM_005);
+  expect(Math.abs(line.xMax - expected.right)).toBeLessThan(MM_005);
+  expect(Math.abs(line.yMin + expected.ascent - expected.baseline)).toBeLessThan(MM_005);
+});
+
+it("turns a field 90° clockwise about the centre of its first zone", async () => {
+  const { renders, pdf } = await makePdf([job(payee("left", "en", 90), "Ada Lovelace")]);
+  const field = renders[0]!.fields[0]!;
+  const expected = expectedLine(onlyText(renders[0]!));
+  const [line] = readLines(pdf);
+  const ox = field.originX * k;
+  const oy = field.originY * k;
+  // Clockwise on the page (y down): (x, y) goes to (ox - (y - oy), oy + (x - ox)); the glyphs' tops face right.
+  expect(Math.abs(line!.yMin - (oy + (expected.left - ox)))).toBeLessThan(MM_005);
+  expect(Math.abs(line!.yMax - (oy + (expected.right - ox)))).toBeLessThan(MM_005);
+  expect(Math.abs(line!.xMax - expected.ascent - (ox - (expected.baseline - oy)))).toBeLessThan(MM_005);
+});
