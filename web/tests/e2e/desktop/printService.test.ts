@@ -116,6 +116,9 @@ describe("printing through the print service", () => {
       expect(size.widthMm).toBeCloseTo(210, 0);
       expect(size.heightMm).toBeCloseTo(297, 0);
     }
+    // The cheques themselves reached the paper, one per page.
+    const printedText = execFileSync("pdftotext", [join(jobsFolder, first!), "-"], { encoding: "utf8" });
+    expect(printedText.match(/TQ E2E Ada Lovelace/g)).toHaveLength(3);
     expect(await session!.execute(PRINT_ROOT_CHILDREN)).toBe(0);
 
     expect(await call("printJobs", three, profile)).toEqual({ outcome: "done" });
