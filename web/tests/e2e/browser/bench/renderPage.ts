@@ -13,7 +13,7 @@ import type { ChequeRender, RenderContext } from "@/app/render/types";
 
 const zone = (x: number, y: number, w: number, h: number): Zone => ({ x, y, w, h });
 
-function chequeTemplate(): ChequeSnapshot {
+export function chequeTemplate(): ChequeSnapshot {
   const fields: Field[] = [
     newField("fixed_text", { id: "pay", zones: [zone(140, 20, 30, 6)], patch: { source: { kind: "fixed", value: "Pay", valueAr: "ادفعوا لأمر" } } }),
     newField("payee", { id: "payee", zones: [zone(30, 20, 105, 7)] }),
@@ -57,7 +57,7 @@ function generator(seed: number) {
 const arabicNames = ["محمد عبد الرحمن السيد", "شركة النيل للتجارة والتوزيع", "فاطمة الزهراء أحمد", "مؤسسة الأمل للمقاولات العامة"];
 const englishNames = ["Ahmed Hassan", "Nile Trading and Distribution Co.", "Sara El-Masry", "Cairo Office Supplies LLC"];
 
-function chequeValues(count: number): ChequeValues[] {
+export function chequeValues(count: number): ChequeValues[] {
   const next = generator(4110);
   return Array.from({ length: count }, (_, i) => {
     const names = i % 2 === 0 ? arabicNames : englishNames;
