@@ -12,10 +12,25 @@ import { openHarness, type HarnessSession } from "./support";
 const k = 72 / 25.4;
 const MM_005 = 0.05 * k;
 
+const upright = [
+  ["left", "en", "Ada Lovelace Trading Co."],
+  ["center", "en", "Ada Lovelace Trading Co."],
+  ["right", "en", "Ada Lovelace Trading Co."],
+  ["left", "ar", "شركة الأمل للتجارة (Acme)"],
+  ["center", "ar", "شركة الأمل للتجارة (Acme)"],
+  ["right", "ar", "شركة الأمل للتجارة (Acme)"],
+] as const;
+
 let harness: HarnessSession;
+/** One PDF for the whole file: the upright cheques in order, then the turned one. */
+let made: { renders: ChequeRender[]; pdf: Uint8Array };
 beforeAll(async () => {
   harness = await openHarness();
-});
+  made = await makePdf([
+    ...upright.map(([align, lang, name]) => job(payee(align, lang), name)),
+    job(payee("left", "en", 90), "Ada Lovelace"),
+  ]);
+}, 60_000);
 afterAll(async () => {
   await harness?.close();
 });
@@ -44,19 +59,11 @@ async function makePdf(jobs: ChequeJob[]): Promise<{ renders: ChequeRender[]; pd
 
 const onlyText = (render: ChequeRender): TextOp => render.fields[0]!.ops[0] as TextOp;
 
-it.each([
-  ["left", "en", "Ada Lovelace Trading Co."],
-  ["center", "en", "Ada Lovelace Trading Co."],
-  ["right", "en", "Ada Lovelace Trading Co."],
-  ["left", "ar", "شركة الأمل للتجارة (Acme)"],
-  ["center", "ar", "شركة الأمل للتجارة (Acme)"],
-  ["right", "ar", "شركة الأمل للتجارة (Acme)"],
-] as const)("draws an %s-aligned %s line where the model puts it", async (align, lang, name) => {
-  const { renders, pdf } = await makePdf([job(payee(align, lang), name)]);
-  const op = onlyText(renders[0]!);
+it.each(upright.map((row, index) => [...row, index] as const))("draws an %s-aligned %s line where the model puts it", (align, _lang, _name, index) => {
+  const op = onlyText(made.renders[index]!);
   expect(op.align).toBe(align);
   const expected = expectedLine(op);
-  const lines = readLines(pdf);
+  const lines = readLines(made.pdf, index + 1);
   expect(lines).toHaveLength(1);
   const line = lines[0]!;
   expect(Math.abs(line.xMin - expected.left)).toBeLessThan(MM_005);
@@ -64,11 +71,11 @@ it.each([
   expect(Math.abs(line.yMin + expected.ascent - expected.baseline)).toBeLessThan(MM_005);
 });
 
-it("turns a field 90° clockwise about the centre of its first zone", async () => {
-  const { renders, pdf } = await makePdf([job(payee("left", "en", 90), "Ada Lovelace")]);
-  const field = renders[0]!.fields[0]!;
-  const expected = expectedLine(onlyText(renders[0]!));
-  const [line] = readLines(pdf);
+it("turns a field 90° clockwise about the centre of its first zone", () => {
+  const turned = made.renders[upright.length]!;
+  const field = turned.fields[0]!;
+  const expected = expectedLine(onlyText(turned));
+  const [line] = readLines(made.pdf, upright.length + 1);
   const ox = field.originX * k;
   const oy = field.originY * k;
   // Clockwise on the page (y down): (x, y) goes to (ox - (y - oy), oy + (x - ox)); the glyphs' tops face right.

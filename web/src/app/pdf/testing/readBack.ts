@@ -21,13 +21,13 @@ export interface ReadLine {
   text: string;
 }
 
-/** Each text line of the first page as pdftotext reads it: points from the page's top-left corner. */
-export function readLines(bytes: Uint8Array): ReadLine[] {
+/** Each text line of a page (1 = the first) as pdftotext reads it: points from the page's top-left corner. */
+export function readLines(bytes: Uint8Array, page = 1): ReadLine[] {
   const work = mkdtempSync(join(tmpdir(), "tallyquill-readback-"));
   try {
     const file = join(work, "read.pdf");
     writeFileSync(file, bytes);
-    const html = execFileSync("pdftotext", ["-bbox-layout", file, "-"], { encoding: "utf8" });
+    const html = execFileSync("pdftotext", ["-bbox-layout", "-f", String(page), "-l", String(page), file, "-"], { encoding: "utf8" });
     const lines: ReadLine[] = [];
     const pattern = /<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([\s\S]*?)<\/line>/g;
     for (const match of html.matchAll(pattern)) {
