@@ -36,7 +36,9 @@ export function AnimatedOutlet() {
   const viewKey = viewKeyFor(location.pathname);
 
   const rtl = textDirection(i18n.language) === "rtl";
-  const offset = reduced ? 0 : enterOffset(moves.current.direction, rtl);
+  // Reduced motion (the user's setting or the system's) zeroes the durations: nothing slides then.
+  const still = reduced || tokens.slow === 0;
+  const offset = still ? 0 : enterOffset(moves.current.direction, rtl);
   return (
     <AnimatePresence mode="wait" initial={false}>
       <motion.div
