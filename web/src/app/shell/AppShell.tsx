@@ -63,7 +63,8 @@ export function AppShell() {
   );
 
   return (
-    <>
+    // `data-notice-pending` tells whether the notice may still claim the banner row.
+    <div className="contents" data-notice-pending={noticePending}>
       <AppFrame
         brand={<BrandMark name={APP_NAME} />}
         navMode={navMode}
@@ -90,7 +91,7 @@ export function AppShell() {
       </AppFrame>
       {notice.dialog}
       <OnboardingHost noticePending={noticePending} />
-    </>
+    </div>
   );
 }
 
