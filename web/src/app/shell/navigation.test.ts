@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { splitBrandName } from "./BrandMark";
 import { advanceTrack, enterOffset, startTrack, type NavigationAction } from "./historyTrack";
 import { crumbsFor, navItems, navModeFor, railModeFor, viewKeyFor, widthClassOf } from "./navigation";
 import type { NavMenu } from "../prefs/uiSettings";
@@ -81,5 +82,18 @@ describe("the history track", () => {
     ["back", true, 12],
   ] as const)("a %s move (right to left: %s) enters from %i px", (direction, rtl, offset) => {
     expect(enterOffset(direction, rtl)).toBe(offset);
+  });
+});
+
+describe("a brand name set as text", () => {
+  it.each([
+    ["TallyQuill", ["Tally", "Quill"]],
+    ["MyChequeBook", ["MyCheque", "Book"]],
+    ["Pay2Go", ["Pay2", "Go"]],
+    ["Tallyquill", ["Tallyquill", ""]],
+    ["ACME", ["ACME", ""]],
+    ["", ["", ""]],
+  ])("%j splits into %j", (name, parts) => {
+    expect(splitBrandName(name)).toEqual(parts);
   });
 });

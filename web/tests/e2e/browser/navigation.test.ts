@@ -14,16 +14,23 @@ const texts = {
 const railViews = ["templates", "fill", "batch", "history", "settings"];
 
 // Records the offset each entering screen starts from (its first inline transform).
-// Address changes keep the document, so the observer is installed once and the list emptied.
+// Records the offset each entering screen starts from (its first inline transform), and the title
+// each leaving screen still showed as it went. Address changes keep the document, so the observer
+// is installed once and the lists emptied.
 const SLIDE_PROBE = `
   const first = !window.__slides;
   window.__slides = [];
+  window.__left = [];
   if (first) new MutationObserver((records) => {
-    for (const record of records) for (const node of record.addedNodes)
-      if (node instanceof HTMLElement && node.dataset.view) {
-        const match = /translateX\\((-?[0-9.]+)px\\)/.exec(node.style.transform);
-        window.__slides.push([node.dataset.view, match ? Number(match[1]) : 0]);
-      }
+    for (const record of records) {
+      for (const node of record.addedNodes)
+        if (node instanceof HTMLElement && node.dataset.view) {
+          const match = /translateX\\((-?[0-9.]+)px\\)/.exec(node.style.transform);
+          window.__slides.push([node.dataset.view, match ? Number(match[1]) : 0]);
+        }
+      for (const node of record.removedNodes)
+        if (node instanceof HTMLElement && node.dataset.view) window.__left.push([node.dataset.view, node.querySelector("h2")?.textContent]);
+    }
   }).observe(document.body, { childList: true, subtree: true });
 `;
 
@@ -131,6 +138,12 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
       ["batch", ahead],
       ["templates", -ahead],
       ["batch", ahead],
+    ]);
+    // A leaving screen keeps its own content until it is gone, never the next route's.
+    expect(await page.evaluate(() => (window as unknown as { __left: unknown[] }).__left)).toEqual([
+      ["templates", t.rail[0]],
+      ["batch", t.rail[2]],
+      ["templates", t.rail[0]],
     ]);
     const chevron = await open("/templates/new", "wizard").then(() =>
       page.locator("[data-crumb-chevron]").evaluate((icon) => getComputedStyle(icon).scale),
