@@ -20,13 +20,17 @@ afterAll(async () => {
   await session?.dispose();
 });
 
-/** Ends the running copy, keeping its data, and starts the program again on it. */
-async function restart(): Promise<DesktopSession> {
-  if (session) {
-    folder = session.folder;
-    await session.dispose({ keepFolder: true });
-    session = null;
-  }
+/** Ends the running copy, keeping its data folder for the next start. */
+async function stop(): Promise<void> {
+  if (!session) return;
+  folder = session.folder;
+  await session.dispose({ keepFolder: true });
+  session = null;
+}
+
+/** Starts the program (again on the kept data, if any) and waits for the frame. */
+async function start(): Promise<DesktopSession> {
+  await stop();
   session = await launchDesktop(folder ? { folder } : {});
   await session.waitForStderr(READY);
   await session.waitFor("return !!document.querySelector('[data-rail]')");
@@ -44,7 +48,7 @@ const warningBanner = (app: DesktopSession) => app.waitFor<string>("return docum
 
 describe("the frame in the program", () => {
   it("reaches every rail entry's screen with the keyboard", async () => {
-    const app = await restart();
+    const app = await start();
     const entries: Array<[label: string, view: string]> = [
       ["Templates", "templates"],
       ["Single cheque", "fill"],
@@ -70,21 +74,23 @@ describe("the frame in the program", () => {
   });
 
   it("shows the corrections notice stored between two starts until it is dismissed", async () => {
+    await stop();
     writeSetting(NOTICE_KEY, { at: "2026-12-01T10:00:00.000Z", printers: ["Office laser"], dismissedAt: null });
-    let app = await restart();
+    let app = await start();
     expect(await warningBanner(app)).toContain(alignmentEn.resetNotice.title);
 
     // Only the paper changed (no printer had corrections), and the user reads Arabic.
+    await stop();
     writeSetting(NOTICE_KEY, { at: "2026-12-01T10:00:00.000Z", printers: [], dismissedAt: null });
     writeSetting("language", "ar");
-    app = await restart();
+    app = await start();
     expect(await app.execute("return [document.documentElement.lang, document.documentElement.dir]")).toEqual(["ar", "rtl"]);
     expect(await warningBanner(app)).toContain(alignmentAr.resetNotice.paper.title);
     await app.execute("document.querySelector(`[data-banner-row] button[aria-label='${arguments[0]}']`).focus()", alignmentAr.resetNotice.dismiss);
     await app.pressKeys(ENTER);
     await app.waitFor("return !document.querySelector('[data-banner-row]')");
 
-    app = await restart();
+    app = await start();
     await app.waitFor("return document.querySelector('[data-notice-pending]')?.dataset.noticePending === 'false'");
     expect(await app.execute("return !!document.querySelector('[data-banner-row]')")).toBe(false);
     expect(JSON.parse(sql(`SELECT value FROM settings WHERE key = '${NOTICE_KEY}'`)).dismissedAt).toMatch(/^\d{4}-\d\d-\d\dT/);
