@@ -1,32 +1,10 @@
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { HashRouter, Route, Routes } from "react-router-dom";
 import { PrintRoot } from "../print/PrintRoot";
+import { AppRouter } from "../shell/appRouter";
 import { loadPrintFonts } from "../render/fonts";
 import { ToastProvider } from "../ui/Toast";
-import { APP_NAME } from "./constants";
 import { ServicesGate } from "./ServicesGate";
-
-/**
- * Stands where the router and its frame go (their screens come later): every address shows the
- * product's first screen.
- */
-function AppRouter() {
-  return (
-    <HashRouter>
-      <Routes>
-        <Route
-          path="*"
-          element={
-            <main className="p-8 text-lg" data-screen="start">
-              {APP_NAME}
-            </main>
-          }
-        />
-      </Routes>
-    </HashRouter>
-  );
-}
 
 /** The page's toasts: the kit's provider, its close buttons labelled with the common "Close". */
 export function AppToastProvider({ children }: { children: ReactNode }) {

@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
 
-const READY = '[data-screen="start"]';
+const READY = "[data-rail]";
 
 // Counts the page's print requests, the browser's print and the context menus the page let through;
 // installed after start-up, so it sees what the page's own listeners decided.

@@ -23,7 +23,7 @@ async function start(beforeLoad?: string): Promise<ChromiumSession> {
   return browser;
 }
 
-const READY = '[data-screen="start"]';
+const READY = "[data-rail]";
 
 async function documentState(session: ChromiumSession) {
   return session.page.evaluate(() => ({

@@ -8,7 +8,7 @@ import { TEMPLATE_SCHEMA_VERSION } from "@/app/model/template";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok templates=(\d+) lang=(\w+)\n/;
-const SCREEN_SHOWN = "return !!document.querySelector('[data-screen=\"start\"]')";
+const SCREEN_SHOWN = "return !!document.querySelector('[data-rail]')";
 
 let session: DesktopSession | null = null;
 afterEach(async () => {

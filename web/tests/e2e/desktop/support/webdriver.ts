@@ -120,6 +120,19 @@ export class DesktopSession {
     }
   }
 
+  /**
+   * Presses keys one after another on the window's keyboard (W3C actions): the element with the
+   * focus receives them as a user's typing. Special keys by their WebDriver code points.
+   */
+  async pressKeys(...keys: string[]): Promise<void> {
+    const actions = keys.flatMap((value) => [
+      { type: "keyDown", value },
+      { type: "keyUp", value },
+    ]);
+    await this.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await this.command("DELETE", "/actions");
+  }
+
   async title(): Promise<string> {
     return (await this.command("GET", "/title")) as string;
   }

@@ -1,0 +1,99 @@
+import { describe, expect, it } from "vitest";
+import { splitBrandName } from "./BrandMark";
+import { advanceTrack, enterOffset, startTrack, type NavigationAction } from "./historyTrack";
+import { crumbsFor, navItems, navModeFor, railModeFor, viewKeyFor, widthClassOf } from "./navigation";
+import type { NavMenu } from "../prefs/uiSettings";
+
+describe("what a path shows", () => {
+  it.each([
+    ["/", "templates", ["nav.templates"], "templates"],
+    ["/templates/new", "wizard", ["nav.templates", "crumbs.newTemplate"], "templates"],
+    ["/templates/abc", "editor", ["nav.templates", "crumbs.editTemplate"], "templates"],
+    ["/fill", "fill", ["nav.fill"], "fill"],
+    ["/fill/abc", "fill", ["nav.fill"], "fill"],
+    ["/batch", "batch", ["nav.batch"], "batch"],
+    ["/history", "history", ["nav.history"], "history"],
+    ["/history/batch/b1", "historyBatch", ["nav.history", "crumbs.batch"], "history"],
+    ["/settings", "settings", ["nav.settings"], "settings"],
+    // Addresses no route matches are not found, however much they look like a rail entry.
+    ["/templates", "notFound", ["errors.notFound"], "templates"],
+    ["/fill/a/b", "notFound", ["errors.notFound"], "fill"],
+    ["/history/batch", "notFound", ["errors.notFound"], "history"],
+    ["/nowhere", "notFound", ["errors.notFound"], undefined],
+  ])("%s: view %s, crumbs %j, rail entry %s", (path, view, crumbs, active) => {
+    expect(viewKeyFor(path)).toBe(view);
+    expect(crumbsFor(path)).toEqual(crumbs);
+    expect(navItems.filter((item) => item.isActive(path)).map((item) => item.key)).toEqual(active ? [active] : []);
+  });
+});
+
+describe("the rail's width", () => {
+  const menus: NavMenu[] = ["auto", "expanded", "icons"];
+  // window width -> navMenu -> [list path, editor path]
+  const expected: Record<number, Record<NavMenu, [string, string]>> = {
+    1100: { auto: ["icons", "icons"], expanded: ["full", "full"], icons: ["icons", "icons"] },
+    1300: { auto: ["full", "icons"], expanded: ["full", "full"], icons: ["icons", "icons"] },
+    1700: { auto: ["full", "full"], expanded: ["full", "full"], icons: ["icons", "icons"] },
+  };
+  const rows = Object.entries(expected).flatMap(([width, byMenu]) => menus.map((menu) => [Number(width), menu, byMenu[menu]] as const));
+
+  it.each(rows)("at %i px with %s: list and editor rails are %j", (width, menu, [list, editor]) => {
+    const widthClass = widthClassOf(width);
+    const rail = (isEditor: boolean) => railModeFor(navModeFor(menu, isEditor, widthClass === "wide"), isEditor, widthClass);
+    expect([rail(false), rail(true)]).toEqual([list, editor]);
+  });
+
+  it("asks for the icon rail in the editor below the wide width, and leaves the rest to the frame", () => {
+    expect(navModeFor("auto", true, false)).toBe("icons");
+    expect(navModeFor("auto", true, true)).toBe("auto");
+    expect(navModeFor("auto", false, false)).toBe("auto");
+    expect([widthClassOf(1199), widthClassOf(1200), widthClassOf(1599), widthClassOf(1600)]).toEqual(["compact", "regular", "regular", "wide"]);
+  });
+});
+
+describe("the history track", () => {
+  const walk = (steps: Array<[string, NavigationAction]>) => {
+    let track = startTrack("a");
+    const directions: string[] = [];
+    for (const [key, action] of steps) {
+      const next = advanceTrack(track, key, action);
+      track = next.track;
+      directions.push(next.direction);
+    }
+    return { track, directions };
+  };
+
+  it.each<[string, Array<[string, NavigationAction]>, string[], string[], number]>([
+    ["push appends", [["b", "PUSH"], ["c", "PUSH"]], ["forward", "forward"], ["a", "b", "c"], 2],
+    ["back then forward", [["b", "PUSH"], ["c", "PUSH"], ["a", "POP"], ["b", "POP"]], ["forward", "forward", "back", "forward"], ["a", "b", "c"], 1],
+    ["a push after going back drops the later entries", [["b", "PUSH"], ["c", "PUSH"], ["a", "POP"], ["d", "PUSH"]], ["forward", "forward", "back", "forward"], ["a", "d"], 1],
+    ["replace swaps the current key", [["b", "PUSH"], ["x", "REPLACE"]], ["forward", "forward"], ["a", "x"], 1],
+    ["an unknown key starts a new track", [["b", "PUSH"], ["zz", "POP"]], ["forward", "back"], ["zz"], 0],
+  ])("%s", (_name, steps, directions, keys, index) => {
+    const result = walk(steps);
+    expect(result.directions).toEqual(directions);
+    expect(result.track).toEqual({ keys, index });
+  });
+
+  it.each([
+    ["forward", false, 12],
+    ["back", false, -12],
+    ["forward", true, -12],
+    ["back", true, 12],
+  ] as const)("a %s move (right to left: %s) enters from %i px", (direction, rtl, offset) => {
+    expect(enterOffset(direction, rtl)).toBe(offset);
+  });
+});
+
+describe("a brand name set as text", () => {
+  it.each([
+    ["TallyQuill", ["Tally", "Quill"]],
+    ["MyChequeBook", ["MyCheque", "Book"]],
+    ["Pay2Go", ["Pay2", "Go"]],
+    ["Tallyquill", ["Tallyquill", ""]],
+    ["ACME", ["ACME", ""]],
+    ["", ["", ""]],
+  ])("%j splits into %j", (name, parts) => {
+    expect(splitBrandName(name)).toEqual(parts);
+  });
+});

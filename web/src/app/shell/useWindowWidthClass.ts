@@ -1,0 +1,33 @@
+import { useSyncExternalStore } from "react";
+import { breakpoints, type WidthClass } from "./navigation";
+
+const queries = () =>
+  typeof matchMedia === "function"
+    ? { regular: matchMedia(`(min-width: ${breakpoints.regular}px)`), wide: matchMedia(`(min-width: ${breakpoints.wide}px)`) }
+    : null;
+
+function subscribe(onChange: () => void): () => void {
+  const lists = queries();
+  if (!lists) return () => {};
+  lists.regular.addEventListener("change", onChange);
+  lists.wide.addEventListener("change", onChange);
+  return () => {
+    lists.regular.removeEventListener("change", onChange);
+    lists.wide.removeEventListener("change", onChange);
+  };
+}
+
+function snapshot(): WidthClass {
+  const lists = queries();
+  if (!lists) return "regular";
+  if (lists.wide.matches) return "wide";
+  return lists.regular.matches ? "regular" : "compact";
+}
+
+/** The window's width class, following resizes: "wide" from 1600 px, "regular" from 1200 px. */
+export function useWindowWidthClass(): WidthClass {
+  return useSyncExternalStore(subscribe, snapshot, () => "regular");
+}
+
+/** The template editor's name for the same classes. */
+export const useWindowSizeClass = useWindowWidthClass;

@@ -1,0 +1,5 @@
+import { ComingSoon } from "../../app/shell/ComingSoon";
+
+export function BatchScreen() {
+  return <ComingSoon titleKey="nav.batch" />;
+}

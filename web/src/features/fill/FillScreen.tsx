@@ -1,0 +1,5 @@
+import { ComingSoon } from "../../app/shell/ComingSoon";
+
+export function FillScreen() {
+  return <ComingSoon titleKey="nav.fill" />;
+}

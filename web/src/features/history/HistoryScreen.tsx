@@ -1,0 +1,5 @@
+import { ComingSoon } from "../../app/shell/ComingSoon";
+
+export function HistoryScreen() {
+  return <ComingSoon titleKey="nav.history" />;
+}

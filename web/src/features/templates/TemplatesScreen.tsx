@@ -1,0 +1,5 @@
+import { ComingSoon } from "../../app/shell/ComingSoon";
+
+export function TemplatesScreen() {
+  return <ComingSoon titleKey="nav.templates" />;
+}

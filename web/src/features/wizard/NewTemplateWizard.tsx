@@ -1,0 +1,5 @@
+import { ComingSoon } from "../../app/shell/ComingSoon";
+
+export function NewTemplateWizard() {
+  return <ComingSoon titleKey="crumbs.newTemplate" />;
+}
