@@ -9,10 +9,10 @@ BENCH_BUILD := $(BUILD)/host-bench
 JOBS        ?= $(shell nproc)
 WEB_SOURCES := $(shell find web/src web/public web/index.html web/vite.config.ts web/package-lock.json -type f 2>/dev/null)
 
-.PHONY: help setup web host run test test-host test-web test-browser test-desktop bench clean
+.PHONY: help setup web host run test test-host test-web test-browser test-desktop test-e2e bench clean
 
 help: ## list the targets
-	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 16
+	@grep -E '^[a-z0-9-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 16
 
 setup: ## install missing Debian packages and the pinned npm packages
 	@scripts/setup.sh
@@ -29,8 +29,10 @@ host: web ## build the desktop program (build/host/tallyquill)
 run: host ## build everything and start the program
 	@$(HOST_BUILD)/tallyquill
 
+# The two suites that drive a real browser engine run one after the other: each starts pages against
+# timers of its own, and sharing the machine's cores with each other made start-ups late, not wrong.
 test: web ## set up, build, then run every suite (host, web, browser, desktop)
-	@$(MAKE) --no-print-directory -j4 --output-sync=target test-host test-web test-browser test-desktop
+	@$(MAKE) --no-print-directory -j3 --output-sync=target test-host test-web test-e2e
 	@echo "make test: all suites passed"
 
 test-host: web ## host unit tests (GoogleTest, ASan + UBSan)
@@ -50,6 +52,10 @@ test-desktop: host ## the real program under Xvfb (WebKitWebDriver)
 	@if ls web/tests/e2e/desktop/*.test.ts >/dev/null 2>&1; then \
 	  cd web && TALLYQUILL_BIN=$(abspath $(HOST_BUILD))/tallyquill xvfb-run -a npx vitest run --config vitest.desktop.config.ts; \
 	else echo "test-desktop: no desktop suites yet"; fi
+
+test-e2e: host ## the browser suites, then the desktop suites
+	@$(MAKE) --no-print-directory test-browser
+	@$(MAKE) --no-print-directory test-desktop
 
 bench: host ## benchmarks; figures go to the README's Performance section
 	@cmake -S host -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF -DTQ_BENCH=ON >/dev/null
