@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 const installer = vi.hoisted(() => ({ ask: vi.fn<() => Promise<"ar" | "en" | null>>() }));
 const rendered = vi.hoisted(() => ({ count: 0, titleAtAsk: "" }));
@@ -26,6 +26,12 @@ async function freshStart() {
 }
 
 describe("startApp", () => {
+  // startApp's first import compiles the whole page (frame, routes, every screen); on a busy machine
+  // that alone can outlast a test. Compiling it once here leaves each test only its own start.
+  beforeAll(async () => {
+    await import("./startApp");
+  }, 120_000);
+
   beforeEach(() => {
     localStorage.clear();
     installer.ask.mockReset();
