@@ -151,3 +151,26 @@ export function announceMeasure(measure: GestureMeasure, t: Translate): string {
       return t("handles.announce.angle", { angle: formatAngle(measure.deg) });
   }
 }
+
+export interface FlowSegment {
+  from: { x: number; y: number };
+  to: { x: number; y: number };
+}
+
+/**
+ * Where the text runs on from one zone to the next: from the end of a zone's last line to the
+ * start of the next zone's first (bottom-right to top-left, mirrored for right-to-left text).
+ */
+export function zoneFlowSegments(zones: readonly Zone[], rtl: boolean): FlowSegment[] {
+  const out: FlowSegment[] = [];
+  for (let i = 0; i + 1 < zones.length; i += 1) {
+    const a = zones[i]!;
+    const b = zones[i + 1]!;
+    out.push(
+      rtl
+        ? { from: { x: a.x, y: a.y + a.h }, to: { x: b.x + b.w, y: b.y } }
+        : { from: { x: a.x + a.w, y: a.y + a.h }, to: { x: b.x, y: b.y } },
+    );
+  }
+  return out;
+}
