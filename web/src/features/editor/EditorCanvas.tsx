@@ -30,7 +30,6 @@ import {
   fitZoom,
   isTinyZone,
   PX_PER_MM,
-  RULER_PX,
   visibleFieldsInReadingOrder,
   wheelZoom,
   zoneFlowSegments,
@@ -115,7 +114,9 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
   const backgroundOpacity = editorStore((s) => s.backgroundOpacity);
   const showScan = editorStore((s) => s.showScan);
   const liveKind = gestureViewStore((s) => s.view?.kind ?? null);
-  const sideDrag = gestureViewStore((s) => (s.view?.kind === "resize" && s.view.handle.length === 1 ? { key: zoneKey(s.view.ref), side: s.view.handle } : null));
+  // A text, not an object: a new object on every frame would re-render the whole canvas.
+  const sideDragKey = gestureViewStore((s) => (s.view?.kind === "resize" && s.view.handle.length === 1 ? `${zoneKey(s.view.ref)}|${s.view.handle}` : null));
+  const sideDrag = sideDragKey ? { key: sideDragKey.slice(0, sideDragKey.lastIndexOf("|")), side: sideDragKey.slice(sideDragKey.lastIndexOf("|") + 1) } : null;
 
   const rootRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<HTMLDivElement>(null);
@@ -352,8 +353,6 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
     "--tq-zoom": String(zoom),
   } as CSSProperties;
 
-  const highlight = useSelectionHighlight(template, selection);
-
   return (
     <div
       ref={rootRef}
@@ -375,16 +374,8 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
       )}
       <div className="tq-canvas-grid" dir="ltr">
         <div className="tq-ruler-corner" />
-        <div className="tq-ruler-strip" data-ruler-strip="horizontal">
-          <div style={{ transform: `translateX(${offsetX}px)` }}>
-            <EditorRuler orientation="horizontal" lengthMm={template.widthMm} zoom={zoom} highlight={highlight?.x ?? null} />
-          </div>
-        </div>
-        <div className="tq-ruler-strip" data-ruler-strip="vertical">
-          <div style={{ transform: `translateY(${offsetY}px)` }}>
-            <EditorRuler orientation="vertical" lengthMm={template.heightMm} zoom={zoom} highlight={highlight?.y ?? null} />
-          </div>
-        </div>
+        <CanvasRulers template={template} selection={selection} zoom={zoom} offsetX={offsetX} offsetY={offsetY} />
+        <div className="tq-viewport-cell">
         <div
           ref={viewportRef}
           className="tq-viewport"
@@ -497,6 +488,7 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
             </div>
           </div>
         </div>
+        </div>
       </div>
     </div>
   );
@@ -509,11 +501,14 @@ function handleButtons(root: HTMLElement | null): HTMLElement[] {
   );
 }
 
-/** The extent of the selected zones on each axis, as drawn (turned fields by their turned bounds). */
-function useSelectionHighlight(template: Template, selection: readonly ZoneRef[]) {
-  const view = gestureViewStore((s) => s.view);
-  return useMemo(() => {
-    if (view) return { x: { startMm: view.span.x, endMm: view.span.x + view.span.w }, y: { startMm: view.span.y, endMm: view.span.y + view.span.h } };
+/**
+ * The two rulers, lined up with the sheet, with the live gesture's span or the selection's extent
+ * highlighted. Its own component: the span changes every frame of a drag, the canvas must not.
+ */
+function CanvasRulers({ template, selection, zoom, offsetX, offsetY }: { template: Template; selection: readonly ZoneRef[]; zoom: number; offsetX: number; offsetY: number }) {
+  const span = gestureViewStore((s) => s.view?.span ?? null);
+  const highlight = useMemo(() => {
+    if (span) return { x: { startMm: span.x, endMm: span.x + span.w }, y: { startMm: span.y, endMm: span.y + span.h } };
     if (selection.length === 0) return null;
     const rects = template.fields.flatMap((f) => {
       const bounds = fieldZoneBounds(f);
@@ -521,7 +516,21 @@ function useSelectionHighlight(template: Template, selection: readonly ZoneRef[]
     });
     const b = boundsOf(rects);
     return b ? { x: { startMm: b.x, endMm: b.x + b.w }, y: { startMm: b.y, endMm: b.y + b.h } } : null;
-  }, [view, template, selection]);
+  }, [span, template, selection]);
+  return (
+    <>
+      <div className="tq-ruler-strip" data-ruler-strip="horizontal">
+        <div style={{ transform: `translateX(${offsetX}px)` }}>
+          <EditorRuler orientation="horizontal" lengthMm={template.widthMm} zoom={zoom} highlight={highlight?.x ?? null} />
+        </div>
+      </div>
+      <div className="tq-ruler-strip" data-ruler-strip="vertical">
+        <div style={{ transform: `translateY(${offsetY}px)` }}>
+          <EditorRuler orientation="vertical" lengthMm={template.heightMm} zoom={zoom} highlight={highlight?.y ?? null} />
+        </div>
+      </div>
+    </>
+  );
 }
 
 /** Letters on the zones of each selected field with several zones, and its flow arrows. */
