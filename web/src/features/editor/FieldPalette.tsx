@@ -9,18 +9,12 @@ import type { Template } from "@/app/model/template";
 import { AddFieldTile, IconButton, TextInput } from "@/app/ui";
 import { editorStore } from "./editorStore";
 import { FieldList } from "./FieldList";
-import { fieldPresets, placeNewField, PRESET_DRAG_TYPE, presetGroups, type FieldPreset } from "./presets";
+import { fieldPresets, matchPresets, placeNewField, PRESET_DRAG_TYPE, presetGroups, type FieldPreset } from "./presets";
 import { presetIcons } from "./presetIcons";
 
 export interface FieldPaletteProps {
   template: Template;
   mode: "docked" | "rail";
-}
-
-/** The presets a search matches: English labels without case, Arabic labels as typed. */
-export function matchPresets(query: string): FieldPreset[] {
-  const q = query.trim().toLowerCase();
-  return fieldPresets.filter((p) => q === "" || p.label.en.toLowerCase().includes(q) || p.label.ar.includes(q));
 }
 
 function startDrag(event: DragEvent, preset: FieldPreset) {

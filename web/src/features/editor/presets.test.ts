@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { fieldZoneBounds, boundsOf } from "@/app/model/geometry";
 import { fieldSchema } from "@/app/model/template";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
-import { fieldPresets, findFieldPreset, placeDroppedField, placeNewField, presetBandLimit, type PresetContext } from "./presets";
+import { fieldPresets, findFieldPreset, matchPresets, placeDroppedField, placeNewField, presetBandLimit, type PresetContext } from "./presets";
 
 const cheque: PresetContext = { widthMm: 175, heightMm: 80, lang: "en" };
 const zonesOf = (id: string, context: PresetContext = cheque) => findFieldPreset(id)!.create(context).zones;
@@ -60,6 +60,13 @@ describe("field presets", () => {
     expect(findFieldPreset("amount_words_2lines")!.create(cheque).fit).toMatchObject({ minSizePt: 10, condenseTo: 0.92, wrapZones: true });
     expect(findFieldPreset("nope")).toBeUndefined();
   });
+});
+
+it("finds presets by English words in any case and by Arabic words", () => {
+  const ids = (query: string) => matchPresets(query).map((p) => p.id);
+  expect(ids("  AMOUNT ")).toEqual(["amount_number", "amount_number_guarded", "amount_words_1line", "amount_words_2lines"]);
+  expect(ids("تاريخ")).toEqual(["date", "date_boxes", "not_valid_before"]);
+  expect(ids("")).toHaveLength(27);
 });
 
 describe("placing a new field", () => {

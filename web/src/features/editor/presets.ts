@@ -440,6 +440,12 @@ export function findFieldPreset(id: string): FieldPreset | undefined {
   return fieldPresets.find((preset) => preset.id === id);
 }
 
+/** The presets a palette search matches: English labels without case, Arabic labels as typed. */
+export function matchPresets(query: string): FieldPreset[] {
+  const q = query.trim().toLowerCase();
+  return fieldPresets.filter((p) => q === "" || p.label.en.toLowerCase().includes(q) || p.label.ar.includes(q));
+}
+
 export const usualFields: readonly string[] = ["payee", "date", "amount_number", "amount_words_2lines"];
 
 // ---------------------------------------------------------------------------------------------
