@@ -255,6 +255,8 @@ describe("keyboard", () => {
 
   it("resizes from a side handle and turns from the knob, reading the result aloud", async () => {
     await show({ template: templateOf([text("a", 20, 10, 40, 7)]) });
+    // Side handles need 48 screen px of side: zoomed in, the 7 mm side has its pill.
+    await page().evaluate(() => window.editorStore!.getState().setUserZoom(2));
     await page().click(zoneSel("a"));
     await page().focus('[data-handle="6"]');
     await page().keyboard.press("ArrowRight");
