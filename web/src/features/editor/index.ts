@@ -10,3 +10,8 @@ export {
 export { applySampleMode, editorSampleValues, sampleModes, type SampleMode } from "./sampleData";
 export { computeEditorWarnings, type EditorWarnings, type OverflowWarning } from "./warnings";
 export { zoneKey, type ZoneRef } from "./zoneRef";
+export { EditorCanvas, type EditorCanvasProps } from "./EditorCanvas";
+export { FieldPalette, type FieldPaletteProps } from "./FieldPalette";
+export { FieldList, type FieldListProps } from "./FieldList";
+export { fieldPresets, findFieldPreset, placeDroppedField, placeNewField, PRESET_DRAG_TYPE, usualFields, type FieldPreset } from "./presets";
+export { fieldsInReadingOrder, PX_PER_MM } from "./canvasMath";
