@@ -190,7 +190,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
       </Button>
     </>
   ) : (
-    <Button onClick={onClose} disabled={busy}>
+    <Button onClick={onClose} data-cheque-image-cancel="">
       {t("chequeImage.cancel")}
     </Button>
   );

@@ -6,7 +6,7 @@ const ascii = (text: string) => [...text].map((c) => c.charCodeAt(0));
 
 export const pngChunk = (type: string, data: number[]) => [...be32(data.length), ...ascii(type), ...data, 0, 0, 0, 0];
 
-export function png(width: number, height: number, chunks: number[][] = []): Uint8Array {
+export function png(width: number, height: number, chunks: number[][] = []): Uint8Array<ArrayBuffer> {
   const ihdr = pngChunk("IHDR", [...be32(width), ...be32(height), 8, 6, 0, 0, 0]);
   return new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10, ...ihdr, ...chunks.flat(), ...pngChunk("IEND", [])]);
 }
@@ -41,6 +41,6 @@ export function exif(x: [number, number], y: [number, number], unit?: number): n
 
 export const sof = (width: number, height: number) => segment(0xc0, [8, ...be16(height), ...be16(width), 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]);
 
-export function jpeg(...segments: number[][]): Uint8Array {
+export function jpeg(...segments: number[][]): Uint8Array<ArrayBuffer> {
   return new Uint8Array([0xff, 0xd8, ...segments.flat(), 0xff, 0xda, 0, 2, 0xff, 0xd9]);
 }
