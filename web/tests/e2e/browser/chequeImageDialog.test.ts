@@ -124,8 +124,8 @@ it("closing mid-detection shows nothing later", async () => {
   });
   await dialog().waitFor();
   // The reopened dialog starts afresh and the first detection's result never shows in it.
-  await harness.page.waitForFunction(() => window.tqDialog!.state.detections === 1);
-  await harness.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  await harness.page.waitForFunction(() => window.tqDialog!.state.detectionsDone === 1, undefined, { timeout: 30_000 });
+  await harness.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
   expect(await harness.page.locator("[data-corner-editor]").count()).toBe(0);
   expect(await dialog().locator("[data-drop-zone]").count()).toBe(1);
 });
