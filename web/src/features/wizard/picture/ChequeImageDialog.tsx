@@ -175,6 +175,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
 
   const saving = phase === "saving";
   const busy = phase !== null;
+  // While saving, the footer stays with Confirm busy and the body shows the running phase.
   const showCheck = check !== null && corners !== null && (phase === null || saving);
 
   const footer = showCheck ? (
@@ -203,7 +204,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
             {error}
           </p>
         )}
-        {busy && !saving ? (
+        {busy ? (
           <div className="flex flex-col items-center gap-3 py-10" data-phase={phase}>
             <Spinner size="lg" />
             <p role="status" className="text-sm text-info">
