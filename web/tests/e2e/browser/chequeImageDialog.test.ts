@@ -29,8 +29,8 @@ async function dropMade(make: string) {
 }
 
 const texts = {
-  en: { detecting: "Finding the cheque edges…", unsupported: "This file type is not supported. Use a PDF, PNG or JPG.", readFailed: "The file could not be read: ", snapped: "Snapped to the edge" },
-  ar: { detecting: "جارٍ البحث عن حواف الشيك…", unsupported: "نوع هذا الملف غير مدعوم. استخدم ملف PDF أو PNG أو JPG.", readFailed: "تعذّرت قراءة الملف: ", snapped: "التصق بالحافة" },
+  en: { detecting: "Finding the cheque edges…", unsupported: "This file type is not supported. Use a PDF, PNG or JPG.", readFailed: "The file could not be read: ", snapped: "Snapped to the edge", banner: /We found the cheque|Please check the corners/ },
+  ar: { detecting: "جارٍ البحث عن حواف الشيك…", unsupported: "نوع هذا الملف غير مدعوم. استخدم ملف PDF أو PNG أو JPG.", readFailed: "تعذّرت قراءة الملف: ", snapped: "التصق بالحافة", banner: /وجدنا الشيك|يُرجى التحقق من الزوايا/ },
 };
 
 describe.each(["en", "ar"] as const)("in %s", (lang) => {
@@ -46,6 +46,7 @@ describe.each(["en", "ar"] as const)("in %s", (lang) => {
     await harness.page.evaluate(() => window.tqDialog!.release());
     await harness.page.locator("[data-corner-editor]").waitFor({ timeout: 30_000 });
     expect(await harness.page.evaluate(() => window.tqDialog!.state.detections)).toBe(1);
+    expect(await dialog().textContent()).toMatch(text.banner);
     await expect.poll(() => harness.page.locator("[data-preview]").count(), { timeout: 20_000 }).toBe(1);
 
     // Keyboard only: Tab to a corner, nudge, Enter.
