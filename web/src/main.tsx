@@ -1,4 +1,5 @@
 import "./styles.css";
 import { startApp } from "./app/start/startApp";
 
-void startApp();
+// Picture loading belongs to a feature; a test run reaches it through the print test handle.
+void startApp({ testPictureLoader: () => import("./features/wizard/picture/raster").then((module) => module.loadRaster) });

@@ -1,5 +1,5 @@
 export { jpegOrientation, withUprightOrientation } from "./jpegOrientation";
-export { redrawPicture, type PictureBytes, type RedrawRequest } from "./redrawPicture";
+export { redrawPicture, uprightTransform, type Matrix2d, type PictureBytes, type RedrawRequest } from "./redrawPicture";
 export {
   createPictureSources,
   decodeImages,
@@ -13,3 +13,4 @@ export {
   type PictureSources,
   type PrintImageUrls,
 } from "./pictures";
+export { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, walkJpegSegments, type JpegSegment, type TiffDirectory, type TiffEntry } from "./tiff";

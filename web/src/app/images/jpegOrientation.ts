@@ -4,14 +4,10 @@
  * malformed reads as upright instead of throwing.
  */
 
-const SOI = 0xd8;
-const SOS = 0xda;
-const EOI = 0xd9;
+import { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, walkJpegSegments } from "./tiff";
+
 const APP1 = 0xe1;
 const ORIENTATION_TAG = 0x0112;
-const ENTRY_SIZE = 12;
-/** "Exif" and two zero bytes. */
-const EXIF_HEADER = [0x45, 0x78, 0x69, 0x66, 0x00, 0x00];
 
 /** Where the orientation entry's value lies and what it says. */
 interface OrientationEntry {
@@ -21,60 +17,17 @@ interface OrientationEntry {
   littleEndian: boolean;
 }
 
-/** Big-endian 16-bit read, or -1 past `end`. */
-function u16be(bytes: Uint8Array, at: number, end: number): number {
-  return at + 2 <= end ? (bytes[at]! << 8) | bytes[at + 1]! : -1;
-}
-
-/** Reads a TIFF header and its first directory within [tiff, end). */
-function readTiff(bytes: Uint8Array, tiff: number, end: number): OrientationEntry | null {
-  if (tiff + 8 > end) return null;
-  const order = String.fromCharCode(bytes[tiff]!, bytes[tiff + 1]!);
-  if (order !== "II" && order !== "MM") return null;
-  const littleEndian = order === "II";
-  const u16 = (at: number) => (littleEndian ? bytes[at]! | (bytes[at + 1]! << 8) : (bytes[at]! << 8) | bytes[at + 1]!);
-  const u32 = (at: number) =>
-    littleEndian
-      ? (bytes[at]! | (bytes[at + 1]! << 8) | (bytes[at + 2]! << 16)) + bytes[at + 3]! * 0x1000000
-      : ((bytes[at + 1]! << 16) | (bytes[at + 2]! << 8) | bytes[at + 3]!) + bytes[at]! * 0x1000000;
-  if (u16(tiff + 2) !== 42) return null;
-  const directory = tiff + u32(tiff + 4);
-  if (directory + 2 > end) return null;
-  const count = u16(directory);
-  if (directory + 2 + count * ENTRY_SIZE > end) return null;
-  for (let i = 0; i < count; i += 1) {
-    const entry = directory + 2 + i * ENTRY_SIZE;
-    if (u16(entry) === ORIENTATION_TAG) return { value: u16(entry + 8), offset: entry + 8, littleEndian };
-  }
-  return null;
-}
-
-function isExif(bytes: Uint8Array, start: number, end: number): boolean {
-  return start + EXIF_HEADER.length <= end && EXIF_HEADER.every((byte, i) => bytes[start + i] === byte);
-}
-
 /** The orientation entry of the first EXIF segment, when the file has a well-formed one. */
 function findOrientationEntry(bytes: Uint8Array): OrientationEntry | null {
-  if (bytes.length < 4 || bytes[0] !== 0xff || bytes[1] !== SOI) return null;
-  let at = 2;
-  while (at < bytes.length) {
-    if (bytes[at] !== 0xff) return null;
-    const marker = bytes[at + 1];
-    if (marker === undefined) return null;
-    if (marker === 0xff) {
-      at += 1; // fill byte
-      continue;
-    }
-    if (marker === SOS || marker === EOI) return null;
-    const length = u16be(bytes, at + 2, bytes.length);
-    if (length < 2) return null;
-    const start = at + 4;
-    const end = at + 2 + length;
-    if (end > bytes.length) return null;
-    if (marker === APP1 && isExif(bytes, start, end)) return readTiff(bytes, start + EXIF_HEADER.length, end);
-    at = end;
-  }
-  return null;
+  let found: OrientationEntry | null = null;
+  walkJpegSegments(bytes, ({ marker, start, end }) => {
+    if (marker !== APP1 || !isExifSegment(bytes, start, end)) return false;
+    const directory = readTiffDirectory(bytes, start + EXIF_TIFF_OFFSET, end);
+    const entry = directory?.entries.find((candidate) => candidate.tag === ORIENTATION_TAG);
+    if (directory && entry) found = { value: directory.u16(entry.valueAt), offset: entry.valueAt, littleEndian: directory.littleEndian };
+    return true;
+  });
+  return found as OrientationEntry | null;
 }
 
 const isOrientation = (value: number) => value >= 1 && value <= 8;

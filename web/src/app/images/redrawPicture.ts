@@ -19,6 +19,27 @@ export interface RedrawRequest {
   tint: string | null;
 }
 
+export type Matrix2d = [number, number, number, number, number, number];
+
+/**
+ * The canvas size and drawing transform that show a `w` × `h` stored picture upright for its EXIF
+ * orientation (1 to 8); no transform for 1 or an unknown value.
+ */
+export function uprightTransform(orientation: number, w: number, h: number): { width: number; height: number; matrix: Matrix2d | null } {
+  // Orientations 5 to 8 swap the sides. Each matrix maps a stored pixel to where it shows upright.
+  const turned = orientation >= 5 && orientation <= 8;
+  const matrices: Record<number, Matrix2d> = {
+    2: [-1, 0, 0, 1, w, 0], // mirrored left to right
+    3: [-1, 0, 0, -1, w, h], // half a turn
+    4: [1, 0, 0, -1, 0, h], // mirrored top to bottom
+    5: [0, 1, 1, 0, 0, 0], // mirrored about the main diagonal
+    6: [0, 1, -1, 0, h, 0], // a quarter turn clockwise
+    7: [0, -1, -1, 0, h, w], // mirrored about the other diagonal
+    8: [0, -1, 1, 0, 0, w], // a quarter turn anticlockwise
+  };
+  return { width: turned ? h : w, height: turned ? w : h, matrix: matrices[orientation] ?? null };
+}
+
 /**
  * A PNG when tinted, else a JPEG at quality 0.92; null when the page has no 2D drawing context.
  * Fails when the bytes do not decode or the canvas cannot encode.
@@ -29,24 +50,11 @@ export async function redrawPicture({ bytes, mimeType, orientation, tint }: Redr
   if (!context) return null;
   const bitmap = await createImageBitmap(new Blob([bytes.slice()], { type: mimeType }));
   try {
-    const w = bitmap.width;
-    const h = bitmap.height;
-    // Orientations 5 to 8 swap the sides. Each matrix maps a stored pixel to where it shows upright.
-    const turned = orientation >= 5 && orientation <= 8;
-    const matrices: Record<number, [number, number, number, number, number, number]> = {
-      2: [-1, 0, 0, 1, w, 0], // mirrored left to right
-      3: [-1, 0, 0, -1, w, h], // half a turn
-      4: [1, 0, 0, -1, 0, h], // mirrored top to bottom
-      5: [0, 1, 1, 0, 0, 0], // mirrored about the main diagonal
-      6: [0, 1, -1, 0, h, 0], // a quarter turn clockwise
-      7: [0, -1, -1, 0, h, w], // mirrored about the other diagonal
-      8: [0, -1, 1, 0, 0, w], // a quarter turn anticlockwise
-    };
+    const upright = uprightTransform(orientation, bitmap.width, bitmap.height);
     // Sizing the canvas also resets its context to a clean state.
-    canvas.width = turned ? h : w;
-    canvas.height = turned ? w : h;
-    const matrix = matrices[orientation];
-    if (matrix) context.setTransform(...matrix);
+    canvas.width = upright.width;
+    canvas.height = upright.height;
+    if (upright.matrix) context.setTransform(...upright.matrix);
     context.drawImage(bitmap, 0, 0);
     context.setTransform(1, 0, 0, 1, 0, 0);
     if (tint) {

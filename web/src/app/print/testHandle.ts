@@ -25,7 +25,13 @@ export interface PrintTestHandle {
   printJobs(jobs: ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<TestOutcome>;
   /** Saves cheques as a PDF through the export: its answer, and the bytes made (Base64). */
   exportPdf(jobs: ChequeJob[], fileName: string): Promise<TestOutcome & { path?: string | null; bytes?: string }>;
+  /**
+   * Reads a picture file as the picture screens do and answers its size, scale and the colour of
+   * the given pixels; present when the program's picture loading was handed in.
+   */
+  loadRaster?(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]): Promise<RasterSummary>;
 }
+
 
 /** Errors do not cross the test driver: they come back as plain data. */
 export interface TestOutcome {
@@ -47,6 +53,31 @@ function base64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
+export interface PixelAt {
+  x: number;
+  y: number;
+}
+
+export interface RasterSummary {
+  width: number;
+  height: number;
+  kind: string;
+  scaleSource: string | null;
+  mmPerPx: number | null;
+  /** RGBA of each sampled pixel. */
+  samples: number[][];
+}
+
+/** The picture loading the handle may call: a feature's, handed in where the program is put together. */
+export type TestRasterLoader = (file: File) => Promise<{
+  image: { width: number; height: number; data: ArrayLike<number> };
+  kind: string;
+  scaleSource: string | null;
+  mmPerPx: number | null;
+}>;
+
+const fromBase64 = (text: string) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
 /** Two frames for the shown document to be drawn, then its fonts and pictures. */
@@ -63,7 +94,7 @@ async function shownPagesDrawn(): Promise<void> {
   await decodeImages(root);
 }
 
-export function attachPrintTestHandle(): void {
+export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoader>): void {
   if (!isUnderTestAutomation()) return;
   const handle: PrintTestHandle = {
     show(doc) {
@@ -97,6 +128,21 @@ export function attachPrintTestHandle(): void {
         return failure(reason);
       }
     },
+    ...(loadPicture && {
+      async loadRaster(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]) {
+        const load = await loadPicture();
+        const raster = await load(new File([fromBase64(bytesBase64)], name, { type }));
+        const { width, height, data } = raster.image;
+        return {
+          width,
+          height,
+          kind: raster.kind,
+          scaleSource: raster.scaleSource,
+          mmPerPx: raster.mmPerPx,
+          samples: samples.map(({ x, y }) => Array.from({ length: 4 }, (_, c) => data[(y * width + x) * 4 + c] ?? -1)),
+        };
+      },
+    }),
   };
   Object.defineProperty(window, PRINT_TEST_HANDLE, { value: Object.freeze(handle), configurable: false });
 }

@@ -11,6 +11,7 @@ import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
 import { isUnderTestAutomation } from "../platform/shell";
 import { installPrintShortcut } from "../print/shortcut";
+import type { TestRasterLoader } from "../print/testHandle";
 import { startUpdateListener } from "./laterFeatures";
 
 /**
@@ -18,11 +19,16 @@ import { startUpdateListener } from "./laterFeatures";
  * size and motion from the local copy of the preferences; the database's values follow once the
  * start-up gate has opened it.
  */
-export async function startApp(): Promise<void> {
+export interface StartOptions {
+  /** The picture loading a test run may call through the print test handle. */
+  testPictureLoader?: () => Promise<TestRasterLoader>;
+}
+
+export async function startApp(options: StartOptions = {}): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
   // Only a test run loads the print test handle; a normal start never carries it.
-  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle());
+  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader));
   startUpdateListener();
 
   const local = readUiPrefs();

@@ -143,7 +143,13 @@ describe("the web UI from the program's own assets", () => {
       Promise.all(urls.map((url) => WebAssembly.compileStreaming(fetch(url))
         .then((m) => String(m), (e) => url + ": " + e))).then(done);
     `, wasmModules.map((path) => ORIGIN + path));
-    expect(results).toEqual(wasmModules.map(() => "[object WebAssembly.Module]"));
+    // pdf.js's decoder modules are optional: where the engine lacks an instruction set they use
+    // (WebKitGTK here has no relaxed SIMD), pdf.js takes the JavaScript decoder shipped beside them,
+    // which pictureLoading.test.ts draws a JPEG 2000 picture with.
+    const optional = (path: string, result: string) => path.startsWith("/pdfjs-wasm/") && /not supported/.test(result);
+    results.forEach((result, i) => {
+      if (!optional(wasmModules[i]!, result)) expect(result, wasmModules[i]).toBe("[object WebAssembly.Module]");
+    });
   });
 
   it("is a secure context: crypto.randomUUID and crypto.subtle work", async () => {

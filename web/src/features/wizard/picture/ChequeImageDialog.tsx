@@ -1,0 +1,251 @@
+/**
+ * Adds or replaces the scan shown behind a template's fields: a picture is read, the cheque
+ * found in it, its corners checked by the user, and the straightened cheque stored as an asset.
+ */
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { addAsset as pageAddAsset, type NewAssetFile } from "../../../app/data/assetStore";
+import { Button, DropZone, Modal, NoticeBanner, Spinner } from "../../../app/ui";
+import type { Picture, Quad } from "../detect";
+import { createExtractor as createPageExtractor, type Extractor } from "../extract";
+import { buildCornerCheck, type CornerCheck } from "./cornerCheck";
+import { CornerEditor } from "./CornerEditor";
+import { isPlausibleMmPerPx } from "./scale";
+import { downscaleRaster, encodeJpeg, loadRaster, PictureTooLargeError, UnsupportedPictureError, type Raster } from "./raster";
+import { MAX_PICTURE_PIXELS, MAX_PICTURE_SIDE } from "./pictureFile";
+import { PREVIEW_WIDTH, storedScanSize, straightenedSize } from "./sizes";
+
+export const ACCEPTED_PICTURE_TYPES = "application/pdf,image/png,image/jpeg";
+const ACCEPTED_NAME = /\.(pdf|png|jpe?g)$/i;
+const ACCEPTED_TYPES = new Set(ACCEPTED_PICTURE_TYPES.split(","));
+
+/** What the dialog needs of the program; the page's own unless a caller gives others. */
+export interface ChequeImageServices {
+  addAsset(input: NewAssetFile): Promise<{ id: string }>;
+  createExtractor(): Extractor;
+  loadRaster(file: File): Promise<Raster>;
+}
+
+const pageServices: ChequeImageServices = { addAsset: pageAddAsset, createExtractor: () => createPageExtractor(), loadRaster };
+
+export interface ChequeImageDialogProps {
+  /** The dialog is open while it is set. */
+  template: { widthMm: number; heightMm: number } | null;
+  onClose: () => void;
+  onSaved: (assetId: string) => void;
+  services?: ChequeImageServices;
+}
+
+type Phase = "reading" | "detecting" | "saving" | null;
+
+export const isAcceptedPictureFile = (file: { name: string; type: string }) => ACCEPTED_NAME.test(file.name) || ACCEPTED_TYPES.has(file.type);
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export function ChequeImageDialog({ template, onClose, onSaved, services = pageServices }: ChequeImageDialogProps) {
+  const { t } = useTranslation("transfer");
+  const open = template !== null;
+  const [phase, setPhase] = useState<Phase>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [check, setCheck] = useState<CornerCheck | null>(null);
+  const [corners, setCorners] = useState<Quad | null>(null);
+  const [preview, setPreview] = useState<Picture | null>(null);
+  const [editorKey, setEditorKey] = useState(0);
+  // Every file and every closing starts a new generation; a step of an older one stops silently.
+  const generation = useRef(0);
+  const previewTicket = useRef(0);
+  const phaseRef = useRef<Phase>(null);
+  const extractor = useRef<Extractor | null>(null);
+  const display = useRef<{ image: Raster["image"]; scale: number } | null>(null);
+
+  const setPhaseBoth = (next: Phase) => {
+    phaseRef.current = next;
+    setPhase(next);
+  };
+
+  const getExtractor = () => (extractor.current ??= services.createExtractor());
+
+  useEffect(() => {
+    if (!open) return;
+    generation.current += 1;
+    setPhaseBoth(null);
+    setError(null);
+    setCheck(null);
+    setCorners(null);
+    setPreview(null);
+    return () => {
+      generation.current += 1;
+      phaseRef.current = null;
+      extractor.current?.dispose();
+      extractor.current = null;
+      display.current = null;
+    };
+  }, [open]);
+
+  const makePreview = (quad: Quad) => {
+    const copy = display.current;
+    const size = straightenedSize(quad, PREVIEW_WIDTH);
+    if (!copy || !size) return;
+    const ticket = ++previewTicket.current;
+    const scaled = quad.map((p) => ({ x: p.x * copy.scale, y: p.y * copy.scale })) as Quad;
+    getExtractor()
+      .warp(copy.image, scaled, size.width, size.height)
+      .then((pixels) => {
+        if (ticket === previewTicket.current) setPreview(pixels);
+      })
+      .catch(() => undefined);
+  };
+
+  const readFile = async (file: File) => {
+    if (phaseRef.current !== null) return;
+    if (!isAcceptedPictureFile(file)) {
+      setError(t("chequeImage.unsupported"));
+      return;
+    }
+    const mine = ++generation.current;
+    const stale = () => mine !== generation.current;
+    setError(null);
+    setPhaseBoth("reading");
+    try {
+      const loaded = await services.loadRaster(file);
+      if (stale()) return;
+      const plausible = loaded.mmPerPx !== null && isPlausibleMmPerPx(loaded.image.width, loaded.image.height, loaded.mmPerPx);
+      const raster: Raster = plausible ? loaded : { ...loaded, mmPerPx: null, scaleSource: null };
+      setPhaseBoth("detecting");
+      const result = await getExtractor()
+        .detect(raster.image, { mmPerPx: raster.mmPerPx })
+        .catch(() => null);
+      if (stale()) return;
+      display.current = await downscaleRaster(raster.image);
+      if (stale()) return;
+      const built = buildCornerCheck(raster, result);
+      setCheck(built);
+      setCorners(built.start);
+      setEditorKey((key) => key + 1);
+      setPreview(null);
+      makePreview(built.start);
+    } catch (failure) {
+      if (stale()) return;
+      if (failure instanceof UnsupportedPictureError) setError(t("chequeImage.unsupported"));
+      else {
+        const message =
+          failure instanceof PictureTooLargeError
+            ? t("chequeImage.tooLarge", { width: failure.size.width, height: failure.size.height, side: MAX_PICTURE_SIDE, megapixels: MAX_PICTURE_PIXELS / 1e6 })
+            : messageOf(failure);
+        setError(t("chequeImage.readFailed", { message }));
+      }
+    } finally {
+      if (!stale()) setPhaseBoth(null);
+    }
+  };
+
+  const reset = () => {
+    if (!check) return;
+    setCorners(check.start);
+    setEditorKey((key) => key + 1);
+    makePreview(check.start);
+  };
+
+  const useAnother = () => {
+    setCheck(null);
+    setCorners(null);
+    setPreview(null);
+    display.current = null;
+  };
+
+  const confirm = async () => {
+    if (!template || !check || !corners || phaseRef.current !== null) return;
+    const mine = generation.current;
+    setError(null);
+    setPhaseBoth("saving");
+    try {
+      const size = storedScanSize(template.widthMm, template.heightMm);
+      const pixels = await getExtractor().warp(check.raster.image, corners, size.width, size.height);
+      const bytes = await encodeJpeg(pixels);
+      const asset = await services.addAsset({ kind: "cheque_scan", bytes, ext: "jpg", wPx: size.width, hPx: size.height });
+      if (mine !== generation.current) return;
+      setPhaseBoth(null);
+      onSaved(asset.id);
+    } catch (failure) {
+      if (mine !== generation.current) return;
+      setPhaseBoth(null);
+      setError(`${t("chequeImage.saveFailed")}: ${messageOf(failure)}`);
+    }
+  };
+
+  const saving = phase === "saving";
+  const busy = phase !== null;
+  // While saving, the footer stays with Confirm busy and the body shows the running phase.
+  const showCheck = check !== null && corners !== null && (phase === null || saving);
+
+  const footer = showCheck ? (
+    <>
+      <Button onClick={reset} disabled={busy}>
+        {t("chequeImage.reset")}
+      </Button>
+      <Button onClick={useAnother} disabled={busy}>
+        {t("chequeImage.another")}
+      </Button>
+      <Button variant="primary" onClick={() => void confirm()} loading={saving} disabled={busy && !saving}>
+        {t("chequeImage.confirm")}
+      </Button>
+    </>
+  ) : (
+    <Button onClick={onClose} data-cheque-image-cancel="">
+      {t("chequeImage.cancel")}
+    </Button>
+  );
+
+  return (
+    <Modal open={open} size="xl" title={t("chequeImage.title")} onClose={() => (saving ? undefined : onClose())} dismissible={!saving} footer={footer}>
+      <div data-add-cheque-image="" data-screen-only="true" className="flex flex-col gap-3">
+        {error && (
+          <p role="alert" data-cheque-image-error="" className="rounded-md bg-danger/8 px-3 py-2 text-sm text-danger">
+            {error}
+          </p>
+        )}
+        {busy ? (
+          <div className="flex flex-col items-center gap-3 py-10" data-phase={phase}>
+            <Spinner size="lg" />
+            <p role="status" className="text-sm text-info">
+              {t(phase === "detecting" ? "chequeImage.detecting" : "chequeImage.reading")}
+            </p>
+          </div>
+        ) : showCheck ? (
+          <>
+            <NoticeBanner
+              placement="inline"
+              tone={check.outcome === "sure" ? "success" : "info"}
+              title={t(check.outcome === "sure" ? "chequeImage.found.title" : "chequeImage.check.title")}
+              body={t(check.outcome === "sure" ? "chequeImage.found.body" : check.oneBit ? "chequeImage.check.oneBit" : "chequeImage.check.body")}
+            />
+            <CornerEditor
+              key={editorKey}
+              image={check.raster.image}
+              quad={corners}
+              onChange={setCorners}
+              onRelease={makePreview}
+              onConfirm={() => void confirm()}
+              doubtful={check.doubtful}
+              targets={check.targets}
+              preview={preview}
+            />
+            <p className="text-xs text-fg-subtle">{t("chequeImage.keys")}</p>
+          </>
+        ) : (
+          <>
+            <p className="text-sm text-fg-muted">{t("chequeImage.intro")}</p>
+            <DropZone
+              accept={ACCEPTED_PICTURE_TYPES}
+              label={t("chequeImage.drop")}
+              hint={t("chequeImage.dropHint")}
+              browseLabel={t("chequeImage.choose")}
+              disabled={busy}
+              onFiles={(files) => files[0] && void readFile(files[0])}
+            />
+          </>
+        )}
+      </div>
+    </Modal>
+  );
+}
