@@ -5,6 +5,7 @@ import { createRequire } from "node:module";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { openHarness, type HarnessSession } from "../support";
 import type { ClassFigures, SpeedFigures, SweepFigures } from "./detectBenchPage";
+import { table } from "./benchFigures";
 
 let harness: HarnessSession;
 
@@ -19,13 +20,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await harness?.close();
 });
-
-function table(rows: Record<string, unknown>[]): string {
-  const keys = Object.keys(rows[0] ?? {});
-  const widths = keys.map((key) => Math.max(key.length, ...rows.map((row) => String(row[key]).length)));
-  const line = (cells: string[]) => cells.map((cell, i) => cell.padEnd(widths[i] as number)).join("  ");
-  return [line(keys), ...rows.map((row) => line(keys.map((key) => String(row[key]))))].join("\n");
-}
 
 it("detects a 300 dpi A4 scan and every class of synthetic scan", async () => {
   const speed: SpeedFigures = await harness.page.evaluate(`import("/tests/e2e/browser/bench/detectBenchPage.ts").then((bench) => bench.speed(9))`);

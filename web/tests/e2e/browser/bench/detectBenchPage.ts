@@ -6,6 +6,7 @@ import { detectCheque, type Point } from "@/features/wizard/detect";
 import { placements, placementScan, type Placement } from "@/features/wizard/detect/testing/placementSweep";
 import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/features/wizard/detect/testing/scanHarness";
 import { worker } from "../extract/extractPage";
+import { median } from "./benchFigures";
 
 // OpenCV.js is loaded as a classic script and typed loosely here: the bench only calls a dozen functions.
 declare const cv: any;
@@ -77,12 +78,6 @@ export function openCvOutline(pixels: Uint8ClampedArray<ArrayBuffer>, width: num
     for (const mat of mats) mat.delete();
   }
 }
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? (sorted[mid] as number) : ((sorted[mid - 1] as number) + (sorted[mid] as number)) / 2;
-};
 
 export interface SpeedFigures {
   width: number;

@@ -10,6 +10,7 @@ import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "../support";
 import type { RunFigures } from "./gridBenchPage";
+import { median, table } from "./benchFigures";
 
 const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
 const PAGE = "tests/e2e/browser/bench/grid.html";
@@ -43,19 +44,6 @@ afterAll(async () => {
   await server?.close();
   rmSync(out, { recursive: true, force: true });
 });
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-};
-
-function table(rows: Record<string, unknown>[]): string {
-  const keys = Object.keys(rows[0] ?? {});
-  const widths = keys.map((key) => Math.max(key.length, ...rows.map((row) => String(row[key]).length)));
-  const line = (cells: string[]) => cells.map((cell, i) => cell.padEnd(widths[i] as number)).join("  ");
-  return [line(keys), ...rows.map((row) => line(keys.map((key) => String(row[key]))))].join("\n");
-}
 
 interface Summary {
   mountMs: number;

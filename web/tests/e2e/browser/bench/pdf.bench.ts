@@ -8,6 +8,7 @@ import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { launchChromium, type ChromiumSession } from "../support";
 import type { PdfFigures } from "./pdfPage";
+import { table } from "./benchFigures";
 
 const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
 
@@ -34,13 +35,6 @@ afterAll(async () => {
   await server?.close();
   rmSync(cache, { recursive: true, force: true });
 });
-
-function table(rows: Record<string, unknown>[]): string {
-  const keys = Object.keys(rows[0] ?? {});
-  const widths = keys.map((key) => Math.max(key.length, ...rows.map((row) => String(row[key]).length)));
-  const line = (cells: string[]) => cells.map((cell, i) => cell.padEnd(widths[i] as number)).join("  ");
-  return [line(keys), ...rows.map((row) => line(keys.map((key) => String(row[key]))))].join("\n");
-}
 
 it("writes 500 cheques as a PDF", async () => {
   const origin = server.resolvedUrls?.local[0] ?? "";

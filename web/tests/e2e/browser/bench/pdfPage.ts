@@ -12,6 +12,7 @@ import { getTextMeasurer } from "@/app/render/measure";
 import { renderCheques } from "@/app/render/renderCheque";
 import type { ChequeRender } from "@/app/render/types";
 import { chequeTemplate, chequeValues } from "./renderPage";
+import { median } from "./benchFigures";
 
 const k = PT_PER_MM;
 
@@ -134,8 +135,6 @@ async function bareScript(pages: PagePlan[], bytes: Map<string, Uint8Array>, png
   }
   return doc.save();
 }
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] as number;
 
 export async function runPdfBench(count = 500, repeats = 3): Promise<PdfFigures> {
   await loadPrintFonts();

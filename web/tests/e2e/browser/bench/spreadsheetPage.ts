@@ -8,6 +8,7 @@ import { readSpreadsheet, WORKBOOK_READ_OPTIONS } from "@/features/batch/readSpr
 import { cellText } from "@/features/batch/sheet";
 import { sheetFromWorkbook, type NumberFormats } from "@/features/batch/workbookCells";
 import { detectTable } from "@/features/batch/tableRange";
+import { median } from "./benchFigures";
 
 const ROWS = 50_000;
 const arabicNames = ["أحمد علي", "محمود حسن", "شركة النيل للتجارة", "سارة إبراهيم", "مؤسسة الأمل"];
@@ -27,12 +28,6 @@ function workbookBytes(strayInIV: boolean): Uint8Array {
   const book = XLSX.utils.book_new();
   XLSX.utils.book_append_sheet(book, sheet, "Cheques");
   return new Uint8Array(XLSX.write(book, { type: "array", bookType: "xlsx", compression: true }) as ArrayBuffer);
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
 }
 
 const round = (ms: number) => Math.round(ms);
