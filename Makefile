@@ -50,7 +50,7 @@ test-browser: web ## the web UI in headless Chromium (Playwright)
 
 test-desktop: host ## the real program under Xvfb (WebKitWebDriver)
 	@if ls web/tests/e2e/desktop/*.test.ts >/dev/null 2>&1; then \
-	  cd web && TALLYQUILL_BIN=$(abspath $(HOST_BUILD))/tallyquill xvfb-run -a npx vitest run --config vitest.desktop.config.ts; \
+	  cd web && TALLYQUILL_BIN=$(abspath $(HOST_BUILD))/tallyquill xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" npx vitest run --config vitest.desktop.config.ts; \
 	else echo "test-desktop: no desktop suites yet"; fi
 
 test-e2e: host ## the browser suites, then the desktop suites

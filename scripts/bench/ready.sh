@@ -12,7 +12,7 @@ for binary in "$program" "$bare"; do
   [[ -x $binary ]] || { echo "ready bench: $binary is missing (run make bench)" >&2; exit 1; }
 done
 
-xvfb-run -a node --input-type=module - "$program" "$bare" "$runs" <<'NODE'
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" node --input-type=module - "$program" "$bare" "$runs" <<'NODE'
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";

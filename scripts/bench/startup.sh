@@ -11,4 +11,4 @@ runs=${TQ_BENCH_RUNS:-10}
 for binary in "$program" "$bare"; do
   [[ -x $binary ]] || { echo "startup bench: $binary is missing (run make bench)" >&2; exit 1; }
 done
-xvfb-run -a node "$root/scripts/bench/startup.mjs" "$program" "$bare" "$runs"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" node "$root/scripts/bench/startup.mjs" "$program" "$bare" "$runs"
