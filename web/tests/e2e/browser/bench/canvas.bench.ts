@@ -3,51 +3,25 @@
 // move: per move, from the event to the end of that frame's DOM writes; the intervals between
 // animation frames (median, 95th percentile, share over 16.7 ms); and the release to the next
 // painted frame (the canvas commits its one change to the store there).
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openBuiltPage, type BenchPage } from "./benchPages";
 import { newField } from "../../../../src/app/model/fields";
 import type { Field } from "../../../../src/app/model/template";
 import { sampleTemplate } from "../../../../src/app/model/testdata/sampleTemplate";
-import { launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "../support";
 import type { DragFigures } from "./canvasBenchPage";
 
-const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
 const PAGE = "tests/e2e/browser/bench/canvas.html";
 const MOVES = 300;
 const RUNS = 5;
 
-let out: string;
-let server: StaticServer;
-let browser: ChromiumSession;
+let bench: BenchPage;
 
 beforeAll(async () => {
-  out = mkdtempSync(join(tmpdir(), "tq-canvas-bench-"));
-  // The test runner sets NODE_ENV to "test", which would make this a development build of React.
-  const runnerMode = process.env.NODE_ENV;
-  process.env.NODE_ENV = "production";
-  await build({
-    root: WEB,
-    configFile: join(WEB, "vite.config.ts"),
-    logLevel: "warn",
-    mode: "production",
-    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(WEB, PAGE) } },
-  });
-  process.env.NODE_ENV = runnerMode;
-  server = await serveStatic(out);
-  browser = await launchChromium();
-  await browser.page.setViewportSize({ width: 1300, height: 800 });
-  await browser.page.goto(`${server.origin}/${PAGE}`);
-  await browser.page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+  bench = await openBuiltPage(PAGE, { width: 1300, height: 800 });
 }, 300_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(out, { recursive: true, force: true });
+  await bench?.close();
 });
 
 /** Four rows of five fields of mixed kinds, Arabic and English. */
@@ -70,7 +44,7 @@ const quantile = (values: number[], q: number) => {
 const over = (values: number[], limit: number) => values.filter((v) => v > limit).length / Math.max(1, values.length);
 
 async function dragOnce(from: { x: number; y: number }): Promise<DragFigures> {
-  const page = browser.page;
+  const page = bench.browser.page;
   await page.mouse.move(from.x, from.y);
   await page.evaluate(() => window.canvasBench.start());
   await page.mouse.down();
@@ -109,7 +83,7 @@ function summarise(runs: DragFigures[]): Summary {
 
 describe("dragging a field on a 20-field cheque", () => {
   it("moves once a frame and commits once", async () => {
-    const page = browser.page;
+    const page = bench.browser.page;
     const template = sampleTemplate({ fields: twentyFields() });
     const canvasRuns: DragFigures[] = [];
     const bareRuns: DragFigures[] = [];

@@ -2,47 +2,21 @@
 // production build in headless Chromium, against a bare React table of the same rows and cells (no
 // editing, selection, groups or windowing): mount to first paint, ticking every row, and committing
 // one cell, each to the next painted frame.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "../support";
+import { openBuiltPage, type BenchPage } from "./benchPages";
 import type { RunFigures } from "./gridBenchPage";
 import { median, table } from "./benchFigures";
 
-const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
 const PAGE = "tests/e2e/browser/bench/grid.html";
 
-let out: string;
-let server: StaticServer;
-let browser: ChromiumSession;
+let bench: BenchPage;
 
 beforeAll(async () => {
-  out = mkdtempSync(join(tmpdir(), "tq-grid-bench-"));
-  // The test runner sets NODE_ENV to "test", which would make this a development build of React.
-  const runnerMode = process.env.NODE_ENV;
-  process.env.NODE_ENV = "production";
-  await build({
-    root: WEB,
-    configFile: join(WEB, "vite.config.ts"),
-    logLevel: "warn",
-    mode: "production",
-    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(WEB, PAGE) } },
-  });
-  process.env.NODE_ENV = runnerMode;
-  server = await serveStatic(out);
-  browser = await launchChromium();
-  await browser.page.setViewportSize({ width: 1300, height: 900 });
-  await browser.page.goto(`${server.origin}/${PAGE}`);
-  await browser.page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+  bench = await openBuiltPage(PAGE, { width: 1300, height: 900 });
 }, 300_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(out, { recursive: true, force: true });
+  await bench?.close();
 });
 
 interface Summary {
@@ -56,7 +30,7 @@ async function measure(kind: "grid" | "bare", count: number, runs: number, warmU
   const figures: RunFigures[] = [];
   // A warm-up run is not counted: the page's code is compiled and its caches filled.
   for (let run = warmUp ? 0 : 1; run <= runs; run += 1) {
-    const result: RunFigures = await browser.page.evaluate(([k, n]) => window.gridBench.runOnce(k as "grid" | "bare", n as number), [kind, count] as const);
+    const result: RunFigures = await bench.browser.page.evaluate(([k, n]) => window.gridBench.runOnce(k as "grid" | "bare", n as number), [kind, count] as const);
     if (run > 0) figures.push(result);
   }
   return {

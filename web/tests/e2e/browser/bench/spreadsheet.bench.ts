@@ -2,50 +2,30 @@
 // against SheetJS's bare read of the same bytes with the same options; the same file with one stray
 // cell in column IV (every row padded to 256 cells); heap held by each result; table detection and
 // row extraction over the 50,000 rows.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { CDPSession } from "playwright-core";
-import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchChromium, type ChromiumSession } from "../support";
 import type { ReadFigures, TableFigures } from "./spreadsheetPage";
+import { openSourcePage, type BenchPage } from "./benchPages";
 
-const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
 const PAGE = "/tests/e2e/browser/bench/spreadsheetPage.ts";
 const RUNS = 5;
 
-let server: ViteDevServer;
-let browser: ChromiumSession;
+let bench: BenchPage;
 let cdp: CDPSession;
-let cache: string;
 
 beforeAll(async () => {
-  cache = mkdtempSync(join(tmpdir(), "tq-bench-vite-"));
-  server = await createServer({
-    root: WEB,
-    configFile: join(WEB, "vite.config.ts"),
-    cacheDir: cache,
-    logLevel: "warn",
-    server: { host: "127.0.0.1", port: 0, hmr: false, ws: false },
-    optimizeDeps: { entries: ["tests/e2e/browser/bench/spreadsheetPage.ts"] },
-  });
-  await server.listen();
-  browser = await launchChromium();
-  cdp = await browser.context.newCDPSession(browser.page);
+  bench = await openSourcePage({ optimizeEntries: ["tests/e2e/browser/bench/spreadsheetPage.ts"] });
+  cdp = await bench.browser.context.newCDPSession(bench.browser.page);
   await cdp.send("HeapProfiler.enable");
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(cache, { recursive: true, force: true });
+  await bench?.close();
 });
 
 function call<T>(name: string, ...args: unknown[]): Promise<T> {
   // A text expression: a function here would be transformed for Node before it reached the page.
-  return browser.page.evaluate(`import(${JSON.stringify(PAGE)}).then((m) => m.${name}(...${JSON.stringify(args)}))`) as Promise<T>;
+  return bench.browser.page.evaluate(`import(${JSON.stringify(PAGE)}).then((m) => m.${name}(...${JSON.stringify(args)}))`) as Promise<T>;
 }
 
 /** Live JS heap after a full collection, in MB. */
@@ -66,8 +46,6 @@ async function heldMb(what: string): Promise<{ shape: string; heldMb: number }> 
 }
 
 it("reads 50,000 rows, detects the table and extracts the rows", async () => {
-  const origin = server.resolvedUrls?.local[0] ?? "";
-  await browser.page.goto(origin);
   const sizes = await call<{ plainBytes: number; paddedBytes: number }>("makeFiles");
   // One untimed pass each, so the library and the reader are compiled before anything is timed.
   await call("timeReads", "plain", 1);
