@@ -79,7 +79,7 @@ async function openDialog(props: Partial<PrintDialogProps> & Pick<PrintDialogPro
 
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
 const dialog = () => screen.getByRole("dialog");
-const toasts = () => document.querySelector("[data-toast-stack]")!;
+const toasts = () => document.querySelector<HTMLElement>("[data-toast-stack]")!;
 
 beforeEach(async () => {
   db = await migratedDb();
