@@ -2,6 +2,7 @@
  * Handing finished PDF bytes over to be kept: in the desktop program the host asks where and
  * writes the file; in a plain browser the bytes become a download.
  */
+import { offerDownload } from "../files/download";
 import { invoke, type InvokeArgs, type InvokeOptions } from "../platform/bridge";
 import { isDesktopShell } from "../platform/shell";
 
@@ -15,24 +16,10 @@ export interface SavePdfDeps {
   download(bytes: Uint8Array, fileName: string): void;
 }
 
-const DOWNLOAD_URL_LIFETIME_MS = 10_000;
-
-function browserDownload(bytes: Uint8Array, fileName: string): void {
-  const url = URL.createObjectURL(new Blob([bytes.slice()], { type: "application/pdf" }));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  // The browser reads the blob after the click returns: revoking at once can cancel the download.
-  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
-}
-
 const pageDeps: SavePdfDeps = {
   desktop: isDesktopShell,
   invoke: (cmd, args, options) => invoke(cmd, args, options),
-  download: browserDownload,
+  download: (bytes, fileName) => offerDownload(bytes, fileName, "application/pdf"),
 };
 
 export async function savePdf(

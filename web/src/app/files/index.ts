@@ -1,0 +1,4 @@
+export { offerDownload } from "./download";
+export { missingImageLabels } from "./missingImageLabels";
+export { safeFileName } from "./safeFileName";
+export { saveToChosenFile, type FileFilter, type SaveToChosenFileDeps } from "./saveToChosenFile";

@@ -1,0 +1,63 @@
+import { describe, expect, it } from "vitest";
+import { PdfExportError } from "../pdf/exportChequesPdf";
+import { NativePrintError, PrintCancelledError } from "./nativePrint";
+import { ChequeBlockedError } from "./printService";
+import { paperOptionTexts, printErrorText, profileCaption, signedOffset } from "./printTexts";
+import { defaultPrinterProfile } from "./profiles";
+
+/** Writes the key and its values, so a test sees exactly what would be translated. */
+const echo = (key: string, values?: Record<string, unknown>) => (values ? `${key} ${JSON.stringify(values)}` : key);
+const plain = (text: string) => text.replace(/[\u2066-\u2069]/g, "");
+
+describe("printErrorText", () => {
+  it.each([
+    ["a PDF that was not saved", new PdfExportError("disk full"), "common:errors.pdfNotSaved"],
+    ["an unavailable printer", new NativePrintError("printerUnavailable", "PrinterUnavailable"), "print:errors.printerUnavailable"],
+    ["a failed print", new NativePrintError("printFailed", "PrintFailed: status 2"), "print:errors.printFailed"],
+    ["blocked cheques", new ChequeBlockedError([{ index: 1, fieldIds: ["payee"] }, { index: 3, fieldIds: ["words"] }]), 'common:errors.chequeBlocked {"count":2}'],
+    ["any other error", new PrintCancelledError(), "print cancelled"],
+    ["a thrown text", "the database is locked", "the database is locked"],
+    ["nothing at all", undefined, "undefined"],
+  ])("%s", (_, error, text) => {
+    expect(printErrorText(echo, error)).toBe(text);
+  });
+});
+
+describe("profileCaption", () => {
+  it.each([
+    [-1.5, "\u22121.5"],
+    [0, "0.0"],
+    [2, "+2.0"],
+    [0.04, "0.0"],
+    [-0.04, "0.0"],
+    [-12.25, "\u221212.3"],
+  ])("offset %d mm reads %s", (mm, text) => {
+    expect(signedOffset(mm)).toBe(text);
+  });
+
+  it("gives the offsets and the scales as they are, kept left to right, and the turn when there is one", () => {
+    const profile = { ...defaultPrinterProfile("Office"), offsetXMm: -1.5, offsetYMm: 2, scaleX: 101.25, scaleY: 99 };
+    expect(plain(profileCaption(profile, echo))).toBe('batch:printDialog.profileCaption {"x":"\u22121.5","y":"+2.0","sx":"101.25","sy":"99"}');
+    expect(profileCaption(profile, echo)).toContain('"x":"\u2066\u22121.5\u2069"');
+    expect(plain(profileCaption({ ...profile, rotation: 90 }, echo))).toBe(
+      'print:turned.caption {"x":"\u22121.5","y":"+2.0","sx":"101.25","sy":"99","rotation":90}',
+    );
+  });
+});
+
+describe("paperOptionTexts", () => {
+  it.each([
+    [0, "print:paper.a4_centerHelp"],
+    [90, "print:turned.helpNarrow"],
+    [180, "print:turned.helpWide"],
+    [270, "print:turned.helpNarrow"],
+  ] as const)("rotation %d gives the help %s", (rotation, help) => {
+    expect(paperOptionTexts(rotation)).toEqual({
+      id: "a4_center",
+      label: "print:paper.label",
+      name: "print:paper.a4_center",
+      help,
+      helpValues: { rotation },
+    });
+  });
+});

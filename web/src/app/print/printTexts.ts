@@ -1,0 +1,56 @@
+/** What the print screens say: the message for a print or PDF failure, the profile's caption, the paper. */
+import type { PrinterProfile, PrintRotation } from "../data/repos/printerProfiles";
+import { PdfExportError } from "../pdf/exportChequesPdf";
+import { NativePrintError } from "./nativePrint";
+import { ChequeBlockedError } from "./printService";
+
+export type Translate = (key: string, values?: Record<string, unknown>) => string;
+
+/** The user's message for an error of printing or saving a PDF. */
+export function printErrorText(translate: Translate, error: unknown): string {
+  if (error instanceof PdfExportError) return translate("common:errors.pdfNotSaved");
+  if (error instanceof NativePrintError) {
+    return translate(error.code === "printerUnavailable" ? "print:errors.printerUnavailable" : "print:errors.printFailed");
+  }
+  if (error instanceof ChequeBlockedError) return translate("common:errors.chequeBlocked", { count: error.blocked.length });
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+// Left-to-right isolate: a signed number keeps its sign in front inside an Arabic sentence.
+const isolated = (text: string) => `\u2066${text}\u2069`;
+
+/** Millimetres with one decimal and a sign: "+" above 0, "−" (U+2212) below, none for 0. */
+export function signedOffset(mm: number): string {
+  const digits = Math.abs(mm).toFixed(1);
+  if (Number(digits) === 0) return digits;
+  return `${mm > 0 ? "+" : "\u2212"}${digits}`;
+}
+
+/** The caption under the printer choice: the profile's offsets and scales, and its turn when it has one. */
+export function profileCaption(profile: PrinterProfile, translate: Translate): string {
+  const values = {
+    x: isolated(signedOffset(profile.offsetXMm)),
+    y: isolated(signedOffset(profile.offsetYMm)),
+    sx: isolated(String(profile.scaleX)),
+    sy: isolated(String(profile.scaleY)),
+  };
+  return profile.rotation === 0
+    ? translate("batch:printDialog.profileCaption", values)
+    : translate("print:turned.caption", { ...values, rotation: profile.rotation });
+}
+
+/** The one paper option, as translation keys: its help tells how a turned cheque lies on the sheet. */
+export interface PaperOptionTexts {
+  id: "a4_center";
+  label: string;
+  name: string;
+  help: string;
+  helpValues: { rotation: PrintRotation };
+}
+
+export function paperOptionTexts(rotation: PrintRotation): PaperOptionTexts {
+  const help =
+    rotation === 0 ? "print:paper.a4_centerHelp" : rotation === 180 ? "print:turned.helpWide" : "print:turned.helpNarrow";
+  return { id: "a4_center", label: "print:paper.label", name: "print:paper.a4_center", help, helpValues: { rotation } };
+}

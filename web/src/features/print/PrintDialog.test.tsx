@@ -1,0 +1,259 @@
+// @vitest-environment jsdom
+// The print dialog's run over fake parts, with the print service stood in and a real database behind
+// the printer records.
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { DbClient } from "../../app/data/dbClient";
+import { createRepos, type Repos } from "../../app/data/repos";
+import { migratedDb } from "../../app/data/repos/testing/fixtures";
+import type { ChequeJob } from "../../app/model/cheque";
+import { correctionsNoticeStore } from "../../app/print/correctionsNotice";
+import { NativePrintError, PrintCancelledError } from "../../app/print/nativePrint";
+import type { PrinterList } from "../../app/print/printers";
+import { defaultPrinterProfile } from "../../app/print/profiles";
+import type { PrinterProfilesChoice } from "../../app/print/usePrinterProfiles";
+import { ToastProvider } from "../../app/ui";
+import { renderWithI18n } from "../../app/ui/testing/renderWithI18n";
+import type { PrintDialogProps } from "./PrintDialog";
+import type { PrintPart } from "./printRun";
+
+const host = vi.hoisted(() => ({
+  print: vi.fn<(jobs: unknown, profile: unknown, options: unknown) => Promise<void>>(),
+  printers: null as PrinterList | null,
+}));
+let db: DbClient;
+let repos: Repos;
+vi.mock("../../app/data/services", () => ({ getServices: () => ({ db, repos }) }));
+vi.mock("../../app/print/printService", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../app/print/printService")>()),
+  printService: { print: host.print, exportPdf: vi.fn() },
+}));
+vi.mock("../../app/print/printers", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../app/print/printers")>()),
+  listPrinters: async () => host.printers ?? { printers: [], defaultPrinter: null },
+}));
+
+const { PrintDialog } = await import("./PrintDialog");
+
+interface FakePart extends PrintPart {
+  prepare: ReturnType<typeof vi.fn<() => Promise<ChequeJob[]>>>;
+  confirm: ReturnType<typeof vi.fn<(good: number, printerName: string) => Promise<void>>>;
+}
+
+function fakePart(labels: string[], confirm?: () => Promise<void>): FakePart {
+  return {
+    labels,
+    prepare: vi.fn(async () => labels.map((label) => ({ chequeId: label }) as unknown as ChequeJob)),
+    confirm: vi.fn(confirm ?? (async () => undefined)),
+  };
+}
+
+function deferred() {
+  let resolve!: () => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<void>((done, fail) => {
+    resolve = done;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+const printers = (): PrinterProfilesChoice => ({
+  profiles: [defaultPrinterProfile(), { ...defaultPrinterProfile("Office"), rotation: 90 }],
+  profile: defaultPrinterProfile(),
+  selected: "Default",
+  setSelected: vi.fn(),
+  reload: vi.fn(async () => undefined),
+});
+
+async function openDialog(props: Partial<PrintDialogProps> & Pick<PrintDialogProps, "parts">) {
+  const onClose = vi.fn();
+  const onFinished = vi.fn();
+  await renderWithI18n(
+    <ToastProvider closeLabel="Close">
+      <PrintDialog open count={5} variant="batch" printers={printers()} exportPdf={vi.fn(async () => null)} onClose={onClose} onFinished={onFinished} {...props} />
+    </ToastProvider>,
+  );
+  return { onClose, onFinished };
+}
+
+const button = (name: string | RegExp) => screen.getByRole("button", { name });
+const dialog = () => screen.getByRole("dialog");
+const toasts = () => document.querySelector<HTMLElement>("[data-toast-stack]")!;
+
+beforeEach(async () => {
+  db = await migratedDb();
+  repos = createRepos(db);
+  host.print.mockReset().mockResolvedValue(undefined);
+  host.printers = null;
+  correctionsNoticeStore.setState({ notice: null, loaded: false });
+});
+
+afterEach(() => {
+  cleanup();
+  delete window.__TALLYQUILL_INTERNALS__;
+});
+
+describe("a run in parts", () => {
+  it("stops at the check after the first part; Looks right records it and prints the rest", async () => {
+    const first = fakePart(["#1 Ahmed"]);
+    const rest = fakePart(["#2 Mona", "#3 Omar"]);
+    const { onClose, onFinished } = await openDialog({ count: 3, parts: () => [first, rest] });
+    const second = deferred();
+
+    fireEvent.click(button("Print"));
+    await screen.findByText("Check the first cheque");
+    expect(within(dialog()).getByText("1 / 3")).toBeTruthy();
+    expect(within(dialog()).getByText("#1 Ahmed")).toBeTruthy();
+    // Outside the setup the dialog cannot be dismissed.
+    expect(screen.queryByRole("button", { name: "Close" })).toBeNull();
+    fireEvent.keyDown(dialog(), { key: "Escape" });
+    expect(onClose).not.toHaveBeenCalled();
+
+    host.print.mockReturnValueOnce(second.promise);
+    fireEvent.click(button("Looks right — print 2 more"));
+    await screen.findByText("2–3 / 3");
+    expect(first.confirm).toHaveBeenCalledWith(1, "Default");
+    // The note of what is recorded waits until the part is sent.
+    expect(screen.queryByText("1 cheque recorded as printed so far.")).toBeNull();
+
+    await act(async () => second.resolve());
+    await screen.findByText("Did the 2 cheques print correctly?");
+    expect(within(dialog()).getByText("3 / 3")).toBeTruthy();
+    expect(screen.getByText("1 cheque recorded as printed so far.")).toBeTruthy();
+    fireEvent.click(button("Yes, all 2 printed"));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(3));
+    expect(rest.confirm).toHaveBeenCalledWith(2, "Default");
+    expect(host.print).toHaveBeenCalledTimes(2);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("Stop here records nothing and closes", async () => {
+    const first = fakePart(["#1"]);
+    const rest = fakePart(["#2"]);
+    const { onClose, onFinished } = await openDialog({ count: 2, parts: () => [first, rest] });
+    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Stop here" }));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(0));
+    expect(onClose).toHaveBeenCalled();
+    expect(first.confirm).not.toHaveBeenCalled();
+    expect(rest.prepare).not.toHaveBeenCalled();
+    expect(host.print).toHaveBeenCalledTimes(1);
+  });
+
+  it("five cheques, some did not, last good 3: records three under the profile's name", async () => {
+    const part = fakePart(["#1", "#2", "#3", "#4", "#5"]);
+    const { onFinished } = await openDialog({ parts: () => [part] });
+    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Some did not" }));
+    const save = button("Save") as HTMLButtonElement;
+    expect(save.disabled).toBe(true);
+    const lastGood = screen.getByLabelText("Last good cheque") as HTMLSelectElement;
+    // "None came out right" and every cheque but the last.
+    expect(Array.from(lastGood.options, (option) => option.value)).toEqual(["", "0", "1", "2", "3", "4"]);
+    fireEvent.change(lastGood, { target: { value: "3" } });
+    fireEvent.click(save);
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(3));
+    expect(part.confirm).toHaveBeenCalledExactlyOnceWith(3, "Default");
+  });
+
+  it("drops parts without labels, and says so when nothing is left", async () => {
+    const empty = fakePart([]);
+    const { onClose } = await openDialog({ parts: () => [empty] });
+    fireEvent.click(button("Print"));
+    await within(toasts()).findByText("There is nothing to print");
+    expect(empty.prepare).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByRole("dialog")).toBeTruthy();
+  });
+});
+
+describe("failures end the run", () => {
+  it("a failing confirm shows a danger toast and ends the run", async () => {
+    const part = fakePart(["#1"], async () => {
+      throw new Error("database is locked");
+    });
+    const { onClose, onFinished } = await openDialog({ count: 1, variant: "single", parts: () => [part] });
+    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Yes, it printed" }));
+    const toast = await within(toasts()).findByRole("alert");
+    expect(toast.textContent).toContain("Something went wrong");
+    expect(toast.textContent).toContain("database is locked");
+    expect(onFinished).toHaveBeenCalledWith(0);
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it.each([
+    ["an unavailable printer", new NativePrintError("printerUnavailable", "PrinterUnavailable"), "The printer is not available."],
+    ["a cancelled print", new PrintCancelledError(), "Printing was cancelled."],
+  ])("%s closes the dialog, records nothing and says so", async (_, error, text) => {
+    host.print.mockRejectedValueOnce(error);
+    const part = fakePart(["#1", "#2"]);
+    const { onClose, onFinished } = await openDialog({ count: 2, parts: () => [part] });
+    fireEvent.click(button("Print"));
+    await within(toasts()).findByText((content) => content.includes(text));
+    expect(onClose).toHaveBeenCalled();
+    expect(onFinished).toHaveBeenCalledWith(0);
+    expect(part.confirm).not.toHaveBeenCalled();
+  });
+});
+
+describe("the system printer", () => {
+  const linux = () => {
+    window.__TALLYQUILL_INTERNALS__ = { desktop: true, secret: "test", platform: "linux" };
+  };
+
+  it("with no printer installed, Print is disabled and the field says why", async () => {
+    linux();
+    await openDialog({ parts: () => [fakePart(["#1"])] });
+    await screen.findByText(/No printer is installed on this computer/);
+    expect((button("Print") as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByLabelText("System printer") as HTMLSelectElement).disabled).toBe(true);
+  });
+
+  it("sends to the chosen system printer but records the profile's name", async () => {
+    linux();
+    host.printers = { printers: ["Office laser", "Front desk"], defaultPrinter: "Front desk" };
+    const part = fakePart(["#1"]);
+    await openDialog({ count: 1, variant: "single", parts: () => [part] });
+    const field = (await screen.findByLabelText("System printer")) as HTMLSelectElement;
+    await waitFor(() => expect(field.value).toBe("Front desk"));
+    fireEvent.change(field, { target: { value: "Office laser" } });
+    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Yes, it printed" }));
+    await waitFor(() => expect(part.confirm).toHaveBeenCalledWith(1, "Default"));
+    expect(host.print.mock.calls[0]?.[2]).toEqual({ printer: "Office laser" });
+  });
+});
+
+describe("the setup", () => {
+  it("saves a PDF through the screen's export and closes; a failed export keeps it open with the error", async () => {
+    const exportPdf = vi.fn().mockRejectedValueOnce(new Error("disk full")).mockResolvedValueOnce("/home/a/cheques.pdf");
+    const { onClose } = await openDialog({ exportPdf, parts: () => [fakePart(["#1"])] });
+    fireEvent.change(screen.getByLabelText("Printer"), { target: { value: "__pdf__" } });
+    expect(document.querySelector("[data-paper-option]")).toBeNull();
+    expect(document.querySelector("[data-loading-guide]")).toBeNull();
+    fireEvent.click(button("Save PDF"));
+    await within(toasts()).findByText("disk full");
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(button("Save PDF"));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(host.print).not.toHaveBeenCalled();
+  });
+
+  it("tells the turned profile's loading, and reminds of the alignment test after a reset", async () => {
+    await repos.settings.set("print.correctionsReset", { at: "2026-01-01T00:00:00.000Z", printers: ["Office"], dismissedAt: null });
+    await repos.printerSetup.setFace("Office", "down", "2026-01-02T00:00:00.000Z");
+    const office = { ...printers(), profile: { ...defaultPrinterProfile("Office"), rotation: 90 as const }, selected: "Office" };
+    await openDialog({ count: 2, printers: office, parts: () => [fakePart(["#1", "#2"])] });
+    await waitFor(() => expect(document.querySelector("[data-loading-guide]")?.getAttribute("data-loading-guide")).toBe("down"));
+    const panel = document.querySelector("[data-loading-guide]")!;
+    expect(panel.getAttribute("data-rotation")).toBe("90");
+    expect(panel.querySelector("[data-loading-line]")?.textContent).toBe(
+      "Put the 2 cheques in the tray narrow side first, the side you write on facing down.",
+    );
+    expect(panel.querySelector("[data-turned-note]")).toBeTruthy();
+    await within(panel as HTMLElement).findByText(/corrections of this printer were reset/);
+    expect(screen.getByText(/Turned 90°/).textContent).toContain("offset");
+  });
+});

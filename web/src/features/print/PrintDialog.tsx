@@ -1,0 +1,424 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import type { PrinterProfile } from "../../app/data/repos/printerProfiles";
+import {
+  clearPrintDocument,
+  paperOptionTexts,
+  PrintCancelledError,
+  printErrorText,
+  printService,
+  profileCaption,
+  profileLabel,
+  SystemPrinterField,
+  useSystemPrinter,
+  type PrinterProfilesChoice,
+  type Translate,
+} from "../../app/print";
+import { Button, FormField, Modal, NoticeBanner, ProgressBar, Select, useToast } from "../../app/ui";
+import { useLatest } from "../../app/ui/useLatest";
+import { alignmentPieces } from "./alignmentPieces";
+import { PrintLoadingPanel } from "./PrintLoadingPanel";
+import { counterText, offPageCount, runCounters, WARNINGS_SHOWN, type ChequeSize, type PrintPart, type PrintStep } from "./printRun";
+
+/** The printer select's value for saving a PDF instead of printing. */
+export const PDF_CHOICE = "__pdf__";
+
+export interface PrintDialogProps {
+  open: boolean;
+  onClose(): void;
+  /** The number of cheques offered. */
+  count: number;
+  /** "single", "reprint", or anything else for a batch. */
+  variant?: string;
+  printers: PrinterProfilesChoice;
+  /** The screen's own extra content, or a function of the PDF choice that gives it. */
+  options?: ReactNode | ((context: { pdf: boolean }) => ReactNode);
+  warnings?: readonly string[];
+  onReviewFirst?(): void;
+  parts(): PrintPart[];
+  /** The screen's own PDF export. */
+  exportPdf(): Promise<unknown>;
+  onAdjustOffset?(): void;
+  onFinished?(printedCount: number): void;
+  /** For the alignment test. */
+  templateId?: string;
+  sizes?: readonly ChequeSize[];
+}
+
+interface Run {
+  parts: PrintPart[];
+  /** Cheques confirmed so far. */
+  printed: number;
+  profile: PrinterProfile;
+  printer: string | null;
+}
+
+const noWarnings: readonly string[] = [];
+const noSizes: readonly ChequeSize[] = [];
+
+/**
+ * The one way screens print cheques: choose the printer (or a PDF), print part by part, and record
+ * as printed only the cheques the user says came out right.
+ */
+export function PrintDialog(props: PrintDialogProps) {
+  const { open, count, variant, printers, options, warnings = noWarnings, onReviewFirst, sizes = noSizes, templateId } = props;
+  const { t: translate } = useTranslation();
+  const t: Translate = (key, values) => translate(key, values);
+  const toast = useToast();
+  const latest = useLatest(props);
+
+  const [step, setStep] = useState<PrintStep>({ kind: "setup" });
+  const [pdf, setPdf] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [printed, setPrinted] = useState(0);
+  const [alignment, setAlignment] = useState({ mounted: false, open: false });
+  const run = useRef<Run | null>(null);
+  // Set at once on the first click, before any re-render could disable the button.
+  const working = useRef(false);
+
+  useEffect(() => {
+    if (!open) return;
+    setPdf(false);
+    setAlignment((current) => ({ ...current, open: false }));
+  }, [open]);
+
+  const profile = printers.profile;
+  const paper = paperOptionTexts(profile.rotation);
+  const offPage = offPageCount(sizes, profile.rotation, pdf);
+  const shownWarnings = offPage > 0 ? [t("print:offPage.warning", { count: offPage }), ...warnings] : warnings;
+  const systemPrinter = useSystemPrinter(open && !pdf, profile.printerName);
+  const printerMissing = !pdf && systemPrinter.enabled && systemPrinter.selected === null;
+
+  const showError = (error: unknown) =>
+    toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
+
+  function finish() {
+    clearPrintDocument();
+    const done = run.current?.printed ?? 0;
+    run.current = null;
+    working.current = false;
+    setPrinted(0);
+    setStep({ kind: "setup" });
+    setBusy(false);
+    latest.current.onClose();
+    latest.current.onFinished?.(done);
+  }
+
+  async function sendPart(index: number) {
+    const current = run.current;
+    const part = current?.parts[index];
+    if (!current || !part) return;
+    setStep({ kind: "sending", part: index });
+    try {
+      const jobs = await part.prepare();
+      await printService.print(jobs, current.profile, { printer: current.printer });
+    } catch (error) {
+      if (error instanceof PrintCancelledError) toast.show({ tone: "info", title: t("print:cancelled") });
+      else showError(error);
+      finish();
+      return;
+    }
+    setStep(index + 1 < current.parts.length ? { kind: "check", part: index } : { kind: "confirm", part: index, partial: false, good: "" });
+  }
+
+  /** Records `good` cheques of the current part, then goes on with the next part or ends the run. */
+  async function confirmGood(index: number, good: number, goOn: boolean) {
+    const current = run.current;
+    const part = current?.parts[index];
+    if (!current || !part || busy) return;
+    setBusy(true);
+    if (good > 0) {
+      try {
+        // The profile's name, not the system printer's: that is the record a reprint chooses by.
+        await part.confirm(good, current.profile.printerName);
+      } catch (error) {
+        showError(error);
+        finish();
+        return;
+      }
+      current.printed += good;
+      setPrinted(current.printed);
+    }
+    setBusy(false);
+    if (goOn && index + 1 < current.parts.length) void sendPart(index + 1);
+    else finish();
+  }
+
+  async function primary() {
+    if (working.current) return;
+    working.current = true;
+    if (pdf) {
+      setBusy(true);
+      try {
+        await latest.current.exportPdf();
+        latest.current.onClose();
+      } catch (error) {
+        showError(error);
+      } finally {
+        setBusy(false);
+        working.current = false;
+      }
+      return;
+    }
+    let parts: PrintPart[];
+    try {
+      parts = latest.current.parts().filter((part) => part.labels.length > 0);
+    } catch (error) {
+      working.current = false;
+      showError(error);
+      return;
+    }
+    if (parts.length === 0) {
+      working.current = false;
+      toast.show({ tone: "info", title: t("batch:print.nothing") });
+      return;
+    }
+    run.current = { parts, printed: 0, profile, printer: systemPrinter.enabled ? systemPrinter.selected : null };
+    setPrinted(0);
+    await sendPart(0);
+  }
+
+  const adjustOffset = () => {
+    finish();
+    latest.current.onAdjustOffset?.();
+  };
+
+  const { AlignmentDialog } = alignmentPieces;
+  const openAlignment = AlignmentDialog ? () => setAlignment({ mounted: true, open: true }) : undefined;
+
+  const runParts = run.current?.parts ?? [];
+  const partIndex = step.kind === "setup" ? 0 : step.part;
+  const partLabels = runParts[partIndex]?.labels ?? [];
+  const counters = runCounters(runParts, partIndex);
+
+  let title: string;
+  if (step.kind === "setup") {
+    if (variant === "single") title = t("batch:printDialog.titleOne");
+    else if (variant === "reprint") title = t("batch:printDialog.titleReprint", { count });
+    else title = t("batch:printDialog.title", { count });
+  } else if (step.kind === "check") title = t("batch:printDialog.checkTitle");
+  else if (step.kind === "confirm") title = t("batch:printDialog.confirmTitle", { count: partLabels.length });
+  else title = t("batch:printDialog.sendingTitle");
+
+  const body =
+    step.kind === "setup" ? (
+      <div className="flex flex-col gap-4">
+        <FormField
+          label={t("batch:printDialog.printer")}
+          htmlFor="pj-printer"
+          hint={pdf ? t("batch:printDialog.pdfCaption") : profileCaption(profile, t)}
+        >
+          <Select
+            id="pj-printer"
+            value={pdf ? PDF_CHOICE : printers.selected}
+            disabled={busy}
+            onChange={(value) => {
+              if (value === PDF_CHOICE) {
+                setPdf(true);
+                return;
+              }
+              setPdf(false);
+              printers.setSelected(value);
+            }}
+            options={[
+              ...printers.profiles.map((entry) => ({ value: entry.printerName, label: profileLabel(entry.printerName, t) })),
+              { value: PDF_CHOICE, label: t("batch:printDialog.pdfInstead") },
+            ]}
+          />
+        </FormField>
+        {!pdf && (
+          <>
+            <SystemPrinterField id="pj-system-printer" printers={systemPrinter} />
+            <div data-paper-option={paper.id} className="flex min-w-0 flex-col">
+              <span className="mb-1 text-xs font-medium text-fg-muted">{t(paper.label)}</span>
+              <div className="rounded border border-border bg-surface-2/60 px-2 py-1.5 text-sm">{t(paper.name)}</div>
+              <p className="m-0 mt-1 text-xs text-fg-subtle">{t(paper.help, paper.helpValues)}</p>
+            </div>
+            <p data-print-summary="" className="m-0 text-sm text-fg-muted">
+              {t("print:summary", { count })}
+            </p>
+          </>
+        )}
+        {typeof options === "function" ? options({ pdf }) : options}
+        {shownWarnings.length > 0 && <WarningList warnings={shownWarnings} t={t} />}
+        {!pdf && <PrintLoadingPanel count={count} printerName={profile.printerName} rotation={profile.rotation} onAlignmentTest={openAlignment} />}
+      </div>
+    ) : (
+      <RunProgress step={step} counters={counters} labels={partLabels} printed={printed} t={t} onGood={(good) => setStep({ ...step, good } as PrintStep)} />
+    );
+
+  let footer: ReactNode = null;
+  if (step.kind === "setup") {
+    const warned = shownWarnings.length > 0;
+    footer = (
+      <>
+        <Button disabled={busy} onClick={() => latest.current.onClose()}>
+          {t("common:actions.cancel")}
+        </Button>
+        {warnings.length > 0 && onReviewFirst && (
+          <Button disabled={busy} onClick={onReviewFirst}>
+            {t("batch:printDialog.reviewFirst")}
+          </Button>
+        )}
+        <Button
+          data-print-primary=""
+          variant={warned && !pdf ? "danger" : "primary"}
+          loading={busy}
+          disabled={count === 0 || printerMissing}
+          onClick={() => void primary()}
+        >
+          {pdf ? t("batch:printDialog.savePdf") : warned ? t("batch:print.printAnyway") : t("batch:printDialog.print")}
+        </Button>
+      </>
+    );
+  } else if (step.kind === "check") {
+    const index = step.part;
+    footer = (
+      <>
+        {props.onAdjustOffset && (
+          <Button disabled={busy} onClick={adjustOffset}>
+            {t("batch:printDialog.adjustOffset")}
+          </Button>
+        )}
+        <Button disabled={busy} onClick={() => void confirmGood(index, 0, false)}>
+          {t("batch:printDialog.stop")}
+        </Button>
+        <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, true)}>
+          {t("batch:printDialog.looksRight", { count: counters.total - counters.through })}
+        </Button>
+      </>
+    );
+  } else if (step.kind === "confirm") {
+    const index = step.part;
+    if (partLabels.length <= 1) {
+      footer = (
+        <>
+          <Button disabled={busy} onClick={() => void confirmGood(index, 0, false)}>
+            {t("batch:printDialog.no")}
+          </Button>
+          <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, false)}>
+            {t("batch:printDialog.yesOne")}
+          </Button>
+        </>
+      );
+    } else if (!step.partial) {
+      footer = (
+        <>
+          <Button disabled={busy} onClick={() => void confirmGood(index, 0, false)}>
+            {t("batch:printDialog.none")}
+          </Button>
+          <Button disabled={busy} onClick={() => setStep({ ...step, partial: true })}>
+            {t("batch:printDialog.someFailed")}
+          </Button>
+          <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, false)}>
+            {t("batch:printDialog.yesAll", { count: partLabels.length })}
+          </Button>
+        </>
+      );
+    } else {
+      footer = (
+        <>
+          <Button disabled={busy} onClick={() => setStep({ ...step, partial: false })}>
+            {t("common:actions.back")}
+          </Button>
+          <Button variant="primary" loading={busy} disabled={step.good === ""} onClick={() => void confirmGood(index, Number(step.good), false)}>
+            {t("batch:printDialog.savePartial")}
+          </Button>
+        </>
+      );
+    }
+  }
+
+  const dismissible = step.kind === "setup" && !busy;
+  return (
+    <>
+      <Modal
+        open={open && !alignment.open}
+        title={title}
+        size="md"
+        dismissible={dismissible}
+        onClose={() => {
+          if (dismissible) latest.current.onClose();
+        }}
+        footer={footer}
+      >
+        <div data-print-dialog={step.kind}>{body}</div>
+      </Modal>
+      {AlignmentDialog && alignment.mounted && (
+        <AlignmentDialog
+          open={open && alignment.open}
+          onClose={() => setAlignment((current) => ({ ...current, open: false }))}
+          templateId={templateId}
+          printerName={profile.printerName}
+        />
+      )}
+    </>
+  );
+}
+
+function WarningList({ warnings, t }: { warnings: readonly string[]; t: Translate }) {
+  const more = warnings.length - WARNINGS_SHOWN;
+  return (
+    <section data-print-warnings={warnings.length} className="rounded-md border border-warning/35 bg-warning/9 px-3 py-2.5 text-sm">
+      <h3 className="m-0 mb-1 text-sm font-semibold">{t("batch:printDialog.warningsTitle", { count: warnings.length })}</h3>
+      <ul className="m-0 flex list-disc flex-col gap-0.5 ps-5">
+        {warnings.slice(0, WARNINGS_SHOWN).map((warning, i) => (
+          <li key={i} dir="auto" className="break-words">
+            {warning}
+          </li>
+        ))}
+      </ul>
+      {more > 0 && (
+        <p data-more-warnings={more} className="m-0 mt-1 text-fg-muted">
+          {t("batch:printDialog.moreWarnings", { count: more })}
+        </p>
+      )}
+    </section>
+  );
+}
+
+interface RunProgressProps {
+  step: Exclude<PrintStep, { kind: "setup" }>;
+  counters: ReturnType<typeof runCounters>;
+  labels: readonly string[];
+  printed: number;
+  t: Translate;
+  onGood(good: string): void;
+}
+
+function RunProgress({ step, counters, labels, printed, t, onGood }: RunProgressProps) {
+  const sending = step.kind === "sending";
+  const { total, through } = counters;
+  const lastGoodOptions = [
+    { value: "0", label: t("batch:printDialog.noneRight") },
+    ...labels.slice(0, -1).map((label, i) => ({ value: String(i + 1), label })),
+  ];
+  return (
+    <div className="flex flex-col gap-3">
+      <div className="flex flex-col items-center gap-1 py-2 text-center">
+        <div data-print-counter="" dir="ltr" className="font-mono text-4xl font-semibold tabular-nums">
+          {counterText(counters, labels.length, sending)}
+        </div>
+        <p className="m-0 text-sm text-fg-muted">{t(sending ? "batch:printDialog.sending" : "batch:printDialog.sent", { count: labels.length })}</p>
+        {labels.length === 1 && (
+          <p data-print-label="" dir="auto" className="m-0 text-sm font-medium break-words">
+            {labels[0]}
+          </p>
+        )}
+      </div>
+      <ProgressBar value={sending ? null : total === 0 ? 0 : through / total} />
+      {step.kind === "check" && (
+        <NoticeBanner placement="inline" tone="info" title={t("batch:printDialog.checkFirst")} body={t("batch:printDialog.checkFirstBody")} />
+      )}
+      {step.kind === "confirm" && (
+        <p className="m-0 text-sm">{t(labels.length > 1 ? "batch:printDialog.confirmBody" : "batch:printDialog.confirmOneBody")}</p>
+      )}
+      {step.kind === "confirm" && step.partial && (
+        <FormField label={t("batch:printDialog.lastGood")} hint={t("batch:printDialog.lastGoodHint")} htmlFor="pj-good">
+          <Select id="pj-good" value={step.good} onChange={onGood} placeholder={t("batch:printDialog.lastGoodPlaceholder")} options={lastGoodOptions} />
+        </FormField>
+      )}
+      {printed > 0 && !sending && <NoticeBanner placement="inline" tone="success" compact title={t("batch:printDialog.soFar", { count: printed })} />}
+    </div>
+  );
+}

@@ -1,0 +1,25 @@
+/**
+ * Where the alignment feature plugs into printing: the alignment dialog the print dialog opens, and
+ * the illustrated feeding guide of the loading panel. Until the alignment feature provides them the
+ * loading panel shows neither the guide nor the alignment action.
+ */
+import type { ComponentType } from "react";
+
+export interface AlignmentDialogPieceProps {
+  open: boolean;
+  onClose(): void;
+  templateId?: string;
+  printerName?: string;
+}
+
+export interface FeedingGuidePieceProps {
+  variant: "insert" | "faceUp" | "faceDown";
+  lang: "en" | "ar";
+}
+
+export interface AlignmentPieces {
+  AlignmentDialog: ComponentType<AlignmentDialogPieceProps> | null;
+  ChequeFeedingGuide: ComponentType<FeedingGuidePieceProps> | null;
+}
+
+export const alignmentPieces: AlignmentPieces = { AlignmentDialog: null, ChequeFeedingGuide: null };
