@@ -15,3 +15,17 @@ export { FieldPalette, type FieldPaletteProps } from "./FieldPalette";
 export { FieldList, type FieldListProps } from "./FieldList";
 export { fieldPresets, findFieldPreset, placeDroppedField, placeNewField, PRESET_DRAG_TYPE, usualFields, type FieldPreset } from "./presets";
 export { fieldsInReadingOrder, PX_PER_MM } from "./canvasMath";
+export {
+  boxSlots,
+  datePatternOf,
+  datePresets,
+  dateTextChanges,
+  dateTextProblem,
+  digitBoxCount,
+  isLegacyDate,
+  patchDateBoxes,
+  switchDateKind,
+  switchDateKindChanges,
+  toBoxesPattern,
+  type DateBuilderProblem,
+} from "./dateFormat";
