@@ -29,3 +29,7 @@ export {
   toBoxesPattern,
   type DateBuilderProblem,
 } from "./dateFormat";
+export { DateFormatBuilder, type DateFormatBuilderProps } from "./DateFormatBuilder";
+export { ImageCropDialog, renderCrop, type CropResult, type ImageCropDialogProps } from "./ImageCropDialog";
+export { TemplatePanel, type TemplatePanelProps, type TemplatePanelServices } from "./TemplatePanel";
+export { tileInitials } from "./templatePanelModel";
