@@ -15,7 +15,7 @@ afterEach(cleanup);
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 const GIF = new TextEncoder().encode("GIF89a\x01\x00\x01\x00");
 // jsdom's files cannot read their bytes back; the page's can.
-const fileOf = (bytes: Uint8Array, name: string, type = "") => Object.assign(new File([bytes], name, { type }), { arrayBuffer: async () => bytes.slice().buffer });
+const fileOf = (bytes: Uint8Array, name: string, type = "") => Object.assign(new File([bytes.slice()], name, { type }), { arrayBuffer: async () => bytes.slice().buffer });
 
 function setUp(template: Template = sampleTemplate()) {
   let clock = 0;

@@ -325,7 +325,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
         <Section id="tpl-section-scan" title={transfer("chequeImage.section")}>
           <p className="m-0 text-xs text-fg-subtle">{transfer("chequeImage.none")}</p>
           <div>
-            <Button size="sm" icon={Plus} onClick={() => setChequeImageOpen(true)} data-add-cheque-image="">
+            <Button size="sm" icon={Plus} onClick={() => setChequeImageOpen(true)} data-open-cheque-image="">
               {transfer("actions.addChequeImage")}
             </Button>
           </div>
