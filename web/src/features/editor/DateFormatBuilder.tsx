@@ -198,10 +198,7 @@ export function DateFormatBuilder({ field, arabicDigits = "arabic", patch, id }:
                   aria-pressed={on}
                   className={chipClass(on)}
                   data-date-preset={preset.pattern}
-                  onClick={() => {
-                    pendingCaret.current = preset.pattern.length;
-                    write(preset.pattern);
-                  }}
+                  onClick={() => write(preset.pattern)}
                 >
                   <bdi dir="auto">{preset.label}</bdi>
                 </button>

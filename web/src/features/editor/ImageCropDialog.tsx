@@ -28,6 +28,9 @@ export interface ImageCropDialogProps {
   onDone: (result: CropResult) => void;
 }
 
+/** The frame's largest side. */
+const FRAME_REM = 20;
+
 /** Arrow keys on the frame move the picture by this much (Shift: five times as much). */
 const KEY_STEP_PX = 4;
 
@@ -95,7 +98,8 @@ export function ImageCropDialog({ open, src, shape, crop, title, onClose, onDone
     if (!element) return;
     const measure = () => {
       const width = element.parentElement?.clientWidth ?? 0;
-      if (width > 0) setFrame(Math.min(DEFAULT_FRAME_PX, Math.floor(width)));
+      const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+      if (width > 0) setFrame(Math.floor(Math.min(FRAME_REM * rem, width)));
     };
     measure();
     if (typeof ResizeObserver !== "function" || !element.parentElement) return;
