@@ -14,3 +14,16 @@ export {
   type PrintImageUrls,
 } from "./pictures";
 export { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, walkJpegSegments, type JpegSegment, type TiffDirectory, type TiffEntry } from "./tiff";
+export {
+  decodedPixelSize,
+  isJpegBytes,
+  isPngBytes,
+  pictureExtensionOf,
+  PictureFileError,
+  pictureMimeType,
+  readPictureFile,
+  type AcceptedPicture,
+  type DecodeSize,
+  type PictureExtension,
+  type PictureFileProblem,
+} from "./pictureFile";

@@ -15,3 +15,21 @@ export { FieldPalette, type FieldPaletteProps } from "./FieldPalette";
 export { FieldList, type FieldListProps } from "./FieldList";
 export { fieldPresets, findFieldPreset, placeDroppedField, placeNewField, PRESET_DRAG_TYPE, usualFields, type FieldPreset } from "./presets";
 export { fieldsInReadingOrder, PX_PER_MM } from "./canvasMath";
+export {
+  boxSlots,
+  datePatternOf,
+  datePresets,
+  dateTextChanges,
+  dateTextProblem,
+  digitBoxCount,
+  isLegacyDate,
+  patchDateBoxes,
+  switchDateKind,
+  switchDateKindChanges,
+  toBoxesPattern,
+  type DateBuilderProblem,
+} from "./dateFormat";
+export { DateFormatBuilder, type DateFormatBuilderProps } from "./DateFormatBuilder";
+export { ImageCropDialog, renderCrop, type CropResult, type ImageCropDialogProps } from "./ImageCropDialog";
+export { TemplatePanel, type TemplatePanelProps, type TemplatePanelServices } from "./TemplatePanel";
+export { tileInitials } from "./templatePanelModel";
