@@ -177,7 +177,7 @@ export function ImageCropDialog({ open, src, shape, crop, title, onClose, onDone
         <div className="flex w-full justify-center">
           <div
             ref={frameRef}
-            role="img"
+            role="group"
             tabIndex={0}
             aria-label={t("props.cropFrame")}
             aria-describedby={hintId}
