@@ -209,6 +209,10 @@ describe("the system printer", () => {
     await screen.findByText(/No printer is installed on this computer/);
     expect((button("Print") as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByLabelText("System printer") as HTMLSelectElement).disabled).toBe(true);
+    // A PDF needs no printer.
+    fireEvent.change(screen.getByLabelText("Printer"), { target: { value: "__pdf__" } });
+    expect(screen.queryByLabelText("System printer")).toBeNull();
+    expect((button("Save PDF") as HTMLButtonElement).disabled).toBe(false);
   });
 
   it("sends to the chosen system printer but records the profile's name", async () => {

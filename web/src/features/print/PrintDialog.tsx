@@ -363,8 +363,8 @@ function WarningList({ warnings, t }: { warnings: readonly string[]; t: Translat
       <h3 className="m-0 mb-1 text-sm font-semibold">{t("batch:printDialog.warningsTitle", { count: warnings.length })}</h3>
       <ul className="m-0 flex list-disc flex-col gap-0.5 ps-5">
         {warnings.slice(0, WARNINGS_SHOWN).map((warning, i) => (
-          <li key={i} dir="auto" className="break-words">
-            {warning}
+          <li key={i} className="break-words">
+            <span dir="auto">{warning}</span>
           </li>
         ))}
       </ul>
