@@ -3,6 +3,7 @@
  * document in the print container, then print it through the host. Never present in a normal start.
  */
 import type { PrinterProfile } from "../data/repos/printerProfiles";
+import { saveToChosenFile, type FileFilter } from "../files/saveToChosenFile";
 import { decodeImages } from "../images";
 import type { ChequeJob } from "../model/cheque";
 import { exportChequesPdf } from "../pdf/exportChequesPdf";
@@ -25,6 +26,8 @@ export interface PrintTestHandle {
   printJobs(jobs: ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<TestOutcome>;
   /** Saves cheques as a PDF through the export: its answer, and the bytes made (Base64). */
   exportPdf(jobs: ChequeJob[], fileName: string): Promise<TestOutcome & { path?: string | null; bytes?: string }>;
+  /** Saves bytes (Base64) through the save dialog and the file plugin, as the screens save non-PDF files. */
+  saveFile(bytesBase64: string, defaultName: string, filters: FileFilter[]): Promise<TestOutcome & { path?: string | null }>;
   /**
    * Reads a picture file as the picture screens do and answers its size, scale and the colour of
    * the given pixels; present when the program's picture loading was handed in.
@@ -124,6 +127,13 @@ export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoad
           savePdf,
         });
         return { outcome: "done", path, ...(made ? { bytes: base64(made) } : {}) };
+      } catch (reason) {
+        return failure(reason);
+      }
+    },
+    async saveFile(bytesBase64, defaultName, filters) {
+      try {
+        return { outcome: "done", path: await saveToChosenFile(fromBase64(bytesBase64), defaultName, filters) };
       } catch (reason) {
         return failure(reason);
       }

@@ -75,6 +75,7 @@ export function PrintDialog(props: PrintDialogProps) {
   const run = useRef<Run | null>(null);
   // Set at once on the first click, before any re-render could disable the button.
   const working = useRef(false);
+  const confirming = useRef(false);
 
   useEffect(() => {
     if (!open) return;
@@ -125,19 +126,22 @@ export function PrintDialog(props: PrintDialogProps) {
   async function confirmGood(index: number, good: number, goOn: boolean) {
     const current = run.current;
     const part = current?.parts[index];
-    if (!current || !part || busy) return;
+    if (!current || !part || confirming.current) return;
+    confirming.current = true;
     setBusy(true);
-    if (good > 0) {
-      try {
+    try {
+      if (good > 0) {
         // The profile's name, not the system printer's: that is the record a reprint chooses by.
         await part.confirm(good, current.profile.printerName);
-      } catch (error) {
-        showError(error);
-        finish();
-        return;
+        current.printed += good;
+        setPrinted(current.printed);
       }
-      current.printed += good;
-      setPrinted(current.printed);
+    } catch (error) {
+      showError(error);
+      finish();
+      return;
+    } finally {
+      confirming.current = false;
     }
     setBusy(false);
     if (goOn && index + 1 < current.parts.length) void sendPart(index + 1);
