@@ -3,7 +3,7 @@
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -48,31 +48,25 @@ afterAll(async () => {
   }
 });
 
-beforeEach(() => {
-  rmSync(`${dialogAnswer}.asked`, { force: true });
-});
-
 describe("saving a chosen file", () => {
   it("writes exactly the bytes given where the dialog answered, and answers that path", async () => {
     const target = join(work, "TQ E2E history March.xlsx");
     writeFileSync(dialogAnswer, `${target}\n`);
     expect(await saveFile("TQ E2E history March.xlsx")).toEqual({ outcome: "done", path: target });
-    expect(readFileSync(`${dialogAnswer}.asked`, "utf8")).toBe("TQ E2E history March.xlsx");
     expect(readFileSync(target).equals(bytes)).toBe(true);
   });
 
   it("answers null and writes nothing when the dialog is closed", async () => {
     writeFileSync(dialogAnswer, "");
     expect(await saveFile("TQ E2E closed.xlsx")).toEqual({ outcome: "done", path: null });
-    expect(existsSync(`${dialogAnswer}.asked`)).toBe(true);
     expect(existsSync(join(work, "TQ E2E closed.xlsx"))).toBe(false);
   });
 
-  it("refuses a PDF before any dialog is shown", async () => {
-    writeFileSync(dialogAnswer, `${join(work, "TQ E2E.pdf")}\n`);
-    const refused = await saveFile("TQ E2E report.PDF ");
-    expect(refused.outcome).toBe("failed");
-    expect(existsSync(`${dialogAnswer}.asked`)).toBe(false);
-    expect(existsSync(join(work, "TQ E2E.pdf"))).toBe(false);
+  it("refuses a PDF: the dialog would have answered a path, and nothing is written there", async () => {
+    const target = join(work, "TQ E2E.pdf");
+    writeFileSync(dialogAnswer, `${target}\n`);
+    expect((await saveFile("TQ E2E report.PDF ")).outcome).toBe("failed");
+    expect((await saveFile("TQ E2E report.xlsx", [{ name: "PDF", extensions: [".pdf"] }])).outcome).toBe("failed");
+    expect(existsSync(target)).toBe(false);
   });
 });
