@@ -248,7 +248,7 @@ export function PrintDialog(props: PrintDialogProps) {
         {!pdf && <PrintLoadingPanel count={count} printerName={profile.printerName} rotation={profile.rotation} onAlignmentTest={openAlignment} />}
       </div>
     ) : (
-      <RunProgress step={step} counters={counters} labels={partLabels} printed={printed} t={t} onGood={(good) => setStep({ ...step, good } as PrintStep)} />
+      <RunProgress step={step} counters={counters} labels={partLabels} printed={printed} t={t} onGood={(good) => setStep((current) => (current.kind === "confirm" ? { ...current, good } : current))} />
     );
 
   let footer: ReactNode = null;
