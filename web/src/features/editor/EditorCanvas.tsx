@@ -33,6 +33,7 @@ import {
   visibleFieldsInReadingOrder,
   wheelZoom,
   zoneFlowSegments,
+  zoneLetter,
 } from "./canvasMath";
 import { EditorRuler } from "./EditorRuler";
 import { editorStore } from "./editorStore";
@@ -67,11 +68,6 @@ const MISSING_IMAGE_STEPS = [
 
 function labelOf(field: Field, lang: "en" | "ar"): string {
   return field.label[lang] || field.label.en;
-}
-
-function zoneLetter(letters: string, index: number): string {
-  const chars = Array.from(letters);
-  return index < chars.length ? chars[index]! : String(index + 1);
 }
 
 /** The resize and rotate keys of a focused handle; true when the key was used. */

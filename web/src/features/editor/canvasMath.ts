@@ -24,6 +24,12 @@ export function wheelZoom(userZoom: number, deltaY: number): number {
   return Math.round(userZoom * Math.exp(-deltaY * 0.002) * 100) / 100;
 }
 
+/** A zone's letter from the translated list ("ABCDEFGH"); its 1-based number past the list's end. */
+export function zoneLetter(letters: string, index: number): string {
+  const chars = Array.from(letters);
+  return index < chars.length ? chars[index]! : String(index + 1);
+}
+
 export function isTinyZone(zone: Zone, zoom: number): boolean {
   return zone.w * PX_PER_MM * zoom < 6 || zone.h * PX_PER_MM * zoom < 6;
 }

@@ -33,3 +33,7 @@ export { DateFormatBuilder, type DateFormatBuilderProps } from "./DateFormatBuil
 export { ImageCropDialog, renderCrop, type CropResult, type ImageCropDialogProps } from "./ImageCropDialog";
 export { TemplatePanel, type TemplatePanelProps, type TemplatePanelServices } from "./TemplatePanel";
 export { tileInitials } from "./templatePanelModel";
+export { PropertiesPanel, type PropertiesPanelProps } from "./PropertiesPanel";
+export { FieldPanel, type FieldPanelProps } from "./FieldPanel";
+export { fieldPanelSectionsStore, type PanelSection } from "./fieldPanelSections";
+export type { FieldImageServices, CropDialogProps, CheckedPicture } from "./ImageEditor";
