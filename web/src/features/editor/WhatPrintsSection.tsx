@@ -10,6 +10,7 @@ import {
   columnSource,
   fixedTextSource,
   freshSource,
+  isolated,
   languagePatch,
   languageView,
   separatorChoices,
@@ -284,7 +285,7 @@ function NumberFormatControls({ field, writer, arabicDigits }: ControlProps & { 
   const number = field.number;
   if (!number) return null;
   const labelOf = (choice: SeparatorChoice) => {
-    const sample = separatorSample(field, choice, arabicDigits);
+    const sample = isolated(separatorSample(field, choice, arabicDigits));
     return choice === "none" ? t("fieldPanel.separatorsNone", { sample }) : t(`props.separatorOptions.${choice}`, { sample });
   };
   return (
@@ -339,7 +340,7 @@ function WordsOptions({ field, writer }: ControlProps) {
           id={writer.id("currency")}
           value={words.currency ?? "default"}
           options={[
-            { value: "default", label: t("props.currencyDefault", { code: defaultCurrency }) },
+            { value: "default", label: t("props.currencyDefault", { code: isolated(defaultCurrency) }) },
             ...currencyCodes.map((code) => ({ value: code, label: tc(`currencies.${code}`) })),
           ]}
           onChange={(value) => writer.patch({ words: { style: words.style, currency: value === "default" ? null : (value as CurrencyCode) } })}

@@ -28,6 +28,9 @@ import type {
 import type { WordsStyle } from "@/app/model/words/style";
 import { roundMm } from "./rounding";
 
+/** A value set inside a translated sentence keeps its own direction (first-strong isolate). */
+export const isolated = (text: string): string => `\u2068${text}\u2069`;
+
 /** The merge key of a named control: typing into it within a second is one undo step. */
 export const mergeKeyOf = (fieldId: string, name: string): string => `${fieldId}:${name}`;
 
