@@ -10,7 +10,9 @@ import { defaultUiSettings } from "@/app/prefs/uiSettings";
 import { renderWithI18n } from "@/app/ui/testing/renderWithI18n";
 import { editorStore } from "./editorStore";
 import { fieldPanelSectionsStore } from "./fieldPanelSections";
-import type { CropDialogProps, FieldImageServices } from "./ImageEditor";
+import { PictureFileError } from "@/app/images";
+import type { ImageCropDialogProps } from "./ImageCropDialog";
+import type { FieldImageServices } from "./ImageEditor";
 import { PropertiesPanel } from "./PropertiesPanel";
 import { computeEditorWarnings } from "./warnings";
 
@@ -198,9 +200,9 @@ describe("pictures", () => {
   function fakeServices() {
     const stored: { kind: string; ext: string }[] = [];
     const opened: string[] = [];
-    const CropDialog = ({ open, src, onDone }: CropDialogProps) => {
+    const CropDialog = ({ open, src, onDone }: ImageCropDialogProps) => {
       if (!open) return null;
-      opened.push(src);
+      opened.push(src ?? "");
       return (
         <button type="button" onClick={() => onDone({ bytes: new Uint8Array([1]), crop: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, shape: "circle" })}>
           fake crop
@@ -214,7 +216,6 @@ describe("pictures", () => {
       },
       assetUrl: async (id) => `url:${id}`,
       readPicture: async () => ({ bytes: new Uint8Array([0x89]), ext: "png", width: 10, height: 10 }),
-      refusalText: () => "refused",
       CropDialog,
     };
     return { services, stored, opened };
@@ -252,10 +253,10 @@ describe("pictures", () => {
     expect(stored).toEqual([{ kind: "stamp", ext: "png" }]);
 
     services.readPicture = async () => {
-      throw new Error("not a picture");
+      throw new PictureFileError("type");
     };
     fireEvent.change(picker, { target: { files: [file] } });
-    expect(await screen.findByText("refused")).toBeTruthy();
+    expect(await screen.findByText("Only PNG and JPEG pictures can be used. Nothing was stored.")).toBeTruthy();
     expect(stored).toHaveLength(1);
     expect(field("i").image?.assetId).toBe("asset-1");
   });

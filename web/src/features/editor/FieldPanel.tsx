@@ -8,6 +8,7 @@ import type { Field } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { Badge, Disclosure, NoticeBanner } from "@/app/ui";
 import { AdvancedSection } from "./AdvancedSection";
+import { DateFormatBuilder } from "./DateFormatBuilder";
 import { editorStore } from "./editorStore";
 import { fieldImageServices } from "./fieldImageServices";
 import { fieldPanelSectionsStore, isSectionOpen, sectionsForType, type PanelSection } from "./fieldPanelSections";
@@ -47,7 +48,9 @@ export function FieldPanel({ field, zoneIndex, render, overflowMm, keepClear, ou
         templateFields={templateFields}
         arabicDigits={arabicDigits}
         writer={writer}
-        dateFormat={null}
+        dateFormat={
+          field.type === "date" || field.type === "date_boxes" ? <DateFormatBuilder field={field} arabicDigits={arabicDigits} patch={writer.patch} id={writer.id} /> : null
+        }
         imageEditor={<ImageEditor field={field} writer={writer} services={services} />}
       />
     ),

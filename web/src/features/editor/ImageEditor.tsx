@@ -7,7 +7,8 @@ import { useEffect, useState, type ComponentType } from "react";
 import { useTranslation } from "react-i18next";
 import type { AssetRecord } from "@/app/data/repos/assets";
 import type { NewAssetFile } from "@/app/data/assetStore";
-import type { CropRect, Field, ImageOptions, TileShape } from "@/app/model/template";
+import { PictureFileError, type AcceptedPicture } from "@/app/images";
+import type { Field, ImageOptions } from "@/app/model/template";
 import { Button, ColorInput, DropZone, FormField, NoticeBanner, Slider, Switch } from "@/app/ui";
 import { editorStore } from "./editorStore";
 import {
@@ -18,42 +19,17 @@ import {
   removedPicturePatch,
   uncroppedAssetId,
 } from "./fieldPanelModel";
+import type { CropResult, ImageCropDialogProps } from "./ImageCropDialog";
 import type { FieldWriter } from "./panelControls";
 import { INK_SWATCHES } from "./TextStyleSection";
-
-/** A picture file read and checked: its bytes, the extension its bytes call for, its pixel size. */
-export interface CheckedPicture {
-  bytes: Uint8Array;
-  ext: string;
-  width: number;
-  height: number;
-}
-
-export interface CropResult {
-  bytes: Uint8Array;
-  crop: CropRect;
-  shape: TileShape;
-}
-
-export interface CropDialogProps {
-  open: boolean;
-  src: string;
-  shape: TileShape;
-  crop: CropRect | null;
-  title: string;
-  onClose: () => void;
-  onDone: (result: CropResult) => void;
-}
 
 /** What the picture controls need of the program; tests and the browser harness give their own. */
 export interface FieldImageServices {
   addAsset(input: NewAssetFile): Promise<Pick<AssetRecord, "id">>;
   assetUrl(id: string): Promise<string | null>;
   /** Refuses (throws) anything that is not a PNG or JPEG picture that decodes. */
-  readPicture(file: File): Promise<CheckedPicture>;
-  /** Why a picture was refused, in the user's words. */
-  refusalText(error: unknown): string;
-  CropDialog: ComponentType<CropDialogProps> | null;
+  readPicture(file: File): Promise<AcceptedPicture>;
+  CropDialog: ComponentType<ImageCropDialogProps>;
 }
 
 export const ACCEPTED_IMAGE_TYPES = "image/png,image/jpeg";
@@ -101,7 +77,9 @@ export function ImageEditor({ field, writer, services }: { field: Field; writer:
     try {
       await work();
     } catch (problem) {
-      setError(services.refusalText(problem));
+      // A refused file says why in the user's words; anything else names what went wrong.
+      if (problem instanceof PictureFileError) setError(t(problem.problem === "type" ? "common:errors.pictureType" : "common:errors.pictureDecode"));
+      else setError(t("props.bankImageFailed", { message: problem instanceof Error ? problem.message : String(problem) }));
     } finally {
       setBusy(false);
     }
@@ -143,11 +121,9 @@ export function ImageEditor({ field, writer, services }: { field: Field; writer:
             {url && <img src={url} alt="" className="max-h-full max-w-full object-contain" />}
           </div>
           <div className="flex flex-wrap gap-1.5">
-            {CropDialog && (
-              <Button size="sm" variant="secondary" id={writer.id("crop")} disabled={!sourceUrl || busy} onClick={() => setCropping(true)}>
-                {t("props.crop")}
-              </Button>
-            )}
+            <Button size="sm" variant="secondary" id={writer.id("crop")} disabled={!sourceUrl || busy} onClick={() => setCropping(true)}>
+              {t("props.crop")}
+            </Button>
             <Button size="sm" variant="secondary" id={writer.id("remove-image")} onClick={() => writer.patch(removedPicturePatch(image))}>
               {t("props.removeImage")}
             </Button>
@@ -180,7 +156,7 @@ export function ImageEditor({ field, writer, services }: { field: Field; writer:
           <ColorInput id={writer.id("tint")} ariaLabel={t("props.tintColor")} value={tint.toLowerCase()} swatches={INK_SWATCHES} onChange={(next) => writer.patch({ image: { ...image, tint: next } }, "tint")} />
         </FormField>
       )}
-      {CropDialog && sourceUrl && (
+      {sourceUrl && (
         <CropDialog
           open={cropping}
           src={sourceUrl}

@@ -2,13 +2,13 @@
  * The editor's side panel: the template's own properties when nothing is selected, one field's
  * panel when one field is, and a short note for several.
  */
-import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Template } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { editorStore } from "./editorStore";
 import { FieldPanel } from "./FieldPanel";
 import type { FieldImageServices } from "./ImageEditor";
+import { TemplatePanel } from "./TemplatePanel";
 import type { EditorWarnings } from "./warnings";
 import { zoneKey } from "./zoneRef";
 
@@ -16,19 +16,17 @@ export interface PropertiesPanelProps {
   template: Template;
   renders: ReadonlyMap<string, FieldRender>;
   warnings: EditorWarnings;
-  /** Shown while nothing is selected. */
-  templatePanel?: ReactNode;
   services?: FieldImageServices;
 }
 
-export function PropertiesPanel({ template, renders, warnings, templatePanel = null, services }: PropertiesPanelProps) {
+export function PropertiesPanel({ template, renders, warnings, services }: PropertiesPanelProps) {
   const { t } = useTranslation("editor");
   const selection = editorStore((state) => state.selection);
   const fieldIds = [...new Set(selection.map((ref) => ref.fieldId))].filter((id) => template.fields.some((field) => field.id === id));
 
   if (fieldIds.length > 1) return <p className="m-0 text-sm text-fg-muted">{t("props.multiple", { count: fieldIds.length })}</p>;
   const field = template.fields.find((candidate) => candidate.id === fieldIds[0]);
-  if (!field) return <>{templatePanel}</>;
+  if (!field) return <TemplatePanel template={template} />;
 
   const first = selection.find((ref) => ref.fieldId === field.id)?.zoneIndex ?? 0;
   const zoneIndex = Math.min(first, field.zones.length - 1);

@@ -36,4 +36,4 @@ export { tileInitials } from "./templatePanelModel";
 export { PropertiesPanel, type PropertiesPanelProps } from "./PropertiesPanel";
 export { FieldPanel, type FieldPanelProps } from "./FieldPanel";
 export { fieldPanelSectionsStore, type PanelSection } from "./fieldPanelSections";
-export type { FieldImageServices, CropDialogProps, CheckedPicture } from "./ImageEditor";
+export type { FieldImageServices } from "./ImageEditor";

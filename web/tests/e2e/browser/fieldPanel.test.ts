@@ -54,8 +54,8 @@ function expectedControls(field: Field): string[] {
     fixed_text: ["fixed", "fixed-ar", "lang", "digits", "prefix", "suffix", "fill"],
     amount_number: ["lang", "digits", "separators", "decimals", "fill", "prefix", "suffix"],
     amount_words: ["lang", "currency", "piastres", "only", "qualifier", "use-default-style", "wrap", "prefix", "suffix", "fill", "lines"],
-    date: ["lang", "digits", "prefix", "suffix", "fill"],
-    date_boxes: ["digits"],
+    date: ["lang", "digits", "date-pattern", "date-boxes", "prefix", "suffix", "fill"],
+    date_boxes: ["digits", "date-pattern", "date-boxes", "boxes-w", "boxes-gap"],
     crossing: ["crossing-text", "lang", "digits", "thickness", "font", "size", "ls", "weight", "color"],
     image: ["image", "opacity", "ink"],
     line: ["thickness"],
@@ -209,5 +209,78 @@ describe("editing", () => {
     await page().evaluate(() => window.fieldPanelSectionsStore!.getState().setOpen("what", true));
     await expect.poll(() => what.getAttribute("aria-expanded")).toBe("true");
     await expect.poll(() => page().locator('[data-panel-section="what"] #prop-date-lang').isVisible()).toBe(true);
+  });
+});
+
+describe("pictures", () => {
+  /** A PNG drawn by the page: a filled square with a transparent border. */
+  const pngBytes = (size: number) =>
+    page().evaluate(async (side) => {
+      const canvas = document.createElement("canvas");
+      canvas.width = side;
+      canvas.height = side;
+      const context = canvas.getContext("2d")!;
+      context.fillStyle = "#000";
+      context.fillRect(side / 4, side / 4, side / 2, side / 2);
+      const blob = await new Promise<Blob>((resolve) => canvas.toBlob((b) => resolve(b!), "image/png"));
+      return Array.from(new Uint8Array(await blob.arrayBuffer()));
+    }, size);
+  const GIF = [0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x21, 0xf9, 4, 1, 0, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b];
+  const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  const stored = () => page().evaluate(() => window.storedPictures!.map((p) => ({ ...p })));
+  const picker = (id: string) => page().locator(`#prop-${id}-image input[type="file"]`);
+
+  it("stores a PNG stamp from its bytes and shows it, refuses a GIF named .png, crops into a new PNG keeping the source, and inks it", async () => {
+    const stamp = newField("image", { id: "img", label: { en: "Company stamp", ar: "ختم الشركة" }, zones: [{ x: 100, y: 20, w: 30, h: 30 }] });
+    await show({ template: sampleTemplate({ fields: [stamp], keepClear: [] }) });
+    await select("img");
+    await openAll();
+
+    await picker("img").setInputFiles({ name: "stamp.png", mimeType: "image/png", buffer: Buffer.from(await pngBytes(120)) });
+    await expect.poll(async () => (await fieldOf("img")).image?.assetId).toBe("asset-1");
+    expect(await stored()).toEqual([{ id: "asset-1", kind: "stamp", ext: "png", wPx: 120, hPx: 120, head: PNG_SIGNATURE }]);
+    expect((await fieldOf("img")).image).toMatchObject({ sourceAssetId: "asset-1", crop: null, cropShape: null });
+    const preview = page().locator("[data-image-preview]");
+    expect(await preview.evaluate((el) => [(el as HTMLElement).offsetWidth, (el as HTMLElement).offsetHeight])).toEqual([64, 64]);
+    await expect.poll(() => preview.locator("img").evaluate((img) => (img as HTMLImageElement).naturalWidth)).toBe(120);
+    await expect.poll(() => page().locator('[data-field-render="img"] img').count()).toBe(1);
+
+    await picker("img").setInputFiles({ name: "photo.png", mimeType: "image/png", buffer: Buffer.from(GIF) });
+    await expect.poll(() => page().locator("[data-properties]").textContent()).toContain("Only PNG and JPEG pictures can be used. Nothing was stored.");
+    expect(await stored()).toHaveLength(1);
+    expect((await fieldOf("img")).image?.assetId).toBe("asset-1");
+
+    await page().focus("#prop-img-crop");
+    await page().keyboard.press("Enter");
+    const use = page().getByRole("button", { name: "Use this crop" });
+    await expect.poll(() => use.isEnabled()).toBe(true);
+    await use.focus();
+    await page().keyboard.press("Enter");
+    await expect.poll(async () => (await fieldOf("img")).image?.assetId).toBe("asset-2");
+    const [, cropped] = await stored();
+    expect(cropped).toMatchObject({ kind: "stamp", ext: "png", head: PNG_SIGNATURE });
+    expect((await fieldOf("img")).image).toMatchObject({ sourceAssetId: "asset-1", cropShape: "square" });
+    expect((await fieldOf("img")).image?.crop).not.toBeNull();
+
+    const ink = () => page().locator('[data-field-render="img"] > *').first();
+    await page().focus("#prop-img-opacity");
+    await page().keyboard.press("ArrowLeft");
+    expect((await fieldOf("img")).image?.opacity).toBe(0.95);
+    await expect.poll(() => ink().evaluate((el) => getComputedStyle(el).opacity)).toBe("0.95");
+    await page().focus("#prop-img-ink");
+    await page().keyboard.press("Space");
+    expect((await fieldOf("img")).image?.tint).toBe("#1f3a93");
+    await expect.poll(() => ink().evaluate((el) => getComputedStyle(el).backgroundColor)).toBe("rgb(31, 58, 147)");
+    await page().focus(".tq-canvas");
+    await page().keyboard.press("Control+Z");
+    await expect.poll(() => page().locator('[data-field-render="img"] img').count()).toBe(1);
+  });
+
+  it("stores the picture of a field labelled as a signature as a signature", async () => {
+    const signature = newField("image", { id: "sig", label: { en: "Manager", ar: "توقيع المدير" } });
+    await show({ template: sampleTemplate({ fields: [signature] }) }, "ar");
+    await select("sig");
+    await picker("sig").setInputFiles({ name: "توقيع", mimeType: "", buffer: Buffer.from(await pngBytes(40)) });
+    await expect.poll(async () => (await stored()).map((p) => [p.kind, p.ext])).toEqual([["signature", "png"]]);
   });
 });
