@@ -2,14 +2,17 @@
  * The notice an update leaves when it reset every printer correction: a banner until the user
  * dismisses it, or prints an alignment test after the reset.
  */
-import { useEffect, type ReactElement } from "react";
+import { useEffect, useState, type ComponentType, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import { CORRECTIONS_RESET_KEY } from "../data/migrations/resetPrinterCorrections";
 import { getServices } from "../data/services";
 import { nowIso } from "../start/ids";
+import { uiSettingsStore } from "../prefs/store";
+import { Button } from "../ui/Button";
 import { NoticeBanner } from "../ui/NoticeBanner";
 import { usePrinterSetups } from "./printerSetup";
+import { DEFAULT_PROFILE_NAME } from "./profiles";
 
 export interface CorrectionsNotice {
   /** When the corrections were reset (ISO-8601). */
@@ -77,16 +80,29 @@ export const correctionsNoticeStore = create<CorrectionsNoticeState>()((set, get
 
 export interface CorrectionsResetNotice {
   banner: ReactElement | null;
-  /** The alignment dialog the banner opens; none until that dialog exists. */
+  /** The alignment dialog the banner opens: none until it is first opened, then kept. */
   dialog: ReactElement | null;
 }
 
-/** The application frame's banner for the notice; it dismisses itself after a later test print. */
-export function useCorrectionsResetNotice(): CorrectionsResetNotice {
+/** What the banner needs of the alignment dialog it opens. */
+export interface AlignmentDialogLauncher {
+  open: boolean;
+  onClose(): void;
+  printerName?: string;
+}
+
+/**
+ * The application frame's banner for the notice; it dismisses itself after a later test print.
+ * Given the alignment dialog, the banner's action opens it for the user's default printer; the
+ * dialog outlives the banner, which goes as soon as the test has printed.
+ */
+export function useCorrectionsResetNotice(AlignmentDialog?: ComponentType<AlignmentDialogLauncher>): CorrectionsResetNotice {
   const { t } = useTranslation(["alignment", "print"]);
   const { notice, loaded, dismiss } = correctionsNoticeStore();
   const shown = notice !== null && notice.dismissedAt === null;
   const setups = usePrinterSetups(shown);
+  const defaultPrinter = uiSettingsStore((state) => state.defaultPrinter);
+  const [alignment, setAlignment] = useState<"never" | "open" | "closed">("never");
 
   useEffect(() => {
     if (!loaded) void correctionsNoticeStore.getState().load();
@@ -97,7 +113,16 @@ export function useCorrectionsResetNotice(): CorrectionsResetNotice {
     if (testedSince) void dismiss();
   }, [testedSince, dismiss]);
 
-  if (!shown || testedSince) return { banner: null, dialog: null };
+  const dialog =
+    AlignmentDialog === undefined || alignment === "never" ? null : (
+      <AlignmentDialog
+        key="corrections-alignment"
+        open={alignment === "open"}
+        onClose={() => setAlignment("closed")}
+        printerName={defaultPrinter || DEFAULT_PROFILE_NAME}
+      />
+    );
+  if (!shown || testedSince) return { banner: null, dialog };
   const paper = notice.printers.length === 0;
   const banner = (
     <NoticeBanner
@@ -109,9 +134,16 @@ export function useCorrectionsResetNotice(): CorrectionsResetNotice {
           ? t("alignment:resetNotice.paper.body", { paper: t("print:paper.a4_center") })
           : t("alignment:resetNotice.body")
       }
+      action={
+        AlignmentDialog === undefined ? undefined : (
+          <Button size="sm" variant="secondary" onClick={() => setAlignment("open")} data-corrections-action="">
+            {t("alignment:resetNotice.action")}
+          </Button>
+        )
+      }
       onDismiss={() => void dismiss()}
       dismissLabel={t("alignment:resetNotice.dismiss")}
     />
   );
-  return { banner, dialog: null };
+  return { banner, dialog };
 }

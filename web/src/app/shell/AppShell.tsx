@@ -1,5 +1,6 @@
 import { ChevronRight, FileStack, History, LayoutTemplate, PenLine, Settings } from "lucide-react";
 import { Fragment } from "react";
+import { AlignmentDialog } from "../../features/alignment";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigate } from "react-router-dom";
 import type { IconSource } from "../ui/icon";
@@ -38,7 +39,7 @@ export function AppShell() {
   const navigate = useNavigate();
   const widthClass = useWindowWidthClass();
   const navMenu = uiSettingsStore((state) => state.navMenu);
-  const notice = useCorrectionsResetNotice();
+  const notice = useCorrectionsResetNotice(AlignmentDialog);
   const noticeLoaded = correctionsNoticeStore((state) => state.loaded);
 
   const editor = isEditorPath(pathname);

@@ -1,0 +1,77 @@
+/** The alignment dialog's rules as plain functions: its steps, the candidate correction and how it reads. */
+import type { PrintAdjustment } from "../../app/data/repos/printAdjustments";
+import type { Field } from "../../app/model/template";
+import { formatDateText, todayIso } from "../../app/model/dates";
+import { roundDecimal } from "../../app/ui/numberText";
+import { isValidAdjustment, scaleFromRuler } from "../../app/print";
+
+export const alignmentSteps = ["print", "face", "hold", "adjust", "save"] as const;
+export type AlignmentStep = (typeof alignmentSteps)[number];
+
+/** The steps the indicator shows: the face step only while it is asked. */
+export function visibleSteps(askFace: boolean): AlignmentStep[] {
+  return alignmentSteps.filter((step) => step !== "face" || askFace);
+}
+
+/** The nominal lengths of the printed rulers, in mm. */
+export const RULER_ACROSS_NOMINAL = 100;
+export const RULER_DOWN_NOMINAL = 50;
+
+export const OFFSET_STEP_MM = 0.5;
+
+export interface MeasuredRulers {
+  across: number | null;
+  down: number | null;
+}
+
+export const noRulers: Readonly<MeasuredRulers> = Object.freeze({ across: null, down: null });
+
+/**
+ * The working correction with the scales the rulers call for. The down scale follows the across
+ * one until a down length is entered; a length that gives no scale keeps the working value.
+ */
+export function candidateAdjustment(working: PrintAdjustment, rulers: MeasuredRulers): PrintAdjustment {
+  const across = rulers.across === null ? null : scaleFromRuler(rulers.across, RULER_ACROSS_NOMINAL);
+  const down = rulers.down === null ? null : scaleFromRuler(rulers.down, RULER_DOWN_NOMINAL);
+  const scaleX = rulers.across === null ? working.scaleX : (across ?? working.scaleX);
+  let scaleY = working.scaleY;
+  if (rulers.down !== null) scaleY = down ?? working.scaleY;
+  else if (rulers.across !== null) scaleY = across ?? working.scaleY;
+  return { ...working, scaleX, scaleY };
+}
+
+export function candidateIsValid(candidate: PrintAdjustment): boolean {
+  return isValidAdjustment(candidate);
+}
+
+/** One press of a less or more button: 0.5 mm, rounded to one decimal. */
+export function stepOffset(value: number, direction: 1 | -1): number {
+  const next = roundDecimal(value + direction * OFFSET_STEP_MM, 1);
+  return next === 0 ? 0 : next;
+}
+
+/** An offset as the summary writes it: always signed, one decimal. */
+export function signedOffset(mm: number): string {
+  const rounded = roundDecimal(mm, 1);
+  return `${rounded >= 0 ? "+" : ""}${(rounded === 0 ? 0 : rounded).toFixed(1)}`;
+}
+
+export function scaleText(percent: number): string {
+  return percent.toFixed(2);
+}
+
+/**
+ * A field's name on the test page: its label in the interface language (English when that is
+ * empty), with the zone's letter for a field of several zones.
+ */
+export function testPageFieldName(field: Field, zoneIndex: number, lang: "en" | "ar", zoneLetters: string): string {
+  const label = (lang === "ar" ? field.label.ar : field.label.en) || field.label.en;
+  if (field.zones.length <= 1) return label;
+  const letter = Array.from(zoneLetters)[zoneIndex] ?? String(zoneIndex + 1);
+  return `${label} (${letter})`;
+}
+
+/** Today as the test page's title writes it, whatever the interface language. */
+export function testPageDate(now: Date = new Date()): string {
+  return formatDateText(todayIso(now), { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
+}
