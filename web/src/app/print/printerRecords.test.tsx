@@ -152,6 +152,37 @@ describe("the corrections notice", () => {
     );
   });
 
+  it("opens the alignment dialog from the banner for the default printer and keeps it once the banner goes", async () => {
+    await storeNotice({ at: "2026-01-01T00:00:00.000Z", printers: ["Office"], dismissedAt: null });
+    uiSettingsStore.setState({ defaultPrinter: "Office" });
+    const Dialog = vi.fn((props: { open: boolean; onClose(): void; printerName?: string }) => (
+      <div data-dialog={props.open ? "open" : "closed"} data-printer={props.printerName} />
+    ));
+    const Frame = () => {
+      const notice = useCorrectionsResetNotice(Dialog);
+      return (
+        <>
+          {notice.banner}
+          {notice.dialog}
+        </>
+      );
+    };
+    const view = render(<Frame />);
+    const action = await view.findByRole("button", { name: "Print alignment test" });
+    expect(view.container.querySelector("[data-dialog]")).toBeNull();
+    fireEvent.click(action);
+    expect(view.container.querySelector("[data-dialog=open]")?.getAttribute("data-printer")).toBe("Office");
+
+    await act(async () => {
+      await repos.printerSetup.markTestPrinted("Office", "2026-01-02T00:00:00.000Z");
+      printerSetupStore.getState().bump();
+    });
+    await waitFor(() => expect(view.queryByRole("button", { name: "Print alignment test" })).toBeNull());
+    expect(view.container.querySelector("[data-dialog=open]")).not.toBeNull();
+    act(() => Dialog.mock.calls.at(-1)![0].onClose());
+    expect(view.container.querySelector("[data-dialog=closed]")).not.toBeNull();
+  });
+
   it("stays dismissed for the page's life when the dismissal cannot be saved, and reads a failure as no notice", async () => {
     await storeNotice({ at: "2026-01-01T00:00:00.000Z", printers: ["Office"], dismissedAt: null });
     await correctionsNoticeStore.getState().load();
