@@ -87,7 +87,7 @@ export interface AdjustControlsProps {
 export function AdjustControls({ working, onWorkingChange, rulers, onRulersChange }: AdjustControlsProps) {
   const { t } = useTranslation("alignment");
   return (
-    <div className="grid grid-cols-1 gap-x-4 gap-y-3 sm:grid-cols-2">
+    <div className="grid grid-cols-2 gap-x-4 gap-y-3">
       <OffsetStepper
         id="align-x"
         label={t("alignment.moveAcross")}

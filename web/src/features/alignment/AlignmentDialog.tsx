@@ -256,7 +256,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
     body = (
       <div className="flex flex-col gap-4">
         <p className="m-0 text-sm text-fg-muted">{t("alignment.lead")}</p>
-        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+        <div className="grid grid-cols-2 gap-3">
           <FormField label={t("alignment.printer")} htmlFor="align-printer">
             <Select
               id="align-printer"
@@ -276,7 +276,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
           </FormField>
           <SystemPrinterField id="align-system-printer" printers={systemPrinter} />
         </div>
-        <div className="grid grid-cols-1 gap-4 sm:grid-cols-[minmax(0,15rem)_minmax(0,1fr)]">
+        <div className="grid grid-cols-[minmax(0,14rem)_minmax(0,1fr)] items-start gap-4">
           {profile.rotation === 0 ? (
             <div className="flex flex-col gap-2" data-feeding-guide="insert">
               <ChequeFeedingGuide variant="insert" lang={lang} caption={t("feeding.caption")} />
@@ -314,7 +314,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
           <h3 className="m-0 text-base font-semibold">{t("face.title")}</h3>
           <p className="m-0 mt-1 text-sm text-fg-muted">{t("face.lead")}</p>
         </div>
-        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+        <div className="grid grid-cols-2 gap-3">
           {(["up", "down"] as const).map((face) => (
             <div key={face} className="flex flex-col gap-2 rounded-lg border border-border p-3" data-face-choice={face}>
               <ChequeFeedingGuide variant={face === "up" ? "faceUp" : "faceDown"} lang={lang} />
@@ -366,7 +366,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
             onRulersChange={setRulers}
           />
         )}
-        <div className="grid grid-cols-1 gap-4 sm:grid-cols-[minmax(0,15rem)_minmax(0,1fr)]">
+        <div className="grid grid-cols-[minmax(0,14rem)_minmax(0,1fr)] items-start gap-4">
           <div className="flex flex-col gap-2">
             {candidate && <AdjustmentSummary adjustment={candidate} />}
             {candidate && !candidateValid && (
@@ -407,7 +407,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
             <p className="m-0 mt-1 text-sm text-fg-muted">{t("alignment.savedBody")}</p>
           </div>
         </div>
-        <div className="grid grid-cols-1 gap-4 sm:grid-cols-[minmax(0,15rem)_minmax(0,1fr)]">
+        <div className="grid grid-cols-[minmax(0,14rem)_minmax(0,1fr)] items-start gap-4">
           {workingAdjustment && <AdjustmentSummary adjustment={workingAdjustment} />}
           {preview(workingAdjustment)}
         </div>

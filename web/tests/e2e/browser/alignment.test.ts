@@ -178,5 +178,5 @@ describe.skipIf(!shots)("screenshots", () => {
         await page().screenshot({ path: join(shots!, `${lang}-${width}-guide.png`) });
       }
     }
-  });
+  }, 600_000);
 });
