@@ -49,8 +49,9 @@ const stepShown = () => dialog().querySelector("[data-alignment-step]")?.getAttr
 const stepLabels = () => Array.from(dialog().querySelectorAll("[data-step]")).map((step) => step.getAttribute("data-step"));
 const summary = (key: string) => dialog().querySelector(`[data-summary=${key}]`)?.textContent;
 
+/** The templates and the stored correction are read from sql.js first: several queries, not one tick. */
 async function printReady() {
-  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false));
+  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
 }
 
 describe("AlignmentDialog", () => {
@@ -144,7 +145,7 @@ describe("AlignmentDialog", () => {
 
     print.mockRejectedValueOnce(new PrintCancelledError());
     await act(async () => fireEvent.click(button("Print test page")));
-    await waitFor(() => expect(document.querySelector("[data-toast][data-tone=info]")).not.toBeNull());
+    expect(await screen.findByText("Printing was cancelled. Nothing was recorded as printed.")).toBeTruthy();
     expect(stepShown()).toBe("print");
 
     print.mockResolvedValue();

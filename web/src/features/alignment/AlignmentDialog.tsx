@@ -21,8 +21,10 @@ import {
   recordCorrectionsSaved,
   recordPrinterFace,
   recordTestPrinted,
+  SystemPrinterField,
   usePrinterProfiles,
   usePrinterSetup,
+  useSystemPrinter,
 } from "../../app/print";
 import { useChequeRender } from "../../app/render";
 import { Button, FormField, Modal, Select, Stepper, useToast } from "../../app/ui";
@@ -39,7 +41,6 @@ import {
 } from "./alignmentModel";
 import { AlignmentPreview } from "./AlignmentPreview";
 import { ChequeFeedingGuide } from "./ChequeFeedingGuide";
-import { SystemPrinterField, useSystemPrinter } from "./systemPrinter";
 import { buildAlignmentTestPage } from "./testPage";
 
 export interface AlignmentDialogProps {

@@ -33,6 +33,13 @@ vi.mock("../../app/print/printers", async (importOriginal) => ({
   listPrinters: async () => host.printers ?? { printers: [], defaultPrinter: null },
 }));
 
+// jsdom has no canvas: the alignment dialog's preview measures a text as wide as it is long.
+vi.mock("../../app/render/measure", () => ({ getTextMeasurer: () => (text: string) => text.length }));
+vi.mock("../../app/render/fonts", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../app/render/fonts")>()),
+  printFontsSettled: () => Promise.resolve(),
+}));
+
 const { PrintDialog } = await import("./PrintDialog");
 
 interface FakePart extends PrintPart {
@@ -259,5 +266,24 @@ describe("the setup", () => {
     expect(panel.querySelector("[data-turned-note]")).toBeTruthy();
     await within(panel as HTMLElement).findByText(/corrections of this printer were reset/);
     expect(screen.getByText(/Turned 90°/).textContent).toContain("offset");
+  });
+
+  it("shows the feeding guide, and opens the alignment test from the reminder with the print dialog hidden until it closes", async () => {
+    await repos.settings.set("print.correctionsReset", { at: "2026-01-01T00:00:00.000Z", printers: ["Default"], dismissedAt: null });
+    await repos.printerSetup.setFace("Default", "down", "2026-01-02T00:00:00.000Z");
+    await openDialog({ count: 1, templateId: "tpl-1", parts: () => [fakePart(["#1"])] });
+    await waitFor(() => expect(document.querySelector("[data-loading-guide=down]")).not.toBeNull());
+    const panel = document.querySelector<HTMLElement>("[data-loading-guide=down]")!;
+    fireEvent.click(within(panel).getByRole("button", { name: "How to put the cheque in the tray" }));
+    expect(Array.from(panel.querySelectorAll("[data-guide-variant]")).map((guide) => guide.getAttribute("data-guide-variant"))).toEqual([
+      "insert",
+      "faceDown",
+    ]);
+
+    fireEvent.click(await within(panel).findByRole("button", { name: "Print alignment test" }));
+    // Only the alignment dialog is left to assistive technology: the print dialog is hidden.
+    await waitFor(() => expect(screen.getAllByRole("dialog").map((dialog) => dialog.textContent?.includes("Alignment test"))).toEqual([true]));
+    fireEvent.click(within(screen.getByRole("dialog")).getAllByRole("button", { name: "Close" }).at(-1)!);
+    await waitFor(() => expect(screen.getAllByRole("dialog").map((dialog) => dialog.querySelector("[data-print-dialog=setup]") !== null)).toEqual([true]));
   });
 });

@@ -1,9 +1,9 @@
 /**
  * Where the alignment feature plugs into printing: the alignment dialog the print dialog opens, and
- * the illustrated feeding guide of the loading panel. Until the alignment feature provides them the
- * loading panel shows neither the guide nor the alignment action.
+ * the illustrated feeding guide of the loading panel.
  */
 import type { ComponentType } from "react";
+import { AlignmentDialog, ChequeFeedingGuide } from "../alignment";
 
 export interface AlignmentDialogPieceProps {
   open: boolean;
@@ -22,4 +22,4 @@ export interface AlignmentPieces {
   ChequeFeedingGuide: ComponentType<FeedingGuidePieceProps> | null;
 }
 
-export const alignmentPieces: AlignmentPieces = { AlignmentDialog: null, ChequeFeedingGuide: null };
+export const alignmentPieces: AlignmentPieces = { AlignmentDialog, ChequeFeedingGuide };
