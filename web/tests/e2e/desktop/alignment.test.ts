@@ -157,17 +157,22 @@ function runsAlongRow(raster: Raster, yMm: number, fromMm: number, toMm: number)
   return centres;
 }
 
-/** The longest dark run (mm, from its first to past its last pixel) down one column (mm). */
-function longestRunDown(raster: Raster, xMm: number): { top: number; bottom: number } {
-  const x = Math.round(xMm * PX_PER_MM);
-  let best = { top: 0, bottom: 0 };
-  let start = -1;
-  for (let y = 0; y <= raster.height; y += 1) {
-    const dark = y < raster.height && raster.dark(x, y);
-    if (dark && start < 0) start = y;
-    if (!dark && start >= 0) {
-      if (y - start > (best.bottom - best.top) * PX_PER_MM) best = { top: start / PX_PER_MM, bottom: y / PX_PER_MM };
-      start = -1;
+/**
+ * The longest dark run down the columns within 0.4 mm of `xMm`: its column and its ends (mm, from
+ * its first to past its last pixel). WebKit snaps a thin line to whole CSS pixels (0.26 mm), so
+ * the line may sit a little beside its exact place.
+ */
+function longestRunDown(raster: Raster, xMm: number): { x: number; top: number; bottom: number } {
+  let best = { x: 0, top: 0, bottom: 0 };
+  for (let x = Math.round((xMm - 0.4) * PX_PER_MM); x <= Math.round((xMm + 0.4) * PX_PER_MM); x += 1) {
+    let start = -1;
+    for (let y = 0; y <= raster.height; y += 1) {
+      const dark = y < raster.height && raster.dark(x, y);
+      if (dark && start < 0) start = y;
+      if (!dark && start >= 0) {
+        if (y - start > (best.bottom - best.top) * PX_PER_MM) best = { x: (x + 0.5) / PX_PER_MM, top: start / PX_PER_MM, bottom: y / PX_PER_MM };
+        start = -1;
+      }
     }
   }
   return best;
@@ -222,6 +227,7 @@ function expectRulers(pdf: string, adjustment: PrintAdjustment): void {
   const top = onPage(adjustment, 3, 15);
   const bottom = onPage(adjustment, 3, 65);
   const run = longestRunDown(raster, top.x);
+  near(run.x, top.x, "down ruler's place across");
   near(run.top, top.y - (0.125 * adjustment.scaleY) / 100, "down ruler's top");
   near(run.bottom, bottom.y + (0.125 * adjustment.scaleY) / 100, "down ruler's bottom");
 
@@ -268,21 +274,21 @@ describe("the alignment test in the program", () => {
     await app.pressKeys(ENTER);
     await app.pressKeys(ENTER);
     await tabTo("align-ruler-x");
-    // 100 / 98.04 gives 102.00 %, and the down scale follows.
-    await app.pressKeys(..."98.04".split(""), TAB);
-    await app.waitFor("return document.querySelector('[data-summary=scaleDown]')?.textContent === '102.00 %'");
+    // Lengths are entered to a tenth: 98 mm across gives 102.04 %, and the down scale follows.
+    await app.pressKeys(..."98".split(""), TAB);
+    await app.waitFor("return document.querySelector('[data-summary=scaleDown]')?.textContent === '102.04 %'");
     expect(await app.execute("return document.querySelector('[data-summary=moveAcross]').textContent")).toBe("+1.5 mm");
 
     before = new Set(readdirSync(jobs));
     await press(t.alignment.printAgain);
     const second = await nextJob(before);
     await buttonEnabled(t.alignment.save);
-    expectRulers(second, { offsetXMm: 1.5, offsetYMm: 0, scaleX: 102, scaleY: 102 });
+    expectRulers(second, { offsetXMm: 1.5, offsetYMm: 0, scaleX: 102.04, scaleY: 102.04 });
 
     await press(t.alignment.save);
     await waitForStep("save");
     expect(sql(`SELECT offset_x_mm, offset_y_mm, scale_x, scale_y FROM print_adjustments WHERE printer_name = 'Default' AND template_id = '${TEMPLATE_ID}'`)).toBe(
-      "1.5|0.0|102.0|102.0",
+      "1.5|0.0|102.04|102.04",
     );
     expect(sql("SELECT face, test_printed_at IS NOT NULL, corrections_saved_at IS NOT NULL FROM printer_setup WHERE printer_name = 'Default'")).toBe("up|1|1");
     await press(t.alignment.done);
