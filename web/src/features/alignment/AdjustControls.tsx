@@ -52,24 +52,27 @@ function RulerField({ id, label, hint, nominal, value, onChange }: RulerFieldPro
   );
 }
 
-/** An adjustment as four rows; the numbers always read left to right. */
+/** An adjustment as four rows; each number reads left to right, its unit follows in the page's direction. */
 export function AdjustmentSummary({ adjustment }: { adjustment: PrintAdjustment }) {
   const { t } = useTranslation(["alignment", "common"]);
   const mmUnit = t("common:units.mm");
   const percent = t("common:units.percent");
-  const rows: [string, string, string][] = [
-    ["moveAcross", t("alignment.moveAcross"), `${signedOffset(adjustment.offsetXMm)} ${mmUnit}`],
-    ["moveDown", t("alignment.moveDown"), `${signedOffset(adjustment.offsetYMm)} ${mmUnit}`],
-    ["scaleAcross", t("alignment.scaleAcross"), `${scaleText(adjustment.scaleX)} ${percent}`],
-    ["scaleDown", t("alignment.scaleDown"), `${scaleText(adjustment.scaleY)} ${percent}`],
+  const rows: [string, string, string, string][] = [
+    ["moveAcross", t("alignment.moveAcross"), signedOffset(adjustment.offsetXMm), mmUnit],
+    ["moveDown", t("alignment.moveDown"), signedOffset(adjustment.offsetYMm), mmUnit],
+    ["scaleAcross", t("alignment.scaleAcross"), scaleText(adjustment.scaleX), percent],
+    ["scaleDown", t("alignment.scaleDown"), scaleText(adjustment.scaleY), percent],
   ];
   return (
     <dl className="m-0 grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 rounded-md border border-border bg-surface-2 px-3 py-2 text-sm" data-adjustment-summary="">
-      {rows.map(([key, label, value]) => (
+      {rows.map(([key, label, number, unit]) => (
         <div key={key} className="contents">
           <dt className="text-fg-muted">{label}</dt>
-          <dd className="m-0 font-mono tabular-nums text-fg" dir="ltr" style={{ textAlign: "end" }} data-summary={key}>
-            {value}
+          <dd className="m-0 text-end text-fg" data-summary={key}>
+            <bdi dir="ltr" className="font-mono tabular-nums">
+              {number}
+            </bdi>{" "}
+            {unit}
           </dd>
         </div>
       ))}
