@@ -80,7 +80,7 @@ export function ChequeFeedingGuide({ variant, lang, caption, face = "up" }: Cheq
   if (variant === "printDialog") {
     const text = caption ?? texts.printDialog;
     return (
-      <figure {...figureProps} className="m-0 flex min-w-0 flex-col gap-2">
+      <figure {...figureProps} className="m-0 flex w-full max-w-80 min-w-0 flex-col gap-2">
         <div className="rounded-md bg-surface-2 p-2">{dialogPicture(text)}</div>
         <figcaption className="text-sm text-fg">{text}</figcaption>
       </figure>
@@ -92,7 +92,8 @@ export function ChequeFeedingGuide({ variant, lang, caption, face = "up" }: Cheq
   const focus: TrayFocus = variant === "insert" ? "leadingEdge" : "face";
   const drawnFace = variant === "faceDown" ? "down" : variant === "faceUp" ? "up" : face;
   return (
-    <figure {...figureProps} className="m-0 flex min-w-0 flex-col gap-2">
+    // As wide as its column, and no wider than a picture needs beside another one in a row.
+    <figure {...figureProps} className="m-0 flex w-full max-w-64 min-w-0 flex-col gap-2">
       <Chip>{chip}</Chip>
       <div className="rounded-md bg-surface-2 p-2">
         <TrayDrawing focus={focus} face={drawnFace} label={text} />
