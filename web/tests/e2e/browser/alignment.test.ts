@@ -174,7 +174,7 @@ describe.skipIf(!shots)("screenshots", () => {
         await still();
         await page().screenshot({ path: join(shots!, `${lang}-${width}-adjust.png`) });
         await harness.open("alignment", { lang, width, height: 900, params: { show: "guide", variant: "fullSequence", guideLang: lang } });
-        await still();
+        await page().waitForFunction(() => getComputedStyle(document.querySelector('[data-guide-card="4"]')!).opacity === "1");
         await page().screenshot({ path: join(shots!, `${lang}-${width}-guide.png`) });
       }
     }
