@@ -1,0 +1,3 @@
+// What the screens that print a run of cheques share: the run's languages and the payee suggestions.
+export { RunLanguagePicker, type RunLanguagePickerProps } from "./RunLanguagePicker";
+export { PAYEE_SUGGESTION_LIMIT, payeeOption, payeeTouchStore, touchPayee, touchPayees, usePayeeSuggestions, type PayeeOption } from "./payeeSuggestions";
