@@ -1,5 +1,275 @@
-import { ComingSoon } from "../../app/shell/ComingSoon";
+/**
+ * One cheque typed by hand: the template, the payee, the date, the amount and any further typed
+ * fields, with a live preview drawn exactly as it prints. Printing writes a draft that becomes
+ * "printed" only when the user says it came out right; a saved PDF records "exported_pdf".
+ */
+import { FileDown, Printer, Ruler } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate, useParams } from "react-router-dom";
+import { assetUrl } from "@/app/data/assetStore";
+import { getServices } from "@/app/data/services";
+import { missingImageLabels, safeFileName } from "@/app/files";
+import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from "@/app/model/cheque";
+import { compareIso, todayIso } from "@/app/model/dates";
+import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
+import type { Template } from "@/app/model/template";
+import { exportChequesPdf } from "@/app/pdf";
+import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { useChequeRender, useWordsSettings } from "@/app/render";
+import { touchPayee, touchPayees } from "@/app/run";
+import { useWindowSizeClass } from "@/app/shell";
+import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
+import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
+import { createChequeDraft, type FillCheque } from "./chequeDraft";
+import { FillForm } from "./FillForm";
+import { FillPreview } from "./FillPreview";
+import { chequeLabel, fillJob, wordsFields } from "./job";
+import { fillWarnings, labelIn } from "./warnings";
+
+const FORM_WIDTH = { compact: "18.5rem", regular: "22rem", wide: "24rem" } as const;
+
+const freshValues = (): ChequeValues => ({ ...emptyChequeValues(), date: todayIso() });
 
 export function FillScreen() {
-  return <ComingSoon titleKey="nav.fill" />;
+  const { templateId } = useParams();
+  const navigate = useNavigate();
+  const { t, i18n } = useTranslation(["fill", "common", "transfer", "alignment"]);
+  const lang: "en" | "ar" = i18n.language === "ar" ? "ar" : "en";
+  const toast = useToast();
+  const sizeClass = useWindowSizeClass();
+  const settings = useWordsSettings();
+  const printers = usePrinterProfiles();
+
+  const [templates, setTemplates] = useState<Template[] | null>(null);
+  const [entry, setEntry] = useState<AmountEntry>(() => ({ values: freshValues(), pendingAmount: null }));
+  const [amountText, setAmountText] = useState("");
+  const [showScan, setShowScan] = useState(true);
+  const [scanUrl, setScanUrl] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [printOpen, setPrintOpen] = useState(false);
+  const [duplicate, setDuplicate] = useState(false);
+  const [duplicateCheck, setDuplicateCheck] = useState(0);
+  const [runLanguage, setRunLanguage] = useState<RunLanguage>("template");
+  const { values, pendingAmount } = entry;
+
+  const draft = useMemo(
+    () =>
+      createChequeDraft({
+        cheques: getServices().repos.cheques,
+        touchPayees: (names) => touchPayees(names),
+        nowIso: () => new Date().toISOString(),
+        onPrinted: () => setDuplicateCheck((n) => n + 1),
+      }),
+    [],
+  );
+
+  useEffect(() => {
+    let live = true;
+    getServices()
+      .repos.templates.list()
+      .then(
+        (list) => live && setTemplates(list),
+        (error: unknown) => {
+          console.error("fill: could not read the templates", error);
+          if (live) setTemplates([]);
+        },
+      );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // A draft left behind goes when the screen shows another template or is left.
+  useEffect(
+    () => () => {
+      void draft.drop();
+    },
+    [templateId, draft],
+  );
+
+  const template = templates?.find((candidate) => candidate.id === templateId) ?? null;
+  const effectiveRun = template ? resolveRunLanguage(template, runLanguage, values.payee, lang) : "template";
+  const prepared = useMemo(() => (template ? prepareTemplateForRun(template, effectiveRun) : null), [template, effectiveRun]);
+  const language = prepared ? printedLanguage(prepared.fields) : "en";
+  const currency = prepared ? chequeCurrency(prepared.fields, settings) : settings.defaultCurrency;
+  const snapshot = useMemo(() => (prepared ? snapshotOf(prepared) : null), [prepared]);
+  const render = useChequeRender(snapshot, values);
+  const overflowLabels = useMemo(() => {
+    if (!render || !prepared) return [];
+    const byId = new Map(prepared.fields.map((field) => [field.id, field]));
+    return render.fields.filter((field) => field.overflow).map((field) => labelIn(byId.get(field.fieldId)?.label ?? { en: field.fieldId, ar: "" }, lang));
+  }, [render, prepared, lang]);
+  const overflow = overflowLabels.length > 0;
+
+  useEffect(() => {
+    const id = template?.backgroundAssetId ?? null;
+    setScanUrl(null);
+    if (id === null) return;
+    let live = true;
+    void assetUrl(id)
+      .catch(() => null)
+      .then((url) => live && setScanUrl(url));
+    return () => {
+      live = false;
+    };
+  }, [template?.backgroundAssetId]);
+
+  const payee = values.payee.trim();
+  useEffect(() => {
+    if (payee === "" || values.amount === "" || values.date === "") {
+      setDuplicate(false);
+      return;
+    }
+    let live = true;
+    getServices()
+      .repos.cheques.findPrintedDuplicates(payee, values.amount, values.date)
+      .then(
+        (found) => live && setDuplicate(found.length > 0),
+        (error: unknown) => console.warn("fill: could not look for printed duplicates", error),
+      );
+    return () => {
+      live = false;
+    };
+  }, [payee, values.amount, values.date, duplicateCheck]);
+
+  const today = todayIso();
+  const missingImages = template ? missingImageLabels(template, lang) : "";
+  const warnings = template
+    ? fillWarnings({ template, values, missingImageLabels: missingImages, lang, today, duplicate }).map((warning) => t(warning.key, warning.params))
+    : [];
+
+  // The dialog reads the cheque when it prepares the part, so what prints is what is on screen then.
+  const current = useRef<FillCheque | null>(null);
+  current.current = template && snapshot ? { job: fillJob(snapshot, values, settings), templateId: template.id, language } : null;
+
+  const chooseTemplate = (id: string) => {
+    void draft.drop();
+    navigate(`/fill/${id}`, { replace: true });
+  };
+
+  const newCheque = () => {
+    void draft.drop();
+    setEntry({ values: freshValues(), pendingAmount: null });
+    setAmountText("");
+  };
+
+  const onAmountText = (text: string) => {
+    setAmountText(text);
+    setEntry((before) => typeAmount(before, text, prepared ? wordsFields(prepared.fields).map((field) => field.id) : []));
+  };
+
+  const addPayee = (name: string) => {
+    setEntry((before) => ({ ...before, values: { ...before.values, payee: name } }));
+    touchPayee(name).catch((error: unknown) => toast.show({ tone: "danger", title: t("payeeNotSaved"), body: printErrorText(t, error) }));
+  };
+
+  const exportPdf = useCallback(async () => {
+    const cheque = current.current;
+    if (!cheque || !template) return;
+    setBusy(true);
+    try {
+      const { job } = cheque;
+      const fileName = safeFileName(`${template.name} ${job.values.payee} ${job.values.date}`.trim()) + ".pdf";
+      const path = await exportChequesPdf([job], fileName);
+      if (path === null) return;
+      await draft.recordExport(cheque, path);
+      toast.show({ tone: "success", title: t("pdfSaved") });
+    } catch (error) {
+      toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
+    } finally {
+      setBusy(false);
+    }
+  }, [draft, template, toast, t]);
+
+  const canPrint = render !== null && !overflow;
+  usePrintRequest(() => setPrintOpen(true), canPrint && !printOpen);
+
+  if (templates === null) {
+    return (
+      <div className="flex h-full items-center justify-center gap-2 text-sm text-fg-subtle" data-fill-loading="">
+        <Spinner size="sm" />
+        {t("common:state.loading")}
+      </div>
+    );
+  }
+  if (templates.length === 0) {
+    return (
+      <EmptyState
+        title={t("noTemplates")}
+        action={<Button onClick={() => navigate("/")}>{t("goToTemplates")}</Button>}
+        className="h-full justify-center"
+      />
+    );
+  }
+
+  const compact = sizeClass === "compact";
+  const profile = printers.profile;
+  const actions = template && (
+    <>
+      <Button variant="secondary" onClick={newCheque}>
+        {t("newCheque")}
+      </Button>
+      {compact ? (
+        <>
+          <IconButton icon={Ruler} label={t("alignment:alignment.open")} onClick={() => undefined} />
+          <IconButton icon={FileDown} label={t("exportPdf")} disabled={busy || !canPrint} onClick={() => void exportPdf()} />
+        </>
+      ) : (
+        <>
+          <Button variant="secondary" icon={Ruler} onClick={() => undefined}>
+            {t("alignment:alignment.open")}
+          </Button>
+          <Button variant="secondary" icon={FileDown} loading={busy} disabled={busy || !canPrint} onClick={() => void exportPdf()}>
+            {t("exportPdf")}
+          </Button>
+        </>
+      )}
+      <Button variant="primary" icon={Printer} disabled={!canPrint} data-tour="print" onClick={() => setPrintOpen(true)}>
+        {t("print")}
+      </Button>
+    </>
+  );
+
+  return (
+    <div className="flex min-w-0 flex-col gap-5 px-6 py-5" data-fill-screen="">
+      <PageHeader title={t("title")} subtitle={t("subtitle")} actions={actions} />
+      <div className="grid min-w-0 items-start gap-6" style={{ gridTemplateColumns: `${FORM_WIDTH[sizeClass]} minmax(0, 1fr)` }}>
+        <FillForm
+          templates={templates}
+          template={template}
+          prepared={prepared}
+          onChooseTemplate={chooseTemplate}
+          values={values}
+          onValues={(next) => setEntry((before) => ({ ...before, values: next }))}
+          amountText={amountText}
+          onAmountText={onAmountText}
+          pendingAmount={pendingAmount}
+          onUseNewAmount={() => setEntry(takePendingAmount)}
+          onKeepOwnWords={() => setEntry(keepOwnWords)}
+          onAddPayee={addPayee}
+          currency={currency}
+          settings={settings}
+          pastDate={values.date !== "" && compareIso(values.date, today) < 0}
+          lang={lang}
+        />
+        {template && (
+          <FillPreview
+            render={render}
+            runLanguage={runLanguage}
+            onRunLanguage={setRunLanguage}
+            templateLanguages={template.languages}
+            followsPayee={canSwitchLanguage(template) ? effectiveRun : null}
+            showScan={showScan}
+            onShowScan={setShowScan}
+            scanUrl={scanUrl}
+            overflowLabels={overflowLabels}
+            missingImages={missingImages}
+            printerCaption={t("printerCaption", { printer: `${profileLabel(profile.printerName, t)} · ${profileCaption(profile, t)}` })}
+            warnings={warnings}
+          />
+        )}
+      </div>
+    </div>
+  );
 }
