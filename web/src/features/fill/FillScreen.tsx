@@ -20,6 +20,7 @@ import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees } from "@/app/run";
 import { useWindowSizeClass } from "@/app/shell";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
+import { alignmentPieces, PrintDialog } from "@/features/print";
 import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
 import { createChequeDraft, type FillCheque } from "./chequeDraft";
 import { FillForm } from "./FillForm";
@@ -48,6 +49,7 @@ export function FillScreen() {
   const [scanUrl, setScanUrl] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [printOpen, setPrintOpen] = useState(false);
+  const [alignmentOpen, setAlignmentOpen] = useState(false);
   const [duplicate, setDuplicate] = useState(false);
   const [duplicateCheck, setDuplicateCheck] = useState(0);
   const [runLanguage, setRunLanguage] = useState<RunLanguage>("template");
@@ -204,6 +206,8 @@ export function FillScreen() {
   }
 
   const compact = sizeClass === "compact";
+  // The alignment test comes with the alignment feature, which plugs its dialog into printing.
+  const Alignment = alignmentPieces.AlignmentDialog;
   const profile = printers.profile;
   const actions = template && (
     <>
@@ -212,14 +216,16 @@ export function FillScreen() {
       </Button>
       {compact ? (
         <>
-          <IconButton icon={Ruler} label={t("alignment:alignment.open")} onClick={() => undefined} />
+          {Alignment && <IconButton icon={Ruler} label={t("alignment:alignment.open")} onClick={() => setAlignmentOpen(true)} />}
           <IconButton icon={FileDown} label={t("exportPdf")} disabled={busy || !canPrint} onClick={() => void exportPdf()} />
         </>
       ) : (
         <>
-          <Button variant="secondary" icon={Ruler} onClick={() => undefined}>
-            {t("alignment:alignment.open")}
-          </Button>
+          {Alignment && (
+            <Button variant="secondary" icon={Ruler} onClick={() => setAlignmentOpen(true)}>
+              {t("alignment:alignment.open")}
+            </Button>
+          )}
           <Button variant="secondary" icon={FileDown} loading={busy} disabled={busy || !canPrint} onClick={() => void exportPdf()}>
             {t("exportPdf")}
           </Button>
@@ -270,6 +276,24 @@ export function FillScreen() {
           />
         )}
       </div>
+      {template && snapshot && (
+        <PrintDialog
+          open={printOpen}
+          onClose={() => setPrintOpen(false)}
+          count={1}
+          variant="single"
+          templateId={template.id}
+          sizes={[{ widthMm: template.widthMm, heightMm: template.heightMm }]}
+          printers={printers}
+          warnings={warnings}
+          parts={() => [draft.printPart(chequeLabel(values), () => current.current as FillCheque)]}
+          exportPdf={exportPdf}
+          onFinished={(printed) => {
+            if (printed >= 1) toast.show({ tone: "success", title: t("markedPrinted") });
+          }}
+        />
+      )}
+      {template && Alignment && <Alignment open={alignmentOpen} onClose={() => setAlignmentOpen(false)} templateId={template.id} printerName={profile.printerName} />}
     </div>
   );
 }
