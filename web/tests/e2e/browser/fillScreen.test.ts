@@ -84,8 +84,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await chooseTemplate("Fill both");
     expect(page.url()).toMatch(/#\/fill\/tq-fill-both$/);
 
-    await page.focus("#fill-payee");
-    await page.keyboard.type("Nile");
+    await replaceText("#fill-payee", "Nile");
     await page.waitForSelector("[role=option]");
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
