@@ -20,6 +20,7 @@ import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees } from "@/app/run";
 import { useWindowSizeClass } from "@/app/shell";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
+import { useLatest } from "@/app/ui/useLatest";
 import { alignmentPieces, PrintDialog } from "@/features/print";
 import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
 import { createChequeDraft, type FillCheque } from "./chequeDraft";
@@ -38,6 +39,8 @@ export function FillScreen() {
   const { t, i18n } = useTranslation(["fill", "common", "transfer", "alignment"]);
   const lang: "en" | "ar" = i18n.language === "ar" ? "ar" : "en";
   const toast = useToast();
+  const toastRef = useLatest(toast);
+  const tRef = useLatest(t);
   const sizeClass = useWindowSizeClass();
   const settings = useWordsSettings();
   const printers = usePrinterProfiles();
@@ -74,7 +77,10 @@ export function FillScreen() {
         (list) => live && setTemplates(list),
         (error: unknown) => {
           console.error("fill: could not read the templates", error);
-          if (live) setTemplates([]);
+          if (!live) return;
+          setTemplates([]);
+          // Said out loud, so an unreadable list is not taken for an empty one.
+          toastRef.current.show({ tone: "danger", title: tRef.current("common:errors.generic"), body: printErrorText(tRef.current, error) });
         },
       );
     return () => {
