@@ -21,7 +21,8 @@ import { touchPayee, touchPayees } from "@/app/run";
 import { useWindowSizeClass } from "@/app/shell";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
 import { useLatest } from "@/app/ui/useLatest";
-import { alignmentPieces, PrintDialog } from "@/features/print";
+import { AlignmentDialog } from "@/features/alignment";
+import { PrintDialog } from "@/features/print";
 import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
 import { createChequeDraft, type FillCheque } from "./chequeDraft";
 import { FillForm } from "./FillForm";
@@ -212,8 +213,6 @@ export function FillScreen() {
   }
 
   const compact = sizeClass === "compact";
-  // The alignment test comes with the alignment feature, which plugs its dialog into printing.
-  const Alignment = alignmentPieces.AlignmentDialog;
   const profile = printers.profile;
   const actions = template && (
     <>
@@ -222,16 +221,14 @@ export function FillScreen() {
       </Button>
       {compact ? (
         <>
-          {Alignment && <IconButton icon={Ruler} label={t("alignment:alignment.open")} onClick={() => setAlignmentOpen(true)} />}
+          <IconButton icon={Ruler} label={t("alignment:alignment.open")} onClick={() => setAlignmentOpen(true)} />
           <IconButton icon={FileDown} label={t("exportPdf")} disabled={busy || !canPrint} onClick={() => void exportPdf()} />
         </>
       ) : (
         <>
-          {Alignment && (
-            <Button variant="secondary" icon={Ruler} onClick={() => setAlignmentOpen(true)}>
-              {t("alignment:alignment.open")}
-            </Button>
-          )}
+          <Button variant="secondary" icon={Ruler} onClick={() => setAlignmentOpen(true)}>
+            {t("alignment:alignment.open")}
+          </Button>
           <Button variant="secondary" icon={FileDown} loading={busy} disabled={busy || !canPrint} onClick={() => void exportPdf()}>
             {t("exportPdf")}
           </Button>
@@ -299,7 +296,7 @@ export function FillScreen() {
           }}
         />
       )}
-      {template && Alignment && <Alignment open={alignmentOpen} onClose={() => setAlignmentOpen(false)} templateId={template.id} printerName={profile.printerName} />}
+      {template && <AlignmentDialog open={alignmentOpen} onClose={() => setAlignmentOpen(false)} templateId={template.id} printerName={profile.printerName} />}
     </div>
   );
 }

@@ -105,6 +105,15 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(preview).toContain("01/03/2099");
   });
 
+  it("opens the alignment test for the chosen template", async () => {
+    const label = language === "ar" ? "اختبار المحاذاة" : "Alignment test";
+    await page.locator("[data-fill-screen] header button", { hasText: label }).focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.locator("#align-template").inputValue()).toBe("tq-fill-both");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator("#align-template").count()).toBe(0);
+  });
+
   it("keeps a bad amount as typed and says what is wrong", async () => {
     await replaceText("#fill-amount", "12.345");
     expect(await page.inputValue("#fill-amount")).toBe("12.345");
