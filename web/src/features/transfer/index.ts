@@ -1,27 +1,13 @@
-// The templates file: writing, reading and refusing. The export and import screens build on these.
-export { canonicalJson } from "./canonicalJson";
-export { templatesFileChecksum } from "./checksum";
-export { cleanText } from "./cleanText";
-export { templateToTransfer, transferToTemplate, type ImportedTemplate } from "./convert";
-export { findEmbeddedData } from "./embeddedData";
-export { templatesFileName } from "./fileName";
-export type { TemplatesFile, TransferField, TransferTemplate } from "./fileSchema";
-export {
-  LEGACY_EXTENSION,
-  LEGACY_FORMAT,
-  TEMPLATES_EXTENSION,
-  TEMPLATES_FORMAT,
-  transferLimits,
-} from "./limits";
-export { exportProblemKey, fileProblemKey } from "./problemText";
-export { readTemplatesFile, type ReadOptions, type TemplatesFileContent } from "./readFile";
-export {
-  readErrorCodes,
-  TransferError,
-  writeErrorCodes,
-  type LeftOutTemplate,
-  type ReadErrorCode,
-  type TransferErrorCode,
-  type WriteErrorCode,
-} from "./transferError";
-export { exportTemplates, writeTemplatesFile, type ExportResult, type WriteOptions } from "./writeFile";
+// The templates file, and the export and import of templates built on it.
+export * from "./file";
+export { AlignmentReminder } from "./AlignmentReminder";
+export { alignmentReminderStore, type AlignmentReminderState } from "./alignmentReminder";
+export { ExportTemplatesDialog, type ExportTarget, type ExportTemplatesDialogProps } from "./ExportTemplatesDialog";
+export { applyImport, type ImportResult } from "./import/applyImport";
+export { normalisedName, uniqueTemplateName } from "./import/names";
+export { importChoices, planImport, type ImportCandidate, type ImportChoice, type ImportPlanItem } from "./import/plan";
+export { readImportFiles, type ImportFile, type ImportProblem, type PickedFile } from "./import/readImportFiles";
+export { ImportTemplatesDialog, type ImportTemplatesDialogProps } from "./ImportTemplatesDialog";
+export { pickFiles, type PickFilesDeps } from "./pickFiles";
+export { revealInFolder } from "./revealInFolder";
+export { useTemplateTransfer, type TemplateTransfer, type TemplateTransferDeps, type TemplateTransferOptions } from "./useTemplateTransfer";

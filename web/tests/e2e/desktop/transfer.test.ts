@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
-import { readTemplatesFile, writeTemplatesFile } from "@/features/transfer";
+import { readTemplatesFile, writeTemplatesFile } from "@/features/transfer/file";
 import { bundleForPage } from "./support/pageBundle";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
@@ -37,7 +37,7 @@ let session: DesktopSession;
 let outcome: PageOutcome;
 
 beforeAll(async () => {
-  const [script, started] = await Promise.all([bundleForPage("src/features/transfer/index.ts", PROBE), launchDesktop()]);
+  const [script, started] = await Promise.all([bundleForPage("src/features/transfer/file.ts", PROBE), launchDesktop()]);
   session = started;
   await session.waitForStderr(READY);
   await session.execute(script);
