@@ -5,7 +5,7 @@ import type { Template } from "@/app/model/template";
 import { BankAvatar, Button, Checkbox, Modal, SegmentedControl, Spinner, ToneTag } from "@/app/ui";
 import { normalisedName } from "./import/names";
 import { DEFAULT_CHOICE, importChoices, planImport, savedCount, type ImportCandidate, type ImportChoice, type ImportPlanItem } from "./import/plan";
-import type { ImportFile } from "./import/readImportFiles";
+import type { ImportFile, ImportProblem } from "./import/readImportFiles";
 import { fileProblemKey } from "./problemText";
 
 export interface ImportTemplatesDialogProps {
@@ -34,6 +34,9 @@ const fresh = (candidates: readonly ImportCandidate[]): Choices => ({
   applyAll: false,
   shared: DEFAULT_CHOICE,
 });
+
+/** A newer file is the user's to fix by updating; every other problem is the file's own. */
+const problemTone = (problem: ImportProblem) => (problem === "newer_version" ? "warning" : "danger");
 
 const NO_CANDIDATES: readonly ImportCandidate[] = [];
 
@@ -106,8 +109,8 @@ export function ImportTemplatesDialog({ open, files, existing, busy, onClose, on
                   {file.name}
                 </h3>
                 {file.problem !== null && (
-                  <ToneTag tone={file.problem === "newer_version" ? "warning" : "danger"} className="self-start whitespace-normal">
-                    {t(fileProblemKey(file.problem))}
+                  <ToneTag tone={problemTone(file.problem)} className="self-start">
+                    <span data-problem-tone={problemTone(file.problem)}>{t(fileProblemKey(file.problem))}</span>
                   </ToneTag>
                 )}
                 {file.legacy && <p className="text-xs text-fg-muted">{t("import.legacy")}</p>}
