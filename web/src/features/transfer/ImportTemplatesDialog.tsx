@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { Fragment, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { bankTileProps, findBank } from "@/app/banks";
 import type { Template } from "@/app/model/template";
@@ -105,8 +105,8 @@ export function ImportTemplatesDialog({ open, files, existing, busy, onClose, on
             {clashKeys.length > 1 && <Checkbox checked={current.applyAll} onChange={setApplyAll} label={t("import.applyAll")} disabled={busy} />}
             {files.map((file, index) => (
               <section key={index} data-import-file={file.problem ?? "ok"} className="flex flex-col gap-2 rounded border border-border p-3">
-                <h3 className="truncate font-semibold" dir="auto">
-                  {file.name}
+                <h3 className="truncate font-semibold">
+                  <bdi>{file.name}</bdi>
                 </h3>
                 {file.problem !== null && (
                   <ToneTag tone={problemTone(file.problem)} className="self-start">
@@ -163,13 +163,18 @@ function CandidateRow({ candidate, item, ticked, choice, language, busy, onTick,
           <span className="flex min-w-0 items-center gap-2">
             <BankAvatar {...bankTileProps(template, null, "sm")} />
             <span className="flex min-w-0 flex-col">
-              <span className="truncate font-medium" dir="auto">
-                {template.name}
+              <span className="truncate font-medium">
+                <bdi>{template.name}</bdi>
               </span>
               <span className="truncate text-xs text-fg-muted">
                 {[bankName, t("import.fields", { count: template.fields.length }), t("import.size", { w: template.widthMm, h: template.heightMm })]
                   .filter((part) => part !== "")
-                  .join(" · ")}
+                  .map((part, i) => (
+                    <Fragment key={i}>
+                      {i > 0 && " · "}
+                      <bdi>{part}</bdi>
+                    </Fragment>
+                  ))}
               </span>
             </span>
           </span>
