@@ -1,5 +1,9 @@
 import "./styles.css";
 import { startApp } from "./app/start/startApp";
 
-// Picture loading belongs to a feature; a test run reaches it through the print test handle.
-void startApp({ testPictureLoader: () => import("./features/wizard/picture/raster").then((module) => module.loadRaster) });
+// Picture loading and the templates transfer belong to features; a test run reaches them through
+// the print test handle.
+void startApp({
+  testPictureLoader: () => import("./features/wizard/picture/raster").then((module) => module.loadRaster),
+  testTransferScreen: () => import("./features/transfer/testing/TransferTestScreen").then((module) => module.mountTransferTestScreen),
+});

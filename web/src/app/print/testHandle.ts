@@ -2,8 +2,12 @@
  * Under test automation only, the page lets a desktop test print before any screen does: show a
  * document in the print container, then print it through the host. Never present in a normal start.
  */
+import { addAsset } from "../data/assetStore";
+import type { AssetKind } from "../data/repos/assets";
 import type { PrinterProfile } from "../data/repos/printerProfiles";
+import { getServices } from "../data/services";
 import { saveToChosenFile, type FileFilter } from "../files/saveToChosenFile";
+import type { Template } from "../model/template";
 import { decodeImages } from "../images";
 import type { ChequeJob } from "../model/cheque";
 import { exportChequesPdf } from "../pdf/exportChequesPdf";
@@ -33,7 +37,20 @@ export interface PrintTestHandle {
    * the given pixels; present when the program's picture loading was handed in.
    */
   loadRaster?(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]): Promise<RasterSummary>;
+  /** The templates list's transfer actions alone over the page, and the data a test sets up for them. */
+  transfer?: TransferTestHandle;
 }
+
+export interface TransferTestHandle {
+  /** Shows the screen; its dialogs then talk to the real host. */
+  open(): Promise<void>;
+  /** Stores a picture as the program does and answers its asset id. */
+  addAsset(kind: AssetKind, bytesBase64: string, ext: string): Promise<string>;
+  saveTemplate(template: Template): Promise<void>;
+}
+
+/** Mounts the transfer screen: a feature's, handed in where the program is put together. */
+export type TestTransferScreen = () => void;
 
 
 /** Errors do not cross the test driver: they come back as plain data. */
@@ -97,7 +114,7 @@ async function shownPagesDrawn(): Promise<void> {
   await decodeImages(root);
 }
 
-export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoader>): void {
+export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoader>, loadTransfer?: () => Promise<TestTransferScreen>): void {
   if (!isUnderTestAutomation()) return;
   const handle: PrintTestHandle = {
     show(doc) {
@@ -151,6 +168,19 @@ export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoad
           mmPerPx: raster.mmPerPx,
           samples: samples.map(({ x, y }) => Array.from({ length: 4 }, (_, c) => data[(y * width + x) * 4 + c] ?? -1)),
         };
+      },
+    }),
+    ...(loadTransfer && {
+      transfer: {
+        async open() {
+          (await loadTransfer())();
+        },
+        async addAsset(kind: AssetKind, bytesBase64: string, ext: string) {
+          return (await addAsset({ kind, bytes: fromBase64(bytesBase64), ext })).id;
+        },
+        async saveTemplate(template: Template) {
+          await getServices().repos.templates.save(template);
+        },
       },
     }),
   };

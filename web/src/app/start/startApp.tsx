@@ -11,7 +11,7 @@ import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
 import { isUnderTestAutomation } from "../platform/shell";
 import { installPrintShortcut } from "../print/shortcut";
-import type { TestRasterLoader } from "../print/testHandle";
+import type { TestRasterLoader, TestTransferScreen } from "../print/testHandle";
 import { startUpdateListener } from "./laterFeatures";
 
 /**
@@ -22,13 +22,15 @@ import { startUpdateListener } from "./laterFeatures";
 export interface StartOptions {
   /** The picture loading a test run may call through the print test handle. */
   testPictureLoader?: () => Promise<TestRasterLoader>;
+  /** The templates transfer screen a test run may open through the same handle. */
+  testTransferScreen?: () => Promise<TestTransferScreen>;
 }
 
 export async function startApp(options: StartOptions = {}): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
   // Only a test run loads the print test handle; a normal start never carries it.
-  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader));
+  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader, options.testTransferScreen));
   startUpdateListener();
 
   const local = readUiPrefs();
