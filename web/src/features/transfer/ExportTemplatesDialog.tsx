@@ -37,7 +37,7 @@ export function ExportTemplatesDialog({ target, busy, onClose, onSave }: ExportT
         </>
       }
     >
-      <div data-export-dialog="" className="flex flex-col gap-4">
+      <div data-export-dialog="" aria-busy={busy || undefined} className="flex flex-col gap-4">
         <p className="text-fg-muted">{t("export.intro")}</p>
         <section className="flex flex-col gap-1.5">
           <h3 className="text-xs font-semibold tracking-wide text-fg-muted uppercase">{t("export.inFile")}</h3>

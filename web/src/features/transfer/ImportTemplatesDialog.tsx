@@ -93,7 +93,7 @@ export function ImportTemplatesDialog({ open, files, existing, busy, onClose, on
         </>
       }
     >
-      <div data-import-dialog="" className="flex flex-col gap-4">
+      <div data-import-dialog="" aria-busy={busy || files === null || undefined} className="flex flex-col gap-4">
         <p className="text-fg-muted">{t("import.intro")}</p>
         {files === null ? (
           <div className="flex items-center gap-2 py-6 text-fg-muted" role="status">
