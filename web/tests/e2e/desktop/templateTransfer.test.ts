@@ -24,10 +24,10 @@ const CLICK_AND_SETTLE = `
   const [dialogSelector, buttonSelector, done] = arguments;
   const dialog = document.querySelector(dialogSelector);
   let started = false;
-  const observer = new MutationObserver(() => {
-    const busy = dialog.getAttribute("aria-busy") === "true";
-    if (busy) started = true;
-    else if (started || !dialog.isConnected) { observer.disconnect(); done(true); }
+  // Records come in batches: a quick piece of work can start and end within one.
+  const observer = new MutationObserver((records) => {
+    if (records.some((record) => record.target === dialog && record.attributeName === "aria-busy")) started = true;
+    if (!dialog.isConnected || (started && dialog.getAttribute("aria-busy") !== "true")) { observer.disconnect(); done(true); }
   });
   // A closing dialog may leave with its busy mark still on: its removal counts as the end too.
   observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["aria-busy"] });
