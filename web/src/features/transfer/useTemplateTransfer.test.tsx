@@ -12,7 +12,14 @@ import { alignmentReminderStore } from "./alignmentReminder";
 import type { PickedFile } from "./import/readImportFiles";
 import { readTemplatesFile } from "./readFile";
 import { utf8, writtenFile } from "./testing/files";
-import { useTemplateTransfer, type TemplateTransferDeps } from "./useTemplateTransfer";
+import type { TemplateTransferDeps } from "./useTemplateTransfer";
+
+// The cheque image dialog stands in as one button that reports a stored picture.
+vi.mock("@/features/wizard/picture", () => ({
+  ChequeImageDialog: ({ template, onSaved }: { template: unknown; onSaved: (id: string) => void }) =>
+    template ? <button onClick={() => onSaved("scan-9")}>picture stored</button> : null,
+}));
+const { useTemplateTransfer } = await import("./useTemplateTransfer");
 
 const NOW = new Date(2026, 2, 2, 10, 0, 0);
 
@@ -26,6 +33,12 @@ function Screen({ templates }: { templates: Template[] }) {
   return (
     <>
       <button onClick={transfer.exportAll}>export all</button>
+      {templates.map((template) => (
+        <span key={template.id}>
+          <button onClick={() => transfer.exportOne(template)}>export {template.name}</button>
+          <button onClick={() => transfer.addChequeImage(template)}>picture for {template.name}</button>
+        </span>
+      ))}
       <button onClick={() => void transfer.importFiles()}>import</button>
       {transfer.dialogs}
     </>
@@ -64,7 +77,10 @@ beforeEach(async () => {
   alignmentReminderStore.getState().dismiss();
   reload.mockReset();
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 describe("exporting", () => {
   it("saves a file that reads back under the dated name; a cancelled save dialog leaves the dialog open", async () => {
@@ -92,6 +108,37 @@ describe("exporting", () => {
     // The next import closes the remembered success toast before its dialog opens.
     await pickAndOpen([{ name: "x.tallyquill", tooBig: true }]);
     await waitFor(() => expect(screen.queryByText("2 templates exported")).toBeNull());
+  });
+});
+
+describe("one template", () => {
+  it("refuses the export of a template that is gone, with the dialog left open", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await mount([sampleTemplate({ id: "gone", name: "Gone" })]);
+    fireEvent.click(screen.getByText("export Gone"));
+    expect(screen.getByText("The layout of “\u2068Gone\u2069”")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Save file…" }));
+    const toast = (await screen.findByText("The template could not be exported")).closest("[data-tone]");
+    expect(toast?.textContent).toContain("There is no template to export.");
+    expect(screen.getByRole("dialog", { name: "Export this template" })).toBeTruthy();
+    expect(deps.saveToChosenFile).not.toHaveBeenCalled();
+  });
+
+  it("puts a new cheque image on the stored template, or on the listed one when it is gone", async () => {
+    await repo.save(sampleTemplate({ id: "kept", name: "Kept", bankName: "Stored bank" }));
+    await mount([sampleTemplate({ id: "kept", name: "Kept" }), sampleTemplate({ id: "gone", name: "Gone" })]);
+    for (const name of ["Kept", "Gone"]) {
+      fireEvent.click(screen.getByText(`picture for ${name}`));
+      fireEvent.click(screen.getByText("picture stored"));
+      await waitFor(() => expect(screen.queryByText("picture stored")).toBeNull());
+    }
+    expect(screen.getAllByText("Cheque image added")).toHaveLength(2);
+    const stored = await repo.list();
+    expect(stored.map((t) => [t.id, t.bankName, t.backgroundAssetId, t.updatedAt]).sort()).toEqual([
+      ["gone", "National Bank", "scan-9", NOW.toISOString()],
+      ["kept", "Stored bank", "scan-9", NOW.toISOString()],
+    ]);
+    expect(reload).toHaveBeenCalledTimes(2);
   });
 });
 
