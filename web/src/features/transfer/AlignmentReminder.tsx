@@ -3,8 +3,8 @@ import { useTranslation } from "react-i18next";
 import { usePrinterSetup } from "@/app/print";
 import { uiSettingsStore } from "@/app/prefs";
 import { Button, NoticeBanner } from "@/app/ui";
+import { AlignmentDialog } from "@/features/alignment";
 import { alignmentReminderStore } from "./alignmentReminder";
-import { AlignmentTestDialog } from "./alignmentSeam";
 
 const DEFAULT_PRINTER = "Default";
 
@@ -38,7 +38,7 @@ export function AlignmentReminder() {
           />
         </div>
       )}
-      <AlignmentTestDialog open={testing} onClose={() => setTesting(false)} printerName={printerName} />
+      {testing && <AlignmentDialog open onClose={() => setTesting(false)} printerName={printerName} />}
     </>
   );
 }

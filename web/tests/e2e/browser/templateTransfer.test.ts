@@ -40,7 +40,7 @@ async function tabTo(selector: string) {
 describe.each(["en", "ar"] as const)("in %s", (lang) => {
   const text = texts[lang];
 
-  it("shows each picked file's problem, replaces a clash chosen by arrows, and reminds of the alignment test", async () => {
+  it("shows each picked file's problem, replaces a clash chosen by arrows, and reminds of the alignment test, which its action opens", async () => {
     await harness.open("template-transfer", { lang, width: 1300, height: 900, reduceMotion: true });
     const page = harness.page;
     await page.evaluate(() => window.tqTransfer!.pickEveryKind());
@@ -76,5 +76,8 @@ describe.each(["en", "ar"] as const)("in %s", (lang) => {
     await page.getByText(text.done).waitFor();
     expect(await page.evaluate(() => window.tqTransfer!.names())).toEqual(["Cash", "Current account", "Rent"]);
     expect(await page.locator("[data-alignment-reminder]").textContent()).toContain(text.reminder);
+    await tabTo("[data-alignment-reminder] button:not([aria-label])");
+    await page.keyboard.press("Enter");
+    await page.locator("[data-alignment-step]").waitFor();
   });
 });
