@@ -176,19 +176,24 @@ export interface ReviewInput {
   printed: PrintedKeys;
 }
 
+/** The template prints a payee: rows then need one, and their payees are remembered. */
+export function hasPayeeField(template: Pick<Template, "fields">): boolean {
+  return template.fields.some((field) => field.type === "payee" && !field.hidden);
+}
+
 export function reviewBatch(input: ReviewInput): ReviewEntry[] {
   const { template } = input;
   const snapshotOfRow = createRowSnapshots(template, input.run, input.interfaceLanguage, input.words);
   const prepared = input.rows.map((row) => ({ row, values: toBatchValues(row, input.defaults), snapshot: snapshotOfRow(row) }));
   const jobs: ChequeJob[] = prepared.map(({ values, snapshot }) => ({ snapshot: snapshot.snapshot, values }));
   const renders = renderCheques(jobs, { ...input.words, measure: input.measure });
-  const hasPayeeField = template.fields.some((field) => field.type === "payee" && !field.hidden);
+  const payeeField = hasPayeeField(template);
   const keepClear = keepClearOverlaps(template).length > 0;
   return prepared.map(({ row, values, snapshot }, i) => {
     const render = renders[i]!;
     const duplicateAt = duplicateOf(row, values, input.printed);
     const warnings = reviewWarnings(values, {
-      hasPayeeField,
+      hasPayeeField: payeeField,
       today: input.today,
       overflow: render.fields.some((field) => field.overflow),
       keepClear,

@@ -1,0 +1,205 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createBatchesRepo } from "@/app/data/repos/batches";
+import { createChequesRepo, type ChequesRepo } from "@/app/data/repos/cheques";
+import { migratedDb, sampleSnapshot, sampleTemplate, steppingClock } from "@/app/data/repos/testing/fixtures";
+import type { ChequeJob } from "@/app/model/cheque";
+import type { PrintPart } from "../print";
+import { rowsFromSheet } from "./batchRows";
+import {
+  batchPartLabel,
+  batchParts,
+  batchTotal,
+  confirmBatchRows,
+  exportBatchPdf,
+  finishBatchRun,
+  printableRows,
+  type BatchPrintContext,
+} from "./batchPrint";
+import { createBatchStore } from "./batchStore";
+
+afterEach(() => vi.restoreAllMocks());
+
+const PAYEES = ["Sara", "Omar", "Mona", "Adel", "Huda", "Karim", "Laila", "Nabil", "Rana", "Tarek"];
+
+async function setUp(rowCount = 10, wrap: (repo: ChequesRepo) => ChequesRepo = (repo) => repo) {
+  const db = await migratedDb();
+  const clock = steppingClock();
+  const cheques = wrap(createChequesRepo(db, clock));
+  const store = createBatchStore({ cheques: () => cheques });
+  const extracted = PAYEES.slice(0, rowCount).map((payee, i) => ({
+    sourceRow: i + 5,
+    values: { payee, amount: `${i + 1}00.10`, date: "2026-05-01" },
+    issues: [],
+  }));
+  await store.getState().applyRows(rowsFromSheet(extracted), { templateId: "tpl-1", sourceKind: "file", sourceName: "may.xlsx", step: 2 });
+  const touched: string[][] = [];
+  const context: BatchPrintContext = {
+    store,
+    template: sampleTemplate(),
+    snapshotOfRow: () => ({ run: "template", snapshot: sampleSnapshot(), language: "en" }),
+    cheques,
+    batches: createBatchesRepo(db, clock),
+    touchPayees: async (names) => void touched.push([...names]),
+    now: clock.nowIso,
+  };
+  const pages: ChequeJob[][] = [];
+  /** Sends each part and confirms the given count of it, as the print dialog does. */
+  async function run(parts: PrintPart[], good: number[]) {
+    for (const [i, part] of parts.entries()) {
+      pages.push(await part.prepare());
+      await part.confirm(good[i]!, "Office HP");
+    }
+  }
+  const statusOf = async (position: number) => {
+    const row = store.getState().rows[position - 1]!;
+    return { row: row.status, cheque: row.chequeId ? (await cheques.get(row.chequeId))?.status : null };
+  };
+  const everything = (blocked: ReadonlySet<string> = new Set()) => printableRows(store.getState(), { selectionOnly: false, blocked });
+  return { db, store, cheques, context, pages, touched, run, statusOf, everything };
+}
+
+describe("printing a batch", () => {
+  it("prints the first row alone, records only the confirmed rows and resumes at the first one left", async () => {
+    const { store, context, pages, touched, run, statusOf, everything, cheques } = await setUp();
+    const parts = batchParts(context, everything(), true);
+    expect(parts.map((part) => part.labels.length)).toEqual([1, 9]);
+    expect(parts[0]!.labels).toEqual(["1 / 10 · 01/05/2026 · 100.10"]);
+
+    await run(parts, [1, 6]);
+    expect(pages.map((jobs) => jobs.length)).toEqual([1, 9]);
+    const statuses = await Promise.all(store.getState().rows.map((_, i) => statusOf(i + 1)));
+    expect(statuses.map((s) => s.row)).toEqual([...Array(7).fill("printed"), ...Array(3).fill("pending")]);
+    expect(statuses.map((s) => s.cheque)).toEqual([...Array(7).fill("printed"), ...Array(3).fill("draft")]);
+    expect(store.getState().resumeFrom).toBe(8);
+
+    // One time stamp per part, the printer the dialog passed, one batch for every cheque.
+    const printed = await Promise.all(store.getState().rows.slice(0, 7).map((row) => cheques.get(row.chequeId!)));
+    expect(new Set(printed.slice(1).map((c) => c!.printedAt)).size).toBe(1);
+    expect(printed[0]!.printedAt).not.toBe(printed[1]!.printedAt);
+    expect(new Set(printed.map((c) => c!.printerName))).toEqual(new Set(["Office HP"]));
+    expect(new Set(printed.map((c) => c!.batchId))).toEqual(new Set([store.getState().batchId]));
+    expect(touched).toEqual([["Sara"], PAYEES.slice(1, 7)]);
+
+    // The next run starts at row 8 and reuses the drafts written for rows 8-10.
+    const drafts = store.getState().rows.slice(7).map((row) => row.chequeId);
+    expect(everything().map((row) => row.payee)).toEqual(["Nabil", "Rana", "Tarek"]);
+    await run(batchParts(context, everything(), false), [3]);
+    expect(store.getState().rows.slice(7).map((row) => row.chequeId)).toEqual(drafts);
+    finishBatchRun(store);
+    expect(store.getState().resumeFrom).toBe(1);
+  });
+
+  it("prints a selection regardless of the start row, yet moves the start row to its first unconfirmed row", async () => {
+    const { store, context, run, everything } = await setUp();
+    const ids = store.getState().rows.map((row) => row.id);
+    store.getState().set({ resumeFrom: 8, selection: [ids[1]!, ids[2]!, ids[4]!] });
+    const rows = printableRows(store.getState(), { selectionOnly: true, blocked: new Set() });
+    expect(rows.map((row) => row.payee)).toEqual(["Omar", "Mona", "Huda"]);
+    await run(batchParts(context, rows, false), [1]);
+    expect(store.getState().resumeFrom).toBe(3);
+    // A printed row never comes back, whatever the start row.
+    store.getState().set({ resumeFrom: 1 });
+    expect(everything().map((row) => row.payee)).not.toContain("Omar");
+  });
+
+  it("leaves a blocked row out of the parts and the PDF", async () => {
+    const { store, context, everything } = await setUp();
+    const blocked = new Set([store.getState().rows[3]!.id]);
+    const parts = batchParts(context, everything(blocked), false);
+    expect(parts[0]!.labels).toHaveLength(9);
+    expect(parts[0]!.labels.some((label) => label.startsWith("4 / 10"))).toBe(false);
+  });
+
+  it("keeps the rows confirmed before a failure and passes the failure on", async () => {
+    let setCalls = 0;
+    const { store, context, run, statusOf, everything } = await setUp(5, (repo) => ({
+      ...repo,
+      setStatus: async (...args) => {
+        if (++setCalls === 3) throw new Error("disk full");
+        return repo.setStatus(...args);
+      },
+    }));
+    await expect(run(batchParts(context, everything(), false), [5])).rejects.toThrow("disk full");
+    expect(await Promise.all([1, 2, 3].map(statusOf))).toEqual([
+      { row: "printed", cheque: "printed" },
+      { row: "printed", cheque: "printed" },
+      { row: "pending", cheque: "draft" },
+    ]);
+    expect(store.getState().resumeFrom).toBe(3);
+  });
+
+  it("updates a row's draft while it is one, so a second send writes no second cheque", async () => {
+    const { store, context, db } = await setUp(2);
+    const [part] = batchParts(context, printableRows(store.getState(), { selectionOnly: false, blocked: new Set() }), false);
+    await part!.prepare();
+    store.getState().updateRow(store.getState().rows[0]!.id, { payee: "Sara Adel" });
+    const [again] = batchParts(context, store.getState().rows, false);
+    const jobs = await again!.prepare();
+    expect(jobs[0]!.values.payee).toBe("Sara Adel");
+    expect(await db.select("SELECT payee, status FROM cheques ORDER BY payee")).toEqual([
+      { payee: "Omar", status: "draft" },
+      { payee: "Sara Adel", status: "draft" },
+    ]);
+    expect(await db.select("SELECT source, source_name AS name, total FROM batches")).toEqual([{ source: "excel", name: "may.xlsx", total: 300.2 }]);
+  });
+});
+
+describe("saving a batch as a PDF", () => {
+  const pdfDeps = (path: string | null, names: string[] = []) => ({
+    exportPdf: async (_jobs: readonly ChequeJob[], fileName: string) => {
+      names.push(fileName);
+      return path;
+    },
+    safeFileName: (text: string) => text.replace(/\//g, "-"),
+    today: "2026-04-30",
+  });
+
+  it("records exported cheques that stay unprinted; a later print writes drafts of its own in the same batch", async () => {
+    const { store, context, db, run, everything } = await setUp(3);
+    const names: string[] = [];
+    await batchParts(context, everything(), false)[0]!.prepare(); // a draft for every row first
+    expect(await exportBatchPdf(context, everything(), pdfDeps("/tmp/may.pdf", names))).toBe("/tmp/may.pdf");
+    expect(names).toEqual([`${sampleTemplate().name} 2026-04-30.pdf`]);
+    expect(store.getState().rows.map((row) => row.status)).toEqual(["pending", "pending", "pending"]);
+
+    await run(batchParts(context, everything(), false), [3]);
+    const stored = await db.select<{ status: string; n: number; batches: number }>(
+      "SELECT status, COUNT(*) AS n, COUNT(DISTINCT batch_id) AS batches FROM cheques GROUP BY status ORDER BY status",
+    );
+    expect(stored).toEqual([
+      { status: "exported_pdf", n: 3, batches: 1 },
+      { status: "printed", n: 3, batches: 1 },
+    ]);
+    expect(await db.select("SELECT COUNT(*) AS n FROM batches")).toEqual([{ n: 1 }]);
+  });
+
+  it("creates exported cheques for rows without a draft, and nothing when the save is cancelled", async () => {
+    const { store, context, db, everything } = await setUp(2);
+    expect(await exportBatchPdf(context, everything(), pdfDeps(null))).toBeNull();
+    expect(await db.select("SELECT COUNT(*) AS n FROM cheques")).toEqual([{ n: 0 }]);
+    expect(store.getState().batchId).toBeNull();
+
+    await exportBatchPdf(context, everything(), pdfDeps("/tmp/b.pdf"));
+    expect(await db.select("SELECT status, output_path AS path FROM cheques")).toEqual([
+      { status: "exported_pdf", path: "/tmp/b.pdf" },
+      { status: "exported_pdf", path: "/tmp/b.pdf" },
+    ]);
+    expect(store.getState().rows.every((row) => row.chequeId !== null && row.status === "pending")).toBe(true);
+  });
+});
+
+describe("batch labels and totals", () => {
+  it.each([
+    [3, 10, "2026-05-01", "1500", "3 / 10 · 01/05/2026 · 1,500.00"],
+    [12, 120, "2026-12-31", "1234567.5", "12 / 120 · 31/12/2026 · 1,234,567.50"],
+  ])("labels row %i of %i", (position, count, date, amount, label) => {
+    expect(batchPartLabel(position, count, date, amount)).toBe(label);
+  });
+
+  it("sums the amounts exactly, defaults included, ignoring rows without an amount", async () => {
+    const rows = rowsFromSheet(
+      ["0.10", "0.20", "", "abc"].map((amount, i) => ({ sourceRow: i + 2, values: { payee: "A", amount, date: "2026-01-01" }, issues: [] })),
+    );
+    expect(batchTotal({ rows, defaults: { payee: "", fields: {} } })).toBe(0.3);
+  });
+});
