@@ -1,4 +1,6 @@
+import i18next from "i18next";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { i18nResources } from "@/app/i18n/resources";
 import { createBatchesRepo } from "@/app/data/repos/batches";
 import { createChequesRepo, type ChequesRepo } from "@/app/data/repos/cheques";
 import { migratedDb, sampleSnapshot, sampleTemplate, steppingClock } from "@/app/data/repos/testing/fixtures";
@@ -16,6 +18,7 @@ import {
   type BatchPrintContext,
 } from "./batchPrint";
 import { createBatchStore } from "./batchStore";
+import { batchPrintWarnings } from "./printWarnings";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -201,5 +204,37 @@ describe("batch labels and totals", () => {
       ["0.10", "0.20", "", "abc"].map((amount, i) => ({ sourceRow: i + 2, values: { payee: "A", amount, date: "2026-01-01" }, issues: [] })),
     );
     expect(batchTotal({ rows, defaults: { payee: "", fields: {} } })).toBe(0.3);
+  });
+});
+
+describe("the print dialog's warnings for a batch", () => {
+  async function translate(lng: "en" | "ar") {
+    const instance = i18next.createInstance();
+    await instance.init({ resources: i18nResources, lng, ns: Object.keys(i18nResources.en), defaultNS: "common", interpolation: { escapeValue: false }, showSupportNotice: false });
+    return instance.t.bind(instance) as (key: string, options?: Record<string, unknown>) => string;
+  }
+
+  it("names the rows left out, then each printable row's warnings but not its past date or corrected cells", async () => {
+    const t = await translate("en");
+    const lines = batchPrintWarnings(
+      t,
+      10,
+      [{ row: { id: "d" }, position: 4, warnings: ["overflow"] }],
+      [
+        { row: { id: "a" }, position: 1, warnings: ["pastDate", "import"] },
+        { row: { id: "b" }, position: 2, warnings: ["duplicate", "payee", "pastDate"] },
+      ],
+      null,
+    );
+    expect(lines).toEqual([
+      "Left out — text doesn’t fit even at the smallest size: cheque 4 / 10. Give it room in the template; the other cheques print.",
+      "2 / 10 — Already printed, No payee",
+    ]);
+    const two = batchPrintWarnings(t, 10, [4, 9].map((position) => ({ row: { id: `${position}` }, position, warnings: ["overflow"] })), [], "Signature: missing");
+    expect(two[0]).toBe("Signature: missing");
+    expect(two[1]).toContain("2 cheques (4 / 10, 9 / 10)");
+    const arabic = batchPrintWarnings(await translate("ar"), 10, [{ row: { id: "d" }, position: 4, warnings: ["overflow"] }], [], null);
+    expect(arabic[0]).toContain("4 / 10");
+    expect(arabic[0]).not.toContain("Left out");
   });
 });
