@@ -1,0 +1,61 @@
+import { describe, expect, it, vi } from "vitest";
+import { withTemplateLanguage } from "@/app/model/language";
+import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { defaultWordsStyles } from "@/app/model/words";
+import type { BatchRow } from "./batchRows";
+import { createReviewer, type ReviewShared } from "./reviewCache";
+
+const row = (id: string, payee: string): BatchRow => ({
+  id,
+  origin: id,
+  sourceRow: 2,
+  series: null,
+  payee,
+  amount: "100.00",
+  date: "2026-05-15",
+  language: null,
+  fields: {},
+  instalment: null,
+  importIssues: [],
+  edited: [],
+  status: "pending",
+  chequeId: null,
+});
+
+describe("the review kept per row", () => {
+  const measure = vi.fn((text: string, font: { sizePt: number }) => text.length * font.sizePt * 0.2);
+  const shared: ReviewShared = {
+    template: withTemplateLanguage(sampleTemplate(), "en"),
+    defaults: { payee: "", fields: {} },
+    run: "template",
+    interfaceLanguage: "en",
+    words: { defaultCurrency: "EGP", wordsStyle: { en: { ...defaultWordsStyles.en }, ar: { ...defaultWordsStyles.ar } } },
+    measure,
+    today: "2026-05-13",
+    printed: new Map(),
+  };
+
+  it("redoes only an edited row, and everything when what rows share changes", () => {
+    const review = createReviewer();
+    const rows = [row("a", "Sara"), row("b", "x".repeat(400)), row("c", "Omar")];
+    const first = review(rows, shared);
+    expect(first.map((entry) => [entry.position, entry.warnings])).toEqual([
+      [1, []],
+      [2, ["overflow"]],
+      [3, []],
+    ]);
+    const edited = [rows[0]!, { ...rows[1]!, payee: "Mona" }, rows[2]!];
+    const second = review(edited, shared);
+    expect(second[0]!.render).toBe(first[0]!.render);
+    expect(second[2]!.render).toBe(first[2]!.render);
+    expect(second[1]!.warnings).toEqual([]);
+    const third = review(edited, { ...shared, defaults: { payee: "Adel", fields: {} } });
+    expect(third[0]!.render).not.toBe(second[0]!.render);
+  });
+
+  it("flags no overflow while the print fonts load", () => {
+    const [entry] = createReviewer()([row("b", "x".repeat(400))], { ...shared, measure: null });
+    expect(entry!.render).toBeNull();
+    expect(entry!.warnings).toEqual([]);
+  });
+});
