@@ -1,5 +1,142 @@
-import { ComingSoon } from "../../app/shell/ComingSoon";
+/**
+ * Many cheques at once: a source (a spreadsheet, pasted rows or an instalment plan), its columns or
+ * plan, a review of every cheque, and printing in parts. The wizard's state lives in the batch
+ * store, so leaving the screen and coming back resumes where the user stopped.
+ */
+import { motion, useReducedMotionConfig } from "framer-motion";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate, useSearchParams } from "react-router-dom";
+import { getServices } from "@/app/data/services";
+import { textDirection } from "@/app/i18n/languages";
+import type { Template } from "@/app/model/template";
+import { printErrorText } from "@/app/print";
+import { motionTransition, useMotionTokens } from "@/app/theme";
+import { Button, EmptyState, PageHeader, Spinner, Stepper, useToast } from "@/app/ui";
+import { useLatest } from "@/app/ui/useLatest";
+import { BatchMappingStep } from "./BatchMappingStep";
+import { BatchPlanStep } from "./BatchPlanStep";
+import { BatchReviewStep } from "./BatchReviewStep";
+import { BatchSourceStep } from "./BatchSourceStep";
+import { batchStore, type BatchStep } from "./batchStore";
+
+/** How far a step slides in from the side it comes from. */
+const STEP_SLIDE_PX = 12;
 
 export function BatchScreen() {
-  return <ComingSoon titleKey="nav.batch" />;
+  const { t, i18n } = useTranslation(["batch", "common"]);
+  const navigate = useNavigate();
+  const toast = useToast();
+  const toastRef = useLatest(toast);
+  const tRef = useLatest(t);
+  const [params, setParams] = useSearchParams();
+  const [templates, setTemplates] = useState<Template[] | null>(null);
+  const step = batchStore((state) => state.step);
+  const sourceKind = batchStore((state) => state.sourceKind);
+  const storeTemplateId = batchStore((state) => state.templateId);
+  const allPrinted = batchStore((state) => state.rows.length > 0 && state.rows.every((row) => row.status === "printed"));
+
+  useEffect(() => {
+    let live = true;
+    getServices()
+      .repos.templates.list()
+      .then(
+        (list) => live && setTemplates(list),
+        (error: unknown) => {
+          console.error("batch: could not read the templates", error);
+          if (!live) return;
+          setTemplates([]);
+          toastRef.current.show({ tone: "danger", title: tRef.current("common:errors.generic"), body: printErrorText(tRef.current, error) });
+        },
+      );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const queryTemplateId = params.get("template");
+  const templateId = queryTemplateId ?? storeTemplateId;
+  useEffect(() => {
+    if (templateId !== null && templateId !== batchStore.getState().templateId) void batchStore.getState().resetForTemplate(templateId);
+  }, [templateId]);
+
+  const template = templates?.find((candidate) => candidate.id === templateId) ?? null;
+
+  const chooseTemplate = (id: string) => {
+    if (id === batchStore.getState().templateId) return;
+    void batchStore.getState().resetForTemplate(id);
+    const next = new URLSearchParams(params);
+    next.set("template", id);
+    setParams(next, { replace: true });
+  };
+
+  // Slides come from the side the user moves towards, mirrored right to left.
+  const reduced = useReducedMotionConfig() ?? false;
+  const tokens = useMotionTokens();
+  const previousStep = useRef<BatchStep>(step);
+  const forward = step >= previousStep.current;
+  useEffect(() => {
+    previousStep.current = step;
+  }, [step]);
+  const rtl = textDirection(i18n.language) === "rtl";
+  const still = reduced || tokens.slow === 0;
+  const offset = still ? 0 : (forward ? STEP_SLIDE_PX : -STEP_SLIDE_PX) * (rtl ? -1 : 1);
+
+  const steps = useMemo(
+    () => [
+      { id: "source", label: t("screen.steps.source") },
+      { id: "columns", label: sourceKind === "generator" ? t("screen.steps.plan") : t("screen.steps.columns") },
+      { id: "review", label: t("screen.steps.review") },
+      { id: "print", label: t("screen.steps.print") },
+    ],
+    [t, sourceKind],
+  );
+  const current = step === 2 && allPrinted ? 3 : step;
+
+  if (templates === null) {
+    return (
+      <div className="flex h-full items-center justify-center">
+        <Spinner />
+      </div>
+    );
+  }
+  if (templates.length === 0) {
+    return (
+      <div className="p-6">
+        <EmptyState
+          title={t("screen.noTemplate")}
+          action={
+            <Button variant="primary" onClick={() => navigate("/")}>
+              {t("screen.goTemplates")}
+            </Button>
+          }
+        />
+      </div>
+    );
+  }
+
+  return (
+    <div className="flex h-full min-h-0 flex-col gap-4 p-4 lg:p-6" data-testid="batch-screen">
+      <Stepper
+        steps={steps}
+        current={current}
+        ariaLabel={t("screen.stepsLabel")}
+        onStepClick={(index) => {
+          if (index < step) batchStore.getState().set({ step: index as BatchStep });
+        }}
+      />
+      <motion.div
+        key={step}
+        className="flex min-h-0 flex-1 flex-col"
+        initial={{ opacity: 0, x: offset }}
+        animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
+      >
+        {step === 0 && <BatchSourceStep templates={templates} template={template} onTemplate={chooseTemplate} />}
+        {step === 1 && template && sourceKind !== "generator" && <BatchMappingStep template={template} />}
+        {step === 1 && template && sourceKind === "generator" && <BatchPlanStep template={template} />}
+        {step === 2 && template && <BatchReviewStep template={template} />}
+        {step > 0 && !template && <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />}
+      </motion.div>
+    </div>
+  );
 }

@@ -46,8 +46,8 @@ describe("the review kept per row", () => {
     ]);
     const edited = [rows[0]!, { ...rows[1]!, payee: "Mona" }, rows[2]!];
     const second = review(edited, shared);
-    expect(second[0]!.render).toBe(first[0]!.render);
-    expect(second[2]!.render).toBe(first[2]!.render);
+    expect(second[0]).toBe(first[0]);
+    expect(second[2]).toBe(first[2]);
     expect(second[1]!.warnings).toEqual([]);
     const third = review(edited, { ...shared, defaults: { payee: "Adel", fields: {} } });
     expect(third[0]!.render).not.toBe(second[0]!.render);

@@ -25,6 +25,8 @@ export interface ReviewShared {
 }
 
 export interface RowReview {
+  /** The row's id: a review is a row of the review table. */
+  id: string;
   row: BatchRow;
   /** 1-based position among all rows. */
   position: number;
@@ -53,7 +55,7 @@ function sameShared(a: ReviewShared, b: ReviewShared): boolean {
 
 export function createReviewer(): Reviewer {
   let last: ReviewShared | null = null;
-  let cache = new WeakMap<BatchRow, Omit<RowReview, "position">>();
+  let cache = new WeakMap<BatchRow, RowReview>();
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
   };
@@ -70,6 +72,11 @@ export function createReviewer(): Reviewer {
     }
     return rows.map((row, i) => {
       let entry = cache.get(row);
+      // The same object while nothing about the row changed, so the table redraws only what did.
+      if (entry && entry.position !== i + 1) {
+        entry = { ...entry, position: i + 1 };
+        cache.set(row, entry);
+      }
       if (!entry) {
         const values = toBatchValues(row, shared.defaults);
         const snapshot = snapshotOfRow(row);
@@ -83,10 +90,10 @@ export function createReviewer(): Reviewer {
           duplicate: duplicateAt !== null,
           importIssues: row.importIssues,
         });
-        entry = { row, values, snapshot, render, warnings, duplicateAt, friday: isFriday(values.date) };
+        entry = { id: row.id, row, position: i + 1, values, snapshot, render, warnings, duplicateAt, friday: isFriday(values.date) };
         cache.set(row, entry);
       }
-      return { ...entry, position: i + 1 };
+      return entry;
     });
   };
 }

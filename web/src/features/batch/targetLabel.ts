@@ -1,0 +1,14 @@
+/** The name of a mapping target in the interface language. */
+import type { Template } from "@/app/model/template";
+import { FIELD_TARGET_PREFIX } from "./mapping";
+
+type Translate = (key: string, options?: Record<string, unknown>) => string;
+
+export function targetLabel(t: Translate, template: Pick<Template, "fields">, key: string, lang: "en" | "ar"): string {
+  if (key.startsWith(FIELD_TARGET_PREFIX)) {
+    const field = template.fields.find((candidate) => candidate.id === key.slice(FIELD_TARGET_PREFIX.length));
+    if (!field) return key;
+    return (lang === "ar" ? field.label.ar : field.label.en) || field.label.en || field.label.ar || key;
+  }
+  return t(`batch:mapping.targets.${key}`, { defaultValue: key });
+}
