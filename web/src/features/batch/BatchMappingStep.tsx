@@ -171,7 +171,7 @@ export function BatchMappingStep({ template }: { template: Template }) {
                 <tr>
                   <th className="px-2 py-1 text-start text-fg-muted">{t("mapping.sheetRow")}</th>
                   {columns.map((c, i) => (
-                    <th key={c} className="px-2 py-1 text-start" dir="auto">
+                    <th key={c} className="max-w-64 truncate px-2 py-1 text-start" dir="auto">
                       {columnLetters(c)} · {headers[i] || t("mapping.blank")}
                     </th>
                   ))}
@@ -182,7 +182,7 @@ export function BatchMappingStep({ template }: { template: Template }) {
                   <tr key={r} className="border-t border-border">
                     <td className="px-2 py-1 tabular-nums text-fg-muted">{r + 1}</td>
                     {columns.map((c) => (
-                      <td key={c} className="px-2 py-1" dir="auto">
+                      <td key={c} className="max-w-64 truncate px-2 py-1" dir="auto">
                         {cellText(sheet.cells[r]?.[c])}
                       </td>
                     ))}

@@ -67,6 +67,8 @@ function rowTone(entry: RowReview): Tone {
 
 const dayText = (date: string) => formatDateText(date, { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
 const money = (amount: string) => formatNumber(amount, { decimals: 2, grouping: true });
+/** Numbers and dates read left to right inside right-to-left text. */
+const isolated = (text: string) => `\u2066${text}\u2069`;
 
 function weekday(date: string, locale: string): string {
   const at = Date.parse(`${date}T00:00:00Z`);
@@ -150,8 +152,8 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const columns = useMemo<DataGridColumn<RowReview>[]>(() => {
     const pending = (entry: RowReview) => entry.row.status !== "printed";
     const list: DataGridColumn<RowReview>[] = [
-      { key: "position", header: t("review.columns.position"), width: 80, numeric: true, getValue: (e) => e.position, render: (e) => <span dir="ltr">{`${e.position} / ${rows.length}`}</span> },
-      { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => <span dir="ltr">{dayText(e.values.date)}</span> },
+      { key: "position", header: t("review.columns.position"), width: 80, numeric: true, getValue: (e) => e.position, render: (e) => isolated(`${e.position} / ${rows.length}`) },
+      { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => isolated(dayText(e.values.date)) },
     ];
     if (sizeClass !== "compact") list.push({ key: "day", header: t("review.columns.day"), width: 72, getValue: (e) => weekday(e.values.date, locale) });
     if (payeeField) {
@@ -166,7 +168,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
         render: (e) => (e.row.payee.trim() === "" && e.values.payee !== "" ? <span className="text-fg-subtle">{e.values.payee}</span> : e.row.payee),
       });
     }
-    list.push({ key: "amount", header: t("review.columns.amount"), width: 140, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => money(e.values.amount) });
+    list.push({ key: "amount", header: t("review.columns.amount"), width: 140, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(money(e.values.amount)) });
     for (const field of fields) {
       list.push({
         key: `field:${field.id}`,
@@ -367,6 +369,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
               selectAllLabel={t("review.selectAll")}
               selectRowLabel={t("review.selectRow")}
               maxHeight="100%"
+              tableLayout="fixed"
               dense
             />
           )}

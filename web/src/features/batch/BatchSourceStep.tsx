@@ -38,7 +38,7 @@ function SourceCard({ icon, title, body, badge, selected, disabled, onClick }: S
       disabled={disabled}
       onClick={onClick}
       className={`flex min-w-0 flex-1 flex-col items-start gap-1 rounded-lg border p-4 text-start transition-colors disabled:cursor-not-allowed disabled:opacity-50 ${
-        selected ? "border-accent bg-selection" : "border-border bg-surface hover:bg-surface-2"
+        selected ? "border-accent bg-surface ring-2 ring-accent" : "border-border bg-surface hover:bg-surface-2"
       }`}
     >
       <span className="flex items-center gap-2 font-medium">
