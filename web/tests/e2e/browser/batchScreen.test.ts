@@ -1,0 +1,103 @@
+// The batch screen in headless Chromium over the page's own database, in English and Arabic, driven
+// by the keyboard: a sheet dropped anywhere on the source step, its columns, and the review.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openHarness, type HarnessSession } from "./support";
+
+let harness: HarnessSession;
+beforeAll(async () => {
+  harness = await openHarness();
+});
+afterAll(async () => {
+  await harness?.close();
+});
+
+/** A title block, then the table at C4: ten rows, the fourth payee too long, June 2027 dates as month first. */
+const CSV = [
+  "May payments,,,",
+  ",,,",
+  ",,,",
+  ",,Payee,Amount,Date",
+  ...Array.from({ length: 10 }, (_, i) => `,,${i === 3 ? "X".repeat(300) : `Payee ${i + 1}`},${(i + 1) * 100},06/${String(i + 1).padStart(2, "0")}/2027`),
+].join("\n");
+
+const texts = {
+  en: { found: "Table found at C4:E14 · 10 rows", five: "Table found at C4:E9 · 5 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
+  ar: { found: "الجدول في C4:E14 · 10 صفوف", five: "الجدول في C4:E9 · 5 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
+};
+
+const page = () => harness.page;
+
+/** Drops the sheet on the step's header, away from the drop zone. */
+async function dropSheet() {
+  await page().evaluate((csv) => {
+    const target = document.querySelector("[data-testid=batch-source] h1, [data-testid=batch-source]")!;
+    const data = new DataTransfer();
+    data.items.add(new File([csv], "may.csv", { type: "text/csv" }));
+    for (const type of ["dragenter", "dragover", "drop"]) target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+  }, CSV);
+}
+
+describe.each(["en", "ar"] as const)("in %s", (lang) => {
+  const text = texts[lang];
+  beforeAll(async () => {
+    await harness.open("batch-screen", { lang, width: 1300, height: 900, reduceMotion: true });
+  });
+
+  it("reads a dropped sheet, retypes its range, reads month-first dates and reviews its rows", async () => {
+    await page().getByTestId("batch-source").waitFor();
+    await dropSheet();
+    const found = page().getByTestId("batch-table-found");
+    await found.waitFor();
+    expect(await found.textContent()).toBe(text.found);
+
+    const range = page().locator("#batch-range");
+    await range.focus();
+    await page().keyboard.press("ControlOrMeta+A");
+    await page().keyboard.type("C4");
+    expect(await range.getAttribute("aria-invalid")).toBe("true");
+    await page().keyboard.type(":E9");
+    await page().waitForFunction((want) => document.querySelector("[data-testid=batch-table-found]")?.textContent === want, text.five);
+    expect(await range.getAttribute("aria-invalid")).not.toBe("true");
+    await page().keyboard.press("ControlOrMeta+A");
+    await page().keyboard.type("C4:E14");
+    await page().waitForFunction((want) => document.querySelector("[data-testid=batch-table-found]")?.textContent === want, text.found);
+
+    await page().getByRole("radio", { name: text.mdy }).focus();
+    await page().keyboard.press("Space");
+    const review = page().getByRole("button", { name: text.review });
+    await review.focus();
+    await page().keyboard.press("Enter");
+    await page().getByTestId("batch-review").waitFor();
+    const rows = page().locator("[data-testid=batch-review] tbody tr");
+    await page().waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 10);
+    // 06/05/2027 read month first is 5 June, a Saturday; the fourth row's payee cannot fit.
+    expect(await rows.nth(4).textContent()).toContain("05/06/2027");
+    await page().waitForFunction((want) => document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent?.includes(want), text.blocked);
+  });
+
+  it("refuses an amount with three decimals and leaves the row as it was", async () => {
+    const cell = page().locator("[data-testid=batch-review] tbody tr").nth(1).locator("td[data-col=amount]");
+    const before = await cell.textContent();
+    await cell.focus();
+    await page().keyboard.press("F2");
+    await page().keyboard.press("ControlOrMeta+A");
+    await page().keyboard.type("12.345");
+    await page().keyboard.press("Enter");
+    await page().getByText(text.decimals).waitFor();
+    expect(await cell.textContent()).toBe(before);
+  });
+
+  it("filters the rows that need attention and the Fridays", async () => {
+    const attention = page().getByRole("radio", { name: text.attention });
+    await attention.focus();
+    await page().keyboard.press("Space");
+    await page().waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 1);
+    expect(await page().locator("[data-testid=batch-review] tbody tr").textContent()).toContain("4 / 10");
+    const fridays = page().getByRole("radio", { name: text.fridays });
+    await fridays.focus();
+    await page().keyboard.press("Space");
+    await page().waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 1);
+    // 4 June 2027 is a Friday.
+    expect(await page().locator("[data-testid=batch-review] tbody tr").textContent()).toContain("04/06/2027");
+  });
+});
