@@ -21,8 +21,8 @@ const CSV = [
 ].join("\n");
 
 const texts = {
-  en: { found: "Table found at C4:E14 · 10 rows", five: "Table found at C4:E9 · 5 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
-  ar: { found: "الجدول في C4:E14 · 10 صفوف", five: "الجدول في C4:E9 · 5 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
+  en: { plan: "Instalment plan", addOneOff: "Add single cheque", addSeries: "Add series", create: "Create 7 cheques", found: "Table found at C4:E14 · 10 rows", five: "Table found at C4:E9 · 5 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
+  ar: { plan: "خطة أقساط", addOneOff: "إضافة شيك منفرد", addSeries: "إضافة سلسلة", create: "إنشاء 7 شيكات", found: "الجدول في C4:E14 · 10 صفوف", five: "الجدول في C4:E9 · 5 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
 };
 
 const page = () => harness.page;
@@ -36,6 +36,53 @@ async function dropSheet() {
     for (const type of ["dragenter", "dragover", "drop"]) target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
   }, CSV);
 }
+
+/** Presses a button reached by the keyboard. */
+async function press(name: string, exact = true) {
+  const button = page().getByRole("button", { name, exact });
+  await button.focus();
+  await page().keyboard.press("Enter");
+}
+
+/** Types into a field reached by the keyboard, replacing what it held. */
+async function typeInto(selector: string, text: string) {
+  await page().locator(selector).focus();
+  await page().keyboard.press("ControlOrMeta+A");
+  await page().keyboard.type(text);
+}
+
+describe.each(["en", "ar"] as const)("a plan in %s", (lang) => {
+  const text = texts[lang];
+  beforeAll(async () => {
+    await harness.open("batch-screen", { lang, width: 1300, height: 900, reduceMotion: true });
+  });
+
+  it("merges two series and a single cheque by date, and clamps a count of 700 to 600", async () => {
+    await page().getByTestId("batch-source").waitFor();
+    await press(text.plan, false);
+    await page().getByTestId("batch-plan").waitFor();
+    await typeInto("#plan-A-count", "700");
+    await page().keyboard.press("Tab");
+    expect(await page().locator("#plan-A-count").inputValue()).toBe("600");
+    await typeInto("#plan-A-count", "3");
+    await page().keyboard.press("Enter");
+    await page().locator("#plan-A-first").fill("2025-01-31");
+    await typeInto("#plan-A-amount", "1000");
+    await press(text.addSeries);
+    await typeInto("#plan-B-count", "3");
+    await page().keyboard.press("Enter");
+    await page().locator("#plan-B-first").fill("2025-02-15");
+    await typeInto("#plan-B-amount", "500");
+    await press(text.addOneOff);
+    await page().locator("#plan-one-0-date").fill("2025-01-01");
+    await typeInto("#plan-one-0-amount", "5000");
+    await press(text.create);
+    await page().getByTestId("batch-review").waitFor();
+    await page().waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 7);
+    const dates = await page().locator("[data-testid=batch-review] tbody td[data-col=date]").allTextContents();
+    expect(dates.map((date) => date.replace(/[\u2066\u2069]/g, ""))).toEqual(["01/01/2025", "31/01/2025", "15/02/2025", "28/02/2025", "15/03/2025", "31/03/2025", "15/04/2025"]);
+  });
+});
 
 describe.each(["en", "ar"] as const)("in %s", (lang) => {
   const text = texts[lang];
