@@ -38,6 +38,8 @@ const FREQUENCY_LABEL: Record<FrequencyKind, string> = {
 
 const dayText = (date: string) => formatDateText(date, { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
 const money = (amount: string) => formatNumber(amount, { decimals: 2, grouping: true });
+/** Numbers, dates and letters of series read left to right inside right-to-left text. */
+const ltr = (text: string) => `\u2066${text}\u2069`;
 
 /** A whole-number field that keeps what is typed and clamps it when left or on Enter. */
 function WholeField(props: { id: string; value: number; label: string; clamp(text: string, previous: number): number; onCommit(next: number): void }) {
@@ -239,15 +241,13 @@ export function BatchPlanStep({ template }: { template: Template }) {
           <dt className="text-fg-muted">{t("generator.chequesLabel")}</dt>
           <dd data-testid="plan-count">{schedule.rows.length}</dd>
           <dt className="text-fg-muted">{t("generator.totalLabel")}</dt>
-          <dd dir="ltr" className="text-start">
-            {money(schedule.total)} {currency}
-          </dd>
+          <dd>{ltr(`${money(schedule.total)} ${currency}`)}</dd>
           {firstRow && (
             <>
               <dt className="text-fg-muted">{t("generator.first")}</dt>
-              <dd dir="ltr" className="text-start">{dayText(firstRow.date)}</dd>
+              <dd>{ltr(dayText(firstRow.date))}</dd>
               <dt className="text-fg-muted">{t("generator.last")}</dt>
-              <dd dir="ltr" className="text-start">{dayText(lastRow!.date)}</dd>
+              <dd>{ltr(dayText(lastRow!.date))}</dd>
             </>
           )}
         </dl>
@@ -257,7 +257,7 @@ export function BatchPlanStep({ template }: { template: Template }) {
             const amount = parseAmount(String(item.amount)).amount;
             return (
               <li key={item.id}>
-                {seriesLetter(index)} · {count} × <span dir="ltr">{amount ? money(amount) : "—"}</span>
+                {ltr(`${seriesLetter(index)} · ${count} × ${amount ? money(amount) : "—"}`)}
               </li>
             );
           })}

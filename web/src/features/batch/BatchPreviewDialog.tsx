@@ -120,11 +120,11 @@ export function BatchPreviewDialog({ open, onClose, entries, template }: BatchPr
           entry && (
             <>
               <div className="flex flex-wrap items-center gap-2">
-                <Button icon={lang === "ar" ? ChevronRight : ChevronLeft} disabled={at === 0} onClick={() => setIndex(at - 1)} ariaLabel={t("preview.previous")}>
+                <Button icon={ChevronLeft} disabled={at === 0} onClick={() => setIndex(at - 1)} ariaLabel={t("preview.previous")}>
                   {t("preview.previous")}
                 </Button>
                 <span dir="auto">{t("preview.rowOf", { n: entry.position, count })}</span>
-                <Button iconEnd={lang === "ar" ? ChevronLeft : ChevronRight} disabled={at >= count - 1} onClick={() => setIndex(at + 1)}>
+                <Button iconEnd={ChevronRight} disabled={at >= count - 1} onClick={() => setIndex(at + 1)}>
                   {t("preview.next")}
                 </Button>
                 {anyWarnings && <Button onClick={nextWarning}>{t("preview.nextWarning")}</Button>}

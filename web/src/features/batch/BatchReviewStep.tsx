@@ -23,6 +23,7 @@ import {
   Checkbox,
   DataGrid,
   Disclosure,
+  Drawer,
   EmptyState,
   FormField,
   NoticeBanner,
@@ -160,7 +161,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       list.push({
         key: "payee",
         header: t("review.columns.payee"),
-        minWidth: 160,
+        width: 280,
         dir: "auto",
         editable: pending,
         editor: "text",
@@ -173,7 +174,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       list.push({
         key: `field:${field.id}`,
         header: (lang === "ar" ? field.label.ar : field.label.en) || field.label.en,
-        minWidth: 120,
+        width: 180,
         dir: "auto",
         editable: pending,
         editor: "text",
@@ -267,7 +268,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       {active ? (
         <>
           {active.render && <ChequePreview render={active.render} />}
-          <div className="font-medium" dir="ltr">{`${active.position} / ${rows.length}`}</div>
+          <div className="font-medium">{isolated(`${active.position} / ${rows.length}`)}</div>
           <div className="flex flex-wrap gap-1">
             {active.warnings.map((warning) => (
               <Badge key={warning} tone={reviewWarningTones[warning]}>
@@ -283,21 +284,23 @@ export function BatchReviewStep({ template }: { template: Template }) {
             </p>
           ))}
           {active.friday && <p>{t("review.fridayText")}</p>}
-          <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1">
+          <dl className="grid grid-cols-[auto_minmax(0,1fr)] gap-x-3 gap-y-1">
             <dt className="text-fg-muted">{t("review.columns.date")}</dt>
-            <dd dir="ltr" className="text-start">{dayText(active.values.date)}</dd>
+            <dd>{isolated(dayText(active.values.date))}</dd>
             {payeeField && (
               <>
                 <dt className="text-fg-muted">{t("review.columns.payee")}</dt>
-                <dd dir="auto">{active.values.payee}</dd>
+                <dd dir="auto" className="min-w-0 break-all">
+                  {active.values.payee}
+                </dd>
               </>
             )}
             <dt className="text-fg-muted">{t("review.columns.amount")}</dt>
-            <dd dir="ltr" className="text-start">{money(active.values.amount)}</dd>
+            <dd>{isolated(money(active.values.amount))}</dd>
             {fields.map((field) => (
               <FieldPair key={field.id} label={(lang === "ar" ? field.label.ar : field.label.en) || field.label.en} value={active.values.fields[field.id] ?? ""} />
             ))}
-            {active.row.sourceRow !== null && <FieldPair label={t("review.detail.sheetRow")} value={String(active.row.sourceRow)} />}
+            {active.row.sourceRow !== null && <FieldPair label={t("review.detail.sheetRow")} value={isolated(String(active.row.sourceRow))} />}
           </dl>
           <p className="text-fg-muted">{t("review.detail.editHint")}</p>
         </>
@@ -376,7 +379,11 @@ export function BatchReviewStep({ template }: { template: Template }) {
         </div>
         {sizeClass === "wide" && <aside className="w-80 shrink-0 overflow-auto rounded-lg border border-border bg-surface p-3">{detail}</aside>}
       </div>
-      {sizeClass !== "wide" && active && <div className="rounded-lg border border-border bg-surface p-3">{detail}</div>}
+      {sizeClass !== "wide" && (
+        <Drawer open={active !== null} onClose={() => setActiveId(null)} title={t("review.detail.title")} side="end">
+          {detail}
+        </Drawer>
+      )}
       <footer className="flex flex-wrap gap-3 text-sm text-fg-muted" data-testid="batch-footer">
         <span>{t("review.footer", { count: rows.length, total: money(total), currency })}</span>
         <span>{t("review.printedCount", { count: printedCount })}</span>
@@ -434,7 +441,9 @@ function FieldPair({ label, value }: { label: string; value: string }) {
   return (
     <>
       <dt className="text-fg-muted">{label}</dt>
-      <dd dir="auto">{value}</dd>
+      <dd dir="auto" className="min-w-0 break-all">
+        {value}
+      </dd>
     </>
   );
 }
