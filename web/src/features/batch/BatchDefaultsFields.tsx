@@ -1,8 +1,7 @@
 /** The values every cheque of the batch takes where its row has none: the payee and batch fields. */
-import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { getServices } from "@/app/data/services";
 import type { Field, Template } from "@/app/model/template";
+import { touchPayee, usePayeeSuggestions } from "@/app/run";
 import { Combobox, FormField, TextInput, useToast } from "@/app/ui";
 import { batchStore } from "./batchStore";
 
@@ -14,27 +13,11 @@ export interface BatchDefaultsFieldsProps {
   idPrefix: string;
 }
 
-const SUGGESTIONS = 8;
-
 export function BatchDefaultsFields({ payee, fields, idPrefix }: BatchDefaultsFieldsProps) {
   const { t, i18n } = useTranslation(["batch", "common"]);
   const toast = useToast();
   const defaults = batchStore((state) => state.defaults);
-  const [suggestions, setSuggestions] = useState<string[]>([]);
-
-  useEffect(() => {
-    if (!payee) return;
-    let live = true;
-    getServices()
-      .repos.payees.search(defaults.payee.trim(), SUGGESTIONS)
-      .then(
-        (found) => live && setSuggestions(found.map((record) => record.name)),
-        (error: unknown) => console.warn("batch: could not look up payees", error),
-      );
-    return () => {
-      live = false;
-    };
-  }, [payee, defaults.payee]);
+  const suggestions = usePayeeSuggestions(payee ? defaults.payee.trim() : "");
 
   const setPayee = (text: string) => batchStore.getState().set({ defaults: { ...batchStore.getState().defaults, payee: text } });
   const setField = (id: string, text: string) => {
@@ -45,7 +28,7 @@ export function BatchDefaultsFields({ payee, fields, idPrefix }: BatchDefaultsFi
   const addPayee = async (name: string) => {
     setPayee(name);
     try {
-      await getServices().repos.payees.touch(name);
+      await touchPayee(name);
     } catch (error) {
       console.warn("batch: could not save the payee", error);
       toast.show({ tone: "danger", title: t("review.payeeSaveFailed") });
@@ -61,7 +44,7 @@ export function BatchDefaultsFields({ payee, fields, idPrefix }: BatchDefaultsFi
             value={defaults.payee}
             onChange={setPayee}
             onSelect={(option) => setPayee(option.label)}
-            options={suggestions.map((name) => ({ value: name, label: name }))}
+            options={payee ? suggestions : []}
             onCreate={(text) => void addPayee(text.trim())}
             createLabel={(text) => t("review.addPayee", { name: text.trim() })}
             dir="auto"

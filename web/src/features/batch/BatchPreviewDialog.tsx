@@ -97,7 +97,7 @@ export function BatchPreviewDialog({ open, onClose, entries, template }: BatchPr
         </div>
         {missing && (
           <p className="text-sm text-fg-muted">
-            {t("transfer:missingImage.warning", { labels: missing, defaultValue: "{{labels}}: choose the signature/stamp on this computer. Until then it prints nothing." })}
+            {t("transfer:missingImage.warning", { labels: missing })}
           </p>
         )}
         {all ? (

@@ -16,6 +16,7 @@ import type { Template } from "@/app/model/template";
 import { exportChequesPdf } from "@/app/pdf";
 import { usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { getTextMeasurer, useFontsReady, useWordsSettings } from "@/app/render";
+import { RunLanguagePicker, touchPayees } from "@/app/run";
 import { useWindowSizeClass } from "@/app/shell";
 import {
   Badge,
@@ -211,9 +212,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       snapshotOfRow: createRowSnapshots(template, run, lang, words),
       cheques: getServices().repos.cheques,
       batches: getServices().repos.batches,
-      touchPayees: async (names) => {
-        for (const name of new Set(names)) await getServices().repos.payees.touch(name);
-      },
+      touchPayees: (names) => touchPayees(names),
       now: () => new Date().toISOString(),
     }),
     [template, run, lang, words],
@@ -225,7 +224,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
     [printMode, blocked, rows, resumeFrom, selection],
   );
   const missing = missingImageLabels(template, lang);
-  const missingText = missing ? t("transfer:missingImage.warning", { labels: missing, defaultValue: "{{labels}}: choose the signature/stamp on this computer. Until then it prints nothing." }) : null;
+  const missingText = missing ? t("transfer:missingImage.warning", { labels: missing }) : null;
   const warnings = useMemo(() => {
     if (printMode === null) return [];
     const byId = new Map(entries.map((entry) => [entry.id, entry]));
@@ -338,6 +337,12 @@ export function BatchReviewStep({ template }: { template: Template }) {
             options={filterOptions as { value: ReviewFilter; label: string }[]}
           />
         </FormField>
+        <RunLanguagePicker
+          value={run}
+          onChange={(value) => batchStore.getState().set({ run: value })}
+          templateLanguages={template.languages}
+          followsPayee={payeeField ? "rows" : null}
+        />
         {noticeTexts(t, notices, false).map((notice, i) => (
           <Badge key={i} tone={notice.tone}>
             {notice.text}
