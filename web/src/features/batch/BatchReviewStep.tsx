@@ -135,6 +135,8 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const payeeField = hasPayeeField(template);
   const fields = useMemo(() => batchFields(template), [template]);
   const currency = chequeCurrency(template.fields, words);
+  // The amount in words as the row prints it, from its render (once the print fonts are in).
+  const wordsFieldId = template.fields.find((field) => field.type === "amount_words" && !field.hidden)?.id ?? null;
 
   const edit = useCallback(
     (rowId: string, key: string, text: string) => {
@@ -171,6 +173,15 @@ export function BatchReviewStep({ template }: { template: Template }) {
       });
     }
     list.push({ key: "amount", header: t("review.columns.amount"), width: 140, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(money(e.values.amount)) });
+    if (wordsFieldId !== null && sizeClass === "wide") {
+      list.push({
+        key: "words",
+        header: t("review.columns.words"),
+        width: 320,
+        dir: "auto",
+        getValue: (e) => e.render?.fields.find((field) => field.fieldId === wordsFieldId)?.text ?? "",
+      });
+    }
     for (const field of fields) {
       list.push({
         key: `field:${field.id}`,
@@ -203,7 +214,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       },
     });
     return list;
-  }, [t, rows.length, sizeClass, locale, payeeField, fields, lang, isPlan]);
+  }, [t, rows.length, sizeClass, locale, payeeField, fields, lang, isPlan, wordsFieldId]);
 
   const context = useMemo<BatchPrintContext>(
     () => ({
