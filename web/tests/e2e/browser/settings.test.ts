@@ -49,7 +49,9 @@ const focusedName = (page: Page) =>
     const element = document.activeElement;
     if (!element) return "";
     const labelled = element.id ? document.querySelector(`label[for="${CSS.escape(element.id)}"]`)?.textContent : null;
-    return (element.getAttribute("aria-label") ?? element.getAttribute("placeholder") ?? labelled ?? element.textContent ?? "").trim();
+    // Names that quote the other language carry invisible isolates around the quote.
+    const name = element.getAttribute("aria-label") ?? element.getAttribute("placeholder") ?? labelled ?? element.textContent ?? "";
+    return name.replace(/[\u2066-\u2069]/g, "").trim();
   });
 
 /** Presses Tab until the focused element is named `name`; fails after a full round of the page. */

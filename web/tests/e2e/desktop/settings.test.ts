@@ -1,0 +1,158 @@
+// The printer settings and the About section in the real program, with a private CUPS server that
+// has the queues Q and R: profiles and corrections land in the database file (read with the sqlite3
+// tool while the program runs), and the data folder is the one under XDG_CONFIG_HOME.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchDesktop, type DesktopSession } from "./support/webdriver";
+
+const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+const TAB = "\uE004";
+const ENTER = "\uE007";
+
+let work = "";
+let cups = "";
+let session: DesktopSession | null = null;
+let database = "";
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), "tallyquill-settings-"));
+  cups = join(work, "cups");
+  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
+  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
+  const env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") };
+  execFileSync("lpadmin", ["-p", "R", "-E", "-v", "tqsave:/", "-m", "raw"], { env: { ...process.env, ...env }, stdio: "pipe" });
+  session = await launchDesktop({ env });
+  await session.waitForStderr(READY);
+  database = join(session.folder, "config", "com.tallyquill.app", "tallyquill.db");
+}, 60_000);
+
+afterAll(async () => {
+  try {
+    await session?.dispose();
+  } finally {
+    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    if (work) rmSync(work, { recursive: true, force: true });
+  }
+});
+
+function query<T>(sql: string): T[] {
+  const out = execFileSync("sqlite3", ["-bail", "-json", database, sql], { encoding: "utf8" });
+  return out.trim() === "" ? [] : (JSON.parse(out) as T[]);
+}
+
+interface ProfileRow {
+  printer_name: string;
+  offset_x_mm: number;
+  offset_y_mm: number;
+}
+interface SetupRow {
+  face: string | null;
+  corrections_saved_at: string | null;
+}
+
+const profileRow = (name: string) => query<ProfileRow>(`SELECT printer_name, offset_x_mm, offset_y_mm FROM printer_profiles WHERE printer_name = '${name}'`)[0];
+const setupRow = (name: string) => query<SetupRow>(`SELECT face, corrections_saved_at FROM printer_setup WHERE printer_name = '${name}'`)[0];
+
+async function until<T>(read: () => T | undefined, ok: (value: T | undefined) => boolean, what: string): Promise<T> {
+  const deadline = Date.now() + 20_000;
+  for (;;) {
+    const value = read();
+    if (ok(value)) return value as T;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(value)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** Focuses the element the selector finds (the label's control when given a label's text). */
+async function focus(selector: string) {
+  await session!.waitFor(`return !!document.querySelector(${JSON.stringify(selector)})`);
+  await session!.execute(`document.querySelector(arguments[0]).focus()`, selector);
+}
+
+const fieldOf = (id: string) => `[id="${id}"]`;
+async function labelledId(text: string): Promise<string> {
+  return session!.waitFor<string>(
+    `return [...document.querySelectorAll("label")].find((l) => l.textContent === ${JSON.stringify(text)})?.htmlFor ?? ""`,
+  );
+}
+
+const toastShown = (text: string) =>
+  session!.waitFor(`return [...document.querySelectorAll("[data-toast-stack] [role]")].some((t) => t.textContent.includes(${JSON.stringify(text)}))`);
+
+async function openSection(section: string, ready: string) {
+  await session!.execute(`location.hash = "#/settings?section=" + arguments[0]`, section);
+  await session!.waitFor(`return !!document.querySelector(${JSON.stringify(ready)})`);
+}
+
+describe("printer settings", () => {
+  it("offers the system's queues, and adding Q saves its profile", async () => {
+    await openSection("printers", "[data-correction-preview]");
+    await focus('input[placeholder="Printer name"]');
+    await session!.pressKeys("\uE015");
+    const offered = await session!.waitFor<string[]>(
+      `const names = [...document.querySelectorAll("[role=option]")].map((o) => o.textContent.trim()); return names.length ? names : null`,
+    );
+    expect(offered).toEqual(["Q", "R"]);
+    await session!.pressKeys(ENTER);
+    await focus("form button[type=submit]");
+    await session!.pressKeys(ENTER);
+    await toastShown("Printer profile saved");
+    expect(profileRow("Q")).toEqual({ printer_name: "Q", offset_x_mm: 0, offset_y_mm: 0 });
+    await session!.waitFor(`return document.querySelector("[aria-haspopup]")?.textContent.includes("Q")`);
+  });
+
+  it("stores an offset typed with a point once the field is left, and records when corrections were saved", async () => {
+    await focus(fieldOf(await labelledId("Offset across")));
+    await session!.execute(`document.activeElement.select()`);
+    await session!.pressKeys("1", ".", "5", TAB);
+    const row = await until(() => profileRow("Q"), (r) => r?.offset_x_mm === 1.5, "offset 1.5");
+    expect(row.offset_x_mm).toBe(1.5);
+    await until(() => setupRow("Q"), (r) => !!r?.corrections_saved_at, "the corrections time");
+  });
+
+  it("never stores 60 mm, even before the field is left", async () => {
+    const id = await labelledId("Offset down");
+    await focus(fieldOf(id));
+    await session!.execute(`document.activeElement.select()`);
+    await session!.pressKeys("6", "0");
+    const seen = new Set<number>();
+    await until(
+      () => {
+        const row = profileRow("Q");
+        if (row) seen.add(row.offset_y_mm);
+        return row;
+      },
+      (r) => r?.offset_y_mm === 50,
+      "offset down 50",
+    );
+    expect(await session!.execute<string>(`return document.activeElement.id`)).toBe(id);
+    expect(await session!.execute<string>(`return document.activeElement.value`)).toBe("60");
+    expect([...seen].filter((value) => value > 50)).toEqual([]);
+    await session!.pressKeys(TAB);
+    await session!.waitFor(`return document.getElementById(${JSON.stringify(id)}).value === "50.0"`);
+    expect(profileRow("Q")?.offset_y_mm).toBe(50);
+  });
+
+  it("stores the face the printer takes cheques", async () => {
+    await focus('[role=radiogroup] [data-value="up"]');
+    await session!.pressKeys("\uE014");
+    await until(() => setupRow("Q"), (r) => r?.face === "down", "face down");
+    await session!.waitFor(`return document.querySelector('[data-value="down"]').getAttribute("aria-checked") === "true"`);
+  });
+});
+
+describe("about", () => {
+  it("shows the data folder under XDG_CONFIG_HOME and copies its path", async () => {
+    await openSection("about", "[data-data-folder-path]");
+    const shown = await session!.execute<string>(`return document.querySelector("[data-data-folder-path]").textContent`);
+    expect(shown).toBe(join(session!.folder, "config", "com.tallyquill.app"));
+    await focus('[data-data-folder] button[aria-label="Copy path"]');
+    await session!.pressKeys(ENTER);
+    await toastShown("Path copied");
+  });
+});
