@@ -4,11 +4,21 @@ import { Printer } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { PrinterFace } from "../../app/data/repos";
 import type { PrintRotation } from "../../app/data/repos/printerProfiles";
+import { paperOptionTexts } from "../../app/print";
 import { Button } from "../../app/ui";
+import { SettingsRow } from "./SettingsRow";
 
+/** The one paper option, without a choice: its name and how the cheque goes into the tray. */
 export function PaperOptionRow({ rotation }: { rotation: PrintRotation }) {
-  void rotation;
-  return null;
+  const { t } = useTranslation("settings");
+  const paper = paperOptionTexts(rotation);
+  return (
+    <SettingsRow label={t(paper.label)} caption={t(paper.help, paper.helpValues)}>
+      <span className="text-sm font-medium text-fg" data-paper-option={paper.id}>
+        {t(paper.name)}
+      </span>
+    </SettingsRow>
+  );
 }
 
 export function AlignmentTestAction({ printerName }: { printerName: string }) {
