@@ -119,17 +119,13 @@ export function PrinterSettings() {
         </SettingsRow>
       </div>
       <PaperOptionRow rotation={profile.rotation} />
-      <div className="border-b border-border py-3">
+      <div className="border-b border-border py-3" data-printers-advanced="">
         <Disclosure
-          title={
-            <span className="inline-flex items-center gap-2" data-printers-advanced="">
-              {t("printersAdvanced.title")}
-              {advanced && (
-                <Badge tone="info">
-                  {t("printersAdvanced.summary", { rotation: profile.rotation, corner: t(cornerLabels[profile.registration]) })}
-                </Badge>
-              )}
-            </span>
+          title={t("printersAdvanced.title")}
+          actions={
+            advanced ? (
+              <Badge tone="info">{t("printersAdvanced.summary", { rotation: profile.rotation, corner: t(cornerLabels[profile.registration]) })}</Badge>
+            ) : undefined
           }
           defaultOpen={false}
         >
