@@ -1,12 +1,14 @@
 // The printer settings and the About section in the real program, with a private CUPS server that
 // has the queues Q and R: profiles and corrections land in the database file (read with the sqlite3
-// tool while the program runs), and the data folder is the one under XDG_CONFIG_HOME.
+// tool while the program runs), the alignment test prints on the shown printer's queue, and the
+// data folder is the one under XDG_CONFIG_HOME.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
@@ -18,6 +20,11 @@ let work = "";
 let cups = "";
 let session: DesktopSession | null = null;
 let database = "";
+let jobs = "";
+
+// A name the program never gives a template: the alignment test needs one to print.
+const template = sampleTemplate({ id: "settings-e2e-template", name: "Settings bench", widthMm: 175, heightMm: 80 });
+const quote = (value: unknown) => (typeof value === "number" ? String(value) : `'${String(value).replaceAll("'", "''")}'`);
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-settings-"));
@@ -26,10 +33,22 @@ beforeAll(async () => {
   const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
   const env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") };
   execFileSync("lpadmin", ["-p", "R", "-E", "-v", "tqsave:/", "-m", "raw"], { env: { ...process.env, ...env }, stdio: "pipe" });
+  jobs = vars.TQ_CUPS_JOBS ?? "";
+  // A first start makes the database; the template is written while the program is closed.
   session = await launchDesktop({ env });
   await session.waitForStderr(READY);
-  database = join(session.folder, "config", "com.tallyquill.app", "tallyquill.db");
-}, 60_000);
+  const folder = session.folder;
+  database = join(folder, "config", "com.tallyquill.app", "tallyquill.db");
+  await session.dispose({ keepFolder: true });
+  const values = [template.id, template.name, 175, 80, JSON.stringify(template.keepClear), JSON.stringify(template.fields), 6, template.createdAt, template.updatedAt];
+  execFileSync("sqlite3", [
+    "-bail",
+    database,
+    `INSERT INTO templates (id, name, width_mm, height_mm, keep_clear_json, fields_json, schema_version, created_at, updated_at) VALUES (${values.map(quote).join(", ")})`,
+  ]);
+  session = await launchDesktop({ folder, env });
+  await session.waitForStderr(READY);
+}, 90_000);
 
 afterAll(async () => {
   try {
@@ -143,6 +162,25 @@ describe("printer settings", () => {
     await session!.pressKeys("\uE014");
     await until(() => setupRow("Q"), (r) => r?.face === "down", "face down");
     await session!.waitFor(`return document.querySelector('[data-value="down"]').getAttribute("aria-checked") === "true"`);
+    await session!.waitFor(`return document.querySelector("[data-feeding-guide]")?.dataset.feedingGuide === "down"`);
+  });
+
+  it("prints the alignment test once, on the shown printer's queue", async () => {
+    const before = new Set(readdirSync(jobs));
+    await focus("[data-tour=alignment-test] button");
+    await session!.pressKeys(ENTER);
+    await session!.waitFor(`return document.getElementById("align-template")?.value === ${JSON.stringify(template.id)}`);
+    const print = `Array.from(document.querySelectorAll("[role=dialog] button")).find((b) => b.textContent.trim() === "Print test page")`;
+    await session!.waitFor(`const b = ${print}; return !!b && !b.disabled`);
+    await session!.execute(`(${print}).focus()`);
+    await session!.pressKeys(ENTER);
+    await session!.waitFor(`return document.querySelector('[data-alignment-step="hold"]') !== null`, 30_000);
+    const saved = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf") && !before.has(name));
+    await until(saved, (list) => (list?.length ?? 0) > 0, "a job on Q");
+    expect(saved()).toHaveLength(1);
+    await focus('[role=dialog] button[aria-label="Close"]');
+    await session!.pressKeys(ENTER);
+    await session!.waitFor(`return !document.querySelector("[role=dialog]")`);
   });
 });
 
