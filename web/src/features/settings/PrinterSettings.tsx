@@ -104,7 +104,7 @@ export function PrinterSettings() {
           ]}
         />
       </SettingsRow>
-      <div data-tour="nudge">
+      <div className="border-b border-border py-3" data-tour="nudge">
         <SettingsRow label={t("printers.offsetX")} caption={t("printers.offsetXCaption")} htmlFor={numberIds.offsetXMm}>
           {numberField("offsetXMm", numberIds.offsetXMm, mm)}
         </SettingsRow>
