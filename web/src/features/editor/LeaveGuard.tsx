@@ -11,8 +11,12 @@ import { destroyWindow, onCloseRequested } from "@/app/platform/window";
 import { Button, Modal } from "@/app/ui";
 import { editorStore, isTemplateDirty, type EditorStore } from "./editorStore";
 
-/** Listens to the window's close request while `active`; a close while dirty calls `onAsk` instead. */
-function useCloseRequest(active: boolean, onAsk: () => void, store: EditorStore) {
+/**
+ * Listens to the window's close request while `active`; a close while dirty calls `onAsk` instead.
+ * True once the host holds close requests for the page.
+ */
+function useCloseRequest(active: boolean, onAsk: () => void, store: EditorStore): boolean {
+  const [armed, setArmed] = useState(false);
   useEffect(() => {
     if (!active || !isDesktopShell()) return;
     let stopped = false;
@@ -23,16 +27,19 @@ function useCloseRequest(active: boolean, onAsk: () => void, store: EditorStore)
       onAsk();
     }).then(
       (unlisten) => {
-        if (stopped) unlisten();
-        else stop = unlisten;
+        if (stopped) return unlisten();
+        stop = unlisten;
+        setArmed(true);
       },
       (error: unknown) => void frontendLog("error", `close request not watched: ${String(error)}`),
     );
     return () => {
       stopped = true;
       stop?.();
+      setArmed(false);
     };
   }, [active, onAsk, store]);
+  return armed;
 }
 
 /** The browser's own prompt before the page unloads, while `active`. */
@@ -59,7 +66,7 @@ export function LeaveGuard({ dirty, store = editorStore }: LeaveGuardProps) {
   const blocker = useBlocker(({ currentLocation, nextLocation }) => currentLocation.pathname !== nextLocation.pathname && isTemplateDirty(store.getState()));
   const [closeAsked, setCloseAsked] = useState(false);
   const [ask] = useState(() => () => setCloseAsked(true));
-  useCloseRequest(dirty, ask, store);
+  const closeGuarded = useCloseRequest(dirty, ask, store);
   useUnloadPrompt(dirty);
 
   const blocked = blocker.state === "blocked";
@@ -74,23 +81,27 @@ export function LeaveGuard({ dirty, store = editorStore }: LeaveGuardProps) {
   };
 
   return (
-    <Modal
-      open={blocked || closeAsked}
-      onClose={stay}
-      title={t("leaveTitle")}
-      size="sm"
-      footer={
-        <>
-          <Button onClick={stay} data-leave="stay">
-            {t("stay")}
-          </Button>
-          <Button variant="danger" onClick={leave} data-leave="leave">
-            {t("leave")}
-          </Button>
-        </>
-      }
-    >
-      <p>{t("leaveBody")}</p>
-    </Modal>
+    <>
+      {/* Tells a test driving the window that a close now asks first. */}
+      {closeGuarded && <span hidden data-close-guard="" />}
+      <Modal
+        open={blocked || closeAsked}
+        onClose={stay}
+        title={t("leaveTitle")}
+        size="sm"
+        footer={
+          <>
+            <Button onClick={stay} data-leave="stay">
+              {t("stay")}
+            </Button>
+            <Button variant="danger" onClick={leave} data-leave="leave">
+              {t("leave")}
+            </Button>
+          </>
+        }
+      >
+        <p>{t("leaveBody")}</p>
+      </Modal>
+    </>
   );
 }
