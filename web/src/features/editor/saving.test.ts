@@ -35,6 +35,18 @@ describe("saving the edited template", () => {
     expect(deps.refreshFacts).toHaveBeenCalledOnce();
   });
 
+  it("a save that ends after another template was opened leaves that one clean", async () => {
+    const written = deferred<Template>();
+    const deps = saveDeps(() => written.promise);
+    deps.store.getState().updateField("payee", { sample: "Before" });
+    const saving = saveEditorTemplate(deps.store.getState().template!, deps);
+    deps.store.getState().load(sampleTemplate({ id: "tpl-2", name: "Other" }));
+    written.resolve(structuredClone(vi.mocked(deps.repo.save).mock.calls[0]![0]));
+    await saving;
+    expect(deps.store.getState().template!.id).toBe("tpl-2");
+    expect(isTemplateDirty(deps.store.getState())).toBe(false);
+  });
+
   it("a save with no edit in between leaves the editor clean on the stored copy", async () => {
     const deps = saveDeps();
     deps.store.getState().updateField("payee", { sample: "Ahmed" });

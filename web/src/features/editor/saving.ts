@@ -32,7 +32,9 @@ const pageSaveDeps = (): EditorSaveDeps => ({
  */
 export async function saveEditorTemplate(template: Template, deps: EditorSaveDeps = pageSaveDeps()): Promise<Template> {
   const saved = await deps.repo.save({ ...template, updatedAt: deps.now() });
-  deps.store.getState().markSaved(saved, template);
+  // Another template opened while the write ran is not the one that was saved.
+  const state = deps.store.getState();
+  if (state.template?.id === template.id) state.markSaved(saved, template);
   deps.refreshFacts();
   return saved;
 }
