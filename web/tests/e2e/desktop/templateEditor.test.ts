@@ -173,7 +173,8 @@ describe("the template editor in the program", () => {
 
     s.requestUserClose();
     await s.waitFor(dialogShown);
-    await s.execute(`setTimeout(() => document.querySelector('[data-leave=leave]').click(), 0)`);
+    // The window may be gone before the driver has its answer; the exit code tells what happened.
+    await s.execute(`setTimeout(() => document.querySelector('[data-leave=leave]').click(), 0)`).catch(() => undefined);
     expect(await s.exitCode()).toBe(0);
   });
 });
