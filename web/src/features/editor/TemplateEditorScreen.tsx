@@ -21,8 +21,8 @@ import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";
 import { EditorToolbar } from "./EditorToolbar";
 import { FieldPalette } from "./FieldPalette";
 import { LeaveGuard } from "./LeaveGuard";
+import { PropertiesPanel } from "./PropertiesPanel";
 import { useEditorLoad } from "./loading";
-import { EditorProperties } from "./EditorProperties";
 import { applySampleMode, editorSampleValues, sampleModes, type SampleMode } from "./sampleData";
 import { SaveAsDialog } from "./SaveAsDialog";
 import { copyName, isInvalidTemplateError, saveEditorTemplate, saveEditorTemplateAs, saveEditorTemplateIfDirty } from "./saving";
@@ -211,7 +211,11 @@ function EditorView({ template }: { template: Template }) {
     </>
   );
 
-  const properties = <EditorProperties template={template} renders={renders} warnings={warnings} />;
+  const properties = (
+    <div className="p-3">
+      <PropertiesPanel template={template} renders={renders} warnings={warnings} />
+    </div>
+  );
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-editor-state="ready" data-size-class={sizeClass}>

@@ -116,7 +116,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await selectByKeyboard("payee");
     const start = await zoneAt("payee");
 
-    await page.locator("[data-palette] input").first().focus();
+    await page.locator("[data-field-panel] input[type=text]").first().focus();
     await page.keyboard.press("ArrowRight");
     await page.keyboard.press("ArrowDown");
     await page.locator("[role=radiogroup] [role=radio][aria-checked=true]").last().focus();
