@@ -137,21 +137,18 @@ function EditorView({ template }: { template: Template }) {
 
   // Panels: the palette starts shown; the properties follow the window's size class.
   const [paletteShown, setPaletteShown] = useState(true);
-  const [propertiesShown, setPropertiesShown] = useState(!compact);
-  const lastClass = useRef(sizeClass);
-  useEffect(() => {
-    if (lastClass.current === sizeClass) return;
-    const wasCompact = lastClass.current === "compact";
-    lastClass.current = sizeClass;
-    if (wasCompact !== compact) setPropertiesShown(!compact);
-  }, [sizeClass, compact]);
+  // Remembered with the class it was chosen in: crossing into or out of compact resets it in the
+  // same render, so the overlay never flashes open on the way into a narrow window.
+  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact });
+  const propertiesShown = propertiesChoice.compact === compact ? propertiesChoice.shown : !compact;
+  const setPropertiesShown = useCallback((shown: boolean) => setPropertiesChoice({ shown, compact }), [compact]);
   const primaryField = selection[0]?.fieldId ?? null;
   const lastField = useRef(primaryField);
   useEffect(() => {
     if (lastField.current === primaryField) return;
     lastField.current = primaryField;
     if (compact && primaryField !== null) setPropertiesShown(true);
-  }, [primaryField, compact]);
+  }, [primaryField, compact, setPropertiesShown]);
 
   const [saveAsOpen, setSaveAsOpen] = useState(false);
   const saveAs = async (name: string) => {
@@ -211,11 +208,7 @@ function EditorView({ template }: { template: Template }) {
     </>
   );
 
-  const properties = (
-    <div className="p-3">
-      <PropertiesPanel template={template} renders={renders} warnings={warnings} />
-    </div>
-  );
+  const properties = <PropertiesPanel template={template} renders={renders} warnings={warnings} />;
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-editor-state="ready" data-size-class={sizeClass}>
@@ -239,7 +232,7 @@ function EditorView({ template }: { template: Template }) {
           paletteShown={paletteShown}
           onTogglePalette={() => setPaletteShown((shown) => !shown)}
           propertiesShown={propertiesShown}
-          onToggleProperties={() => setPropertiesShown((shown) => !shown)}
+          onToggleProperties={() => setPropertiesShown(!propertiesShown)}
           showCaption={sizeClass === "wide"}
         />
       </div>
@@ -276,7 +269,7 @@ function EditorView({ template }: { template: Template }) {
         ) : (
           propertiesShown && (
             <SidePanel mode="docked" side="end" title={t("props.title")} width={PROPERTIES_REM}>
-              {properties}
+              <div className="p-3">{properties}</div>
             </SidePanel>
           )
         )}

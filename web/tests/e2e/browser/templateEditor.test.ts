@@ -37,6 +37,8 @@ afterAll(async () => {
 async function openEditor(id: string) {
   await page.goto(`${server.origin}/#/templates/${id}`);
   await page.waitForSelector(`[data-editor-state=ready] [data-canvas-sheet] [data-zone-field]`);
+  // The tool row measures its buttons again once the interface fonts are in, and may redraw them.
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
 }
 
 /** Opens a template as stored: opening another one first drops any unsaved copy. */
@@ -137,20 +139,17 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.getByText(t.unsaved, { exact: true }).waitFor();
 
     const railEntry = page.locator("[data-rail] [data-tour=single] button");
-    await railEntry.focus();
-    await page.keyboard.press("Enter");
+    await railEntry.press("Enter");
     const dialog = page.getByRole("dialog", { name: t.leaveTitle });
     await dialog.waitFor();
-    await dialog.getByRole("button", { name: t.stay, exact: true }).focus();
-    await page.keyboard.press("Enter");
-    await dialog.waitFor({ state: "detached" });
+    await dialog.getByRole("button", { name: t.stay, exact: true }).press("Enter");
+    // Gone for good, not only leaving: a dialog on its way out still holds its buttons.
+    await page.waitForSelector("[data-overlay-backdrop]", { state: "detached" });
     expect(await zoneAt("payee")).toEqual(moved);
     expect(page.url()).toContain(`/templates/${salaries.id}`);
 
-    await railEntry.focus();
-    await page.keyboard.press("Enter");
-    await dialog.getByRole("button", { name: t.leave, exact: true }).focus();
-    await page.keyboard.press("Enter");
+    await railEntry.press("Enter");
+    await dialog.getByRole("button", { name: t.leave, exact: true }).press("Enter");
     await page.waitForSelector("[data-view=fill]");
 
     await openEditor(salaries.id);
@@ -162,10 +161,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.keyboard.press("Control+Shift+z");
 
     // Another template replaces the unsaved copy: the first opens as stored, nothing to undo.
-    await railEntry.focus();
-    await page.keyboard.press("Enter");
-    await dialog.getByRole("button", { name: t.leave, exact: true }).focus();
-    await page.keyboard.press("Enter");
+    await railEntry.press("Enter");
+    await dialog.getByRole("button", { name: t.leave, exact: true }).press("Enter");
     await page.waitForSelector("[data-view=fill]");
     await openEditor(suppliers.id);
     await openEditor(salaries.id);
@@ -186,21 +183,20 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(await paletteWidth()).toBeCloseTo(3 * rem, 0);
     expect(await docked.count()).toBe(0);
     expect(await overlay.count()).toBe(0);
-    await propsToggle.focus();
-    await page.keyboard.press("Enter");
+    await propsToggle.press("Enter");
     await overlay.waitFor();
     await expect.poll(async () => {
       const box = (await overlay.boundingBox())!;
       return language === "en" ? Math.round(box.x + box.width) : Math.round(box.x);
     }).toBe(language === "en" ? 1100 : 0);
     await page.keyboard.press("Escape");
-    await overlay.waitFor({ state: "detached" });
+    await page.waitForSelector("[data-overlay-backdrop]", { state: "detached" });
     // Selecting another field opens the properties again.
     await canvas().focus();
     await page.keyboard.press("Tab");
     await overlay.waitFor();
     await page.keyboard.press("Escape");
-    await overlay.waitFor({ state: "detached" });
+    await page.waitForSelector("[data-overlay-backdrop]", { state: "detached" });
     expect(await caption.count()).toBe(0);
 
     await page.setViewportSize({ width: 1300, height: 760 });
