@@ -1,14 +1,27 @@
-// The template editor in the real program: a stored template moved by keyboard and by a drag with
-// Ctrl held, the drag undone and redone, saved, and found as saved after a restart; then the
-// window's close button while the template holds unsaved changes.
-import { afterAll, describe, expect, it } from "vitest";
+// The template editor in the real program: a stored template printed from the fill screen onto the
+// queue "Q" of a private CUPS server (scripts/test-cups), its payee moved by keyboard and by a drag
+// with Ctrl held, the drag undone and redone, saved, found as saved after a restart, and printed
+// again with the payee moved on paper by as much; then the window's close button while the
+// template holds unsaved changes.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import batchEn from "@/features/batch/i18n/en.json";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
-const template = sampleTemplate({ id: "tq-e2e-editor-cheque", name: "Editor test cheque" });
+const cupsScripts = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 
-const KEY = { tab: "\uE004", shift: "\uE008", control: "\uE009", right: "\uE014", down: "\uE015" } as const;
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+// English fields, so the printed payee is one run of Latin words whose boxes the PDF reports.
+const template = withTemplateLanguage(sampleTemplate({ id: "tq-e2e-editor-cheque", name: "Editor test cheque" }), "en");
+const PAYEE_TEXT = "Nile Traders";
+
+const KEY = { tab: "\uE004", enter: "\uE007", shift: "\uE008", control: "\uE009", escape: "\uE00C", right: "\uE014", down: "\uE015" } as const;
 
 const SEND_COMMAND = `
   const [cmd, args, done] = arguments;
@@ -28,10 +41,75 @@ interface Place {
 }
 
 let session: DesktopSession | null = null;
+let work = "";
+let cups = "";
+let jobs = "";
+let env: Record<string, string> = {};
+
+beforeAll(() => {
+  work = mkdtempSync(join(tmpdir(), "tallyquill-editor-"));
+  cups = join(work, "cups");
+  const started = execFileSync(join(cupsScripts, "start.sh"), [cups], { encoding: "utf8" });
+  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
+  jobs = vars.TQ_CUPS_JOBS ?? "";
+  env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") };
+});
 
 afterAll(async () => {
-  await session?.dispose();
+  try {
+    await session?.dispose();
+  } finally {
+    if (cups) execFileSync(join(cupsScripts, "stop.sh"), [cups], { stdio: "ignore" });
+    if (work) rmSync(work, { recursive: true, force: true });
+  }
 });
+
+const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
+
+/** Fills one cheque on the fill screen by keyboard, prints it on Q and confirms it; answers the job's file. */
+async function printFromFill(s: DesktopSession): Promise<string> {
+  await s.execute(`location.hash = "#/fill/${template.id}"`);
+  await s.waitFor(`return !!document.querySelector("#fill-amount")`);
+  const typeInto = async (selector: string, text: string) => {
+    await s.execute("const el = document.querySelector(arguments[0]); el.focus(); el.select?.();", selector);
+    await s.pressKeys(...Array.from(text));
+  };
+  await typeInto("#fill-payee", PAYEE_TEXT);
+  await s.pressKeys(KEY.escape);
+  await typeInto("#fill-amount", "1250");
+  await s.execute(`document.querySelector("#fill-date").focus()`);
+  await s.pressKeys("0", "3", KEY.tab, "0", "1", KEY.tab, "2", "0", "9", "9");
+  await s.waitFor(`return document.querySelector("#fill-date").value === "2099-03-01"`);
+
+  const before = new Set(savedJobs());
+  await s.execute(`document.querySelector("[data-tour=print]").focus()`);
+  await s.pressKeys(KEY.enter);
+  await s.waitFor(`return [...(document.querySelector("#pj-system-printer")?.options ?? [])].some((option) => option.value === "Q")`);
+  await s.execute(`document.querySelector("[data-print-primary]").focus()`);
+  await s.pressKeys(KEY.enter);
+  const deadline = Date.now() + 30_000;
+  let added = savedJobs().filter((name) => !before.has(name));
+  while (added.length === 0) {
+    if (Date.now() > deadline) throw new Error(`no job on Q; stderr:\n${s.stderr()}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    added = savedJobs().filter((name) => !before.has(name));
+  }
+  const confirm = `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(batchEn.printDialog.yesOne)} && !b.disabled)`;
+  await s.waitFor(`return !!${confirm}`);
+  await s.execute(`${confirm}.focus()`);
+  await s.pressKeys(KEY.enter);
+  return join(jobs, added[0] as string);
+}
+
+/** The top-left corner of the payee's first word on the printed page, in millimetres. */
+function payeeBox(job: string): Place {
+  const html = execFileSync("pdftotext", ["-bbox", job, "-"], { encoding: "utf8" });
+  const word = PAYEE_TEXT.split(" ")[0];
+  const match = new RegExp(`<word xMin="([\\d.]+)" yMin="([\\d.]+)"[^>]*>${word}</word>`).exec(html);
+  if (!match) throw new Error(`no word ${word} on the printed page:\n${html}`);
+  const mm = (pt: string | undefined) => (Number(pt) / 72) * 25.4;
+  return { x: mm(match[1]), y: mm(match[2]) };
+}
 
 /** Writes the template's row through the program's own database connection. */
 async function storeTemplate(s: DesktopSession) {
@@ -92,16 +170,25 @@ const chord = (...keys: string[]) => ({
 const near = (a: Place, b: Place) => Math.abs(a.x - b.x) < 0.015 && Math.abs(a.y - b.y) < 0.015;
 
 describe("the template editor in the program", () => {
+  let start: Place;
   let keyed: Place;
   let dragged: Place;
+  let firstPrint: Place;
 
   it("moves the payee by keyboard and by a drag with Ctrl held, undoes and redoes the drag, and saves", async () => {
-    session = await launchDesktop();
+    // The template goes in between two starts, as a template made earlier would be there.
+    const first = await launchDesktop({ env });
+    await first.waitForStderr(READY);
+    await storeTemplate(first);
+    const folder = first.folder;
+    await first.dispose({ keepFolder: true });
+    session = await launchDesktop({ env, folder });
     await session.waitForStderr(READY);
-    await storeTemplate(session);
+    firstPrint = payeeBox(await printFromFill(session));
+
     await openEditor(session);
     await selectPayee(session);
-    const start = await payeePlace(session);
+    start = await payeePlace(session);
 
     await session.pressKeys(KEY.right, KEY.right, KEY.right, KEY.right);
     await session.performActions([chord(KEY.shift, KEY.down)]);
@@ -147,15 +234,20 @@ describe("the template editor in the program", () => {
     await session.waitFor(`return [...document.querySelectorAll("[data-editor-state=ready] span")].some((el) => el.textContent === "Saved")`);
   });
 
-  it("after a restart on the same data the editor shows the saved place, saved, with nothing to undo", async () => {
+  it("after a restart on the same data the editor shows the saved place, saved, with nothing to undo; the print moves as much", async () => {
     const folder = session!.folder;
     await session!.dispose({ keepFolder: true });
-    session = await launchDesktop({ folder });
+    session = await launchDesktop({ env, folder });
     await session.waitForStderr(READY);
     await openEditor(session);
     expect(near(await payeePlace(session), dragged)).toBe(true);
     expect(await shows(session, "Saved")).toBe(true);
     expect(await undoEnabled(session)).toBe(false);
+
+    const secondPrint = payeeBox(await printFromFill(session));
+    expect(Math.abs(secondPrint.x - firstPrint.x - (dragged.x - start.x))).toBeLessThanOrEqual(0.3);
+    expect(Math.abs(secondPrint.y - firstPrint.y - (dragged.y - start.y))).toBeLessThanOrEqual(0.3);
+    await openEditor(session);
   });
 
   it("the window's close button while dirty asks first: Stay keeps the window, Leave ends the program with 0", async () => {
