@@ -37,3 +37,6 @@ export { PropertiesPanel, type PropertiesPanelProps } from "./PropertiesPanel";
 export { FieldPanel, type FieldPanelProps } from "./FieldPanel";
 export { fieldPanelSectionsStore, type PanelSection } from "./fieldPanelSections";
 export type { FieldImageServices } from "./ImageEditor";
+export { TemplateEditorScreen } from "./TemplateEditorScreen";
+export { saveEditorTemplate, saveEditorTemplateAs, saveEditorTemplateIfDirty } from "./saving";
+export { useEditorAssetUrls, type EditorAssetUrls } from "./useEditorAssetUrls";

@@ -8,8 +8,8 @@ import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticSer
 const READY = "[data-rail]";
 
 const texts = {
-  en: { rail: ["Templates", "Single cheque", "Batch", "History", "Settings"], editCrumbs: ["Templates", "Edit template"], notFound: "Page not found", printer: "Default" },
-  ar: { rail: ["القوالب", "شيك واحد", "دفعة", "السجل", "الإعدادات"], editCrumbs: ["القوالب", "تعديل القالب"], notFound: "الصفحة غير موجودة", printer: "الافتراضية" },
+  en: { rail: ["Templates", "Single cheque", "Batch", "History", "Settings"], editCrumbs: ["Templates", "Edit template"], notFound: "Page not found", printer: "Default", batchEmpty: "Create a template first." },
+  ar: { rail: ["القوالب", "شيك واحد", "دفعة", "السجل", "الإعدادات"], editCrumbs: ["القوالب", "تعديل القالب"], notFound: "الصفحة غير موجودة", printer: "الافتراضية", batchEmpty: "أنشئ قالبًا أولًا." },
 } as const;
 const railViews = ["templates", "fill", "batch", "history", "settings"];
 
@@ -139,10 +139,11 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
       ["templates", -ahead],
       ["batch", ahead],
     ]);
-    // A leaving screen keeps its own content until it is gone, never the next route's.
+    // A leaving screen keeps its own content until it is gone, never the next route's (the batch
+    // screen, with no template stored, shows its empty state).
     expect(await page.evaluate(() => (window as unknown as { __left: unknown[] }).__left)).toEqual([
       ["templates", t.rail[0]],
-      ["batch", t.rail[2]],
+      ["batch", t.batchEmpty],
       ["templates", t.rail[0]],
     ]);
     const chevron = await open("/templates/new", "wizard").then(() =>

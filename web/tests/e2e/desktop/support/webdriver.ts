@@ -133,6 +133,15 @@ export class DesktopSession {
     await this.command("DELETE", "/actions");
   }
 
+  /**
+   * Runs W3C input sources side by side (keys held while a pointer drags, chords such as
+   * Shift+ArrowDown), then releases every key and button they left down.
+   */
+  async performActions(sources: readonly object[]): Promise<void> {
+    await this.command("POST", "/actions", { actions: sources });
+    await this.command("DELETE", "/actions");
+  }
+
   async title(): Promise<string> {
     return (await this.command("GET", "/title")) as string;
   }
