@@ -2,7 +2,7 @@
  * A template from a picture of a blank cheque, or from its size alone: the bank, the picture, its
  * corners, then the size and name.
  */
-import { motion, useReducedMotionConfig } from "framer-motion";
+import { AnimatePresence, motion, useReducedMotionConfig } from "framer-motion";
 import { useTranslation } from "react-i18next";
 import { textDirection } from "../../app/i18n";
 import { motionTransition, useMotionTokens } from "../../app/theme";
@@ -38,6 +38,9 @@ export function NewTemplateWizard() {
           onStepClick={wizard.anythingRuns ? undefined : (index) => wizard.stepperClick(stepperIds[index]!)}
         />
       </div>
+      {/* Its own presence: the screen's entry (which does not animate on the first page) must not
+          hold back the steps' slides. */}
+      <AnimatePresence initial mode="wait">
       <motion.section
         key={step}
         data-wizard-step={step}
@@ -50,6 +53,7 @@ export function NewTemplateWizard() {
         {step === 2 && <CornersStep wizard={wizard} />}
         {step === 3 && <SizeStep wizard={wizard} />}
       </motion.section>
+      </AnimatePresence>
       <WizardFooter wizard={wizard} />
     </div>
   );

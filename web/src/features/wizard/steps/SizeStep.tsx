@@ -67,10 +67,10 @@ export function SizeStep({ wizard }: { wizard: WizardModel }) {
         {picture && wizard.corners && <Checkbox checked={wizard.keepProportions} onChange={wizard.setKeepProportions} label={t("size.keepProportions")} />}
         <div className="flex flex-col gap-2">
           <span className="text-sm font-medium text-fg">{t("size.common")}</span>
-          <div className="flex flex-wrap gap-2" dir="ltr">
+          <div className="flex flex-wrap gap-2">
             {chequeSizePresets.map((preset) => (
               <Button key={`${preset.widthMm}x${preset.heightMm}`} size="sm" onClick={() => wizard.choosePreset(preset)} data-size-preset={`${preset.widthMm}x${preset.heightMm}`}>
-                {`${preset.widthMm} × ${preset.heightMm}`}
+                <span dir="ltr">{`${preset.widthMm} × ${preset.heightMm}`}</span>
               </Button>
             ))}
           </div>
