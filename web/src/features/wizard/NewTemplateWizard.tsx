@@ -12,12 +12,16 @@ import { BankStep } from "./steps/BankStep";
 import { CornersStep } from "./steps/CornersStep";
 import { PictureStep } from "./steps/PictureStep";
 import { SizeStep } from "./steps/SizeStep";
-import { useNewTemplateWizard, type WizardModel } from "./useNewTemplateWizard";
+import { pageWizardServices, useNewTemplateWizard, type WizardModel, type WizardServices } from "./useNewTemplateWizard";
 
 const SLIDE_PX = 12;
 
 export function NewTemplateWizard() {
-  const wizard = useNewTemplateWizard();
+  return <WizardScreen services={pageWizardServices} />;
+}
+
+export function WizardScreen({ services }: { services: WizardServices }) {
+  const wizard = useNewTemplateWizard(services);
   const { t, i18n } = useTranslation("wizard");
   const tokens = useMotionTokens();
   const reduced = useReducedMotionConfig() ?? false;
@@ -41,18 +45,18 @@ export function NewTemplateWizard() {
       {/* Its own presence: the screen's entry (which does not animate on the first page) must not
           hold back the steps' slides. */}
       <AnimatePresence initial mode="wait">
-      <motion.section
-        key={step}
-        data-wizard-step={step}
-        className="min-h-0 flex-1"
-        initial={{ opacity: 0, x: offset }}
-        animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
-      >
-        {step === 0 && <BankStep wizard={wizard} />}
-        {step === 1 && <PictureStep wizard={wizard} />}
-        {step === 2 && <CornersStep wizard={wizard} />}
-        {step === 3 && <SizeStep wizard={wizard} />}
-      </motion.section>
+        <motion.section
+          key={step}
+          data-wizard-step={step}
+          className="min-h-0 flex-1"
+          initial={{ opacity: 0, x: offset }}
+          animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
+        >
+          {step === 0 && <BankStep wizard={wizard} />}
+          {step === 1 && <PictureStep wizard={wizard} />}
+          {step === 2 && <CornersStep wizard={wizard} />}
+          {step === 3 && <SizeStep wizard={wizard} />}
+        </motion.section>
       </AnimatePresence>
       <WizardFooter wizard={wizard} />
     </div>

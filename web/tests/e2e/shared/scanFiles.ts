@@ -60,9 +60,11 @@ export function scanPng(kind: ScanClassName, request: ScanRequest & { dpi: numbe
   return { scan, bytes: encodePng(scan.width, scan.height, scan.pixels, request.dpi) };
 }
 
-/** An empty A4 page. */
-export async function a4Pdf(): Promise<Uint8Array> {
+/** A one-page A4 PDF whose page is the PNG picture, edge to edge. */
+export async function a4PdfOf(png: Uint8Array): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
-  pdf.addPage([595.28, 841.89]);
+  const page = pdf.addPage([595.28, 841.89]);
+  const image = await pdf.embedPng(png);
+  page.drawImage(image, { x: 0, y: 0, width: page.getWidth(), height: page.getHeight() });
   return pdf.save();
 }
