@@ -140,6 +140,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await pick(files.unsure);
     await page.locator("[data-corner-editor]").waitFor({ timeout: 30_000 });
     expect(await stepOf()).toBe(2);
+    // Handles are measured once the step has slid into place.
+    await page.waitForFunction(() => ["", "none"].includes(document.querySelector<HTMLElement>('[data-wizard-step="2"]')?.style.transform ?? "x"));
     expect(await wizard().textContent()).toContain(text.check);
 
     // The editor is laid out left to right in every language.

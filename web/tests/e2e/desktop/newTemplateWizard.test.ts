@@ -46,7 +46,13 @@ const click = (selector: string) => session.execute(`document.querySelector(argu
 const textOf = (selector: string) => session.execute<string>(`return document.querySelector(arguments[0])?.textContent ?? "";`, selector);
 const stepOf = () => session.execute<number>(`return Number(document.querySelector("[data-new-template-wizard]")?.dataset.step ?? -1);`);
 const waitForStep = (step: number, timeoutMs = 60_000) =>
-  session.waitFor(`return document.querySelector("[data-new-template-wizard]")?.dataset.step === "${step}" && !document.querySelector("[data-phase]");`, timeoutMs);
+  // The step has slid into place too: a handle measured while it slides is off by the slide.
+  session.waitFor(
+    `const section = document.querySelector("[data-wizard-step]");
+     return document.querySelector("[data-new-template-wizard]")?.dataset.step === "${step}" && !document.querySelector("[data-phase]") &&
+       section?.dataset.wizardStep === "${step}" && ["", "none"].includes(section.style.transform);`,
+    timeoutMs,
+  );
 
 /** A fresh wizard in the language. */
 async function openWizard(language: "en" | "ar") {
