@@ -3,6 +3,7 @@ import { newField } from "../model/fields";
 import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { missingImageLabels } from "./missingImageLabels";
 import { safeFileName } from "./safeFileName";
+import { openChosenFile } from "./openChosenFile";
 import { saveToChosenFile, type SaveToChosenFileDeps } from "./saveToChosenFile";
 
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
@@ -113,5 +114,24 @@ describe("saveToChosenFile", () => {
     await expect(saveToChosenFile(bytes, "March.xlsx", xlsx, deps)).resolves.toBe("March.xlsx");
     expect(deps.download).toHaveBeenCalledWith(bytes, "March.xlsx");
     expect(deps.chooseSavePath).not.toHaveBeenCalled();
+  });
+});
+
+describe("openChosenFile", () => {
+  const filters = [{ name: "Pictures", extensions: ["pdf", "png", "jpg", "jpeg"] }];
+
+  it("reads the chosen path into a named, typed file", async () => {
+    const readFile = vi.fn(async () => new Uint8Array([1, 2, 3]));
+    const chooseOpenPath = vi.fn(async () => "C:\\Scans\\cheque.JPG");
+    const file = await openChosenFile(filters, { chooseOpenPath, readFile });
+    expect(chooseOpenPath).toHaveBeenCalledWith({ filters });
+    expect(readFile).toHaveBeenCalledWith("C:\\Scans\\cheque.JPG");
+    expect(file).toMatchObject({ name: "cheque.JPG", type: "image/jpeg", size: 3 });
+  });
+
+  it("reads nothing when the dialog is closed", async () => {
+    const readFile = vi.fn(async () => new Uint8Array());
+    expect(await openChosenFile(filters, { chooseOpenPath: async () => null, readFile })).toBeNull();
+    expect(readFile).not.toHaveBeenCalled();
   });
 });

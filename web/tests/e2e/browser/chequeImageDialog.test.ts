@@ -134,5 +134,7 @@ it("closing mid-detection shows nothing later", async () => {
 it("renders page 1 of an A4 PDF at 200 pixels per inch", async () => {
   await openDialog("en");
   const raster = await harness.page.evaluate(async () => window.tqDialog!.rasterOf(await window.tqDialog!.a4Pdf()));
-  expect(raster).toEqual({ width: 1654, height: 2339, mmPerPx: 0.127, scaleSource: "pdf-page", kind: "pdf" });
+  expect(raster).toMatchObject({ width: 1654, height: 2339, scaleSource: "pdf-page", kind: "pdf" });
+  // The page's own size over the whole pixels: 210 × 297 mm, not 0.127 mm a pixel's 210.06.
+  expect(raster.mmPerPx! * 1654).toBeCloseTo(210, 2);
 });

@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { addAsset as pageAddAsset, type NewAssetFile } from "../../../app/data/assetStore";
+import { hostBrowse, type FileFilter } from "../../../app/files";
 import { Button, DropZone, Modal, NoticeBanner, Spinner } from "../../../app/ui";
 import type { Picture, Quad } from "../detect";
 import { createExtractor as createPageExtractor, type Extractor } from "../extract";
@@ -16,6 +17,8 @@ import { MAX_PICTURE_PIXELS, MAX_PICTURE_SIDE } from "./pictureFile";
 import { PREVIEW_WIDTH, storedScanSize, straightenedSize } from "./sizes";
 
 export const ACCEPTED_PICTURE_TYPES = "application/pdf,image/png,image/jpeg";
+/** The host's open dialog offers the same files. */
+export const PICTURE_FILE_FILTERS: readonly FileFilter[] = [{ name: "PDF, PNG, JPEG", extensions: ["pdf", "png", "jpg", "jpeg"] }];
 const ACCEPTED_NAME = /\.(pdf|png|jpe?g)$/i;
 const ACCEPTED_TYPES = new Set(ACCEPTED_PICTURE_TYPES.split(","));
 
@@ -242,6 +245,11 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
               browseLabel={t("chequeImage.choose")}
               disabled={busy}
               onFiles={(files) => files[0] && void readFile(files[0])}
+              onBrowse={hostBrowse(
+                PICTURE_FILE_FILTERS,
+                (file) => void readFile(file),
+                (failure) => setError(t("chequeImage.readFailed", { message: messageOf(failure) })),
+              )}
             />
           </>
         )}

@@ -1,5 +1,5 @@
 // Picture loading, the corner check and the cheque image dialog. The new-template wizard builds on these.
-export { ACCEPTED_PICTURE_TYPES, ChequeImageDialog, isAcceptedPictureFile, type ChequeImageDialogProps, type ChequeImageServices } from "./ChequeImageDialog";
+export { ACCEPTED_PICTURE_TYPES, ChequeImageDialog, PICTURE_FILE_FILTERS, isAcceptedPictureFile, type ChequeImageDialogProps, type ChequeImageServices } from "./ChequeImageDialog";
 export { buildCornerCheck, detectionOutcome, doubtfulCorners, startQuad, type CornerCheck, type DetectionOutcome, type SnapTargets } from "./cornerCheck";
 export { CornerEditor, type CornerEditorProps } from "./CornerEditor";
 export { moveSide, snapPoint, SNAP_RADIUS_PX } from "./cornerGeometry";

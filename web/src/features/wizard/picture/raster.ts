@@ -85,7 +85,10 @@ async function loadPdf(bytes: Uint8Array): Promise<Raster> {
     context.fillStyle = "#ffffff";
     context.fillRect(0, 0, width, height);
     await page.render({ canvas, canvasContext: context, viewport }).promise;
-    return { image: readPixels(context, width, height), mmPerPx: 25.4 / PDF_DPI, scaleSource: "pdf-page", kind: "pdf" };
+    // The canvas is a whole number of pixels; the page's own width over them keeps the page's
+    // size exact (an A4 page at 1654 px is 210.0 mm, not 1654 × 0.127 = 210.06).
+    const pageWidthMm = (viewport.width / PDF_SCALE / 72) * 25.4;
+    return { image: readPixels(context, width, height), mmPerPx: pageWidthMm / width, scaleSource: "pdf-page", kind: "pdf" };
   } finally {
     await task.destroy();
   }

@@ -1,0 +1,55 @@
+/**
+ * Picking a file to read in the desktop shell: the host's open dialog, then its file plugin. A
+ * page's own file chooser would escape the host (and its test seam), so drop zones browse here.
+ */
+import type { DialogFilter, OpenDialogOptions } from "../platform/dialog";
+import { isDesktopShell } from "../platform/shell";
+
+export interface OpenChosenFileDeps {
+  chooseOpenPath(options: OpenDialogOptions): Promise<string | null>;
+  readFile(path: string): Promise<Uint8Array>;
+}
+
+const pageDeps: OpenChosenFileDeps = {
+  chooseOpenPath: async (options) => (await import("../platform/dialog")).open({ ...options, multiple: false }),
+  readFile: async (path) => (await import("../platform/fs")).readFile(path),
+};
+
+const MIME_TYPES: Readonly<Record<string, string>> = {
+  pdf: "application/pdf",
+  png: "image/png",
+  jpg: "image/jpeg",
+  jpeg: "image/jpeg",
+  xlsx: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+  csv: "text/csv",
+  json: "application/json",
+};
+
+/** The last part of a path, whichever separator the system uses. */
+export const baseName = (path: string): string => path.split(/[\\/]/).pop() ?? path;
+
+const typeOfName = (name: string): string => {
+  const dot = name.lastIndexOf(".");
+  const ext = dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+  return Object.hasOwn(MIME_TYPES, ext) ? MIME_TYPES[ext]! : "";
+};
+
+/** The chosen file with its name, or null when the dialog was closed. */
+export async function openChosenFile(filters: readonly DialogFilter[], deps: OpenChosenFileDeps = pageDeps): Promise<File | null> {
+  const path = await deps.chooseOpenPath({ filters: filters.map((filter) => ({ ...filter, extensions: [...filter.extensions] })) });
+  if (path === null) return null;
+  const bytes = await deps.readFile(path);
+  const name = baseName(path);
+  return new File([bytes.slice()], name, { type: typeOfName(name) });
+}
+
+/**
+ * A drop zone's browse action in the desktop shell (undefined in a browser, where the page's own
+ * chooser is used): the chosen file goes to `onFile`, a failure to read it to `onError`.
+ */
+export function hostBrowse(filters: readonly DialogFilter[], onFile: (file: File) => void, onError: (error: unknown) => void): (() => void) | undefined {
+  if (!isDesktopShell()) return undefined;
+  return () => {
+    openChosenFile(filters).then((file) => file && onFile(file), onError);
+  };
+}
