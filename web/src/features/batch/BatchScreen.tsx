@@ -4,16 +4,13 @@
  * store, so leaving the screen and coming back resumes where the user stopped.
  */
 import { motion, useReducedMotionConfig } from "framer-motion";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useSearchParams } from "react-router-dom";
-import { getServices } from "@/app/data/services";
 import { textDirection } from "@/app/i18n/languages";
-import type { Template } from "@/app/model/template";
-import { printErrorText } from "@/app/print";
+import { useRunTemplates } from "@/app/run";
 import { motionTransition, useMotionTokens } from "@/app/theme";
-import { Button, EmptyState, PageHeader, Spinner, Stepper, useToast } from "@/app/ui";
-import { useLatest } from "@/app/ui/useLatest";
+import { Button, EmptyState, PageHeader, Spinner, Stepper } from "@/app/ui";
 import { BatchMappingStep } from "./BatchMappingStep";
 import { BatchPlanStep } from "./BatchPlanStep";
 import { BatchReviewStep } from "./BatchReviewStep";
@@ -26,33 +23,13 @@ const STEP_SLIDE_PX = 12;
 export function BatchScreen() {
   const { t, i18n } = useTranslation(["batch", "common"]);
   const navigate = useNavigate();
-  const toast = useToast();
-  const toastRef = useLatest(toast);
-  const tRef = useLatest(t);
   const [params, setParams] = useSearchParams();
-  const [templates, setTemplates] = useState<Template[] | null>(null);
+  const templates = useRunTemplates("batch");
   const step = batchStore((state) => state.step);
   const sourceKind = batchStore((state) => state.sourceKind);
   const storeTemplateId = batchStore((state) => state.templateId);
   const allPrinted = batchStore((state) => state.rows.length > 0 && state.rows.every((row) => row.status === "printed"));
 
-  useEffect(() => {
-    let live = true;
-    getServices()
-      .repos.templates.list()
-      .then(
-        (list) => live && setTemplates(list),
-        (error: unknown) => {
-          console.error("batch: could not read the templates", error);
-          if (!live) return;
-          setTemplates([]);
-          toastRef.current.show({ tone: "danger", title: tRef.current("common:errors.generic"), body: printErrorText(tRef.current, error) });
-        },
-      );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   const queryTemplateId = params.get("template");
   const templateId = queryTemplateId ?? storeTemplateId;

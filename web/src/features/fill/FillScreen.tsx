@@ -13,14 +13,12 @@ import { missingImageLabels, safeFileName } from "@/app/files";
 import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from "@/app/model/cheque";
 import { compareIso, todayIso } from "@/app/model/dates";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
-import type { Template } from "@/app/model/template";
 import { exportChequesPdf } from "@/app/pdf";
 import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useChequeRender, useWordsSettings } from "@/app/render";
-import { touchPayee, touchPayees } from "@/app/run";
+import { touchPayee, touchPayees, useRunTemplates } from "@/app/run";
 import { useWindowSizeClass } from "@/app/shell";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
-import { useLatest } from "@/app/ui/useLatest";
 import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";
 import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
@@ -40,13 +38,11 @@ export function FillScreen() {
   const { t, i18n } = useTranslation(["fill", "common", "transfer", "alignment"]);
   const lang: "en" | "ar" = i18n.language === "ar" ? "ar" : "en";
   const toast = useToast();
-  const toastRef = useLatest(toast);
-  const tRef = useLatest(t);
   const sizeClass = useWindowSizeClass();
   const settings = useWordsSettings();
   const printers = usePrinterProfiles();
 
-  const [templates, setTemplates] = useState<Template[] | null>(null);
+  const templates = useRunTemplates("fill");
   const [entry, setEntry] = useState<AmountEntry>(() => ({ values: freshValues(), pendingAmount: null }));
   const [amountText, setAmountText] = useState("");
   const [showScan, setShowScan] = useState(true);
@@ -70,24 +66,6 @@ export function FillScreen() {
     [],
   );
 
-  useEffect(() => {
-    let live = true;
-    getServices()
-      .repos.templates.list()
-      .then(
-        (list) => live && setTemplates(list),
-        (error: unknown) => {
-          console.error("fill: could not read the templates", error);
-          if (!live) return;
-          setTemplates([]);
-          // Said out loud, so an unreadable list is not taken for an empty one.
-          toastRef.current.show({ tone: "danger", title: tRef.current("common:errors.generic"), body: printErrorText(tRef.current, error) });
-        },
-      );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   // A draft left behind goes when the screen shows another template or is left.
   useEffect(
