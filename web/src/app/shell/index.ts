@@ -1,6 +1,5 @@
 export { AnimatedOutlet } from "./AnimatedOutlet";
 export { AppFrame, type AppFrameProps } from "./AppFrame";
-export { AppRouter, appRouter } from "./appRouter";
 export { AppShell } from "./AppShell";
 export { BrandMark, splitBrandName, type BrandMarkProps, type BrandSize, type BrandTone } from "./BrandMark";
 export { ComingSoon } from "./ComingSoon";
