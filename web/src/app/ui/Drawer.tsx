@@ -1,11 +1,9 @@
 import { AnimatePresence, motion, useIsPresent } from "framer-motion";
-import { X } from "lucide-react";
 import { useId, useMemo, useRef, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
 import { directionOf, joinClasses, motionTransition, useMotionTokens, usePresenceKey } from "../theme";
-import { IconButton } from "./Button";
 import { backdropClose, trapKeys, useFocusTrap } from "./focus";
 import { leavingProps, Portal } from "./overlay";
+import { OverlayFooter, OverlayHeader, OverlayScrim } from "./overlayParts";
 import { useLatest } from "./useLatest";
 
 export type DrawerWidth = "sm" | "md" | "lg";
@@ -38,7 +36,6 @@ export function Drawer(props: DrawerProps) {
 }
 
 function DrawerSurface({ title, children, onClose, footer, side = "end", width = "md", closeLabel }: DrawerProps) {
-  const { t } = useTranslation();
   const tokens = useMotionTokens();
   const present = useIsPresent();
   const sheet = useRef<HTMLDivElement | null>(null);
@@ -58,13 +55,7 @@ function DrawerSurface({ title, children, onClose, footer, side = "end", width =
       {...backdrop}
       {...leavingProps(!present)}
     >
-      <motion.div
-        aria-hidden="true"
-        className="pointer-events-none absolute inset-0 bg-scrim/40"
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 1, transition: motionTransition("base", "standard", tokens) }}
-        exit={{ opacity: 0, transition: motionTransition("base", "standard", tokens) }}
-      />
+      <OverlayScrim exitSpeed="base" />
       <motion.div
         ref={sheet}
         role="dialog"
@@ -80,16 +71,9 @@ function DrawerSurface({ title, children, onClose, footer, side = "end", width =
         animate={{ x: 0, transition: motionTransition("base", "emphasized", tokens) }}
         exit={{ x: offscreen, transition: motionTransition("base", "standard", tokens) }}
       >
-        <header data-overlay-header="" className="flex min-h-11 shrink-0 items-center gap-2 border-b border-border ps-4 pe-2">
-          <h2 id={titleId} className="min-w-0 flex-1 truncate text-base font-semibold">
-            {title}
-          </h2>
-          <IconButton icon={X} label={closeLabel ?? t("actions.close")} onClick={() => latestClose.current()} />
-        </header>
+        <OverlayHeader titleId={titleId} title={title} onClose={() => latestClose.current()} closeLabel={closeLabel} />
         <div className="min-h-0 flex-1 overflow-auto px-4 py-3 text-sm">{children}</div>
-        {footer !== undefined && footer !== null && (
-          <footer className="flex shrink-0 flex-wrap items-center justify-end gap-2 border-t border-border bg-surface-2/60 px-4 py-2.5">{footer}</footer>
-        )}
+        <OverlayFooter>{footer}</OverlayFooter>
       </motion.div>
     </div>
   );

@@ -1,11 +1,9 @@
 import { AnimatePresence, motion, useIsPresent } from "framer-motion";
-import { X } from "lucide-react";
 import { useId, useMemo, useRef, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
 import { joinClasses, motionTransition, useMotionTokens, usePresenceKey } from "../theme";
-import { IconButton } from "./Button";
 import { backdropClose, trapKeys, useFocusTrap } from "./focus";
 import { leavingProps, Portal } from "./overlay";
+import { OverlayFooter, OverlayHeader, OverlayScrim } from "./overlayParts";
 import { useLatest } from "./useLatest";
 
 export type ModalSize = "sm" | "md" | "lg" | "xl";
@@ -41,7 +39,6 @@ export function Modal(props: ModalProps) {
 }
 
 function ModalSurface({ title, children, footer, onClose, size = "md", closeLabel, dismissible = true }: ModalProps) {
-  const { t } = useTranslation();
   const tokens = useMotionTokens();
   const present = useIsPresent();
   const dialog = useRef<HTMLDivElement | null>(null);
@@ -59,13 +56,7 @@ function ModalSurface({ title, children, footer, onClose, size = "md", closeLabe
       {...(dismissible ? backdrop : { onMouseDown: backdrop.onMouseDown })}
       {...leavingProps(!present)}
     >
-      <motion.div
-        aria-hidden="true"
-        className="pointer-events-none absolute inset-0 bg-scrim/40"
-        initial={{ opacity: 0 }}
-        animate={{ opacity: 1, transition: motionTransition("base", "standard", tokens) }}
-        exit={{ opacity: 0, transition: motionTransition("fast", "standard", tokens) }}
-      />
+      <OverlayScrim exitSpeed="fast" />
       <motion.div
         ref={dialog}
         role="dialog"
@@ -80,16 +71,9 @@ function ModalSurface({ title, children, footer, onClose, size = "md", closeLabe
         animate={{ opacity: 1, scale: 1, y: 0, transition: motionTransition("slow", "emphasized", tokens) }}
         exit={{ opacity: 0, scale: 0.98, transition: motionTransition("fast", "standard", tokens) }}
       >
-        <header data-overlay-header="" className="flex min-h-11 shrink-0 items-center gap-2 border-b border-border ps-4 pe-2">
-          <h2 id={titleId} className="min-w-0 flex-1 truncate text-base font-semibold">
-            {title}
-          </h2>
-          {dismissible && <IconButton icon={X} label={closeLabel ?? t("actions.close")} onClick={() => latestClose.current()} />}
-        </header>
+        <OverlayHeader titleId={titleId} title={title} onClose={dismissible ? () => latestClose.current() : undefined} closeLabel={closeLabel} />
         <div className="max-h-[80vh] min-h-0 overflow-auto px-4 py-3 text-sm">{children}</div>
-        {footer !== undefined && footer !== null && (
-          <footer className="flex shrink-0 flex-wrap items-center justify-end gap-2 border-t border-border bg-surface-2/60 px-4 py-2.5">{footer}</footer>
-        )}
+        <OverlayFooter>{footer}</OverlayFooter>
       </motion.div>
     </div>
   );

@@ -1,31 +1,12 @@
 // The kit's controls in Chromium from the keyboard, in English and Arabic: arrows that mirror and
 // wrap in the segmented control, the tabs and the toolbar; the toolbar's "more" menu; Arabic-Indic
 // digits in a number field; the searchable select; what banners announce.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openHarness, type HarnessSession } from "./support";
+import { describe, expect, it } from "vitest";
+import { fixtureHarness } from "./support";
 
-let harness: HarnessSession;
-beforeAll(async () => {
-  harness = await openHarness();
-});
-afterAll(async () => {
-  await harness?.close();
-});
-
-const page = () => harness.page;
-
-// The fixture open in the page; opening it again with the same options only remounts it.
-let shown = "";
-async function fresh(options: Parameters<HarnessSession["open"]>[1]): Promise<void> {
-  const key = JSON.stringify(options);
-  if (key === shown) {
-    await page().evaluate(() => window.uikit.remount());
-    return;
-  }
-  shown = "";
-  await harness.open("uikit-controls", options);
-  shown = key;
-}
+const fixture = fixtureHarness("uikit-controls");
+const page = fixture.page;
+const fresh = fixture.fresh;
 const events = () => page().evaluate(() => window.uikit.events);
 const focused = () =>
   page().evaluate(() => {

@@ -1,30 +1,12 @@
 // The data grid in Chromium from the keyboard, in English and Arabic: editing a cell, Escape in an
 // editor inside a dialog, the header box with a selection it does not show, groups, and a batch of
 // 5,000 rows drawn a screenful at a time.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openHarness, type HarnessSession } from "./support";
+import { describe, expect, it } from "vitest";
+import { fixtureHarness } from "./support";
 
-let harness: HarnessSession;
-beforeAll(async () => {
-  harness = await openHarness();
-});
-afterAll(async () => {
-  await harness?.close();
-});
-
-const page = () => harness.page;
-
-let shown = "";
-async function fresh(options: Parameters<HarnessSession["open"]>[1]): Promise<void> {
-  const key = JSON.stringify(options);
-  if (key === shown) {
-    await page().evaluate(() => window.uikit.remount());
-    return;
-  }
-  shown = "";
-  await harness.open("uikit-grid", options);
-  shown = key;
-}
+const fixture = fixtureHarness("uikit-grid");
+const page = fixture.page;
+const fresh = fixture.fresh;
 const events = () => page().evaluate(() => window.uikit.events);
 /** What has focus: "cell:<row>:<column>", "editor:<kind>", or the element's label. */
 const focused = () =>

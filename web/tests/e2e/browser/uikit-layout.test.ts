@@ -1,29 +1,12 @@
 // Layout pieces of the kit in Chromium, in English and Arabic: a template card's menu from the
 // keyboard and from a right-click, its quick actions that never open the card, and the cheque
 // pager whose arrows follow the reading direction.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openHarness, type HarnessSession } from "./support";
+import { describe, expect, it } from "vitest";
+import { fixtureHarness } from "./support";
 
-let harness: HarnessSession;
-beforeAll(async () => {
-  harness = await openHarness();
-});
-afterAll(async () => {
-  await harness?.close();
-});
-
-const page = () => harness.page;
-
-let shown = "";
-async function fresh(lang: "en" | "ar"): Promise<void> {
-  if (shown === lang) {
-    await page().evaluate(() => window.uikit.remount());
-    return;
-  }
-  shown = "";
-  await harness.open("uikit-layout", { lang, width: 1300, height: 900 });
-  shown = lang;
-}
+const fixture = fixtureHarness("uikit-layout");
+const page = fixture.page;
+const fresh = (lang: "en" | "ar") => fixture.fresh({ lang, width: 1300, height: 900 });
 const events = () => page().evaluate(() => window.uikit.events);
 const focusedLabel = () => page().evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "");
 

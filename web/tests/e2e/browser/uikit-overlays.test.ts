@@ -1,31 +1,12 @@
 // The kit's overlays in Chromium, driven from the keyboard in English and Arabic: focus into and
 // back out of dialogs, Escape taken by the innermost overlay, the backdrop, menus placed at a
 // point, a tooltip at the window's edge, the drawer's side, toasts, and reduced motion.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openHarness, type HarnessSession } from "./support";
+import { describe, expect, it } from "vitest";
+import { fixtureHarness } from "./support";
 
-let harness: HarnessSession;
-beforeAll(async () => {
-  harness = await openHarness();
-});
-afterAll(async () => {
-  await harness?.close();
-});
-
-const page = () => harness.page;
-
-// The fixture open in the page; opening it again with the same options only remounts it.
-let shown = "";
-async function fresh(options: Parameters<HarnessSession["open"]>[1]): Promise<void> {
-  const key = JSON.stringify(options);
-  if (key === shown) {
-    await page().evaluate(() => window.uikit.remount());
-    return;
-  }
-  shown = "";
-  await harness.open("uikit-overlays", options);
-  shown = key;
-}
+const fixture = fixtureHarness("uikit-overlays");
+const page = fixture.page;
+const fresh = fixture.fresh;
 const focusedId = () => page().evaluate(() => document.activeElement?.id ?? "");
 const focusedText = () => page().evaluate(() => document.activeElement?.textContent?.trim() ?? "");
 const events = () => page().evaluate(() => window.uikit.events);

@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createServer, type ViteDevServer } from "vite";
-import { inject } from "vitest";
+import { afterAll, beforeAll, inject } from "vitest";
 import { launchChromium, type ChromiumSession } from "./chromium";
 
 const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
@@ -18,10 +18,15 @@ export interface HarnessSession extends ChromiumSession {
    * waits until it has mounted. `lang` sets the interface language ("en" or "ar") and direction;
    * `params` reach the fixture's `mount` as plain data.
    */
-  open(
-    fixture: string,
-    options?: { lang?: "en" | "ar"; width?: number; height?: number; reduceMotion?: boolean; params?: unknown },
-  ): Promise<void>;
+  open(fixture: string, options?: FixtureOptions): Promise<void>;
+}
+
+export interface FixtureOptions {
+  lang?: "en" | "ar";
+  width?: number;
+  height?: number;
+  reduceMotion?: boolean;
+  params?: unknown;
 }
 
 export async function openHarness(): Promise<HarnessSession> {
@@ -80,4 +85,37 @@ export async function openHarness(): Promise<HarnessSession> {
     throw error;
   }
   return session;
+}
+
+/**
+ * One harness for a test file's fixture, opened before the file's tests and closed after them.
+ * `fresh` opens the fixture, or only remounts it when the options are those already shown: a
+ * remount gives each test a clean component without paying for a page load.
+ */
+export function fixtureHarness(fixture: string): { page: () => HarnessSession["page"]; fresh: (options: FixtureOptions) => Promise<void> } {
+  let harness: HarnessSession | undefined;
+  let shown = "";
+  beforeAll(async () => {
+    harness = await openHarness();
+  });
+  afterAll(async () => {
+    await harness?.close();
+  });
+  const session = (): HarnessSession => {
+    if (!harness) throw new Error("the harness is not open yet");
+    return harness;
+  };
+  return {
+    page: () => session().page,
+    async fresh(options) {
+      const key = JSON.stringify(options);
+      if (key === shown) {
+        await session().page.evaluate(() => window.uikit.remount());
+        return;
+      }
+      shown = "";
+      await session().open(fixture, options);
+      shown = key;
+    },
+  };
 }

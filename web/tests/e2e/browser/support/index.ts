@@ -7,7 +7,7 @@ import { serveStatic, type StaticServer } from "./staticServer";
 
 export { launchChromium, type ChromiumSession } from "./chromium";
 export { serveStatic, type StaticServer } from "./staticServer";
-export { openHarness, type HarnessSession } from "./harness";
+export { fixtureHarness, openHarness, type FixtureOptions, type HarnessSession } from "./harness";
 
 /** web/dist, or another build folder named by TQ_WEB_DIST. */
 export const DIST = process.env.TQ_WEB_DIST ?? fileURLToPath(new URL("../../../../dist", import.meta.url));
