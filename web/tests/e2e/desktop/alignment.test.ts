@@ -3,10 +3,9 @@
 // keyboard. The test page goes to the private CUPS queue "Q" (scripts/test-cups); each saved job
 // is rasterised at 10 px per mm and its rulers and corner marks measured on the paper.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { PrintAdjustment } from "@/app/data/repos/printAdjustments";
 import { newField } from "@/app/model/fields";
@@ -14,9 +13,9 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { mapChequePoint, placeChequeOnPage } from "@/app/print/placement";
 import { defaultPrinterProfile } from "@/app/print/profiles";
 import alignmentEn from "@/features/alignment/i18n/en.json";
+import { startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TAB = "\uE004";
 const ENTER = "\uE007";
@@ -27,9 +26,7 @@ const TEMPLATE_ID = "align-e2e-template";
 const t = alignmentEn;
 
 let work = "";
-let cups = "";
-let jobs = "";
-let cupsVars: Record<string, string> = {};
+let cups: PrivateCups | null = null;
 let session: DesktopSession | null = null;
 let folder = "";
 
@@ -47,7 +44,7 @@ const sql = (statement: string) => execFileSync("sqlite3", ["-bail", database(),
 const quote = (value: unknown) => `'${String(value).replaceAll("'", "''")}'`;
 
 async function start(): Promise<DesktopSession> {
-  session = await launchDesktop({ ...(folder ? { folder } : {}), env: { CUPS_SERVER: cupsVars.CUPS_SERVER ?? "", HOME: join(cups, "home") } });
+  session = await launchDesktop({ ...(folder ? { folder } : {}), env: cups!.env });
   await session.waitForStderr(READY);
   return session;
 }
@@ -61,10 +58,7 @@ async function stop(): Promise<void> {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-alignment-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  cupsVars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  jobs = cupsVars.TQ_CUPS_JOBS ?? "";
+  cups = startPrivateCups(join(work, "cups"));
   // A first start makes the database; the template and the notice are written while it is closed.
   await start();
   await stop();
@@ -84,7 +78,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });
@@ -113,15 +107,7 @@ const buttonEnabled = (name: string) =>
 const waitForStep = (step: string) => session!.waitFor(`return document.querySelector('[data-alignment-step="${step}"]') !== null`);
 
 /** Waits for the next job the queue saves after `before`. */
-async function nextJob(before: Set<string>): Promise<string> {
-  const deadline = Date.now() + 30_000;
-  for (;;) {
-    const saved = readdirSync(jobs).filter((name) => name.endsWith(".pdf") && !before.has(name));
-    if (saved.length > 0) return join(jobs, saved[0]!);
-    if (Date.now() > deadline) throw new Error("the queue saved no job");
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
+const nextJob = (before: Set<string>) => cups!.waitForNewJob(before);
 
 interface Raster {
   width: number;
@@ -255,7 +241,7 @@ describe("the alignment test in the program", () => {
     await buttonEnabled(t.alignment.print);
     expect(await app.execute("return document.getElementById('align-template').value")).toBe(TEMPLATE_ID);
 
-    let before = new Set(readdirSync(jobs));
+    let before = new Set(cups!.savedJobs());
     await press(t.alignment.print);
     const first = await nextJob(before);
     await waitForStep("face");
@@ -279,7 +265,7 @@ describe("the alignment test in the program", () => {
     await app.waitFor("return document.querySelector('[data-summary=scaleDown]')?.textContent === '102.04 %'");
     expect(await app.execute("return document.querySelector('[data-summary=moveAcross]').textContent")).toBe("+1.5 mm");
 
-    before = new Set(readdirSync(jobs));
+    before = new Set(cups!.savedJobs());
     await press(t.alignment.printAgain);
     const second = await nextJob(before);
     await buttonEnabled(t.alignment.save);

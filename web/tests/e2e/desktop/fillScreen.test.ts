@@ -3,10 +3,9 @@
 // "Q" of a private CUPS server (scripts/test-cups), confirmed and recorded; saved as a PDF through
 // the save-dialog seam; and a payee too long for its line, which prints nothing.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DbClient, SqlParam } from "@/app/data/dbClient";
 import { createTemplatesRepo } from "@/app/data/repos/templates";
@@ -16,9 +15,9 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import batchAr from "@/features/batch/i18n/ar.json";
 import fillAr from "@/features/fill/i18n/ar.json";
+import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TEMPLATE_ID = "tq-e2e-fill";
 
@@ -33,8 +32,7 @@ const template = withTemplateLanguage(
 );
 
 let work = "";
-let cups = "";
-let jobs = "";
+let cups: PrivateCups | null = null;
 let dialogAnswer = "";
 let database = "";
 let session: DesktopSession | null = null;
@@ -74,7 +72,7 @@ function cheques(): ChequeRow[] {
   return out.trim() === "" ? [] : (JSON.parse(out) as ChequeRow[]);
 }
 
-const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
+const savedJobs = () => cups!.savedJobs();
 
 async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 20_000): Promise<T> {
   const deadline = Date.now() + limitMs;
@@ -84,13 +82,6 @@ async function until<T>(what: string, read: () => T, done: (value: T) => boolean
     if (Date.now() > deadline) throw new Error(`${what}: still ${JSON.stringify(value)}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-}
-
-function pdfPages(file: string): { pages: number; widthMm: number; heightMm: number } {
-  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
-  const size = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-  const mm = (pts: string | undefined) => (Number(pts) / 72) * 25.4;
-  return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]), widthMm: mm(size?.[1]), heightMm: mm(size?.[2]) };
 }
 
 const app = () => session as DesktopSession;
@@ -167,18 +158,15 @@ async function printOnQ(open: "button" | "shortcut" = "button"): Promise<string>
   await app().execute('document.querySelector("[data-print-primary]").focus()');
   await app().pressKeys(ENTER);
   const added = await until("a job on Q", () => savedJobs().filter((name) => !before.has(name)), (names) => names.length > 0, 30_000);
-  return join(jobs, added[0] as string);
+  return join(cups!.jobs, added[0] as string);
 }
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-fill-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  jobs = vars.TQ_CUPS_JOBS ?? "";
+  cups = startPrivateCups(join(work, "cups"));
   dialogAnswer = join(work, "save-answer.txt");
   writeFileSync(dialogAnswer, "");
-  const env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home"), TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer };
+  const env = { ...cups!.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer };
 
   // The first start makes the database; the template goes in while the program is closed.
   const first = await launchDesktop({ env });
@@ -195,7 +183,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });

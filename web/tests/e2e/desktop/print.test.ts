@@ -2,14 +2,13 @@
 // CUPS server started here (scripts/test-cups): its queue "Q" saves every job as <jobs>/<id>.pdf.
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, chmodSync } from "node:fs";
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 // The page has finished its start-up: what the tests lay out and print is no longer redrawn under them.
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
@@ -59,37 +58,10 @@ const SHOW_PRINT_PAGES = `
   return document.querySelectorAll("#tallyquill-print-root .tq-print-page").length;
 `;
 
-let cups = "";
-let cupsEnv: NodeJS.ProcessEnv = {};
-let jobs = "";
+let cups: PrivateCups | null = null;
 let work = "";
 let session: DesktopSession | null = null;
 let dialogAnswer = "";
-
-function lp(command: string, ...args: string[]): void {
-  execFileSync(command, args, { env: cupsEnv, stdio: "ignore" });
-}
-
-function savedJobs(): string[] {
-  return readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
-}
-
-async function waitForJobs(count: number): Promise<string[]> {
-  const deadline = Date.now() + 20_000;
-  while (savedJobs().length < count) {
-    if (Date.now() > deadline) throw new Error(`the queue saved ${savedJobs().length} jobs, expected ${count}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return savedJobs();
-}
-
-function pagesOf(pdf: string): { pages: number; widthMm: number; heightMm: number } {
-  const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
-  const pages = Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]);
-  const size = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-  const mm = (pts: string | undefined) => (Number(pts) / 72) * 25.4;
-  return { pages, widthMm: mm(size?.[1]), heightMm: mm(size?.[2]) };
-}
 
 async function printNative(request: Record<string, unknown>): Promise<Answer> {
   return session!.executeAsync<Answer>(SEND_JSON, "print_native", JSON.stringify({ request }));
@@ -97,15 +69,11 @@ async function printNative(request: Record<string, unknown>): Promise<Answer> {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-print-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  cupsEnv = { ...process.env, CUPS_SERVER: vars.CUPS_SERVER, HOME: join(cups, "home") };
-  jobs = vars.TQ_CUPS_JOBS ?? "";
+  cups = startPrivateCups(join(work, "cups"));
   dialogAnswer = join(work, "save-answer.txt");
   writeFileSync(dialogAnswer, "");
   session = await launchDesktop({
-    env: { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home"), TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
+    env: { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
   });
   await session.waitForStderr(READY);
 }, 60_000);
@@ -115,7 +83,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) {
       const locked = join(work, "locked.pdf");
       if (existsSync(locked)) {
@@ -136,20 +104,20 @@ describe("silent print", () => {
 
     const named = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3 });
     expect(named).toEqual({ status: 200, body: '"printed"' });
-    const [first] = await waitForJobs(1);
-    const printed = pagesOf(join(jobs, first!));
+    const [first] = await cups!.waitForJobs(1);
+    const printed = pdfPages(join(cups!.jobs, first!));
     expect(printed.pages).toBe(3);
     expect(printed.widthMm).toBeCloseTo(210, 0);
     expect(printed.heightMm).toBeCloseTo(297, 0);
 
     const byDefault = await printNative({ pageWidthMm: 210, pageHeightMm: 297, pages: 3 });
     expect(byDefault).toEqual({ status: 200, body: '"printed"' });
-    await waitForJobs(2);
+    await cups!.waitForJobs(2);
   });
 
   it("prints twenty requests sent at once: every one answers and every job arrives", async () => {
     expect(await session!.execute(SHOW_PRINT_PAGES, 3)).toBe(3);
-    const before = savedJobs().length;
+    const before = cups!.savedJobs().length;
     await session!.execute(
       `const [request, count] = arguments;
        const one = () => fetch("ipc://localhost/print_native", {
@@ -164,22 +132,22 @@ describe("silent print", () => {
     );
     const answers = await session!.waitFor<Answer[]>("return window.__printAnswers", 60_000);
     expect(answers).toEqual(Array.from({ length: 20 }, () => ({ status: 200, body: '"printed"' })));
-    expect((await waitForJobs(before + 20)).length).toBe(before + 20);
+    expect((await cups!.waitForJobs(before + 20)).length).toBe(before + 20);
     expect(session!.stderr()).not.toContain("web process ended");
   });
 
   it("answers PrinterUnavailable for a refusing queue and an unknown name, and prints nothing", async () => {
-    const before = savedJobs().length;
-    lp("cupsreject", "Q");
+    const before = cups!.savedJobs().length;
+    cups!.run("cupsreject", "Q");
     try {
       const refused = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 1 });
       expect(refused).toEqual({ status: 400, body: '"PrinterUnavailable"' });
     } finally {
-      lp("cupsaccept", "Q");
+      cups!.run("cupsaccept", "Q");
     }
     const unknown = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "No Such Queue", pages: 1 });
     expect(unknown).toEqual({ status: 400, body: '"PrinterUnavailable"' });
-    expect(savedJobs().length).toBe(before);
+    expect(cups!.savedJobs().length).toBe(before);
   });
 
   it("refuses requests that are not a page or not a printer name before printing", async () => {

@@ -3,35 +3,30 @@
 // cheques are drawn with edge lines and a filled 6 mm square at their top-left corner, so their
 // place, size and turn on the sheet can be read off the pixels.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { defaultPrinterProfile } from "@/app/print/profiles";
 import { mapChequePoint, placeChequeOnPage } from "@/app/print/placement";
 import type { PrinterProfile } from "@/app/data/repos/printerProfiles";
 import type { ChequeRender, LineOp } from "@/app/render/types";
+import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const PX_PER_MM = 10;
 const TOLERANCE_MM = 0.3;
 const MARK_MM = 6;
 
 let work = "";
-let cups = "";
-let jobs = "";
+let cups: PrivateCups | null = null;
 let session: DesktopSession | null = null;
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-placement-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  jobs = vars.TQ_CUPS_JOBS ?? "";
-  session = await launchDesktop({ env: { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") } });
+  cups = startPrivateCups(join(work, "cups"));
+  session = await launchDesktop({ env: cups!.env });
   await session.waitForStderr(READY);
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
 }, 60_000);
@@ -40,7 +35,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });
@@ -96,7 +91,7 @@ const MEASURE_MARKS = `
  * the corner marks as laid out.
  */
 async function printDocument(pages: ChequeRender[], profile: PrinterProfile, pageMarks = false): Promise<{ pdf: string; marks: Edges[][] }> {
-  const before = new Set(readdirSync(jobs));
+  const before = new Set(cups!.savedJobs());
   const printed = await session!.executeAsync<Printed>(
     `const [doc, count, done] = arguments;
      const handle = window.__TALLYQUILL_PRINT_TEST__;
@@ -110,20 +105,7 @@ async function printDocument(pages: ChequeRender[], profile: PrinterProfile, pag
   );
   expect(printed.error).toBeUndefined();
   expect(printed.answer).toBe("printed");
-  const deadline = Date.now() + 20_000;
-  for (;;) {
-    const saved = readdirSync(jobs).filter((name) => name.endsWith(".pdf") && !before.has(name));
-    if (saved.length > 0) return { pdf: join(jobs, saved[0]!), marks: printed.marks ?? [] };
-    if (Date.now() > deadline) throw new Error("the queue saved no job");
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-function pdfPages(pdf: string): { pages: number; widthMm: number; heightMm: number } {
-  const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
-  const size = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-  const mm = (pts: string | undefined) => (Number(pts) / 72) * 25.4;
-  return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]), widthMm: mm(size?.[1]), heightMm: mm(size?.[2]) };
+  return { pdf: await cups!.waitForNewJob(before, 20_000), marks: printed.marks ?? [] };
 }
 
 interface Raster {

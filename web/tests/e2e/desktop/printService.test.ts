@@ -2,17 +2,16 @@
 // Xvfb: printing goes to a private CUPS server (scripts/test-cups, queue "Q", the default), saving
 // through the save-dialog test seam.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { emptyChequeValues, type ChequeJob, type ChequeSnapshot } from "@/app/model/cheque";
 import { newField } from "@/app/model/fields";
 import { defaultPrinterProfile } from "@/app/print/profiles";
+import { startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
 interface Outcome {
@@ -31,9 +30,7 @@ const CALL_HANDLE = `
 const PRINT_ROOT_CHILDREN = `return document.getElementById("tallyquill-print-root")?.childElementCount ?? 0;`;
 
 let work = "";
-let cups = "";
-let cupsEnv: NodeJS.ProcessEnv = {};
-let jobsFolder = "";
+let cups: PrivateCups | null = null;
 let dialogAnswer = "";
 let session: DesktopSession | null = null;
 
@@ -58,19 +55,6 @@ async function call(method: string, ...args: unknown[]): Promise<Outcome> {
   return session!.executeAsync<Outcome>(CALL_HANDLE, method, args);
 }
 
-function savedJobs(): string[] {
-  return readdirSync(jobsFolder).filter((name) => name.endsWith(".pdf")).sort();
-}
-
-async function waitForJobs(count: number): Promise<string[]> {
-  const deadline = Date.now() + 20_000;
-  while (savedJobs().length < count) {
-    if (Date.now() > deadline) throw new Error(`the queue saved ${savedJobs().length} jobs, expected ${count}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return savedJobs();
-}
-
 /** Each page's size in millimetres, read by pdfinfo. */
 function pageSizes(pdf: string): { widthMm: number; heightMm: number }[] {
   const info = execFileSync("pdfinfo", ["-f", "1", "-l", "1000", pdf], { encoding: "utf8" });
@@ -82,15 +66,11 @@ function pageSizes(pdf: string): { widthMm: number; heightMm: number }[] {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-print-service-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  cupsEnv = { ...process.env, CUPS_SERVER: vars.CUPS_SERVER, HOME: join(cups, "home") };
-  jobsFolder = vars.TQ_CUPS_JOBS ?? "";
+  cups = startPrivateCups(join(work, "cups"));
   dialogAnswer = join(work, "save-answer.txt");
   writeFileSync(dialogAnswer, "");
   session = await launchDesktop({
-    env: { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home"), TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
+    env: { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
   });
   await session.waitForStderr(READY);
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
@@ -100,7 +80,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });
@@ -109,31 +89,31 @@ describe("printing through the print service", () => {
   it("sends three cheques as one job of three A4 pages, to the chosen queue and to the default one", async () => {
     const three = [job(), job(), job()];
     expect(await call("printJobs", three, profile, { printer: "Q" })).toEqual({ outcome: "done" });
-    const [first] = await waitForJobs(1);
-    const sizes = pageSizes(join(jobsFolder, first!));
+    const [first] = await cups!.waitForJobs(1);
+    const sizes = pageSizes(join(cups!.jobs, first!));
     expect(sizes).toHaveLength(3);
     for (const size of sizes) {
       expect(size.widthMm).toBeCloseTo(210, 0);
       expect(size.heightMm).toBeCloseTo(297, 0);
     }
     // The cheques themselves reached the paper, one per page.
-    const printedText = execFileSync("pdftotext", [join(jobsFolder, first!), "-"], { encoding: "utf8" });
+    const printedText = execFileSync("pdftotext", [join(cups!.jobs, first!), "-"], { encoding: "utf8" });
     expect(printedText.match(/TQ E2E Ada Lovelace/g)).toHaveLength(3);
     expect(await session!.execute(PRINT_ROOT_CHILDREN)).toBe(0);
 
     expect(await call("printJobs", three, profile)).toEqual({ outcome: "done" });
-    const both = await waitForJobs(2);
-    expect(pageSizes(join(jobsFolder, both[1]!))).toHaveLength(3);
+    const both = await cups!.waitForJobs(2);
+    expect(pageSizes(join(cups!.jobs, both[1]!))).toHaveLength(3);
   });
 
   it("fails with printerUnavailable on a refusing queue and leaves the print container empty", async () => {
-    execFileSync("cupsreject", ["Q"], { env: cupsEnv, stdio: "ignore" });
+    cups!.run("cupsreject", "Q");
     try {
       const failed = await call("printJobs", [job()], profile, { printer: "Q" });
       expect(failed).toMatchObject({ outcome: "failed", name: "NativePrintError", code: "printerUnavailable" });
       expect(await session!.execute(PRINT_ROOT_CHILDREN)).toBe(0);
     } finally {
-      execFileSync("cupsaccept", ["Q"], { env: cupsEnv, stdio: "ignore" });
+      cups!.run("cupsaccept", "Q");
     }
   });
 });

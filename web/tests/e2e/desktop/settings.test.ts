@@ -3,24 +3,22 @@
 // tool while the program runs), the alignment test prints on the shown printer's queue, and the
 // data folder is the one under XDG_CONFIG_HOME.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TAB = "\uE004";
 const ENTER = "\uE007";
 
 let work = "";
-let cups = "";
+let cups: PrivateCups | null = null;
 let session: DesktopSession | null = null;
 let database = "";
-let jobs = "";
 
 // A name the program never gives a template: the alignment test needs one to print.
 const template = sampleTemplate({ id: "settings-e2e-template", name: "Settings bench", widthMm: 175, heightMm: 80 });
@@ -28,12 +26,9 @@ const quote = (value: unknown) => (typeof value === "number" ? String(value) : `
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-settings-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  const env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") };
+  cups = startPrivateCups(join(work, "cups"));
+  const env = cups!.env;
   execFileSync("lpadmin", ["-p", "R", "-E", "-v", "tqsave:/", "-m", "raw"], { env: { ...process.env, ...env }, stdio: "pipe" });
-  jobs = vars.TQ_CUPS_JOBS ?? "";
   // A first start makes the database; the template is written while the program is closed.
   session = await launchDesktop({ env });
   await session.waitForStderr(READY);
@@ -54,7 +49,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });
@@ -166,7 +161,7 @@ describe("printer settings", () => {
   });
 
   it("prints the alignment test once, on the shown printer's queue", async () => {
-    const before = new Set(readdirSync(jobs));
+    const before = new Set(cups!.savedJobs());
     await focus("[data-tour=alignment-test] button");
     await session!.pressKeys(ENTER);
     await session!.waitFor(`return document.getElementById("align-template")?.value === ${JSON.stringify(template.id)}`);
@@ -175,7 +170,7 @@ describe("printer settings", () => {
     await session!.execute(`(${print}).focus()`);
     await session!.pressKeys(ENTER);
     await session!.waitFor(`return document.querySelector('[data-alignment-step="hold"]') !== null`, 30_000);
-    const saved = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf") && !before.has(name));
+    const saved = () => cups!.savedJobs().filter((name) => !before.has(name));
     await until(saved, (list) => (list?.length ?? 0) > 0, "a job on Q");
     expect(saved()).toHaveLength(1);
     await focus('[role=dialog] button[aria-label="Close"]');

@@ -4,17 +4,16 @@
 // again with the payee moved on paper by as much; then the window's close button while the
 // template holds unsaved changes.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
+import { startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const cupsScripts = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 // English fields, so the printed payee is one run of Latin words whose boxes the PDF reports.
@@ -42,29 +41,24 @@ interface Place {
 
 let session: DesktopSession | null = null;
 let work = "";
-let cups = "";
-let jobs = "";
+let cups: PrivateCups | null = null;
 let env: Record<string, string> = {};
 
 beforeAll(() => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-editor-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(cupsScripts, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  jobs = vars.TQ_CUPS_JOBS ?? "";
-  env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home") };
+  cups = startPrivateCups(join(work, "cups"));
+  env = cups!.env;
 });
 
 afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(cupsScripts, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });
 
-const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
 
 /** Fills one cheque on the fill screen by keyboard, prints it on Q and confirms it; answers the job's file. */
 async function printFromFill(s: DesktopSession): Promise<string> {
@@ -81,24 +75,20 @@ async function printFromFill(s: DesktopSession): Promise<string> {
   await s.pressKeys("0", "3", KEY.tab, "0", "1", KEY.tab, "2", "0", "9", "9");
   await s.waitFor(`return document.querySelector("#fill-date").value === "2099-03-01"`);
 
-  const before = new Set(savedJobs());
+  const before = new Set(cups!.savedJobs());
   await s.execute(`document.querySelector("[data-tour=print]").focus()`);
   await s.pressKeys(KEY.enter);
   await s.waitFor(`return [...(document.querySelector("#pj-system-printer")?.options ?? [])].some((option) => option.value === "Q")`);
   await s.execute(`document.querySelector("[data-print-primary]").focus()`);
   await s.pressKeys(KEY.enter);
-  const deadline = Date.now() + 30_000;
-  let added = savedJobs().filter((name) => !before.has(name));
-  while (added.length === 0) {
-    if (Date.now() > deadline) throw new Error(`no job on Q; stderr:\n${s.stderr()}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    added = savedJobs().filter((name) => !before.has(name));
-  }
+  const job = await cups!.waitForNewJob(before).catch((error: unknown) => {
+    throw new Error(`${String(error)}; stderr:\n${s.stderr()}`);
+  });
   const confirm = `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(batchEn.printDialog.yesOne)} && !b.disabled)`;
   await s.waitFor(`return !!${confirm}`);
   await s.execute(`${confirm}.focus()`);
   await s.pressKeys(KEY.enter);
-  return join(jobs, added[0] as string);
+  return job;
 }
 
 /** The top-left corner of the payee's first word on the printed page, in millimetres. */
