@@ -64,10 +64,11 @@ export function HistoryBatchScreen() {
   if (!lists) {
     return (
       <div className="flex flex-col gap-4 px-6 py-5" data-history-batch="loading">
-        {banner}
-        <div className="flex justify-center py-16">
-          <Spinner />
-        </div>
+        {banner || (
+          <div className="flex justify-center py-16">
+            <Spinner />
+          </div>
+        )}
       </div>
     );
   }

@@ -88,10 +88,11 @@ export function HistoryScreen() {
   if (!lists) {
     return (
       <div className="flex flex-col gap-4 px-6 py-5" data-history-screen="loading">
-        {banner}
-        <div className="flex justify-center py-16">
-          <Spinner />
-        </div>
+        {banner || (
+          <div className="flex justify-center py-16">
+            <Spinner />
+          </div>
+        )}
       </div>
     );
   }
