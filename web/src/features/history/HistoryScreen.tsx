@@ -1,5 +1,216 @@
-import { ComingSoon } from "../../app/shell/ComingSoon";
+/** The history: batches as cards and single cheques in a table, filtered by the page address. */
+import { History as HistoryIcon } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate } from "react-router-dom";
+import { useBankImages } from "@/app/banks";
+import { getServices } from "@/app/data/services";
+import { useWindowSizeClass } from "@/app/shell";
+import { Button, CardGrid, Drawer, EmptyState, PageHeader, Spinner, Tabs } from "@/app/ui";
+import { BatchCard } from "@/features/batch";
+import { batchCardData } from "./batchCard";
+import { FiltersButton } from "./FiltersButton";
+import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readPages, readTab, type HistoryTab } from "./filters";
+import { formatHistoryCount, useHistoryFormats } from "./formats";
+import type { HistoryActions } from "./historyActions";
+import { HistoryFilterForm } from "./HistoryFilterForm";
+import { HistorySearchBox } from "./HistorySearchBox";
+import { HistoryTable } from "./HistoryTable";
+import { HistoryTotalsLine } from "./HistoryTotalsLine";
+import { LoadMoreButton } from "./LoadMoreButton";
+import { ReadFailedBanner } from "./ReadFailedBanner";
+import { useHistoryFilters } from "./useHistoryFilters";
+import { useHistoryLists } from "./useHistoryLists";
+import { useHistoryTemplates } from "./useHistoryTemplates";
 
 export function HistoryScreen() {
-  return <ComingSoon titleKey="nav.history" />;
+  const { t, i18n } = useTranslation("history");
+  const navigate = useNavigate();
+  const history = useHistoryFilters();
+  const { params, setParams, filters } = history;
+  const tab = readTab(params);
+  const pages = readPages(params);
+  const last = params.get("last");
+  const query = useMemo(() => historyQueryFromFilters(filters), [filters]);
+  const queryKey = JSON.stringify(query);
+  const { templates, deletedTemplates } = useHistoryTemplates();
+  const images = useBankImages(templates);
+  const size = useWindowSizeClass();
+  const formats = useHistoryFormats(i18n.language);
+  const [reloads, setReloads] = useState(0);
+  const reload = useCallback(() => setReloads((count) => count + 1), []);
+  const { loaded, failed } = useHistoryLists(getServices().repos.history, query, tab, pages, reloads);
+  const lists = loaded?.data ?? null;
+  const [selection, setSelection] = useState<string[]>([]);
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  // The cheque actions (preview, row menu, reprint, PDF, void) plug in here and raise `reload`.
+  const actions = undefined as HistoryActions | undefined;
+
+  useEffect(() => setSelection([]), [queryKey, tab]);
+
+  const templatesById = useMemo(() => new Map(templates.map((template) => [template.id, template])), [templates]);
+
+  const replace = (next: URLSearchParams) => setParams(next, { replace: true });
+  const changeTab = (next: HistoryTab) => {
+    const changed = new URLSearchParams(params);
+    if (next === "single") changed.set("tab", "single");
+    else changed.delete("tab");
+    changed.delete("n");
+    replace(changed);
+  };
+  const loadMore = () => {
+    const changed = new URLSearchParams(params);
+    changed.set("n", String(pages + 1));
+    replace(changed);
+  };
+  const openBatch = (batchId: string) => {
+    const kept = history.withDrafts(params);
+    kept.set("last", batchId);
+    replace(kept);
+    const carried = filterParamsOnly(kept).toString();
+    navigate(`/history/batch/${encodeURIComponent(batchId)}${carried ? `?${carried}` : ""}`);
+  };
+
+  const form = (idPrefix: string) => (
+    <HistoryFilterForm
+      filters={filters}
+      onChange={history.set}
+      onClear={history.clear}
+      onDraft={history.draft}
+      templates={templates}
+      deletedTemplates={deletedTemplates}
+      idPrefix={idPrefix}
+    />
+  );
+
+  const banner = failed && <ReadFailedBanner onRetry={reload} />;
+
+  if (!lists) {
+    return (
+      <div className="flex flex-col gap-4 px-6 py-5" data-history-screen="loading">
+        {banner || (
+          <div className="flex justify-center py-16">
+            <Spinner />
+          </div>
+        )}
+      </div>
+    );
+  }
+
+  if (!lists.hasAny) {
+    return (
+      <div className="flex flex-col gap-4 px-6 py-5" data-history-screen="empty">
+        {banner}
+        <EmptyState
+          icon={HistoryIcon}
+          ornament
+          title={t("emptyAll")}
+          body={t("emptyAllBody")}
+          action={
+            <Button variant="primary" onClick={() => navigate("/fill")}>
+              {t("fillCheque")}
+            </Button>
+          }
+        />
+      </div>
+    );
+  }
+
+  const cheques = lists.batched.count + lists.single.count;
+  const summary = tab === "batches" ? lists.batched : lists.single;
+  const wide = size === "wide";
+  const canLoadMore =
+    pages < MAX_HISTORY_PAGES && (tab === "batches" ? lists.batches.length < lists.batched.batches : lists.cheques.length < lists.single.count);
+
+  const list =
+    tab === "batches" ? (
+      lists.batches.length === 0 ? (
+        history.any ? (
+          <NoMatch text={t("batches.noMatch")} onClear={history.clear} />
+        ) : (
+          <EmptyState title={t("batches.emptyTitle")} body={t("batches.emptyBody")} />
+        )
+      ) : (
+        <CardGrid minCardPx={300} maxCardPx={360} label={t("batches.label")}>
+          {lists.batches.map((batch) => {
+            const template = templatesById.get(batch.templateId) ?? null;
+            const imageUrl = template?.userImageAssetId ? (images[template.userImageAssetId] ?? null) : null;
+            return (
+              <BatchCard
+                key={batch.batchId}
+                {...batchCardData(t, formats.day, batch, template, imageUrl)}
+                selected={batch.batchId === last}
+                onOpen={() => openBatch(batch.batchId)}
+              />
+            );
+          })}
+        </CardGrid>
+      )
+    ) : lists.cheques.length === 0 ? (
+      history.any ? (
+        <NoMatch text={t("single.noMatch")} onClear={history.clear} />
+      ) : (
+        <EmptyState title={t("single.emptyTitle")} body={t("single.emptyBody")} />
+      )
+    ) : (
+      <HistoryTable rows={lists.cheques} selection={selection} onSelectionChange={setSelection} actions={actions} />
+    );
+
+  return (
+    <div className="flex min-w-0 flex-col gap-4 px-6 py-5" data-history-screen="" data-history-tab={tab}>
+      <PageHeader
+        title={t("title")}
+        subtitle={t("subtitle", {
+          batches: t("batchCount", { count: lists.batched.batches }),
+          cheques: t("chequeCount", { count: cheques }),
+        })}
+      />
+      {banner}
+      <Tabs<HistoryTab>
+        ariaLabel={t("tabs.label")}
+        value={tab}
+        onChange={changeTab}
+        tabs={[
+          { value: "batches", label: t("tabs.batches"), badge: formatHistoryCount(lists.batched.batches) },
+          { value: "single", label: t("tabs.single"), badge: formatHistoryCount(lists.single.count) },
+        ]}
+      />
+      <div className="flex min-w-0 items-start gap-6">
+        {wide && (
+          <aside className="w-60 shrink-0" data-testid="history-filter-column">
+            {form("history-filter")}
+          </aside>
+        )}
+        <div className="flex min-w-0 flex-1 flex-col gap-4">
+          <div className="flex flex-wrap items-center gap-3" role="toolbar" aria-label={t("tabs.label")}>
+            {!wide && <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />}
+            <HistorySearchBox value={filters.search} onCommit={(search) => history.set({ search })} onDraft={(search) => history.draft({ search })} />
+            <div className="ms-auto">
+              <HistoryTotalsLine summary={summary} {...(tab === "single" && { shown: lists.cheques.length })} />
+            </div>
+          </div>
+          {list}
+          {canLoadMore && <LoadMoreButton onClick={loadMore} />}
+        </div>
+      </div>
+      {!wide && (
+        <Drawer open={drawerOpen} side="start" width="sm" title={history.active > 0 ? t("filters.buttonCount", { count: history.active }) : t("filters.button")} onClose={() => setDrawerOpen(false)} closeLabel={t("common:actions.close")}>
+          {form("history-drawer")}
+        </Drawer>
+      )}
+      {actions?.overlays}
+    </div>
+  );
+}
+
+function NoMatch({ text, onClear }: { text: string; onClear(): void }) {
+  const { t } = useTranslation("history");
+  return (
+    <div className="flex flex-col items-center gap-3 py-12 text-center" data-testid="history-no-match">
+      <p className="text-fg-muted">{text}</p>
+      <Button variant="secondary" onClick={onClear}>
+        {t("filters.clear")}
+      </Button>
+    </div>
+  );
 }

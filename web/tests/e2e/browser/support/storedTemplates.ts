@@ -21,7 +21,15 @@ export async function databaseImage(templates: readonly Template[]): Promise<Uin
  * in this browser (the app would otherwise save its own image over this one).
  */
 export async function storeTemplates(page: Page, origin: string, templates: readonly Template[]): Promise<void> {
-  const image = Array.from(await databaseImage(templates));
+  await storeDatabaseImage(page, origin, await databaseImage(templates));
+}
+
+/**
+ * Puts a database image where the browser mode keeps its database, for the page at `origin`. Call it
+ * before the app has started on that origin in this browser.
+ */
+export async function storeDatabaseImage(page: Page, origin: string, bytes: Uint8Array): Promise<void> {
+  const image = Array.from(bytes);
   // A missing file is a plain page of the same origin that runs no app script.
   await page.goto(`${origin}/no-app-here`);
   await page.evaluate(

@@ -1,0 +1,91 @@
+/** The history's cheques in a dense table: selection, a void cheque struck through, each row's actions. */
+import { MoreHorizontal } from "lucide-react";
+import { useCallback, useMemo, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { doneTime, type HistoryEntry } from "@/app/data/repos/history";
+import { profileLabel } from "@/app/print";
+import { useWindowSizeClass } from "@/app/shell";
+import { Badge, DataGrid, IconButton, type DataGridColumn, type Tone } from "@/app/ui";
+import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./formats";
+import type { HistoryActions } from "./historyActions";
+
+export interface HistoryTableProps {
+  rows: readonly HistoryEntry[];
+  actions?: HistoryActions | undefined;
+  selection: readonly string[];
+  onSelectionChange(ids: string[]): void;
+  emptyLabel?: ReactNode;
+}
+
+/** A void cheque's texts: struck through and dimmed. */
+const cell = (row: HistoryEntry, content: ReactNode, dir?: "ltr" | "auto") => (
+  <span dir={dir} className={row.status === "void" ? "text-fg-subtle line-through" : undefined}>
+    {content}
+  </span>
+);
+
+export function HistoryTable({ rows, actions, selection, onSelectionChange, emptyLabel }: HistoryTableProps) {
+  const { t, i18n } = useTranslation("history");
+  const size = useWindowSizeClass();
+  const formats = useHistoryFormats(i18n.language);
+
+  const columns = useMemo<DataGridColumn<HistoryEntry>[]>(() => {
+    const all: (DataGridColumn<HistoryEntry> & { show?: boolean })[] = [
+      { key: "date", header: t("columns.date"), width: "7rem", numeric: true, align: "start", render: (row) => cell(row, formatHistoryDate(row.values.date), "ltr") },
+      { key: "payee", header: t("columns.payee"), render: (row) => cell(row, row.values.payee, "auto") },
+      { key: "amount", header: t("columns.amount"), width: "9rem", numeric: true, align: "end", render: (row) => cell(row, formatHistoryAmount(row.values.amount), "ltr") },
+      { key: "template", header: t("columns.template"), show: size !== "compact", render: (row) => cell(row, row.templateName, "auto") },
+      {
+        key: "doneAt",
+        header: t("columns.doneAt"),
+        width: "10rem",
+        show: size === "wide",
+        render: (row) => {
+          const done = doneTime(row);
+          return cell(row, done ? formats.dateTime(done) : "", "auto");
+        },
+      },
+      { key: "printer", header: t("columns.printer"), width: "8rem", show: size === "wide", render: (row) => cell(row, row.printerName ? profileLabel(row.printerName, t) : "", "auto") },
+      { key: "language", header: t("columns.language"), width: "6.5rem", show: size === "wide", render: (row) => cell(row, row.language ? t(`common:languages.${row.language}`) : "") },
+      {
+        key: "status",
+        header: t("columns.status"),
+        width: "7.5rem",
+        render: (row) => <Badge tone={statusTone[row.status]}>{t(`status.${row.status}`)}</Badge>,
+      },
+    ];
+    return all.filter((column) => column.show !== false).map(({ show: _show, ...column }) => column);
+  }, [t, size, formats]);
+
+  const rowStatus = useCallback((row: HistoryEntry): Tone => (row.status === "void" ? "danger" : "neutral"), []);
+  const openMenu = actions?.openMenu;
+  const rowActions = useMemo(
+    () =>
+      openMenu
+        ? (row: HistoryEntry) => (
+            <IconButton icon={MoreHorizontal} size="sm" label={t("actions.rowMenu")} onClick={(event) => openMenu(row, event.currentTarget)} />
+          )
+        : undefined,
+    [openMenu, t],
+  );
+  const showPreview = actions?.showPreview;
+
+  return (
+    <DataGrid
+      columns={columns}
+      rows={rows}
+      dense
+      rowStatus={rowStatus}
+      selection={selection}
+      onSelectionChange={onSelectionChange}
+      selectAllLabel={t("selectAll")}
+      selectRowLabel={t("selectRow")}
+      {...(showPreview && { onRowClick: showPreview })}
+      activeRowId={actions?.previewId ?? null}
+      {...(rowActions && { rowActions })}
+      emptyLabel={emptyLabel}
+      maxHeight="min(64vh, 46rem)"
+      ariaLabel={t("tabs.single")}
+    />
+  );
+}

@@ -1,0 +1,75 @@
+/** How the history writes amounts, dates, counts and statuses, on both screens and in the actions. */
+import { useMemo } from "react";
+import type { ChequeStatus } from "@/app/model/cheque";
+import { formatDateText, monthName, parseIsoDate } from "@/app/model/dates";
+import { formatNumber } from "@/app/model/money";
+import type { Tone } from "@/app/ui";
+
+/** Two decimals, "," grouping, Latin digits; an empty amount stays empty. */
+export function formatHistoryAmount(amount: string | null | undefined): string {
+  if (amount === null || amount === undefined || amount === "") return "";
+  return formatNumber(amount, { decimals: 2, grouping: true, digits: "latin" });
+}
+
+/** A cheque date "YYYY-MM-DD" as "DD/MM/YYYY". */
+export function formatHistoryDate(date: string | null | undefined): string {
+  return formatDateText(date ?? "", { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
+}
+
+/** A count with "," grouping and Latin digits, whatever the interface language. */
+const countFormat = new Intl.NumberFormat("en-US", { useGrouping: true, maximumFractionDigits: 0 });
+export const formatHistoryCount = (count: number): string => countFormat.format(count);
+
+/** The span of cheque dates: empty, one date, or "from → to". */
+export function chequeDateRange(from: string | null | undefined, to: string | null | undefined): string {
+  const start = from ?? "";
+  const end = to ?? "";
+  if (start === "" && end === "") return "";
+  if (start === "" || end === "" || start === end) return formatHistoryDate(start || end);
+  return `${formatHistoryDate(start)} → ${formatHistoryDate(end)}`;
+}
+
+export const statusTone: Readonly<Record<ChequeStatus, Tone>> = {
+  draft: "neutral",
+  printed: "success",
+  reprinted: "info",
+  exported_pdf: "info",
+  void: "danger",
+};
+
+export interface HistoryFormats {
+  /** A time (ISO) as a short date and a short time. */
+  dateTime(iso: string): string;
+  /** A day as "10 Mar 2024" in the interface language; empty when invalid. */
+  day(isoDateOrTime: string): string;
+}
+
+/** The calendar day of a date "YYYY-MM-DD", or of a time in the computer's local time. */
+function dayParts(text: string): { y: number; m: number; d: number } | null {
+  const date = parseIsoDate(text);
+  if (date) return date;
+  if (!/^\d{4}-\d{2}-\d{2}T/.test(text)) return null;
+  const time = new Date(text);
+  if (Number.isNaN(time.getTime())) return null;
+  return { y: time.getFullYear(), m: time.getMonth() + 1, d: time.getDate() };
+}
+
+export function historyFormats(language: string): HistoryFormats {
+  const arabic = language === "ar";
+  const dateTime = new Intl.DateTimeFormat(arabic ? "ar-EG-u-nu-latn" : "en-GB", { dateStyle: "short", timeStyle: "short" });
+  return {
+    dateTime(iso) {
+      const time = new Date(iso);
+      return Number.isNaN(time.getTime()) ? "" : dateTime.format(time);
+    },
+    day(text) {
+      const parts = dayParts(text);
+      if (!parts) return "";
+      return `${parts.d} ${monthName(parts.m, arabic ? "ar" : "en", true)} ${String(parts.y).padStart(4, "0")}`;
+    },
+  };
+}
+
+export function useHistoryFormats(language: string): HistoryFormats {
+  return useMemo(() => historyFormats(language), [language]);
+}
