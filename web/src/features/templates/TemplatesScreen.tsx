@@ -296,7 +296,7 @@ export function TemplatesScreen() {
   );
 
   return (
-    <div className="flex min-w-0 flex-col gap-4" data-templates-screen="">
+    <div className="flex min-w-0 flex-col gap-5 px-6 py-5" data-templates-screen="">
       <AlignmentReminder />
       {header}
       <div className="flex min-w-0 items-start gap-6">
