@@ -118,9 +118,12 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await expect.poll(() => page.locator("[data-template-card]").count()).toBe(2);
     await expect.poll(() => page.locator("[data-template-card]").allInnerTexts()).toEqual(expect.arrayContaining([expect.stringContaining(text.copy)]));
 
+    // The first menu has gone (and handed its focus back) before the next one opens.
+    await page.locator("[role=menu]").waitFor({ state: "detached" });
     const copyCard = page.locator("[data-template-card]", { hasText: text.copy });
     await copyCard.locator("[data-card-menu]").focus();
     await page.keyboard.press("Enter");
+    await page.locator("[role=menu]").waitFor();
     await page.locator("[role=menuitem]").last().focus();
     await page.keyboard.press("Enter");
     await page.locator("[role=dialog] button").last().focus();
