@@ -71,11 +71,12 @@ async function layoutProblems(): Promise<string[]> {
     const boxes = parts.map((el) => el.getBoundingClientRect());
     boxes.forEach((box, i) => {
       if (box.left < -0.5 || box.right > window.innerWidth + 0.5) problems.push(`part ${i} leaves the window`);
-      for (let j = i + 1; j < boxes.length; j += 1) {
-        const other = boxes[j];
+      boxes.forEach((other, j) => {
+        if (j <= i) return;
         const overlap = Math.min(box.right, other.right) - Math.max(box.left, other.left) > 1 && Math.min(box.bottom, other.bottom) - Math.max(box.top, other.top) > 1;
-        if (overlap && !parts[i].contains(parts[j]) && !parts[j].contains(parts[i])) problems.push(`parts ${i} and ${j} overlap`);
-      }
+        const [a, b] = [parts[i]!, parts[j]!];
+        if (overlap && !a.contains(b) && !b.contains(a)) problems.push(`parts ${i} and ${j} overlap`);
+      });
     });
     return problems;
   });
