@@ -28,8 +28,8 @@ describe("profileCaption", () => {
     [-1.5, "\u22121.5"],
     [0, "0.0"],
     [2, "+2.0"],
-    [0.04, "+0.0"],
-    [-0.04, "\u22120.0"],
+    [0.04, "0.0"],
+    [-0.04, "0.0"],
     [-12.25, "\u221212.3"],
   ])("offset %d mm reads %s", (mm, text) => {
     expect(signedOffset(mm)).toBe(text);

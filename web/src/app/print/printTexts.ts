@@ -20,13 +20,10 @@ export function printErrorText(translate: Translate, error: unknown): string {
 // Left-to-right isolate: a signed number keeps its sign in front inside an Arabic sentence.
 const isolated = (text: string) => `\u2066${text}\u2069`;
 
-/**
- * Millimetres with one decimal and a sign: "+" above 0, "−" (U+2212) below, none for 0. The sign
- * follows the stored value, so a small correction still shows which way it goes (0.04 is "+0.0").
- */
+/** Millimetres with one decimal and a sign: "+" above 0, "−" (U+2212) below, none for 0. */
 export function signedOffset(mm: number): string {
   const digits = Math.abs(mm).toFixed(1);
-  if (mm === 0) return digits;
+  if (Number(digits) === 0) return digits;
   return `${mm > 0 ? "+" : "\u2212"}${digits}`;
 }
 

@@ -6,9 +6,10 @@ import type { ChequeRecord } from "@/app/data/repos";
 import { getServices } from "@/app/data/services";
 import { formatNumber } from "@/app/model/money";
 import type { ChequeStatus } from "@/app/model/cheque";
-import { DEFAULT_PROFILE_NAME, signedOffset, usePrinterProfiles } from "@/app/print";
+import { DEFAULT_PROFILE_NAME, usePrinterProfiles } from "@/app/print";
 import { Badge, Button, SectionCard, type Tone } from "@/app/ui";
 import { numericFontClass } from "@/app/ui/numericFont";
+import { printerOffsetText } from "./templatesModel";
 
 const statusTone: Record<ChequeStatus, Tone> = {
   draft: "neutral",
@@ -74,7 +75,7 @@ function PrinterCard() {
         {profile.printerName === DEFAULT_PROFILE_NAME ? t("printer.defaultName") : profile.printerName}
       </p>
       <p className={`mt-1 text-xs text-fg-muted ${figures}`} data-printer="offset">
-        {t("printer.offset", { x: isolate(signedOffset(profile.offsetXMm)), y: isolate(signedOffset(profile.offsetYMm)) })}
+        {t("printer.offset", { x: isolate(printerOffsetText(profile.offsetXMm)), y: isolate(printerOffsetText(profile.offsetYMm)) })}
       </p>
       <p className={`text-xs text-fg-muted ${figures}`} data-printer="scale">
         {t("printer.scale", { x: profile.scaleX.toFixed(1), y: profile.scaleY.toFixed(1) })}

@@ -1,5 +1,6 @@
 // The start page: every template as a card, with search, layout, per-template actions, and beside
 // the cards the latest printing and the printer's alignment.
+import { AnimatePresence } from "framer-motion";
 import { FileDown, FileUp, LayoutGrid, List, Plus, Rows3, Search, FileText } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -10,9 +11,11 @@ import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
 import { uiSettingsStore } from "@/app/prefs";
 import { useWindowSizeClass } from "@/app/shell";
+import { useMotionTokens } from "@/app/theme";
 import { AddTile, Button, CardGrid, EmptyState, IconButton, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, TextInput, useToast, type Anchor, type MenuItem } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { AlignmentReminder, useTemplateTransfer } from "@/features/transfer";
+import { CardPresence } from "./CardPresence";
 import { SideColumn } from "./SideColumn";
 import { deleteTemplate, templateCopy } from "./templateActions";
 import { TemplateItem } from "./TemplateItem";
@@ -38,6 +41,8 @@ export function TemplatesScreen() {
   const toast = useToast();
   const sizeClass = useWindowSizeClass();
   const narrow = useNarrowWindow();
+  const motion = useMotionTokens();
+  const reducedMotion = motion.fast === 0 && motion.base === 0;
   const layout = uiSettingsStore((state) => state.templatesLayout);
   const lastTemplateId = uiSettingsStore((state) => state.lastTemplateId);
 
@@ -115,7 +120,8 @@ export function TemplatesScreen() {
     [load, t, toast],
   );
   const onDuplicate = useCallback((template: Template) => void duplicate(template), [duplicate]);
-  const onExport = useCallback((template: Template) => transfer.exportOne(template), [transfer]);
+  // The hook's own callback is stable; a wrapper made here would re-render every card on each keystroke.
+  const onExport = transfer.exportOne;
   const onDelete = useCallback((template: Template) => setPendingDelete(template), []);
 
   const confirmDelete = async () => {
@@ -269,28 +275,30 @@ export function TemplatesScreen() {
     />
   ) : (
     <CardList layout={layout} label={t("title")}>
-      {shown.map((template, index) => (
-        <div
-          key={template.id}
-          role={layout === "list" ? "listitem" : undefined}
-          className={stagger ? "tq-card-rise" : undefined}
-          style={stagger ? { animationDelay: `${Math.min(index, STAGGER_STEPS) * STAGGER_MS}ms` } : undefined}
-        >
-          <TemplateItem
-            template={template}
-            printed={loaded.printed[template.id] ?? 0}
-            layout={layout}
-            selected={template.id === lastTemplateId}
-            bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
-            scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
-            onOpen={open}
-            onMenu={openMenu}
-            onDuplicate={onDuplicate}
-            onExport={onExport}
-            onDelete={onDelete}
-          />
-        </div>
-      ))}
+      <AnimatePresence initial={false}>
+        {shown.map((template, index) => (
+          <CardPresence
+            key={template.id}
+            role={layout === "list" ? "listitem" : undefined}
+            delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
+            reduced={reducedMotion}
+          >
+            <TemplateItem
+              template={template}
+              printed={loaded.printed[template.id] ?? 0}
+              layout={layout}
+              selected={template.id === lastTemplateId}
+              bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
+              scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
+              onOpen={open}
+              onMenu={openMenu}
+              onDuplicate={onDuplicate}
+              onExport={onExport}
+              onDelete={onDelete}
+            />
+          </CardPresence>
+        ))}
+      </AnimatePresence>
       <AddTile label={t("new")} hint={t("newHint")} layout={layout} onClick={() => navigate("/templates/new")} />
     </CardList>
   );

@@ -3,8 +3,7 @@ import { newField } from "@/app/model/fields";
 import type { Field, Template } from "@/app/model/template";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { numericFontClass } from "@/app/ui/numericFont";
-import { signedOffset } from "@/app/print";
-import { filterTemplates, keepClearBandHeight, templateSchematic, unusedTemplateAssets, updatedDate } from "./templatesModel";
+import { filterTemplates, keepClearBandHeight, printerOffsetText, templateSchematic, unusedTemplateAssets, updatedDate } from "./templatesModel";
 
 const zone = { x: 10, y: 5, w: 40, h: 8 };
 
@@ -69,8 +68,9 @@ describe("figures", () => {
     [0, "0.0"],
     [-1.25, "\u22121.3"],
     [2.5, "+2.5"],
+    [-0.04, "\u22120.0"],
   ])("offset %s shows as %s", (mm, text) => {
-    expect(signedOffset(mm)).toBe(text);
+    expect(printerOffsetText(mm)).toBe(text);
   });
 
   it("dates the last change in the interface's locale with Latin digits", () => {

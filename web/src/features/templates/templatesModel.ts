@@ -64,6 +64,17 @@ export function filterTemplates<T extends Pick<Template, "name" | "bankName">>(t
   return key === "" ? templates : templates.filter((template) => matchesSearch(template, key));
 }
 
+/**
+ * A printer offset on the printer card: one decimal, "+" above 0, "−" (U+2212) below 0, none at 0.
+ * The sign follows the stored value, so a correction too small to show in the figure still shows
+ * which way the printer is shifted (0.04 is "+0.0").
+ */
+export function printerOffsetText(mm: number): string {
+  const digits = Math.abs(mm).toFixed(1);
+  if (mm === 0) return digits;
+  return `${mm > 0 ? "+" : "\u2212"}${digits}`;
+}
+
 /** The locale of dates: Latin digits in the Arabic interface too. */
 export function dateLocale(language: string): string {
   return language.startsWith("ar") ? "ar-EG-u-nu-latn" : "en-GB";
