@@ -1,34 +1,30 @@
-// A card's way in and out of the list. Plain CSS animations rather than an animated component per
-// card: the list may hold hundreds of templates.
-import { usePresence } from "framer-motion";
-import { useEffect, type AnimationEvent, type ReactNode } from "react";
+// A card's way in and out of the list, as plain CSS animations: the list may hold hundreds of
+// templates, and a keystroke in the search must not wait on hundreds of animated components.
+import type { AnimationEvent, ReactNode } from "react";
 import { leavingProps } from "@/app/ui/overlay";
 
 export interface CardPresenceProps {
   /** Delay of the rise, in ms: only the list's first display staggers its cards. */
   delayMs: number;
-  /** With motion reduced nothing animates, so a leaving card goes at once. */
-  reduced: boolean;
+  /** A deleted template's card, shrinking away; `onLeft` is called when it has gone. */
+  leaving: boolean;
+  onLeft: () => void;
   role?: "listitem";
   children: ReactNode;
 }
 
-export function CardPresence({ delayMs, reduced, role, children }: CardPresenceProps) {
-  const [present, safeToRemove] = usePresence();
-  useEffect(() => {
-    if (!present && reduced) safeToRemove?.();
-  }, [present, reduced, safeToRemove]);
+export function CardPresence({ delayMs, leaving, onLeft, role, children }: CardPresenceProps) {
   const ended = (event: AnimationEvent<HTMLDivElement>) => {
-    if (!present && event.target === event.currentTarget) safeToRemove?.();
+    if (leaving && event.target === event.currentTarget) onLeft();
   };
   return (
     <div
       role={role}
-      className={present ? "tq-card-rise" : "tq-card-leave"}
-      style={present && delayMs > 0 ? { animationDelay: `${delayMs}ms` } : undefined}
+      className={leaving ? "tq-card-leave" : "tq-card-rise"}
+      style={!leaving && delayMs > 0 ? { animationDelay: `${delayMs}ms` } : undefined}
       onAnimationEnd={ended}
-      data-leaving={present ? undefined : ""}
-      {...leavingProps(!present)}
+      data-leaving={leaving ? "" : undefined}
+      {...leavingProps(leaving)}
     >
       {children}
     </div>

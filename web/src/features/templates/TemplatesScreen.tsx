@@ -1,6 +1,5 @@
 // The start page: every template as a card, with search, layout, per-template actions, and beside
 // the cards the latest printing and the printer's alignment.
-import { AnimatePresence } from "framer-motion";
 import { FileDown, FileUp, LayoutGrid, List, Plus, Rows3, Search, FileText } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -20,6 +19,7 @@ import { SideColumn } from "./SideColumn";
 import { deleteTemplate, templateCopy } from "./templateActions";
 import { TemplateItem } from "./TemplateItem";
 import { filterTemplates } from "./templatesModel";
+import { useLeavingCards } from "./useLeavingCards";
 import { useNarrowWindow } from "./useNarrowWindow";
 import "./templates.css";
 
@@ -86,7 +86,8 @@ export function TemplatesScreen() {
   const bankImages = useBankImages(templates);
   const scanSources = useMemo(() => templates.map((template) => ({ userImageAssetId: template.backgroundAssetId })), [templates]);
   const scans = useBankImages(scanSources, assetUrl);
-  const shown = useMemo(() => filterTemplates(templates, query), [templates, query]);
+  const cards = useLeavingCards(templates, reducedMotion);
+  const shown = useMemo(() => filterTemplates(cards.all, query), [cards.all, query]);
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -205,17 +206,17 @@ export function TemplatesScreen() {
               ]}
             />
           )}
-          <Button variant="secondary" icon={FileUp} onClick={() => void transfer.importFiles()}>
+          <Button variant="secondary" icon={FileUp} onClick={() => void transfer.importFiles()} data-header-action="import">
             {t("transfer:actions.import")}
           </Button>
-          <Button variant="secondary" icon={Rows3} onClick={() => navigate("/batch")}>
+          <Button variant="secondary" icon={Rows3} onClick={() => navigate("/batch")} data-header-action="newBatch">
             {t("newBatch")}
           </Button>
-          <Button variant={hasTemplates ? "secondary" : "primary"} icon={Plus} data-tour="new" onClick={() => navigate("/templates/new")}>
+          <Button variant={hasTemplates ? "secondary" : "primary"} icon={Plus} data-tour="new" data-header-action="new" onClick={() => navigate("/templates/new")}>
             {t("new")}
           </Button>
           {hasTemplates && (
-            <Button variant="primary" icon={FileDown} onClick={() => transfer.exportAll()}>
+            <Button variant="primary" icon={FileDown} onClick={() => transfer.exportAll()} data-header-action="exportAll">
               {t("transfer:actions.exportAll")}
             </Button>
           )}
@@ -275,30 +276,29 @@ export function TemplatesScreen() {
     />
   ) : (
     <CardList layout={layout} label={t("title")}>
-      <AnimatePresence initial={false}>
-        {shown.map((template, index) => (
-          <CardPresence
-            key={template.id}
-            role={layout === "list" ? "listitem" : undefined}
-            delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
-            reduced={reducedMotion}
-          >
-            <TemplateItem
-              template={template}
-              printed={loaded.printed[template.id] ?? 0}
-              layout={layout}
-              selected={template.id === lastTemplateId}
-              bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
-              scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
-              onOpen={open}
-              onMenu={openMenu}
-              onDuplicate={onDuplicate}
-              onExport={onExport}
-              onDelete={onDelete}
-            />
-          </CardPresence>
-        ))}
-      </AnimatePresence>
+      {shown.map((template, index) => (
+        <CardPresence
+          key={template.id}
+          role={layout === "list" ? "listitem" : undefined}
+          delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
+          leaving={cards.leavingIds.has(template.id)}
+          onLeft={() => cards.left(template.id)}
+        >
+          <TemplateItem
+            template={template}
+            printed={loaded.printed[template.id] ?? 0}
+            layout={layout}
+            selected={template.id === lastTemplateId}
+            bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
+            scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
+            onOpen={open}
+            onMenu={openMenu}
+            onDuplicate={onDuplicate}
+            onExport={onExport}
+            onDelete={onDelete}
+          />
+        </CardPresence>
+      ))}
       <AddTile label={t("new")} hint={t("newHint")} layout={layout} onClick={() => navigate("/templates/new")} />
     </CardList>
   );
@@ -329,7 +329,7 @@ export function TemplatesScreen() {
           </>
         }
       >
-        <p className="text-sm text-fg-muted">{t("deleteBody", { name: pendingDelete?.name ?? "" })}</p>
+        <p className="text-sm text-fg-muted" data-delete-template="">{t("deleteBody", { name: pendingDelete?.name ?? "" })}</p>
       </Modal>
       <AlignmentDialog open={alignmentFor !== null} onClose={() => setAlignmentFor(null)} templateId={alignmentFor?.id} />
       {transfer.dialogs}
