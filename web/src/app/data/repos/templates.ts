@@ -14,6 +14,8 @@ export interface TemplatesRepo {
   /** Validates, then writes the validated copy; the stored creation time of a row is kept. */
   save(template: Template): Promise<Template>;
   remove(id: string): Promise<void>;
+  /** Every stored row, read or not: `list` may have left some out. */
+  count(): Promise<number>;
 }
 
 const COLUMNS = [
@@ -91,6 +93,10 @@ export function createTemplatesRepo(db: DbClient): TemplatesRepo {
     },
     async remove(id) {
       await db.execute("DELETE FROM templates WHERE id = ?", [id]);
+    },
+    async count() {
+      const [row] = await db.select<{ n: number }>("SELECT COUNT(*) AS n FROM templates");
+      return Number(row?.n ?? 0);
     },
   };
 }

@@ -1,0 +1,17 @@
+import { useSyncExternalStore } from "react";
+
+// Below this width the search box waits behind a button.
+const QUERY = "(max-width: 1099.98px)";
+
+const list = () => (typeof matchMedia === "function" ? matchMedia(QUERY) : null);
+
+function subscribe(onChange: () => void): () => void {
+  const media = list();
+  media?.addEventListener("change", onChange);
+  return () => media?.removeEventListener("change", onChange);
+}
+
+/** Whether the window is narrower than 1100 px, following resizes. */
+export function useNarrowWindow(): boolean {
+  return useSyncExternalStore(subscribe, () => list()?.matches ?? false, () => false);
+}

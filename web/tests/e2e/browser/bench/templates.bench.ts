@@ -1,0 +1,59 @@
+// `make bench`: the templates list over 500 templates stored in sql.js (the render bench's 12-field
+// layout, varied names and banks, a fifth with their own scans) in a production build in headless
+// Chromium, against a bare React list of the same rows (name, bank, size as text) with the same
+// filter: mounting to the first painted frame with every card, and a keystroke narrowing 500 to 3
+// to its painted frame.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openBuiltPage, type BenchPage } from "./benchPages";
+import { median, table } from "./benchFigures";
+import type { RunFigures } from "./templatesBenchPage";
+
+const PAGE = "tests/e2e/browser/bench/templates.html";
+const RUNS = 7;
+
+let bench: BenchPage;
+
+beforeAll(async () => {
+  bench = await openBuiltPage(PAGE, { width: 1300, height: 900 });
+}, 300_000);
+
+afterAll(async () => {
+  await bench?.close();
+});
+
+async function measure(kind: "screen" | "bare"): Promise<{ mountMs: number; keyMs: number; shown: number }> {
+  const figures: RunFigures[] = [];
+  // The first run is not counted: the page's code is compiled and its caches filled.
+  for (let run = 0; run <= RUNS; run += 1) {
+    const result: RunFigures = await bench.browser.page.evaluate((k) => window.templatesBench.runOnce(k), kind);
+    if (run > 0) figures.push(result);
+  }
+  return { mountMs: median(figures.map((f) => f.mountMs)), keyMs: median(figures.map((f) => f.keyMs)), shown: figures[0]!.shownAfterKey };
+}
+
+describe("500 templates", () => {
+  it("mounts every card and narrows them to 3 with one keystroke", async () => {
+    const screen = await measure("screen");
+    const bare = await measure("bare");
+    const ratio = (a: number, b: number) => (a / b).toFixed(2);
+    const row = {
+      "list mount": `${screen.mountMs.toFixed(1)} ms`,
+      "bare mount": `${bare.mountMs.toFixed(1)} ms`,
+      "mount ratio": ratio(screen.mountMs, bare.mountMs),
+      "list keystroke": `${screen.keyMs.toFixed(1)} ms`,
+      "bare keystroke": `${bare.keyMs.toFixed(1)} ms`,
+      "keystroke ratio": ratio(screen.keyMs, bare.keyMs),
+    };
+    console.log(
+      [
+        "",
+        "templates list: TemplatesScreen (cards with schematics, side column) against a bare React <ul> of the same rows and filter;",
+        `production build, headless Chromium, 1300 x 900 window, sql.js; median of ${RUNS} runs, ms to the next painted frame`,
+        table([row]),
+        "",
+      ].join("\n"),
+    );
+    expect(bare.shown).toBe(3);
+    expect(screen.shown).toBe(3);
+  });
+});

@@ -1,0 +1,178 @@
+// The start page in the Vite-served web UI (browser mode: sql.js in the page), by keyboard, in
+// English and Arabic: the empty state, cards, search, the card menu, duplicate and delete, recent
+// activity, the printer card, and the layout at the window widths users have.
+import { mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { openHarness, type HarnessSession } from "./support";
+
+const SHOTS = join(tmpdir(), "tq-templates-shots");
+mkdirSync(SHOTS, { recursive: true });
+
+const texts = {
+  en: { empty: "No templates yet", copy: "Shared scan (copy)", duplicated: "Template duplicated", deleted: "Template deleted", noFields: "no fields yet" },
+  ar: { empty: "لا توجد قوالب بعد", copy: "Shared scan (نسخة)", duplicated: "أُنشئت نسخة من القالب", deleted: "حُذف القالب", noFields: "لا توجد حقول بعد" },
+};
+
+let session: HarnessSession;
+let page: Page;
+
+beforeAll(async () => {
+  session = await openHarness();
+  page = session.page;
+  await page.setViewportSize({ width: 1300, height: 900 });
+  await page.goto(`${session.origin}/`);
+  await page.waitForSelector("[data-templates-screen]", { timeout: 60_000 });
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+function inPage(body: string, arg: unknown = null): Promise<unknown> {
+  return page.evaluate(`(async (arg) => { ${body} })(${JSON.stringify(arg)})`);
+}
+
+/** Shows the start page afresh (it reads the templates when it mounts), in `language`. */
+async function showIn(language: "en" | "ar") {
+  await page.goto(`${session.origin}/#/history`);
+  await page.waitForFunction(() => !document.querySelector("[data-templates-screen]"));
+  await page.goto(`${session.origin}/#/`);
+  await page.waitForSelector("[data-templates-screen]");
+  if ((await page.evaluate(() => document.documentElement.lang)) !== language) {
+    await page.focus(`[role=radio]:has([lang=${language}])`);
+    await page.keyboard.press("Enter");
+  }
+  await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
+}
+
+async function clearTemplates() {
+  await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+    const repo = getServices().repos.templates;
+    for (const t of await repo.list()) await repo.remove(t.id);`);
+}
+
+const names = () => page.locator("[data-template-card] h3, [data-template-card] [data-card-name]").allInnerTexts();
+
+/** Boxes of the screen's parts: none may overlap another or leave the window. */
+async function layoutProblems(): Promise<string[]> {
+  return page.evaluate(() => {
+    const problems: string[] = [];
+    const root = document.scrollingElement!;
+    if (root.scrollWidth > root.clientWidth) problems.push(`horizontal scroll ${root.scrollWidth} > ${root.clientWidth}`);
+    const parts = [
+      ...document.querySelectorAll("[data-templates-screen] header button, [data-templates-screen] header input, [data-templates-screen] header [role=radiogroup]"),
+      ...document.querySelectorAll("[data-template-card]"),
+      ...document.querySelectorAll("[data-side-column] > *"),
+    ];
+    const boxes = parts.map((el) => el.getBoundingClientRect());
+    boxes.forEach((box, i) => {
+      if (box.left < -0.5 || box.right > window.innerWidth + 0.5) problems.push(`part ${i} leaves the window`);
+      boxes.forEach((other, j) => {
+        if (j <= i) return;
+        const overlap = Math.min(box.right, other.right) - Math.max(box.left, other.left) > 1 && Math.min(box.bottom, other.bottom) - Math.max(box.top, other.top) > 1;
+        const [a, b] = [parts[i]!, parts[j]!];
+        if (overlap && !a.contains(b) && !b.contains(a)) problems.push(`parts ${i} and ${j} overlap`);
+      });
+    });
+    return problems;
+  });
+}
+
+describe.each(["en", "ar"] as const)("in %s", (language) => {
+  const text = texts[language];
+
+  it("starts empty, then lists a template without fields with its size", async () => {
+    await clearTemplates();
+    await showIn(language);
+    await page.getByText(text.empty).waitFor();
+    expect(await page.locator("[data-guide-keep-clear]").count()).toBeGreaterThan(0);
+    expect(await page.locator("[data-tour=new]").count()).toBe(1);
+    await page.screenshot({ path: join(SHOTS, `empty-${language}-1300.png`) });
+
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      await getServices().repos.templates.save(arg);`, sampleTemplate({ id: "tq-list-bare", name: "Bare", fields: [] }));
+    await showIn(language);
+    await page.locator("[data-template-card]").first().waitFor();
+    const card = await page.locator("[data-template-card]").first().innerText();
+    expect(card).toContain(text.noFields);
+    expect(card).toMatch(/175 × 80/);
+  });
+
+  it("duplicates by the card's menu and deletes the copy, all by keyboard", async () => {
+    await clearTemplates();
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      await getServices().repos.templates.save(arg);`, sampleTemplate({ id: "tq-list-shared", name: "Shared scan" }));
+    await showIn(language);
+    await page.locator("[data-template-card]").first().waitFor();
+
+    await page.focus("[data-card-menu]");
+    await page.keyboard.press("Enter");
+    const items = await page.locator("[role=menuitem]").allInnerTexts();
+    expect(items).toHaveLength(8);
+    await page.locator("[role=menuitem]").nth(5).focus();
+    await page.keyboard.press("Enter");
+    await page.getByText(text.duplicated).waitFor();
+    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(2);
+    await expect.poll(() => page.locator("[data-template-card]").allInnerTexts()).toEqual(expect.arrayContaining([expect.stringContaining(text.copy)]));
+
+    // The first menu has gone (and handed its focus back) before the next one opens.
+    await page.locator("[role=menu]").waitFor({ state: "detached" });
+    const copyCard = page.locator("[data-template-card]", { hasText: text.copy });
+    await copyCard.locator("[data-card-menu]").focus();
+    await page.keyboard.press("Enter");
+    await page.locator("[role=menu]").waitFor();
+    await page.locator("[role=menuitem]").last().focus();
+    await page.keyboard.press("Enter");
+    await page.locator("[role=dialog] button").last().focus();
+    await page.keyboard.press("Enter");
+    await page.getByText(text.deleted).waitFor();
+    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(1);
+  });
+
+  it("searches by the directory's Arabic bank name, and Escape empties the search", async () => {
+    await clearTemplates();
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      for (const t of arg) await getServices().repos.templates.save(t);`, [
+      sampleTemplate({ id: "tq-list-cib", name: "Payroll", bankName: "Commercial International Bank" }),
+      sampleTemplate({ id: "tq-list-other", name: "Rent", bankName: "Banque Misr" }),
+    ]);
+    await showIn(language);
+    await page.locator("[data-template-card]").nth(1).waitFor();
+    await page.focus("input[type=search]");
+    await page.keyboard.type("التجاري");
+    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(1);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(2);
+    expect(await page.inputValue("input[type=search]")).toBe("");
+  });
+
+  it("keeps every part inside the window at each width", async () => {
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      await getServices().repos.templates.save(arg);`, sampleTemplate({ id: "tq-list-long", name: "N".repeat(200), bankName: "البنك الأهلي المصري" }));
+    for (const width of [1099, 1100, 1300, 1700]) {
+      await page.setViewportSize({ width, height: 900 });
+      await showIn(language);
+      await page.locator("[data-template-card]").first().waitFor();
+      expect(await layoutProblems(), `${width} px`).toEqual([]);
+      expect(await page.locator("[data-side-column]").count(), `${width} px`).toBe(width >= 1300 ? 1 : 0);
+      expect(await page.locator("input[type=search]").count(), `${width} px`).toBe(width < 1100 ? 0 : 1);
+      for (const layout of [0, 1]) {
+        await page.locator("[data-templates-screen] header [role=radio]").nth(layout).click();
+        expect(await layoutProblems(), `${width} px, layout ${layout}`).toEqual([]);
+        await page.screenshot({ path: join(SHOTS, `cards-${language}-${width}-${layout ? "list" : "grid"}.png`), fullPage: true });
+      }
+    }
+    await page.setViewportSize({ width: 1300, height: 900 });
+  });
+
+  it("leads from the printer card to the settings", async () => {
+    await showIn(language);
+    await page.locator("[data-side-column] button").last().focus();
+    await page.keyboard.press("Enter");
+    await page.waitForURL(/#\/settings$/);
+  });
+});
