@@ -70,10 +70,11 @@ export function NotesPopover({ anchor, variant, label, closeLabel, version, note
     };
   }, [anchor, onClose]);
 
-  // Keyboard users land in the pop-over; its body scrolls with the arrow keys once focused.
+  // Keyboard users land in the pop-over once it is placed (a hidden element takes no focus).
+  const placed = position !== null;
   useEffect(() => {
-    panel.current?.querySelector<HTMLElement>("[data-notes-close]")?.focus();
-  }, []);
+    if (placed) panel.current?.querySelector<HTMLElement>("[data-notes-close]")?.focus();
+  }, [placed]);
 
   return (
     <Portal>
