@@ -102,7 +102,11 @@ export function UpdateCard(props: UpdateCardProps) {
         <span {...announce} title={title} className="min-w-0 flex-1 truncate font-medium text-fg" data-update-title="">
           {title}
         </span>
-        {showsProgress(state) && <ProgressBar value={fraction} className="h-1 w-14 shrink-0" />}
+        {showsProgress(state) && (
+          <div className="w-14 shrink-0">
+            <ProgressBar value={fraction} className="h-1" />
+          </div>
+        )}
         {notesButton}
         {primary && (
           <Button size="sm" variant={state === "error" ? "secondary" : "primary"} onClick={onPrimary} data-update-primary="">
