@@ -1,7 +1,8 @@
 import { useTranslation } from "react-i18next";
 import { effectiveLanguage } from "@/app/i18n/languages";
-import { railTitleKey, releaseNotesFor, updateBannerSpec } from "./bannerSpec";
+import { railTitleKey, releaseNotesFor, updateBannerSpec, type UpdateBannerSpec } from "./bannerSpec";
 import { ltr } from "./ltr";
+import type { UpdateStatus } from "./status";
 import { UpdateCard } from "./UpdateCard";
 import { updateStore } from "./updateStore";
 import { useUpdateActions } from "./useUpdateActions";
@@ -13,20 +14,22 @@ export interface UpdateBannerProps {
 
 /** The host's update status, where the frame puts it. */
 export function UpdateBanner({ variant = "rail" }: UpdateBannerProps) {
-  const { t, i18n } = useTranslation();
-  const run = useUpdateActions();
   const stored = updateStore((state) => state.status);
   const dismissed = updateStore((state) => state.dismissed);
   const restarting = updateStore((state) => state.restarting);
 
   const status = restarting ? { ...stored, phase: "installing" as const } : stored;
   const spec = updateBannerSpec(status, dismissed);
-  if (spec === null) return null;
+  return spec === null ? null : <ShownBanner variant={variant} spec={spec} status={status} />;
+}
 
+function ShownBanner({ variant, spec, status }: { variant: "rail" | "header"; spec: UpdateBannerSpec; status: UpdateStatus }) {
+  const { t, i18n } = useTranslation();
+  const run = useUpdateActions();
   const language = effectiveLanguage(i18n.language);
   const values = { version: ltr(spec.version) };
   const title = variant === "rail" ? t([railTitleKey(spec.titleKey), spec.titleKey], values) : t(spec.titleKey, values);
-  const notes = spec.notes ? releaseNotesFor(status, language) : null;
+  const { primary, secondary } = spec;
 
   return (
     <UpdateCard
@@ -35,12 +38,12 @@ export function UpdateBanner({ variant = "rail" }: UpdateBannerProps) {
       version={spec.version}
       progress={spec.progress ?? null}
       title={title}
-      notes={notes}
+      notes={spec.notes ? releaseNotesFor(status, language) : null}
       notesLabel={spec.notes ? t("updates:whatsNew") : undefined}
-      primaryLabel={spec.primary ? t(spec.primary.labelKey) : undefined}
-      onPrimary={spec.primary ? () => run(spec.primary!.action, spec) : undefined}
-      secondaryLabel={spec.secondary ? t(spec.secondary.labelKey) : undefined}
-      onSecondary={spec.secondary ? () => run(spec.secondary!.action, spec) : undefined}
+      primaryLabel={primary ? t(primary.labelKey) : undefined}
+      onPrimary={primary ? () => run(primary.action, spec) : undefined}
+      secondaryLabel={secondary ? t(secondary.labelKey) : undefined}
+      onSecondary={secondary ? () => run(secondary.action, spec) : undefined}
       lang={language === "ar" ? "ar" : "en"}
     />
   );
