@@ -2,7 +2,7 @@
 export { releaseNotesFor, updateBannerSpec, type UpdateAction, type UpdateBannerSpec } from "./bannerSpec";
 export { downloadPageUrl } from "./downloadPage";
 export { installUpdateAndRestart, type InstallOutcome } from "./installUpdate";
-export { blurActiveElement, flushPendingEdits, PENDING_EDIT_FLUSH_MS } from "./pendingEdits";
+export { blurActiveElement, flushPendingEdits, PENDING_EDIT_FLUSH_MS } from "./flushPendingEdits";
 export { ReleaseNotesText } from "./ReleaseNotesText";
 export { startUpdateListener } from "./startUpdateListener";
 export { idleUpdateStatus, normaliseUpdateStatus, type UpdateStatus } from "./status";

@@ -1,7 +1,7 @@
 /** Restarting into a downloaded update: pending edits saved, the database closed, then the installer. */
 import { getServices } from "@/app/data/services";
 import { printDocumentStore } from "@/app/print/printDocument";
-import { blurActiveElement, flushPendingEdits } from "./pendingEdits";
+import { blurActiveElement, flushPendingEdits } from "./flushPendingEdits";
 import { updateClient } from "./updateClient";
 import { updateStore, type UpdateStore } from "./updateStore";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installUpdateAndRestart, type InstallDeps } from "./installUpdate";
-import { blurActiveElement, flushPendingEdits, PENDING_EDIT_FLUSH_MS } from "./pendingEdits";
+import { blurActiveElement, flushPendingEdits, PENDING_EDIT_FLUSH_MS } from "./flushPendingEdits";
 import { startUpdateListener } from "./startUpdateListener";
 import { idleUpdateStatus, type UpdateStatus } from "./status";
 import { createUpdateClient, DESKTOP_ONLY, UPDATES_EVENT, type UpdateClient } from "./updateClient";
