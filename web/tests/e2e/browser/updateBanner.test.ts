@@ -188,6 +188,8 @@ describe.each(["en", "ar"] as const)("the update banner in %s", (lang) => {
     await page().keyboard.press("Enter");
     await page().keyboard.press("Enter");
     await waitForState("installing");
+    // The install is asked for once the pending edits and the database are dealt with.
+    await page().waitForFunction(() => window.fakeHost.commands.includes("update_install"));
     expect((await commands()).filter((c) => c === "update_install")).toEqual(["update_install"]);
 
     await open(lang, status({ phase: "ready" }));
