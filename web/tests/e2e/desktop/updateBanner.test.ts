@@ -170,8 +170,9 @@ describe("the update banner in the program", () => {
       expect(await app.execute("return document.querySelector('[data-update-banner=header]')")).toBeNull();
     }
     // An editor's address at 1300 px shows the icon rail, and the banner moves to the header.
-    await app.execute("location.hash = '#/templates/tq-banner-no-such-template'");
     await setWidth(app, 1300);
+    await app.execute("location.hash = '#/templates/tq-banner-no-such-template'");
+    await app.waitFor("return document.querySelector('[data-view=editor]')");
     await app.waitFor("return document.querySelector('[data-rail]')?.dataset.rail === 'icons'");
     for (const lang of ["ar", "en"] as const) {
       await chooseLanguage(app, lang);
