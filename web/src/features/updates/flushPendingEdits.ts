@@ -1,17 +1,13 @@
 /** Saving what editing screens still hold before the database closes for an update. */
+import { pendingEditFlushers, type PendingEditFlush } from "@/app/data/pendingEdits";
 
 export const PENDING_EDIT_FLUSH_MS = 6000;
-
-type Flush = () => unknown;
-
-// The registry the editing screens join; until it is part of the program there is nothing to run.
-const registeredFlushers = (): readonly Flush[] => [];
 
 /**
  * Runs every flush at once and waits until all have settled or `limit` ms have passed, whichever
  * comes first. A flush that fails is logged and counts as done; this never fails.
  */
-export async function flushPendingEdits(limit: number = PENDING_EDIT_FLUSH_MS, flushers: readonly Flush[] = registeredFlushers()): Promise<void> {
+export async function flushPendingEdits(limit: number = PENDING_EDIT_FLUSH_MS, flushers: readonly PendingEditFlush[] = pendingEditFlushers()): Promise<void> {
   const runs = flushers.map((flush) =>
     new Promise<unknown>((resolve) => resolve(flush())).catch((error: unknown) => {
       console.warn("updates: a pending edit could not be saved", error);

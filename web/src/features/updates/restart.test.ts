@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { registerPendingEdit } from "@/app/data/pendingEdits";
 import { installUpdateAndRestart, type InstallDeps } from "./installUpdate";
 import { blurActiveElement, flushPendingEdits, PENDING_EDIT_FLUSH_MS } from "./flushPendingEdits";
 import { startUpdateListener } from "./startUpdateListener";
@@ -150,6 +151,16 @@ describe("flushPendingEdits", () => {
   afterEach(() => {
     vi.useRealTimers();
     vi.restoreAllMocks();
+  });
+
+  it("runs what the editing screens registered, and only while they are registered", async () => {
+    const flush = vi.fn(async () => {});
+    const remove = registerPendingEdit(flush);
+    await flushPendingEdits();
+    expect(flush).toHaveBeenCalledOnce();
+    remove();
+    await flushPendingEdits();
+    expect(flush).toHaveBeenCalledOnce();
   });
 
   it("gives up on a flush that never settles after the limit", async () => {
