@@ -1,15 +1,17 @@
 // The update banner in the real program under Xvfb, against the throw-away HTTPS feed
 // (scripts/test-update-feed) and the test update key: a copy marked as packaged by the NSIS
-// installer restarts into a signed stand-in installer, which records each start and what the
-// backups folder holds; an unmarked copy offers the download page's link instead.
+// installer restarts into a signed stand-in installer, which records each start and copies the
+// backups folder, so a test can read the backed-up database; an unmarked copy offers the download
+// page's link instead.
 
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { TEMPLATE_SCHEMA_VERSION } from "@/app/model/template";
 import ar from "@/features/updates/i18n/ar.json";
 import en from "@/features/updates/i18n/en.json";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -20,14 +22,18 @@ const CRASH = /AddressSanitizer|runtime error|Segmentation fault|terminate calle
 const VERSION = "0.3.0";
 const ENTER = "\uE007";
 const TAB = "\uE004";
+const TEMPLATE_ID = "tq-banner-template";
+const NEW_NAME = "Renamed just before the update";
 
-// Appends one line per start, then the backups folder's listing, so a test can count the starts.
+// Appends one line per start, so a test can count the starts, and copies the backups folder
+// beside the record; the copy appears whole, under its name, only once it is complete.
 const INSTALLER = `#!/bin/sh
 record="$TQ_INSTALL_RECORD"
 data="$XDG_CONFIG_HOME/com.tallyquill.app"
 echo "start $*" >>"$record"
-rm -rf "$record.backups"
-cp -a "$data/backups" "$record.backups"
+rm -rf "$record.backups" "$record.copying"
+cp -a "$data/backups" "$record.copying"
+mv "$record.copying" "$record.backups"
 `;
 
 const SEND_COMMAND = `
@@ -155,13 +161,37 @@ async function tabTo(app: DesktopSession, selector: string): Promise<void> {
   throw new Error(`Tab never reached ${selector}`);
 }
 
+async function sql<T>(app: DesktopSession, command: "execute" | "select", query: string, values: unknown[] = []): Promise<T> {
+  const answer = await app.executeAsync<{ status: number; body: string }>(SEND_COMMAND, `plugin:sql|${command}`, { db: "sqlite:tallyquill.db", query, values });
+  expect(answer.status, answer.body).toBe(200);
+  return JSON.parse(answer.body) as T;
+}
+
+const storedName = async (app: DesktopSession) =>
+  (await sql<{ name: string }[]>(app, "select", "SELECT name FROM templates WHERE id = ?", [TEMPLATE_ID]))[0]?.name;
+
+/** The template's name in the one backup the update made. */
+function backedUpName(record: string): string {
+  const [backup, ...others] = readdirSync(`${record}.backups`);
+  expect(others).toEqual([]);
+  const database = join(`${record}.backups`, backup ?? "", "tallyquill.db");
+  return execFileSync("sqlite3", ["-bail", database, `SELECT name FROM templates WHERE id = '${TEMPLATE_ID}'`], { encoding: "utf8" }).trim();
+}
+
 const toasts = (app: DesktopSession) => app.execute<string[]>("return [...document.querySelectorAll('[data-toast]')].map((t) => t.textContent.replace(/[\\u2066-\\u2069]/g, ''))");
 const lines = (file: string) => (existsSync(file) ? readFileSync(file, "utf8").trim().split("\n").filter(Boolean) : []);
 
 describe("the update banner in the program", () => {
-  it("shows a downloaded update in the rail and the header, holds the restart during a print, and restarts once", async () => {
+  it("shows a downloaded update in the rail and the header, holds the restart during a print, saves the editor and restarts once", async () => {
     const record = join(work, "records", "good");
     const app = await start({ record });
+    await sql(
+      app,
+      "execute",
+      `INSERT INTO templates (id, name, bank_name, width_mm, height_mm, fields_json, schema_version, created_at, updated_at)
+       VALUES (?, 'Banner test cheque', 'Test bank', 175, 80, '[]', ?, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')`,
+      [TEMPLATE_ID, TEMPLATE_SCHEMA_VERSION],
+    );
     await setWidth(app, 1700);
     await checkNow(app, "ready");
     for (const lang of ["en", "ar"] as const) {
@@ -169,10 +199,10 @@ describe("the update banner in the program", () => {
       expect(await title(app, "rail")).toBe(text(lang, "ready"));
       expect(await app.execute("return document.querySelector('[data-update-banner=header]')")).toBeNull();
     }
-    // An editor's address at 1300 px shows the icon rail, and the banner moves to the header.
+    // The editor at 1300 px shows the icon rail, and the banner moves to the header.
     await setWidth(app, 1300);
-    await app.execute("location.hash = '#/templates/tq-banner-no-such-template'");
-    await app.waitFor("return document.querySelector('[data-view=editor]')");
+    await app.execute(`location.hash = '#/templates/${TEMPLATE_ID}'`);
+    await app.waitFor("return document.querySelector('[data-editor-state=ready]')");
     await app.waitFor("return document.querySelector('[data-rail]')?.dataset.rail === 'icons'");
     for (const lang of ["ar", "en"] as const) {
       await chooseLanguage(app, lang);
@@ -193,7 +223,12 @@ describe("the update banner in the program", () => {
     expect(lines(record)).toEqual([]);
     await app.execute("window.__TALLYQUILL_PRINT_TEST__.clear()");
 
-    // Pressed twice in one go: installing at once, one installer start.
+    // A new name typed into the editor and not saved; then pressed twice in one go: installing at
+    // once, one installer start, and the backup taken before it holds the new name.
+    await app.execute("const name = document.querySelector('#tpl-name'); name.focus(); name.select();");
+    await app.pressKeys(...Array.from(NEW_NAME));
+    await app.waitFor(`return document.querySelector('#tpl-name').value === ${JSON.stringify(NEW_NAME)}`);
+    expect(await storedName(app)).toBe("Banner test cheque");
     await app.execute(`
       new MutationObserver((_, observer) => {
         if (!document.querySelector('[data-update-state="installing"]')) return;
@@ -203,14 +238,25 @@ describe("the update banner in the program", () => {
           body: JSON.stringify({ level: "info", message: "tq-banner-test installing shown" }) });
       }).observe(document.body, { subtree: true, childList: true, attributes: true });
     `);
-    await tabTo(app, '[data-update-banner="header"] [data-update-primary]');
-    await app.pressKeys(ENTER, ENTER).catch(() => undefined);
+    const button = await app.execute<{ x: number; y: number }>(
+      "const r = document.querySelector('[data-update-banner=header] [data-update-primary]').getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };",
+    );
+    const press = [
+      { type: "pointerDown", button: 0 },
+      { type: "pointerUp", button: 0 },
+    ];
+    await app
+      .performActions([
+        { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", ...button, duration: 0 }, ...press, ...press] },
+      ])
+      .catch(() => undefined);
     expect(await app.exitCode()).toBe(0);
     expect(app.stderr()).toContain("tq-banner-test installing shown");
     expect(app.stderr()).not.toMatch(CRASH);
     const deadline = Date.now() + 20_000;
     while (!existsSync(`${record}.backups`) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
     expect(lines(record)).toEqual(["start --passive"]);
+    expect(backedUpName(record)).toBe(NEW_NAME);
   });
 
   it("greets once at the start after an update arrived", async () => {
