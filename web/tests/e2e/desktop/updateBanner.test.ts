@@ -260,11 +260,11 @@ describe("the update banner in the program", () => {
   });
 
   it("greets once at the start after an update arrived", async () => {
-    const first = await start({});
-    const folder = first.folder;
-    await first.dispose({ keepFolder: true });
-    session = null;
-    writeFileSync(join(folder, "config", "com.tallyquill.app", "update-pending.json"), '{"from":"0.2.1","to":"0.2.2","at":1}');
+    // The record an install leaves for the version it installs, in a data folder of its own.
+    const folder = mkdtempSync(join(tmpdir(), "tallyquill-desktop-"));
+    const data = join(folder, "config", "com.tallyquill.app");
+    mkdirSync(data, { recursive: true, mode: 0o700 });
+    writeFileSync(join(data, "update-pending.json"), '{"from":"0.2.1","to":"0.2.2","at":1}');
     const app = await start({ folder });
     const greeting = text("en", "updated", "0.2.2");
     await app.waitFor(`return [...document.querySelectorAll('[data-toast]')].some((t) => t.textContent.replace(/[\\u2066-\\u2069]/g, "") === ${JSON.stringify(greeting)})`);
