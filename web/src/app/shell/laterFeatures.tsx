@@ -6,11 +6,6 @@ export function HelpMenu(_props: { compact?: boolean }) {
   return null;
 }
 
-/** The update notice: under the rail entries, or in the header while the rail shows icons only. */
-export function UpdateBanner(_props: { variant?: "rail" | "header" }) {
-  return null;
-}
-
 /** The welcome dialog and the tour; they wait while `noticePending`. */
 export function OnboardingHost(_props: { noticePending: boolean }) {
   return null;

@@ -4,6 +4,8 @@ import { PrintRoot } from "../print/PrintRoot";
 import { AppRouter } from "../shell/appRouter";
 import { loadPrintFonts } from "../render/fonts";
 import { ToastProvider } from "../ui/Toast";
+import { UpdatedToast } from "../../features/updates/UpdatedToast";
+import { APP_VERSION } from "./constants";
 import { ServicesGate } from "./ServicesGate";
 
 /** The page's toasts: the kit's provider, its close buttons labelled with the common "Close". */
@@ -13,8 +15,8 @@ export function AppToastProvider({ children }: { children: ReactNode }) {
 }
 
 /**
- * The page's root: the router and the print root (and, once it exists, the updated toast) appear
- * only when the data layer is ready.
+ * The page's root: the router, the print root and the updated toast appear only when the data
+ * layer is ready.
  */
 export function AppRoot() {
   return (
@@ -23,6 +25,7 @@ export function AppRoot() {
         <WarmPrintFonts />
         <AppRouter />
         <PrintRoot />
+        <UpdatedToast appVersion={APP_VERSION} />
       </ServicesGate>
     </div>
   );

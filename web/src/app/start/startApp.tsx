@@ -12,7 +12,7 @@ import { APP_NAME } from "./constants";
 import { isUnderTestAutomation } from "../platform/shell";
 import { installPrintShortcut } from "../print/shortcut";
 import type { TestRasterLoader, TestTransferScreen } from "../print/testHandle";
-import { startUpdateListener } from "./laterFeatures";
+import { startUpdateListener } from "../../features/updates/startUpdateListener";
 
 /**
  * The page's entry point, once per load. The first frame already has the user's language, theme,

@@ -8,6 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useParams } from "react-router-dom";
 import { assetUrl } from "@/app/data/assetStore";
+import { usePendingEditFlusher } from "@/app/data/pendingEdits";
 import { getServices } from "@/app/data/services";
 import { missingImageLabels, safeFileName } from "@/app/files";
 import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from "@/app/model/cheque";
@@ -31,6 +32,8 @@ import { fillWarnings, labelIn } from "./warnings";
 const FORM_WIDTH = { compact: "18.5rem", regular: "22rem", wide: "24rem" } as const;
 
 const freshValues = (): ChequeValues => ({ ...emptyChequeValues(), date: todayIso() });
+
+const keepEntriesInMemory = (): void => {};
 
 export function FillScreen() {
   const { templateId } = useParams();
@@ -65,7 +68,9 @@ export function FillScreen() {
       }),
     [],
   );
-
+  // What is typed lives only in this screen's state, and its draft is written by the print dialog:
+  // before the database closes for an update there is nothing further to save.
+  usePendingEditFlusher(keepEntriesInMemory);
 
   // A draft left behind goes when the screen shows another template or is left.
   useEffect(

@@ -1,0 +1,58 @@
+/** Restarting into a downloaded update: pending edits saved, the database closed, then the installer. */
+import { getServices } from "@/app/data/services";
+import { printDocumentStore } from "@/app/print/printDocument";
+import { blurActiveElement, flushPendingEdits } from "./flushPendingEdits";
+import { updateClient } from "./updateClient";
+import { updateStore, type UpdateStore } from "./updateStore";
+
+export type InstallOutcome = "printing" | "started" | "failed";
+
+export interface InstallDeps {
+  /** Whether a print document is shown, i.e. a print is under way. */
+  printing: () => boolean;
+  store: UpdateStore;
+  blur: () => void;
+  flush: () => Promise<void>;
+  closeDatabase: () => Promise<void>;
+  install: () => Promise<void>;
+  reload: () => void;
+}
+
+const defaultDeps: InstallDeps = {
+  printing: () => printDocumentStore.getState().doc !== null,
+  store: updateStore,
+  blur: blurActiveElement,
+  flush: () => flushPendingEdits(),
+  closeDatabase: async () => getServices().db.close(),
+  install: () => updateClient.install(),
+  reload: () => window.location.reload(),
+};
+
+export async function installUpdateAndRestart(deps: InstallDeps = defaultDeps): Promise<InstallOutcome> {
+  if (deps.printing()) return "printing";
+  const store = deps.store.getState();
+  // Set before anything is awaited, so a second press in the same moment finds it.
+  if (store.restarting) return "started";
+  store.setRestarting(true);
+  deps.blur();
+  await deps.flush();
+
+  let closed = false;
+  try {
+    await deps.closeDatabase();
+    closed = true;
+  } catch {
+    // The installer backs up the file as it is; a database that would not close is no reason to stop.
+  }
+
+  try {
+    await deps.install();
+    return "started";
+  } catch (error) {
+    console.warn("updates: the installer could not start", error);
+    deps.store.getState().setRestarting(false);
+    // The page never keeps running on a closed database: it starts again and reopens it.
+    if (closed) deps.reload();
+    return "failed";
+  }
+}
