@@ -39,7 +39,8 @@ export function WizardScreen({ services }: { services: WizardServices }) {
           ariaLabel={t("steps.label")}
           steps={stepperIds.map((id) => ({ id, label: t(`steps.${id}`) }))}
           current={stepperIndex(step)}
-          onStepClick={wizard.anythingRuns ? undefined : (index) => wizard.stepperClick(stepperIds[index]!)}
+          onStepClick={(index) => wizard.stepperClick(stepperIds[index]!)}
+          canClickStep={(index) => wizard.canClickStep(stepperIds[index]!)}
         />
       </div>
       {/* Its own presence: the screen's entry (which does not animate on the first page) must not

@@ -23,6 +23,7 @@ import {
   measuredSize,
   nextStep,
   quadProportion,
+  stepperClickable,
   stepperTarget,
   wizardBlockReason,
   type BlockReason,
@@ -413,8 +414,10 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     if (anythingRuns || step === 0) return;
     goTo(backStep(step, hasPicture));
   };
+  const bankSettled = wizardBlockReason({ step: 0, bankChosen: bank !== null, otherBank: isOther, otherName, hasCorners: false, widthMm, heightMm, name }) === null;
+  const canClickStep = (id: StepperId) => !anythingRuns && stepperClickable(id, { step, hasPicture, bankSettled });
   const stepperClick = (id: StepperId) => {
-    if (anythingRuns) return;
+    if (!canClickStep(id)) return;
     goTo(stepperTarget(id, hasPicture));
   };
 
@@ -465,6 +468,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     create,
     next,
     back,
+    canClickStep,
     stepperClick,
   };
 }

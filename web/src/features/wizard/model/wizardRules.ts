@@ -118,6 +118,16 @@ export function stepperTarget(id: StepperId, hasPicture: boolean): WizardStep {
   return 3;
 }
 
+/**
+ * Whether the stepper offers a step: any that leads elsewhere, also ahead ("fields" is never a
+ * finished step, yet it leads to the size). Ahead only once the bank is settled: the size step has
+ * nothing to show without one.
+ */
+export function stepperClickable(id: StepperId, at: { step: WizardStep; hasPicture: boolean; bankSettled: boolean }): boolean {
+  const target = stepperTarget(id, at.hasPicture);
+  return target < at.step || (target > at.step && at.bankSettled);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sizes from the corners
 
