@@ -7,9 +7,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { findBank } from "@/app/banks";
-import { detectCheque } from "@/features/wizard/detect";
-import { asPicture, scanOptions } from "@/features/wizard/detect/testing/scanHarness";
-import { detectionOutcome } from "@/features/wizard/picture";
+import { detectCheque } from "@/app/scan/detect";
+import { asPicture, scanOptions } from "@/app/scan/detect/testing/scanHarness";
+import { detectionOutcome } from "@/app/scan/picture";
 import { a4PdfOf, scanPng } from "../shared/scanFiles";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { Quad } from "../detect";
+import type { Quad } from "../../../app/scan/detect";
 import { createWizardTemplate, type CreateTemplateDeps, type NewTemplateInput } from "./createTemplate";
 import {
   backStep,

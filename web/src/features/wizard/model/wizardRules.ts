@@ -1,7 +1,7 @@
 /** The wizard's plain rules: steps, what blocks Next, sizes read from a scan. */
-import type { Quad } from "../detect";
-import type { Raster } from "../picture";
-import { quadSize } from "../picture";
+import type { Quad } from "../../../app/scan/detect";
+import type { Raster } from "../../../app/scan/picture";
+import { quadSize } from "../../../app/scan/picture";
 
 /** 0 bank, 1 picture, 2 corners, 3 size and name. */
 export type WizardStep = 0 | 1 | 2 | 3;

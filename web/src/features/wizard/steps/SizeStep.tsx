@@ -1,7 +1,7 @@
 import { useTranslation } from "react-i18next";
 import { BankAvatar, Button, Checkbox, FormField, NoticeBanner, NumberInput, TextInput } from "../../../app/ui";
 import { chequeSizePresets, SIZE_LIMITS } from "../model/wizardRules";
-import { PictureCanvas } from "../picture/PictureCanvas";
+import { PictureCanvas } from "../../../app/scan/picture/PictureCanvas";
 import type { WizardModel } from "../useNewTemplateWizard";
 
 const oneDecimal = (value: number | null) => (value === null ? "—" : value.toFixed(1));
