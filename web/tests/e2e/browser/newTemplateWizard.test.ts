@@ -19,7 +19,7 @@ const texts = {
   },
   ar: {
     otherName: "اكتب اسم البنك للمتابعة",
-    unsupported: "نوع الملف هذا غير مدعوم. استخدم PDF أو PNG أو JPG.",
+    unsupported: "نوع هذا الملف غير مدعوم. استخدم ملف PDF أو PNG أو JPG.",
     detecting: "جارٍ البحث عن حواف الشيك…",
     check: "يُرجى التحقق من الزوايا",
     tooLarge: "يجب ألا يزيد العرض على 400 مم والارتفاع على 300 مم",
@@ -190,6 +190,14 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
       [2, -forward],
       [3, forward],
     ]);
+
+    // The stepper by keyboard: Corners goes back to them; Fields, never a finished step, to the size.
+    await tabTo('[data-tour="wizard-steps"] [data-step="corners"] button');
+    await page.keyboard.press("Enter");
+    await expect.poll(stepOf).toBe(2);
+    await tabTo('[data-tour="wizard-steps"] [data-step="fields"] button');
+    await page.keyboard.press("Enter");
+    await expect.poll(stepOf).toBe(3);
   });
 
   it("stops without a word when the screen is left while the edges are being found", async () => {
