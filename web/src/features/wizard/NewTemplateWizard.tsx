@@ -49,7 +49,8 @@ export function WizardScreen({ services }: { services: WizardServices }) {
         <motion.section
           key={step}
           data-wizard-step={step}
-          className="min-h-0 flex-1"
+          // A step taller than the window scrolls above the footer; the padding keeps focus rings in view.
+          className="-m-1 min-h-0 flex-1 overflow-y-auto p-1"
           initial={{ opacity: 0, x: offset }}
           animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
         >

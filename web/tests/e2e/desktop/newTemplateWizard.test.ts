@@ -186,7 +186,8 @@ describe("the new-template wizard", () => {
     await waitForStep(1);
     const facts = await textOf('[data-wizard-step="1"]');
     expect(facts).toContain("مقروء من صفحة PDF — دقيق");
-    expect(facts).toContain("A4 · 210.0 × 297.0 مم");
+    // "A4" is set apart, so the numbers keep the order of every other size in the Arabic texts.
+    expect(facts).toContain("\u2066A4\u2069 · 210.0 × 297.0 مم");
     await click("[data-wizard-next]");
     await waitForStep(2);
     await click("[data-confirm-corners]");

@@ -48,8 +48,9 @@ export function BankStep({ wizard }: { wizard: WizardModel }) {
                 <span className="flex min-w-0 flex-col">
                   <span className="truncate text-sm font-medium text-fg">{primary}</span>
                   {secondary !== primary && (
-                    <span className="truncate text-xs text-fg-muted" dir={arabic ? "ltr" : "rtl"}>
-                      {secondary}
+                    // The line keeps the page's alignment; only the name runs in its own direction.
+                    <span className="truncate text-xs text-fg-muted">
+                      <bdi dir={arabic ? "ltr" : "rtl"}>{secondary}</bdi>
                     </span>
                   )}
                 </span>

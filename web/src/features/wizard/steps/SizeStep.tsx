@@ -70,7 +70,7 @@ export function SizeStep({ wizard }: { wizard: WizardModel }) {
           <div className="flex flex-wrap gap-2">
             {chequeSizePresets.map((preset) => (
               <Button key={`${preset.widthMm}x${preset.heightMm}`} size="sm" onClick={() => wizard.choosePreset(preset)} data-size-preset={`${preset.widthMm}x${preset.heightMm}`}>
-                <span dir="ltr">{`${preset.widthMm} × ${preset.heightMm}`}</span>
+                {`${preset.widthMm} × ${preset.heightMm}`}
               </Button>
             ))}
           </div>
