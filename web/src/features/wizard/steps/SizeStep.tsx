@@ -5,7 +5,8 @@ import { PictureCanvas } from "../../../app/scan/picture/PictureCanvas";
 import type { WizardModel } from "../useNewTemplateWizard";
 
 const oneDecimal = (value: number | null) => (value === null ? "—" : value.toFixed(1));
-const STRAIGHTENED_BOX = { width: 360, height: 240 };
+/** Inside the 22 rem side column with the frame's padding and border. */
+const STRAIGHTENED_BOX = { width: 320, height: 220 };
 
 export function SizeStep({ wizard }: { wizard: WizardModel }) {
   const { t } = useTranslation("wizard");
@@ -82,7 +83,7 @@ export function SizeStep({ wizard }: { wizard: WizardModel }) {
       <aside className="flex min-w-0 flex-col gap-4">
         {picture && (
           <figure className="flex flex-col items-start gap-2">
-            <div className="flex min-h-24 items-center justify-center rounded-md border border-border bg-surface-2 p-2" dir="ltr">
+            <div className="flex min-h-24 max-w-full items-center justify-center rounded-md border border-border bg-surface-2 p-2" dir="ltr">
               {wizard.straightened && <PictureCanvas image={wizard.straightened} fitInto={STRAIGHTENED_BOX} dataPreview />}
             </div>
             <figcaption className="text-xs text-fg-muted">{t("size.straightened")}</figcaption>
