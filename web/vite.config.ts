@@ -19,7 +19,7 @@ export default defineConfig({
         index: fileURLToPath(new URL("./index.html", import.meta.url)),
         // The extraction worker ships with the program, and so does the module that starts it, as
         // a chunk of its own that keeps its exports: no screen imports it yet.
-        extractor: fileURLToPath(new URL("./src/features/wizard/extract/index.ts", import.meta.url)),
+        extractor: fileURLToPath(new URL("./src/app/scan/extract/index.ts", import.meta.url)),
       },
       preserveEntrySignatures: "exports-only",
     },

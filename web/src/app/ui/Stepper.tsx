@@ -11,11 +11,16 @@ export interface StepperProps {
   steps: readonly StepperStep[];
   current: number;
   onStepClick?: (index: number) => void;
+  /** Which steps `onStepClick` offers; the completed ones unless a screen has its own rule. */
+  canClickStep?: (index: number) => boolean;
   ariaLabel?: string;
 }
 
-/** Numbered steps joined by lines: done ones ticked, the current one filled, later ones outlined. */
-export function Stepper({ steps, current, onStepClick, ariaLabel }: StepperProps) {
+/**
+ * Numbered steps joined by lines: done ones ticked, the current one filled, later ones outlined.
+ * With `onStepClick` the completed steps are buttons, or those `canClickStep` names.
+ */
+export function Stepper({ steps, current, onStepClick, canClickStep = (index) => index < current, ariaLabel }: StepperProps) {
   return (
     <ol aria-label={ariaLabel} className="flex min-w-0 items-center gap-2">
       {steps.map((step, index) => {
@@ -47,7 +52,7 @@ export function Stepper({ steps, current, onStepClick, ariaLabel }: StepperProps
               </li>
             )}
             <li aria-current={isCurrent ? "step" : undefined} className="flex min-w-0 shrink-0 items-center" data-step={step.id}>
-              {done && onStepClick ? (
+              {onStepClick && canClickStep(index) ? (
                 <button
                   type="button"
                   onClick={() => onStepClick(index)}

@@ -271,4 +271,15 @@ describe("Stepper", () => {
     fireEvent.click(screen.getByRole("button", { name: "2. Corners" }));
     expect(onStepClick).toHaveBeenCalledWith(1);
   });
+
+  it("offers the steps a screen names, also later ones, and none without onStepClick", () => {
+    const steps = ["Picture", "Corners", "Size", "Fields"].map((label) => ({ id: label.toLowerCase(), label }));
+    const onStepClick = vi.fn();
+    const view = render(<Stepper steps={steps} current={1} onStepClick={onStepClick} canClickStep={(index) => index !== 1} />);
+    expect(screen.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual(["1. Picture", "3. Size", "4. Fields"]);
+    fireEvent.click(screen.getByRole("button", { name: "4. Fields" }));
+    expect(onStepClick).toHaveBeenCalledWith(3);
+    view.rerender(<Stepper steps={steps} current={1} canClickStep={() => true} />);
+    expect(screen.queryAllByRole("button")).toEqual([]);
+  });
 });

@@ -12,7 +12,7 @@ import { PictureFileError, readPictureFile, type AcceptedPicture } from "@/app/i
 import { withFieldLanguage, withTemplateLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template, TemplateLanguages, TileShape, Zone } from "@/app/model/template";
 import { BankAvatar, Button, ColorInput, DigitStylePicker, DropZone, FormField, IconButton, NumberInput, SegmentedControl, Slider, Switch, TextInput } from "@/app/ui";
-import { ChequeImageDialog, type ChequeImageServices } from "@/features/wizard/picture";
+import { ChequeImageDialog, type ChequeImageServices } from "@/app/scan/picture";
 import { editorStore as pageEditorStore, type EditorStore } from "./editorStore";
 import { ImageCropDialog, type CropResult } from "./ImageCropDialog";
 import { MinNumberInput } from "./MinNumberInput";

@@ -15,7 +15,7 @@ import { utf8, writtenFile } from "./testing/files";
 import type { TemplateTransferDeps } from "./useTemplateTransfer";
 
 // The cheque image dialog stands in as one button that reports a stored picture.
-vi.mock("@/features/wizard/picture", () => ({
+vi.mock("@/app/scan/picture", () => ({
   ChequeImageDialog: ({ template, onSaved }: { template: unknown; onSaved: (id: string) => void }) =>
     template ? <button onClick={() => onSaved("scan-9")}>picture stored</button> : null,
 }));

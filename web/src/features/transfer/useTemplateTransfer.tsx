@@ -11,7 +11,7 @@ import type { Template } from "@/app/model/template";
 import { isDesktopShell } from "@/app/platform/shell";
 import { APP_VERSION } from "@/app/start/constants";
 import { useToast, type Toast } from "@/app/ui";
-import { ChequeImageDialog } from "@/features/wizard/picture";
+import { ChequeImageDialog } from "@/app/scan/picture";
 import { alignmentReminderStore } from "./alignmentReminder";
 import { ExportTemplatesDialog, type ExportTarget } from "./ExportTemplatesDialog";
 import { applyImport } from "./import/applyImport";
@@ -189,7 +189,7 @@ export function useTemplateTransfer({ templates, reload, deps = pageDeps }: Temp
       reload();
     } catch (error) {
       console.warn("transfer: the cheque image could not be saved", error);
-      toast.show({ tone: "danger", title: t("chequeImage.saveFailed"), body: error instanceof Error ? error.message : String(error), durationMs: 0 });
+      toast.show({ tone: "danger", title: t("common:chequeImage.saveFailed"), body: error instanceof Error ? error.message : String(error), durationMs: 0 });
     }
   };
 

@@ -76,6 +76,21 @@ describe("NewTemplateWizard", () => {
     expect(document.querySelector("[data-remove-own-image]")).toBeNull();
   });
 
+  it("offers the later steps by the stepper once a bank is chosen, and Fields leads to the size", async () => {
+    const { services } = setUp();
+    await renderWizard(services);
+    const stepButtons = () => [...document.querySelectorAll("[data-tour=wizard-steps] button")].map((button) => button.closest("[data-step]")!.getAttribute("data-step"));
+    expect(stepButtons()).toEqual([]);
+    fireEvent.click(document.querySelector('[data-bank="nbe"]')!);
+    expect(stepButtons()).toEqual(["corners", "size", "fields"]);
+    fireEvent.click(screen.getByRole("button", { name: "4. Fields" }));
+    await waitFor(() => expect(document.querySelector("[data-new-template-wizard]")?.getAttribute("data-step")).toBe("3"));
+    expect(stepButtons()).toEqual(["cheque", "corners"]);
+    fireEvent.click(screen.getByRole("button", { name: "2. Corners" }));
+    // Without a picture the corners are the picture step.
+    await waitFor(() => expect(document.querySelector("[data-new-template-wizard]")?.getAttribute("data-step")).toBe("1"));
+  });
+
   it("removes the stored own image when the save fails, keeps the error until closed, and creates on a retry", async () => {
     const { services, assets, state } = setUp();
     const view = await renderWizard(services);

@@ -39,7 +39,8 @@ export function WizardScreen({ services }: { services: WizardServices }) {
           ariaLabel={t("steps.label")}
           steps={stepperIds.map((id) => ({ id, label: t(`steps.${id}`) }))}
           current={stepperIndex(step)}
-          onStepClick={wizard.anythingRuns ? undefined : (index) => wizard.stepperClick(stepperIds[index]!)}
+          onStepClick={(index) => wizard.stepperClick(stepperIds[index]!)}
+          canClickStep={(index) => wizard.canClickStep(stepperIds[index]!)}
         />
       </div>
       {/* Its own presence: the screen's entry (which does not animate on the first page) must not
@@ -48,7 +49,8 @@ export function WizardScreen({ services }: { services: WizardServices }) {
         <motion.section
           key={step}
           data-wizard-step={step}
-          className="min-h-0 flex-1"
+          // A step taller than the window scrolls above the footer; the padding keeps focus rings in view.
+          className="-m-1 min-h-0 flex-1 overflow-y-auto p-1"
           initial={{ opacity: 0, x: offset }}
           animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
         >

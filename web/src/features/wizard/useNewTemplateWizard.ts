@@ -13,8 +13,8 @@ import { bankColour, OTHER_BANK_ID, type Bank } from "../../app/banks";
 import { PictureFileError, readPictureFile, type AcceptedPicture } from "../../app/images";
 import { useToast } from "../../app/ui";
 import type { Template } from "../../app/model/template";
-import type { Quad } from "./detect";
-import { createExtractor, type Extractor, type Pixels } from "./extract";
+import type { Quad } from "../../app/scan/detect";
+import { createExtractor, type Extractor, type Pixels } from "../../app/scan/extract";
 import { createWizardTemplate, type CreateTemplateDeps } from "./model/createTemplate";
 import {
   backStep,
@@ -23,6 +23,7 @@ import {
   measuredSize,
   nextStep,
   quadProportion,
+  stepperClickable,
   stepperTarget,
   wizardBlockReason,
   type BlockReason,
@@ -37,16 +38,13 @@ import {
   isAcceptedPictureFile,
   isPlausibleMmPerPx,
   loadRaster,
-  MAX_PICTURE_PIXELS,
-  MAX_PICTURE_SIDE,
   mmPerPxForA4,
-  PictureTooLargeError,
+  pictureReadFailureText,
   straightenedSize,
-  UnsupportedPictureError,
   type CornerCheck,
   type Raster,
-} from "./picture";
-import { PREVIEW_WIDTH } from "./picture/sizes";
+} from "../../app/scan/picture";
+import { PREVIEW_WIDTH } from "../../app/scan/picture/sizes";
 
 export const STRAIGHTENED_WIDTH = 720;
 
@@ -241,7 +239,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   const readFile = async (file: File) => {
     if (busy.current) return;
     if (!isAcceptedPictureFile(file)) {
-      showDanger(t("picture.unsupported"));
+      showDanger(common("scanPicture.unsupported"));
       return;
     }
     const mine = ++generation.current;
@@ -281,14 +279,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
       }
     } catch (failure) {
       if (stale()) return;
-      if (failure instanceof UnsupportedPictureError) showDanger(t("picture.unsupported"));
-      else {
-        const message =
-          failure instanceof PictureTooLargeError
-            ? t("picture.tooLarge", { width: failure.size.width, height: failure.size.height, side: MAX_PICTURE_SIDE, megapixels: MAX_PICTURE_PIXELS / 1e6 })
-            : messageOf(failure);
-        showDanger(t("picture.readFailed", { message }));
-      }
+      showDanger(pictureReadFailureText(common, failure));
     } finally {
       if (!stale()) setPhaseBoth(null);
     }
@@ -413,8 +404,10 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     if (anythingRuns || step === 0) return;
     goTo(backStep(step, hasPicture));
   };
+  const bankSettled = wizardBlockReason({ step: 0, bankChosen: bank !== null, otherBank: isOther, otherName, hasCorners: false, widthMm, heightMm, name }) === null;
+  const canClickStep = (id: StepperId) => !anythingRuns && stepperClickable(id, { step, hasPicture, bankSettled });
   const stepperClick = (id: StepperId) => {
-    if (anythingRuns) return;
+    if (!canClickStep(id)) return;
     goTo(stepperTarget(id, hasPicture));
   };
 
@@ -451,7 +444,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     anythingRuns,
     blockReason,
     readFile,
-    browseFailed: (failure: unknown) => showDanger(t("picture.readFailed", { message: messageOf(failure) })),
+    browseFailed: (failure: unknown) => showDanger(pictureReadFailureText(common, failure)),
     startWithoutScan,
     resetCorners,
     makePreview,
@@ -465,6 +458,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     create,
     next,
     back,
+    canClickStep,
     stepperClick,
   };
 }

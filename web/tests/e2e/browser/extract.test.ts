@@ -2,8 +2,8 @@
 // exactly as the same code does on the page (and as Node does, so Node stands for Chromium in the
 // desktop check), and the page keeps running while it works.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { detectCheque } from "../../../src/features/wizard/detect";
-import { asPicture, makeScan, pixelChecksum, scanOptions, type ScanClassName, type ScanRequest } from "../../../src/features/wizard/detect/testing/scanHarness";
+import { detectCheque } from "../../../src/app/scan/detect";
+import { asPicture, makeScan, pixelChecksum, scanOptions, type ScanClassName, type ScanRequest } from "../../../src/app/scan/detect/testing/scanHarness";
 import { openHarness, type HarnessSession } from "./support";
 import type { DisposeRun, SideBySide, TimedRun } from "./extract/extractPage";
 

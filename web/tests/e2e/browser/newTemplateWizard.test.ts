@@ -19,7 +19,7 @@ const texts = {
   },
   ar: {
     otherName: "اكتب اسم البنك للمتابعة",
-    unsupported: "نوع الملف هذا غير مدعوم. استخدم PDF أو PNG أو JPG.",
+    unsupported: "نوع هذا الملف غير مدعوم. استخدم ملف PDF أو PNG أو JPG.",
     detecting: "جارٍ البحث عن حواف الشيك…",
     check: "يُرجى التحقق من الزوايا",
     tooLarge: "يجب ألا يزيد العرض على 400 مم والارتفاع على 300 مم",
@@ -105,6 +105,29 @@ async function pressNext() {
   await page.keyboard.press("Enter");
 }
 
+/** The wizard's "w × h" texts that do not show the width first in the page's reading direction. */
+const sizesOutOfOrder = () =>
+  page.evaluate(() => {
+    const rtl = document.documentElement.dir === "rtl";
+    const wrong: string[] = [];
+    const walker = document.createTreeWalker(document.querySelector("[data-new-template-wizard]")!, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.textContent ?? "";
+      const match = /([0-9][0-9.]*) × ([0-9][0-9.]*)/.exec(text);
+      if (!match) continue;
+      const xOf = (start: number, length: number) => {
+        const range = document.createRange();
+        range.setStart(node, start);
+        range.setEnd(node, start + length);
+        return range.getBoundingClientRect().x;
+      };
+      const width = xOf(match.index, match[1]!.length);
+      const height = xOf(match.index + match[0].length - match[2]!.length, match[2]!.length);
+      if (rtl ? width < height : width > height) wrong.push(text);
+    }
+    return wrong;
+  });
+
 const previewData = () => page.locator('[data-tour="corners"] canvas[data-preview]').evaluate((canvas: HTMLCanvasElement) => canvas.toDataURL());
 
 describe.each(["en", "ar"] as const)("in %s", (language) => {
@@ -166,6 +189,9 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await tabTo('[data-corner="br"]');
     await page.keyboard.press("Enter");
     await expect.poll(stepOf, { timeout: 20_000 }).toBe(3);
+    // The measured size, the presets and the summary all read the width first.
+    expect(await page.locator("[data-measured-size]").count()).toBe(1);
+    expect(await sizesOutOfOrder()).toEqual([]);
     await tabTo("[data-wizard-back]");
     await page.keyboard.press("Enter");
     await expect.poll(stepOf).toBe(2);
@@ -190,6 +216,14 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
       [2, -forward],
       [3, forward],
     ]);
+
+    // The stepper by keyboard: Corners goes back to them; Fields, never a finished step, to the size.
+    await tabTo('[data-tour="wizard-steps"] [data-step="corners"] button');
+    await page.keyboard.press("Enter");
+    await expect.poll(stepOf).toBe(2);
+    await tabTo('[data-tour="wizard-steps"] [data-step="fields"] button');
+    await page.keyboard.press("Enter");
+    await expect.poll(stepOf).toBe(3);
   });
 
   it("stops without a word when the screen is left while the edges are being found", async () => {

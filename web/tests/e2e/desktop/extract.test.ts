@@ -5,9 +5,9 @@ import { createHash } from "node:crypto";
 import { readdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { detectCheque, type DetectionResult, type Quad } from "@/features/wizard/detect";
-import { makeScan, scanOptions } from "@/features/wizard/detect/testing/scanHarness";
-import { warpQuad } from "@/features/wizard/extract";
+import { detectCheque, type DetectionResult, type Quad } from "@/app/scan/detect";
+import { makeScan, scanOptions } from "@/app/scan/detect/testing/scanHarness";
+import { warpQuad } from "@/app/scan/extract";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;

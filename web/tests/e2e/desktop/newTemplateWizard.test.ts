@@ -7,9 +7,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { findBank } from "@/app/banks";
-import { detectCheque } from "@/features/wizard/detect";
-import { asPicture, scanOptions } from "@/features/wizard/detect/testing/scanHarness";
-import { detectionOutcome } from "@/features/wizard/picture";
+import { detectCheque } from "@/app/scan/detect";
+import { asPicture, scanOptions } from "@/app/scan/detect/testing/scanHarness";
+import { detectionOutcome } from "@/app/scan/picture";
 import { a4PdfOf, scanPng } from "../shared/scanFiles";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
@@ -186,7 +186,8 @@ describe("the new-template wizard", () => {
     await waitForStep(1);
     const facts = await textOf('[data-wizard-step="1"]');
     expect(facts).toContain("مقروء من صفحة PDF — دقيق");
-    expect(facts).toContain("A4 · 210.0 × 297.0 مم");
+    // "A4" is set apart, so the numbers keep the order of every other size in the Arabic texts.
+    expect(facts).toContain("\u2066A4\u2069 · 210.0 × 297.0 مم");
     await click("[data-wizard-next]");
     await waitForStep(2);
     await click("[data-confirm-corners]");

@@ -2,7 +2,7 @@
 // that states its resolution (pHYs) and a one-page PDF.
 import { deflateSync } from "node:zlib";
 import { PDFDocument } from "pdf-lib";
-import { makeScan, type ScanClassName, type ScanRequest, type SyntheticScan } from "@/features/wizard/detect/testing/scanHarness";
+import { makeScan, type ScanClassName, type ScanRequest, type SyntheticScan } from "@/app/scan/detect/testing/scanHarness";
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;

@@ -6,9 +6,9 @@ import type { NewAssetFile } from "../../../app/data/assetStore";
 import type { Clock } from "../../../app/data/repos/shared";
 import { defaultKeepClear } from "../../../app/model/fields";
 import { TEMPLATE_SCHEMA_VERSION, type Template } from "../../../app/model/template";
-import type { Picture, Quad } from "../detect";
-import type { Pixels } from "../extract";
-import { storedScanSize } from "../picture";
+import type { Picture, Quad } from "../../../app/scan/detect";
+import type { Pixels } from "../../../app/scan/extract";
+import { storedScanSize } from "../../../app/scan/picture";
 
 export interface NewTemplateInput {
   name: string;

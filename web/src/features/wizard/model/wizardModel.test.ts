@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { Quad } from "../detect";
+import type { Quad } from "../../../app/scan/detect";
 import { createWizardTemplate, type CreateTemplateDeps, type NewTemplateInput } from "./createTemplate";
 import {
   backStep,
@@ -9,6 +9,7 @@ import {
   quadProportion,
   scanPageSize,
   scanSourceKind,
+  stepperClickable,
   stepperIndex,
   stepperTarget,
   wizardBlockReason,
@@ -69,6 +70,20 @@ describe("moving between steps", () => {
     expect(stepperTarget("corners", false)).toBe(1);
     expect(stepperTarget("size", false)).toBe(3);
     expect(stepperTarget("fields", true)).toBe(3);
+  });
+
+  it.each<[WizardStep, boolean, boolean, string]>([
+    // step, has picture, bank settled, the steps offered
+    [0, false, false, ""],
+    [0, false, true, "corners size fields"],
+    [1, false, false, "cheque"],
+    [1, false, true, "cheque size fields"],
+    [2, true, true, "cheque size fields"],
+    [3, true, true, "cheque corners"],
+    [3, false, true, "cheque corners"],
+  ])("step %i, picture %s, bank settled %s: the stepper offers '%s'", (step, hasPicture, bankSettled, offered) => {
+    const ids = (["cheque", "corners", "size", "fields"] as const).filter((id) => stepperClickable(id, { step, hasPicture, bankSettled }));
+    expect(ids.join(" ")).toBe(offered);
   });
 });
 

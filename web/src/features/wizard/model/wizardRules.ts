@@ -1,7 +1,7 @@
 /** The wizard's plain rules: steps, what blocks Next, sizes read from a scan. */
-import type { Quad } from "../detect";
-import type { Raster } from "../picture";
-import { quadSize } from "../picture";
+import type { Quad } from "../../../app/scan/detect";
+import type { Raster } from "../../../app/scan/picture";
+import { quadSize } from "../../../app/scan/picture";
 
 /** 0 bank, 1 picture, 2 corners, 3 size and name. */
 export type WizardStep = 0 | 1 | 2 | 3;
@@ -116,6 +116,16 @@ export function stepperTarget(id: StepperId, hasPicture: boolean): WizardStep {
   if (id === "cheque") return 0;
   if (id === "corners") return hasPicture ? 2 : 1;
   return 3;
+}
+
+/**
+ * Whether the stepper offers a step: any that leads elsewhere, also ahead ("fields" is never a
+ * finished step, yet it leads to the size). Ahead only once the bank is settled: the size step has
+ * nothing to show without one.
+ */
+export function stepperClickable(id: StepperId, at: { step: WizardStep; hasPicture: boolean; bankSettled: boolean }): boolean {
+  const target = stepperTarget(id, at.hasPicture);
+  return target < at.step || (target > at.step && at.bankSettled);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ export function BankStep({ wizard }: { wizard: WizardModel }) {
   const { bank } = wizard;
 
   return (
-    <div className="flex h-full min-h-0 flex-col gap-4">
+    <div className="flex flex-col gap-4">
       <TextInput value={wizard.search} onChange={wizard.setSearch} placeholder={t("bank.search")} ariaLabel={t("bank.search")} icon={Search} type="search" />
       <ul aria-label={t("bank.list")} data-bank-list="" className="grid max-h-80 min-h-32 grid-cols-1 gap-2 overflow-y-auto p-0.5 regular:grid-cols-2 wide:grid-cols-3">
         {choices.map((choice) => {
@@ -48,8 +48,9 @@ export function BankStep({ wizard }: { wizard: WizardModel }) {
                 <span className="flex min-w-0 flex-col">
                   <span className="truncate text-sm font-medium text-fg">{primary}</span>
                   {secondary !== primary && (
-                    <span className="truncate text-xs text-fg-muted" dir={arabic ? "ltr" : "rtl"}>
-                      {secondary}
+                    // The line keeps the page's alignment; only the name runs in its own direction.
+                    <span className="truncate text-xs text-fg-muted">
+                      <bdi dir={arabic ? "ltr" : "rtl"}>{secondary}</bdi>
                     </span>
                   )}
                 </span>

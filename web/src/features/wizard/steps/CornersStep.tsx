@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { Button, EmptyState, NoticeBanner } from "../../../app/ui";
-import { CornerEditor } from "../picture";
+import { CornerEditor } from "../../../app/scan/picture";
 import type { WizardModel } from "../useNewTemplateWizard";
 import { PictureDropZone } from "./PictureStep";
 

@@ -2,7 +2,7 @@ import { useTranslation } from "react-i18next";
 import { hostBrowse } from "../../../app/files";
 import { Button, DropZone, KeyValueList, Spinner } from "../../../app/ui";
 import { scanPageSize } from "../model/wizardRules";
-import { ACCEPTED_PICTURE_TYPES, PICTURE_FILE_FILTERS } from "../picture";
+import { ACCEPTED_PICTURE_TYPES, PICTURE_FILE_FILTERS } from "../../../app/scan/picture";
 import type { WizardModel } from "../useNewTemplateWizard";
 
 const oneDecimal = (value: number) => value.toFixed(1);

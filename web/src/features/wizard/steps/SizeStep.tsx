@@ -1,11 +1,12 @@
 import { useTranslation } from "react-i18next";
 import { BankAvatar, Button, Checkbox, FormField, NoticeBanner, NumberInput, TextInput } from "../../../app/ui";
 import { chequeSizePresets, SIZE_LIMITS } from "../model/wizardRules";
-import { PictureCanvas } from "../picture/PictureCanvas";
+import { PictureCanvas } from "../../../app/scan/picture/PictureCanvas";
 import type { WizardModel } from "../useNewTemplateWizard";
 
 const oneDecimal = (value: number | null) => (value === null ? "—" : value.toFixed(1));
-const STRAIGHTENED_BOX = { width: 360, height: 240 };
+/** Inside the 22 rem side column with the frame's padding and border. */
+const STRAIGHTENED_BOX = { width: 320, height: 220 };
 
 export function SizeStep({ wizard }: { wizard: WizardModel }) {
   const { t } = useTranslation("wizard");
@@ -70,7 +71,7 @@ export function SizeStep({ wizard }: { wizard: WizardModel }) {
           <div className="flex flex-wrap gap-2">
             {chequeSizePresets.map((preset) => (
               <Button key={`${preset.widthMm}x${preset.heightMm}`} size="sm" onClick={() => wizard.choosePreset(preset)} data-size-preset={`${preset.widthMm}x${preset.heightMm}`}>
-                <span dir="ltr">{`${preset.widthMm} × ${preset.heightMm}`}</span>
+                {`${preset.widthMm} × ${preset.heightMm}`}
               </Button>
             ))}
           </div>
@@ -82,7 +83,7 @@ export function SizeStep({ wizard }: { wizard: WizardModel }) {
       <aside className="flex min-w-0 flex-col gap-4">
         {picture && (
           <figure className="flex flex-col items-start gap-2">
-            <div className="flex min-h-24 items-center justify-center rounded-md border border-border bg-surface-2 p-2" dir="ltr">
+            <div className="flex min-h-24 max-w-full items-center justify-center rounded-md border border-border bg-surface-2 p-2" dir="ltr">
               {wizard.straightened && <PictureCanvas image={wizard.straightened} fitInto={STRAIGHTENED_BOX} dataPreview />}
             </div>
             <figcaption className="text-xs text-fg-muted">{t("size.straightened")}</figcaption>

@@ -2,9 +2,9 @@
 // script): times detectCheque, on the page's thread and through the extraction worker, against
 // OpenCV's usual outline recipe on the same pictures, and measures both against the synthetic
 // scans' true corners.
-import { detectCheque, type Point } from "@/features/wizard/detect";
-import { placements, placementScan, type Placement } from "@/features/wizard/detect/testing/placementSweep";
-import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/features/wizard/detect/testing/scanHarness";
+import { detectCheque, type Point } from "@/app/scan/detect";
+import { placements, placementScan, type Placement } from "@/app/scan/detect/testing/placementSweep";
+import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/app/scan/detect/testing/scanHarness";
 import { worker } from "../extract/extractPage";
 import { median } from "./benchFigures";
 

@@ -1,9 +1,9 @@
 // The extraction test page (served by Vite from source): makes synthetic scans and detects and
 // straightens them through the program's extraction worker and on the page's own thread, while a
 // page timer counts how often the page's thread got to run.
-import type { DetectionResult, Quad } from "@/features/wizard/detect";
-import { makeScan, pixelChecksum, scanOptions, type ScanClassName, type ScanRequest } from "@/features/wizard/detect/testing/scanHarness";
-import { createExtractor, type Extractor } from "@/features/wizard/extract";
+import type { DetectionResult, Quad } from "@/app/scan/detect";
+import { makeScan, pixelChecksum, scanOptions, type ScanClassName, type ScanRequest } from "@/app/scan/detect/testing/scanHarness";
+import { createExtractor, type Extractor } from "@/app/scan/extract";
 
 /** The page's extractor through the real module worker, shared by the page's runs. */
 export const worker: Extractor = createExtractor();

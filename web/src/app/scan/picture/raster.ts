@@ -2,7 +2,7 @@
  * Turning a picked PDF, PNG or JPEG file into pixels, a smaller copy for display, and a
  * straightened cheque back into JPEG bytes.
  */
-import { jpegOrientation, uprightTransform, withUprightOrientation } from "../../../app/images";
+import { jpegOrientation, uprightTransform, withUprightOrientation } from "../../images";
 import type { Picture } from "../detect";
 import { mmPerPxOfDpi, readImageDpi } from "./imageDpi";
 import { pictureSizeProblem, pictureTypeOf, readPixelSize, type PixelSize } from "./pictureFile";

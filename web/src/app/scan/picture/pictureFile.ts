@@ -3,7 +3,7 @@
  * name, so only PNG and JPEG reach the image decoder; the size is read before decoding, so a file
  * of a few kilobytes that claims a huge picture is refused before it can fill the memory.
  */
-import { walkJpegSegments } from "../../../app/images";
+import { walkJpegSegments } from "../../images";
 import { isJpeg, isPng } from "./imageDpi";
 
 export type PictureType = "pdf" | "png" | "jpeg";

@@ -2,7 +2,7 @@
  * The resolution a PNG or JPEG file records about itself. The bytes are the user's own file:
  * each read is bounded by its chunk or segment, and nothing here throws.
  */
-import { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, walkJpegSegments, type TiffDirectory } from "../../../app/images";
+import { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, walkJpegSegments, type TiffDirectory } from "../../images";
 
 export interface ImageDpi {
   dpiX: number;

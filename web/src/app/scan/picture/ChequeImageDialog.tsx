@@ -4,16 +4,16 @@
  */
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { addAsset as pageAddAsset, type NewAssetFile } from "../../../app/data/assetStore";
-import { hostBrowse, type FileFilter } from "../../../app/files";
-import { Button, DropZone, Modal, NoticeBanner, Spinner } from "../../../app/ui";
+import { addAsset as pageAddAsset, type NewAssetFile } from "../../data/assetStore";
+import { hostBrowse, type FileFilter } from "../../files";
+import { Button, DropZone, Modal, NoticeBanner, Spinner } from "../../ui";
 import type { Picture, Quad } from "../detect";
 import { createExtractor as createPageExtractor, type Extractor } from "../extract";
 import { buildCornerCheck, type CornerCheck } from "./cornerCheck";
 import { CornerEditor } from "./CornerEditor";
 import { isPlausibleMmPerPx } from "./scale";
-import { downscaleRaster, encodeJpeg, loadRaster, PictureTooLargeError, UnsupportedPictureError, type Raster } from "./raster";
-import { MAX_PICTURE_PIXELS, MAX_PICTURE_SIDE } from "./pictureFile";
+import { downscaleRaster, encodeJpeg, loadRaster, type Raster } from "./raster";
+import { pictureReadFailureText } from "./readFailureText";
 import { PREVIEW_WIDTH, storedScanSize, straightenedSize } from "./sizes";
 
 export const ACCEPTED_PICTURE_TYPES = "application/pdf,image/png,image/jpeg";
@@ -46,7 +46,7 @@ export const isAcceptedPictureFile = (file: { name: string; type: string }) => A
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function ChequeImageDialog({ template, onClose, onSaved, services = pageServices }: ChequeImageDialogProps) {
-  const { t } = useTranslation("transfer");
+  const { t } = useTranslation();
   const open = template !== null;
   const [phase, setPhase] = useState<Phase>(null);
   const [error, setError] = useState<string | null>(null);
@@ -102,7 +102,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
   const readFile = async (file: File) => {
     if (phaseRef.current !== null) return;
     if (!isAcceptedPictureFile(file)) {
-      setError(t("chequeImage.unsupported"));
+      setError(t("scanPicture.unsupported"));
       return;
     }
     const mine = ++generation.current;
@@ -129,14 +129,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
       makePreview(built.start);
     } catch (failure) {
       if (stale()) return;
-      if (failure instanceof UnsupportedPictureError) setError(t("chequeImage.unsupported"));
-      else {
-        const message =
-          failure instanceof PictureTooLargeError
-            ? t("chequeImage.tooLarge", { width: failure.size.width, height: failure.size.height, side: MAX_PICTURE_SIDE, megapixels: MAX_PICTURE_PIXELS / 1e6 })
-            : messageOf(failure);
-        setError(t("chequeImage.readFailed", { message }));
-      }
+      setError(pictureReadFailureText(t, failure));
     } finally {
       if (!stale()) setPhaseBoth(null);
     }
@@ -248,7 +241,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
               onBrowse={hostBrowse(
                 PICTURE_FILE_FILTERS,
                 (file) => void readFile(file),
-                (failure) => setError(t("chequeImage.readFailed", { message: messageOf(failure) })),
+                (failure) => setError(pictureReadFailureText(t, failure)),
               )}
             />
           </>

@@ -38,7 +38,8 @@ export function PictureCanvas({ image, box, area, fitInto, dataPreview }: Pictur
       height={Math.round(cssHeight * ratio)}
       aria-hidden="true"
       className={box ? "absolute inset-0" : undefined}
-      style={{ width: cssWidth, height: cssHeight }}
+      // A fitted picture also yields to a narrower column, keeping its proportions.
+      style={fitInto ? { width: cssWidth, maxWidth: "100%", height: "auto" } : { width: cssWidth, height: cssHeight }}
     />
   );
 }

@@ -4,7 +4,7 @@
  */
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { focusRingClass, joinClasses } from "../../../app/theme";
+import { focusRingClass, joinClasses } from "../../theme";
 import { CORNER_IDS, type Picture, type Point, type Quad, type Segment } from "../detect";
 import { clampPoint, moveSide, SNAP_RADIUS_PX, snapPoint, snapTargets } from "./cornerGeometry";
 import { badgePlacement, editorFit, loupePlacement, sideAngle, type Box } from "./editorLayout";
@@ -40,7 +40,7 @@ interface Drag {
 const round1 = (value: number) => Math.round(value * 10) / 10;
 
 export function CornerEditor({ image, quad, onChange, onRelease, onConfirm, doubtful, targets, preview }: CornerEditorProps) {
-  const { t } = useTranslation("wizard");
+  const { t } = useTranslation();
   const areaRef = useRef<HTMLDivElement | null>(null);
   const [area, setArea] = useState(DEFAULT_AREA);
   const [touched, setTouched] = useState<ReadonlySet<number>>(new Set());

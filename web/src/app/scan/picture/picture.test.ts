@@ -4,8 +4,9 @@ import type { DetectionResult, Quad } from "../detect";
 import { buildCornerCheck, doubtfulCorners, startQuad } from "./cornerCheck";
 import { moveSide, snapPoint } from "./cornerGeometry";
 import { readImageDpi } from "./imageDpi";
-import { pictureSizeProblem, pictureTypeOf, readPixelSize } from "./pictureFile";
-import type { Raster } from "./raster";
+import { MAX_PICTURE_PIXELS, MAX_PICTURE_SIDE, pictureSizeProblem, pictureTypeOf, readPixelSize } from "./pictureFile";
+import { PictureTooLargeError, UnsupportedPictureError, type Raster } from "./raster";
+import { pictureReadFailureText } from "./readFailureText";
 import { downscaleSize, mmPerPxForA4, storedScanSize, straightenedSize } from "./sizes";
 import { exif, jfif, jpeg, png, pngChunk, phys, sof } from "./testing/headers";
 
@@ -196,5 +197,21 @@ describe("corner editor geometry", () => {
     const moved = moveSide(square, 1, { x: 900, y: 0 }, 400, 300);
     expect(moved[1].x).toBe(400);
     expect(moved[2].x).toBe(400);
+  });
+});
+
+describe("pictureReadFailureText", () => {
+  const echo = (key: string, values?: Record<string, unknown>) => (values ? `${key} ${JSON.stringify(values)}` : key);
+  it.each([
+    ["a type no loader reads", new UnsupportedPictureError(), "common:scanPicture.unsupported"],
+    [
+      "a picture past the pixel limits",
+      new PictureTooLargeError({ width: 20000, height: 100 }),
+      `common:scanPicture.readFailed ${JSON.stringify({ message: `common:scanPicture.tooLarge ${JSON.stringify({ width: 20000, height: 100, side: MAX_PICTURE_SIDE, megapixels: MAX_PICTURE_PIXELS / 1e6 })}` })}`,
+    ],
+    ["a failed decode", new Error("bad PNG"), 'common:scanPicture.readFailed {"message":"bad PNG"}'],
+    ["a thrown text", "no access", 'common:scanPicture.readFailed {"message":"no access"}'],
+  ])("%s", (_, failure, text) => {
+    expect(pictureReadFailureText(echo, failure)).toBe(text);
   });
 });
