@@ -7,14 +7,15 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { updatedDate } from "@/features/templates/templatesModel";
 import { openHarness, type HarnessSession } from "./support";
 
 const SHOTS = join(tmpdir(), "tq-templates-shots");
 mkdirSync(SHOTS, { recursive: true });
 
 const texts = {
-  en: { empty: "No templates yet", copy: "Shared scan (copy)", duplicated: "Template duplicated", deleted: "Template deleted", noFields: "no fields yet" },
-  ar: { empty: "لا توجد قوالب بعد", copy: "Shared scan (نسخة)", duplicated: "أُنشئت نسخة من القالب", deleted: "حُذف القالب", noFields: "لا توجد حقول بعد" },
+  en: { empty: "No templates yet", copy: "Shared scan (copy)", duplicated: "Template duplicated", deleted: "Template deleted", noFields: "no fields yet", printed: "Printed" },
+  ar: { empty: "لا توجد قوالب بعد", copy: "Shared scan (نسخة)", duplicated: "أُنشئت نسخة من القالب", deleted: "حُذف القالب", noFields: "لا توجد حقول بعد", printed: "مطبوع" },
 };
 
 let session: HarnessSession;
@@ -113,6 +114,11 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.keyboard.press("Enter");
     const items = await page.locator("[role=menuitem]").allInnerTexts();
     expect(items).toHaveLength(8);
+    // Opened from the keyboard, the menu hangs at its button.
+    const button = (await page.locator("[data-card-menu]").boundingBox())!;
+    const menu = (await page.locator("[role=menu]").boundingBox())!;
+    expect(Math.min(Math.abs(menu.y - (button.y + button.height)), Math.abs(menu.y + menu.height - button.y))).toBeLessThan(12);
+    expect(Math.min(Math.abs(menu.x - button.x), Math.abs(menu.x + menu.width - (button.x + button.width)))).toBeLessThan(12);
     await page.locator("[role=menuitem]").nth(5).focus();
     await page.keyboard.press("Enter");
     await page.getByText(text.duplicated).waitFor();
@@ -150,7 +156,79 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(await page.inputValue("input[type=search]")).toBe("");
   });
 
+  it("makes a template from its size alone, and back from the editor its card shows it", async () => {
+    await clearTemplates();
+    await showIn(language);
+    await page.focus("[data-guide-keep-clear] button");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("[data-new-template-wizard]");
+    const press = async (selector: string) => {
+      await page.focus(selector);
+      await page.keyboard.press("Enter");
+    };
+    await press('[data-bank="nbe"]');
+    await press("[data-wizard-next]");
+    await press("[data-start-without-scan]");
+    await press('[data-size-preset="203x89"]');
+    await press("[data-wizard-create]");
+    await page.waitForSelector('[data-editor-state="ready"]');
+    await press("[data-tour=templates] button");
+    const card = page.locator("[data-template-card]");
+    await card.first().waitFor();
+    const cardText = await card.first().innerText();
+    expect(cardText).toContain(text.noFields);
+    expect(cardText).toMatch(/203 × 89/);
+    expect(cardText).toContain(updatedDate(new Date().toISOString(), language));
+  });
+
+  it("keeps the layout over a reload; below 1100 px Escape empties and closes the search", async () => {
+    await page.locator("[data-templates-screen] header [role=radio]").nth(1).focus();
+    await page.keyboard.press("Space");
+    await page.locator('[data-template-card="list"]').first().waitFor();
+    await page.reload();
+    await page.locator('[data-template-card="list"]').first().waitFor();
+    await page.locator("[data-templates-screen] header [role=radio]").nth(0).focus();
+    await page.keyboard.press("Space");
+    await page.locator('[data-template-card="grid"]').first().waitFor();
+
+    await page.setViewportSize({ width: 1099, height: 900 });
+    await page.focus("[data-search-button]");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.activeElement?.matches("input[type=search]"));
+    await page.keyboard.type("nothing like it");
+    await page.getByText(language === "en" ? "Clear search" : "امسح البحث").waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator("[data-search-button]").waitFor();
+    expect(await page.locator("input[type=search]").count()).toBe(0);
+    expect(await page.locator("[data-template-card]").count()).toBe(1);
+    await page.setViewportSize({ width: 1300, height: 900 });
+  });
+
+  it("shows a printed cheque in the recent activity", async () => {
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      const { snapshotOf } = await import("/src/app/model/cheque.ts");
+      const { cheques, templates } = getServices().repos;
+      const [template] = await templates.list();
+      const created = await cheques.create({ templateId: template.id, snapshot: snapshotOf(template), status: "draft",
+        values: { payee: arg, amount: "1250.5", date: "2026-03-01", fields: {}, overrides: {}, instalment: null } });
+      await cheques.setStatus(created.id, "printed", { printedAt: "2026-03-01T10:00:00.000Z", printerName: "Office" });`, `Recent payee ${language}`);
+    await showIn(language);
+    const recent = page.locator("[data-recent] li", { hasText: `Recent payee ${language}` });
+    await recent.waitFor();
+    const recentText = await recent.innerText();
+    expect(recentText).toContain("1,250.50");
+    expect(recentText).toContain(text.printed);
+  });
+
   it("keeps every part inside the window at each width", async () => {
+    await clearTemplates();
+    for (const width of [1100, 1300, 1700]) {
+      await page.setViewportSize({ width, height: 900 });
+      await showIn(language);
+      await page.getByText(text.empty).waitFor();
+      expect(await layoutProblems(), `empty, ${width} px`).toEqual([]);
+      await page.screenshot({ path: join(SHOTS, `empty-${language}-${width}.png`) });
+    }
     await inPage(`const { getServices } = await import("/src/app/data/services.ts");
       await getServices().repos.templates.save(arg);`, sampleTemplate({ id: "tq-list-long", name: "N".repeat(200), bankName: "البنك الأهلي المصري" }));
     for (const width of [1099, 1100, 1300, 1700]) {

@@ -121,30 +121,29 @@ describe("the templates list in the desktop program", () => {
   });
 
   it("keeps a scan its duplicate still uses, and removes it with the last template using it", async () => {
-    const scanFile = () => {
-      const [row] = query<{ file_path: string }>(`SELECT file_path FROM assets WHERE id = '${scanId}'`);
-      return row ? join(dataFolder, row.file_path) : null;
-    };
-    const path = scanFile();
-    expect(path && existsSync(path)).toBe(true);
+    // One read from outside the program: who uses the scan, and where its file lies.
+    const scan = () =>
+      query<{ users: string | null; file: string | null }>(
+        `SELECT (SELECT group_concat(name, '|') FROM templates WHERE background_asset_id = '${scanId}') AS users, (SELECT file_path FROM assets WHERE id = '${scanId}') AS file`,
+      )[0]!;
+    const path = join(dataFolder, scan().file!);
+    expect(existsSync(path)).toBe(true);
 
     await fromMenu("E2E Shared", "duplicate");
     await waitForCards(5);
-    expect(query(`SELECT id FROM templates WHERE background_asset_id = '${scanId}'`)).toHaveLength(2);
-
+    expect(scan().users?.split("|").sort()).toEqual(["E2E Shared", "E2E Shared (copy)"]);
     await deleteByMenu("E2E Shared (copy)");
-    expect(query(`SELECT name FROM templates WHERE background_asset_id = '${scanId}'`)).toEqual([{ name: "E2E Shared" }]);
-    expect(scanFile()).toBe(path);
-    expect(existsSync(path!)).toBe(true);
+    expect(scan()).toEqual({ users: "E2E Shared", file: expect.any(String) });
+    expect(existsSync(path)).toBe(true);
 
     await deleteByMenu("E2E Shared");
-    await expect.poll(() => scanFile(), { timeout: 10_000 }).toBeNull();
-    expect(existsSync(path!)).toBe(false);
+    await expect.poll(() => scan(), { timeout: 10_000 }).toEqual({ users: null, file: null });
+    expect(existsSync(path)).toBe(false);
   });
 
   it("adds a cheque image to a template from its menu, and the card shows it", async () => {
     const picked = join(work, "blank-cheque.png");
-    writeFileSync(picked, scanPng("white-lid", { seed: 1, dpi: 300 }).bytes);
+    writeFileSync(picked, scanPng("white-lid", { seed: 1, dpi: 100 }).bytes);
     await fromMenu("E2E Plain", "addChequeImage");
     await session.waitFor(`return document.querySelector("[data-add-cheque-image] [data-drop-zone] button") !== null;`);
     writeFileSync(openAnswers, `${picked}\n`);

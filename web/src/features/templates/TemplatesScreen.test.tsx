@@ -1,0 +1,90 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import type { ComponentProps } from "react";
+import { createMemoryRouter, RouterProvider } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Template } from "@/app/model/template";
+import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { ToastProvider } from "@/app/ui";
+import { renderWithI18n } from "@/app/ui/testing/renderWithI18n";
+import { TemplatesScreen } from "./TemplatesScreen";
+
+const repos = vi.hoisted(() => ({
+  templates: { list: vi.fn(), save: vi.fn(), remove: vi.fn(), count: vi.fn(), get: vi.fn() },
+  cheques: { printedCountByTemplate: vi.fn(), list: vi.fn() },
+  printerProfiles: { list: vi.fn() },
+}));
+vi.mock("@/app/data/services", () => ({ getServices: () => ({ repos }) }));
+vi.mock("@/app/data/assetStore", async (original) => ({ ...(await original<object>()), assetUrl: async () => null, removeAsset: async () => {} }));
+vi.mock("@/app/data/frontendLog", () => ({ frontendLog: vi.fn(async () => {}) }));
+
+// Every drawing of a card, by template name.
+const drawn = vi.hoisted(() => [] as string[]);
+vi.mock("@/app/ui", async (original) => {
+  const ui = await original<typeof import("@/app/ui")>();
+  return {
+    ...ui,
+    TemplateCard: (props: ComponentProps<typeof ui.TemplateCard>) => {
+      drawn.push(props.name);
+      return <ui.TemplateCard {...props} />;
+    },
+  };
+});
+
+const templates: Template[] = [
+  sampleTemplate({ id: "a", name: "Salaries" }),
+  sampleTemplate({ id: "b", name: "Rent" }),
+  sampleTemplate({ id: "c", name: "Suppliers" }),
+];
+
+async function show() {
+  const router = createMemoryRouter([{ path: "/", element: <TemplatesScreen /> }], { initialEntries: ["/"] });
+  return renderWithI18n(
+    <ToastProvider closeLabel="Close">
+      <RouterProvider router={router} />
+    </ToastProvider>,
+  );
+}
+
+beforeEach(() => {
+  drawn.length = 0;
+  repos.templates.list.mockResolvedValue(templates);
+  repos.cheques.printedCountByTemplate.mockResolvedValue({ a: 2 });
+  repos.cheques.list.mockResolvedValue([]);
+  repos.printerProfiles.list.mockResolvedValue([]);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+});
+
+describe("the templates screen", () => {
+  it("redraws no card that stays on screen when the search changes", async () => {
+    await show();
+    await screen.findByRole("button", { name: "Rent" });
+    await waitFor(() => expect(screen.getByText("Nothing printed yet.")).toBeTruthy());
+    const before = drawn.filter((name) => name === "Rent").length;
+    fireEvent.change(screen.getByRole("searchbox", { name: "Search templates" }), { target: { value: "ren" } });
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Salaries" })).toBeNull());
+    fireEvent.change(screen.getByRole("searchbox", { name: "Search templates" }), { target: { value: "rent" } });
+    expect(screen.getByRole("button", { name: "Rent" })).toBeTruthy();
+    expect(drawn.filter((name) => name === "Rent").length).toBe(before);
+  });
+
+  it("shows placeholders only when loading outlasts 300 ms", async () => {
+    repos.templates.list.mockReturnValue(new Promise(() => {}));
+    const view = await show();
+    expect(view.container.querySelectorAll("[data-placeholder]")).toHaveLength(0);
+    await waitFor(() => expect(view.container.querySelectorAll("[data-placeholder]")).toHaveLength(6));
+  });
+
+  it("says why the list could not be read, and reads it again on Try again", async () => {
+    repos.templates.list.mockRejectedValueOnce(new Error("database locked"));
+    await show();
+    expect(await screen.findByText("The templates could not be loaded: database locked")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+    expect(await screen.findByRole("button", { name: "Salaries" })).toBeTruthy();
+    expect(screen.queryByText(/could not be loaded/)).toBeNull();
+  });
+});
