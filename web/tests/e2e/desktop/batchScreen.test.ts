@@ -144,6 +144,14 @@ async function openPrintAll(): Promise<void> {
   expect(queues.split(" ")).toContain("Q");
 }
 
+/** The print dialog's own Print (or Print anyway) once it can be pressed. */
+async function pressPrimary(): Promise<void> {
+  const primary = 'document.querySelector("[data-print-primary]:not(:disabled)")';
+  await waitInPage(primary);
+  await waitInPage(`(${primary}.focus(), document.activeElement === ${primary})`);
+  await app().pressKeys(ENTER);
+}
+
 /** The print dialog's printer: a profile's name, or the PDF choice. */
 async function choosePrinter(value: string): Promise<void> {
   await app().execute(
@@ -229,8 +237,7 @@ describe("a batch from a spreadsheet", () => {
     await openPrintAll();
     await setPause(true);
     let before = new Set(savedJobs());
-    await app().execute('document.querySelector("[data-print-primary]").focus()');
-    await app().pressKeys(ENTER);
+    await pressPrimary();
     expect(await nextJob(before)).toBe(1);
     await waitInPage(buttonNamed("Looks right", true));
     // The first cheque is a new draft beside its export until it is confirmed.
@@ -281,8 +288,7 @@ describe("a batch from a spreadsheet", () => {
     await app().pressKeys("8");
     await waitInPage(`document.querySelector(${JSON.stringify(start)}).value === "8"`);
     const before = new Set(savedJobs());
-    await app().execute('document.querySelector("[data-print-primary]").focus()');
-    await app().pressKeys(ENTER);
+    await pressPrimary();
     expect(await nextJob(before)).toBe(3);
     await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "3"));
 
