@@ -140,14 +140,22 @@ async function openPrintAll(): Promise<void> {
   await press("Print all", true);
   await waitInPage('document.querySelector("#pj-printer")');
   await choosePrinter("Default");
-  const queues = await waitInPage<string>('[...(document.querySelector("#pj-system-printer")?.options ?? [])].map((o) => o.value).join(" ")');
+  const queues = await waitInPage<string>('[...(document.querySelector("#pj-system-printer")?.options ?? [])].map((o) => o.value).join(" ")').catch(explainDialog);
   expect(queues.split(" ")).toContain("Q");
+}
+
+/** Fails with what the print dialog showed, for a wait on it that ran out. */
+async function explainDialog(error: unknown): Promise<never> {
+  const dialog = await app().execute<string>(
+    'const s = document.querySelector("#pj-system-printer"); return (document.querySelector("[role=dialog]")?.innerText ?? "no dialog") + " | system printer: " + (s ? s.value + " of " + s.options.length : "none");',
+  );
+  throw new Error(`${String(error)}\n${dialog}\n${app().stderr().slice(-2000)}`);
 }
 
 /** The print dialog's own Print (or Print anyway) once it can be pressed. */
 async function pressPrimary(): Promise<void> {
   const primary = 'document.querySelector("[data-print-primary]:not(:disabled)")';
-  await waitInPage(primary);
+  await waitInPage(primary).catch(explainDialog);
   await waitInPage(`(${primary}.focus(), document.activeElement === ${primary})`);
   await app().pressKeys(ENTER);
 }
