@@ -105,14 +105,18 @@ async function press(label: string, prefix = false): Promise<void> {
 }
 
 /**
- * Chooses a native select's option by typing its label, as a keyboard user does: one change, where
- * arrowing through the options would hand each option in between to this select on the way.
+ * Chooses a native select's option by typing the first letter of its label, as a keyboard user
+ * does, again until it is the one chosen: one change per key, where arrowing through the options
+ * would hand each option on the way to this select.
  */
 async function chooseByKeyboard(selector: string, label: string): Promise<void> {
-  await waitInPage(`document.querySelector(${JSON.stringify(selector)})`);
-  await app().execute(`document.querySelector(arguments[0]).focus()`, selector);
-  await app().pressKeys(...Array.from(label));
-  await waitInPage(`document.querySelector(${JSON.stringify(selector)}).selectedOptions[0]?.textContent === ${JSON.stringify(label)}`);
+  const select = `document.querySelector(${JSON.stringify(selector)})`;
+  await waitInPage(select);
+  await app().execute(`${select}.focus()`);
+  for (let presses = 0; (await app().execute<string>(`return ${select}.selectedOptions[0]?.textContent ?? ""`)) !== label; presses++) {
+    if (presses > 10) throw new Error(`${selector}: no option ${label}`);
+    await app().pressKeys(label[0] as string);
+  }
 }
 
 /** The batch screen for the template, the XLSX picked through the open dialog, up to the review. */

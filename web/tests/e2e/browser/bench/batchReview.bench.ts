@@ -35,17 +35,20 @@ describe("the batch review at 5,000 rows with 10,000 printed cheques", () => {
     const bareTables: number[] = [];
     const bareChecks: number[] = [];
     const reviewers: number[] = [];
+    const printedReads: number[] = [];
     // The first round compiles the page's code and fills its caches; it is not counted.
     for (let run = 0; run <= RUNS; run += 1) {
       const review = await page.evaluate(() => window.batchReviewBench.runReview());
       const bareTable = await page.evaluate(() => window.batchReviewBench.runBareTable());
       const bareCheck = await page.evaluate(() => window.batchReviewBench.runBareChecks());
       const reviewer = await page.evaluate(() => window.batchReviewBench.runReviewer());
+      const printedRead = await page.evaluate(() => window.batchReviewBench.runPrintedKeys());
       if (run === 0) continue;
       reviews.push(review);
       bareTables.push(bareTable);
       bareChecks.push(bareCheck);
       reviewers.push(reviewer);
+      printedReads.push(printedRead);
     }
     const firstPaint = median(reviews.map((r) => r.firstPaintMs));
     const warnings = median(reviews.map((r) => r.warningsMs));
@@ -65,6 +68,7 @@ describe("the batch review at 5,000 rows with 10,000 printed cheques", () => {
             "bare table mount": ms(bareTable),
             "bare renderCheques + reviewWarnings": ms(bareCheck),
             "review cache alone": ms(median(reviewers)),
+            "printed keys read": ms(median(printedReads)),
             "table / (bare table + bare checks)": (firstPaint / (bareTable + bareCheck)).toFixed(2),
             "warnings / (bare table + bare checks)": (warnings / (bareTable + bareCheck)).toFixed(2),
             "rows drawn": reviews[0]!.drawnRows,

@@ -232,6 +232,15 @@ export async function runReviewer(): Promise<number> {
   return ms;
 }
 
+/** Reading the printed cheques' keys for "Already printed", as the review does on showing. */
+export async function runPrintedKeys(): Promise<number> {
+  const start = performance.now();
+  const keys = await loadPrintedKeys(getServices().repos.cheques);
+  const ms = performance.now() - start;
+  if (keys.size !== PRINTED) throw new Error(`read ${keys.size} printed keys`);
+  return ms;
+}
+
 /** The grid bench's bare React table of as many rows, mounted to its first paint. */
 export async function runBareTable(): Promise<number> {
   return (await runGridOnce("bare", ROWS)).mountMs;
@@ -239,7 +248,7 @@ export async function runBareTable(): Promise<number> {
 
 declare global {
   interface Window {
-    batchReviewBench: { runReview: typeof runReview; runBareChecks: typeof runBareChecks; runBareTable: typeof runBareTable; runReviewer: typeof runReviewer };
+    batchReviewBench: { runReview: typeof runReview; runBareChecks: typeof runBareChecks; runBareTable: typeof runBareTable; runReviewer: typeof runReviewer; runPrintedKeys: typeof runPrintedKeys };
   }
 }
 
@@ -250,7 +259,7 @@ async function start(): Promise<void> {
   await seedPrinted();
   // A review opens long after start-up: the print fonts are in by then.
   await printFontsSettled();
-  window.batchReviewBench = { runReview, runBareChecks, runBareTable, runReviewer };
+  window.batchReviewBench = { runReview, runBareChecks, runBareTable, runReviewer, runPrintedKeys };
   document.documentElement.dataset.benchReady = "true";
 }
 
