@@ -233,10 +233,14 @@ describe("a batch from a spreadsheet", () => {
     const target = join(work, "batch.pdf");
     writeFileSync(saveAnswer, target + "\n");
     await choosePrinter("__pdf__");
+    // What the screen showed when the save was asked for, to tell a wrong count from a wrong file.
+    const shown = await app().execute<string>(
+      'return (document.querySelector("[role=dialog] h2")?.textContent ?? "") + " | row 4: " + (document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent ?? "")',
+    );
     await press(batchEn.printDialog.savePdf);
     await until("the PDF", () => existsSync(target), Boolean);
     const saved = pdfPages(target);
-    expect(saved.pages).toBe(9);
+    expect(saved.pages, shown).toBe(9);
     expect(saved.widthMm).toBeCloseTo(175, 0);
     expect(saved.heightMm).toBeCloseTo(80, 0);
     const rows = await until("the exported rows", cheques, (all) => all.filter((row) => row.status === "exported_pdf").length === 9);
