@@ -245,7 +245,9 @@ export function BatchReviewStep({ template }: { template: Template }) {
     return batchPrintWarnings(t, rows.length, blockedEntries, printableEntries, missingText);
   }, [printMode, entries, selection, resumeFrom, blocked, printable, rows.length, t, missingText]);
 
-  usePrintRequest(() => setPrintMode("all"), unprinted > 0 && printMode === null && !previewOpen);
+  // Until the print fonts are in, no row is known to overflow: printing then would send cheques
+  // whose text does not fit.
+  usePrintRequest(() => setPrintMode("all"), fontsReady && unprinted > 0 && printMode === null && !previewOpen);
 
   const finished = (count: number) => {
     finishBatchRun(batchStore);
@@ -327,13 +329,13 @@ export function BatchReviewStep({ template }: { template: Template }) {
         subtitle={template.name}
         actions={
           <div className="flex flex-wrap gap-2">
-            <Button disabled={selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
+            <Button disabled={!fontsReady || selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
               {t("review.printSelected", { count: selectedCount })}
             </Button>
             <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0}>
               {t("review.preview")}
             </Button>
-            <Button variant="primary" icon={Printer} disabled={unprinted === 0} onClick={() => setPrintMode("all")}>
+            <Button variant="primary" icon={Printer} disabled={!fontsReady || unprinted === 0} onClick={() => setPrintMode("all")}>
               {t("review.printAll", { count: unprinted })}
             </Button>
           </div>

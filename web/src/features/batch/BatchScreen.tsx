@@ -3,7 +3,7 @@
  * plan, a review of every cheque, and printing in parts. The wizard's state lives in the batch
  * store, so leaving the screen and coming back resumes where the user stopped.
  */
-import { motion, useReducedMotionConfig } from "framer-motion";
+import { motion, PresenceContext, useReducedMotionConfig } from "framer-motion";
 import { useEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useSearchParams } from "react-router-dom";
@@ -102,18 +102,22 @@ export function BatchScreen() {
           if (index < step) batchStore.getState().set({ step: index as BatchStep });
         }}
       />
-      <motion.div
-        key={step}
-        className="flex min-h-0 flex-1 flex-col"
-        initial={{ opacity: 0, x: offset }}
-        animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
-      >
-        {step === 0 && <BatchSourceStep templates={templates} template={template} onTemplate={chooseTemplate} />}
-        {step === 1 && template && sourceKind !== "generator" && <BatchMappingStep template={template} />}
-        {step === 1 && template && sourceKind === "generator" && <BatchPlanStep template={template} />}
-        {step === 2 && template && <BatchReviewStep template={template} />}
-        {step > 0 && !template && <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />}
-      </motion.div>
+      {/* The screen's own entrance belongs to the frame's page change, which skips first entrances;
+          a step coming in is not one, so it is kept out of that presence and slides every time. */}
+      <PresenceContext.Provider value={null}>
+        <motion.div
+          key={step}
+          className="flex min-h-0 flex-1 flex-col"
+          initial={{ opacity: 0, x: offset }}
+          animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
+        >
+          {step === 0 && <BatchSourceStep templates={templates} template={template} onTemplate={chooseTemplate} />}
+          {step === 1 && template && sourceKind !== "generator" && <BatchMappingStep template={template} />}
+          {step === 1 && template && sourceKind === "generator" && <BatchPlanStep template={template} />}
+          {step === 2 && template && <BatchReviewStep template={template} />}
+          {step > 0 && !template && <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />}
+        </motion.div>
+      </PresenceContext.Provider>
     </div>
   );
 }

@@ -1,10 +1,14 @@
 /**
- * "Choose file" on the source step. In the desktop shell it is to go through the host's open
- * dialog (xlsx, xls, csv, ods; bytes through the file plugin) once that helper is shared; until
- * then it answers undefined everywhere and the drop zone's own file chooser is used.
+ * "Choose file" on the source step. In the desktop shell the host's open dialog picks the file
+ * (its bytes through the file plugin), so the page's own chooser never escapes the host; in a
+ * browser this answers undefined and the drop zone's file input is used.
  */
+import { hostBrowse } from "@/app/files";
+
 export const SPREADSHEET_EXTENSIONS = ["xlsx", "xls", "csv", "ods"] as const;
 
-export function browseSpreadsheet(_onFile: (file: File) => void, _onError: (error: unknown) => void): (() => void) | undefined {
-  return undefined;
+const SPREADSHEET_FILTERS = [{ name: "XLSX, XLS, CSV, ODS", extensions: [...SPREADSHEET_EXTENSIONS] }];
+
+export function browseSpreadsheet(onFile: (file: File) => void, onError: (error: unknown) => void): (() => void) | undefined {
+  return hostBrowse(SPREADSHEET_FILTERS, onFile, onError);
 }

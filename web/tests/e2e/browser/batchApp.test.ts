@@ -1,0 +1,130 @@
+// The batch screen in the built web UI over a stored template, by keyboard, in English and Arabic:
+// rows pasted from a spreadsheet without a payee column, the payee for every cheque added as a new
+// payee and suggested again, and each step sliding in from the side the user moves towards.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
+import { storeTemplates } from "./support/storedTemplates";
+
+const template = sampleTemplate({ id: "tq-e2e-batch-app", name: "Batch app" });
+const PASTED = ["Amount\tDate", "1500\t01/05/2099", "2750.5\t02/05/2099", "300\t03/05/2099"].join("\n");
+
+const texts = {
+  en: { paste: "Paste", read: "Read pasted rows", review: "Review 3 cheques", found: "Table found at A1:B4 · 3 rows" },
+  ar: { paste: "لصق", read: "قراءة الصفوف الملصقة", review: "مراجعة 3 شيكات", found: "الجدول في A1:B4 · 3 صفوف" },
+} as const;
+const addPayee = { en: (name: string) => `Add “${name}” as a new payee`, ar: (name: string) => `إضافة “${name}” مستفيدًا جديدًا` };
+
+let server: StaticServer;
+let browser: ChromiumSession;
+let page: Page;
+
+beforeAll(async () => {
+  server = await serveStatic(DIST);
+  browser = await launchChromium();
+  page = browser.page;
+  await storeTemplates(page, server.origin, [template]);
+  await page.setViewportSize({ width: 1300, height: 900 });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openBatch(language: "en" | "ar") {
+  await page.goto(`${server.origin}/#/batch?template=${template.id}`);
+  await page.reload();
+  await page.waitForSelector("[data-testid=batch-source]");
+  if ((await page.evaluate(() => document.documentElement.lang)) !== language) {
+    await page.focus(`[role=radio]:has([lang=${language}])`);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
+  }
+}
+
+/** Presses a button by the keyboard: focused, then Enter. */
+async function press(name: string, exact = true) {
+  const button = page.getByRole("button", { name, exact });
+  await button.focus();
+  await page.keyboard.press("Enter");
+}
+
+/**
+ * Records, for each step that comes in, the sideways offset it starts from.
+ */
+async function recordSlides() {
+  await page.evaluate(() => {
+    const seen: number[] = [];
+    (window as unknown as { tqSlides: number[] }).tqSlides = seen;
+    const screen = document.querySelector("[data-testid=batch-screen]")!;
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (!(node instanceof HTMLElement) || node.parentElement !== screen) continue;
+          // The first sideways offset the step is drawn at, in the frames after it is added.
+          const index = seen.push(0) - 1;
+          let frames = 0;
+          const sample = () => {
+            const matrix = new DOMMatrixReadOnly(getComputedStyle(node).transform);
+            if (matrix.m41 !== 0) seen[index] = matrix.m41;
+            else if (++frames < 30) requestAnimationFrame(sample);
+          };
+          sample();
+        }
+      }
+    }).observe(screen, { childList: true });
+  });
+}
+
+const slides = () => page.evaluate(() => (window as unknown as { tqSlides: number[] }).tqSlides);
+
+describe.each(["en", "ar"] as const)("in %s", (language) => {
+  const text = texts[language];
+  const payee = language === "en" ? "TQ Delta Works" : "شركة الدلتا للأعمال";
+
+  it("reads pasted rows, adds the payee for every cheque as a new payee, and slides steps in from the side moved towards", async () => {
+    await openBatch(language);
+    await recordSlides();
+    await press(text.paste, false);
+    await page.locator("[data-testid=batch-source] textarea").focus();
+    await page.keyboard.insertText(PASTED);
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    expect(await page.getByTestId("batch-table-found").textContent()).toBe(text.found);
+
+    // No payee column: the payee for every cheque, added as a new payee from its box.
+    const box = page.locator("#batch-mapping-default-payee");
+    await box.focus();
+    await page.keyboard.type(payee);
+    const create = page.getByRole("option", { name: addPayee[language](payee) });
+    await create.waitFor();
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await create.waitFor({ state: "detached" });
+    expect(await box.inputValue()).toBe(payee);
+
+    await press(text.review);
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 3);
+    const payees = await page.locator("[data-testid=batch-review] tbody td[data-col=payee]").allTextContents();
+    expect(payees).toEqual([payee, payee, payee]);
+
+    // Stored: typing its start in the review's own box suggests it.
+    const again = page.locator("#batch-review-default-payee");
+    if (!(await again.isVisible())) {
+      await page.locator("[data-testid=batch-review] summary, [data-testid=batch-review] [aria-expanded=false]").first().focus();
+      await page.keyboard.press("Enter");
+    }
+    await again.focus();
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.type(payee.slice(0, 5));
+    await page.getByRole("option", { name: payee, exact: true }).waitFor();
+    await page.keyboard.press("Escape");
+
+    // Two steps forward: each came in from the side moved towards, the right in English and the left in Arabic.
+    const offsets = await slides();
+    expect(offsets.length).toBeGreaterThanOrEqual(2);
+    for (const offset of offsets.slice(-2)) expect(language === "en" ? offset > 0 : offset < 0, `offset ${offset}`).toBe(true);
+  });
+});

@@ -1,0 +1,322 @@
+// A batch in the real program under Xvfb, end to end: an XLSX made here with its table at C4, picked
+// through the open-dialog seam; saved as one PDF through the save-dialog seam; printed in two parts
+// on the queue "Q" of a private CUPS server with a partial confirmation; the program killed; and
+// the rest printed after a restart on the same data, each sheet row printed exactly once.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import * as XLSX from "@e965/xlsx";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import batchEn from "@/features/batch/i18n/en.json";
+import { storeTemplate } from "./support/storeTemplate";
+import { launchDesktop, type DesktopSession } from "./support/webdriver";
+
+const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+const TEMPLATE_ID = "tq-e2e-batch";
+const template = sampleTemplate({ id: TEMPLATE_ID, name: "TQ batch e2e" });
+
+/** The sheet's payees, one per row: Arabic and English, the fourth too long for its line. */
+const PAYEES = Array.from({ length: 10 }, (_, i) => (i === 3 ? "TQ " + "Very Long Payee Name Company ".repeat(8) : i % 2 === 0 ? `TQ Payee ${i + 1}` : `شركة النيل ${i + 1}`));
+
+/** A title, two blank rows, then the table at C4 with an amount header no synonym knows. */
+function writeWorkbook(file: string): void {
+  const rows: (string | number | null)[][] = [["Batch for the e2e test"], [], [], [null, null, "Payee", "Owed", "Date"]];
+  PAYEES.forEach((payee, i) => rows.push([null, null, payee, (i + 1) * 100, `${String(i + 1).padStart(2, "0")}/05/2099`]));
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), "May");
+  writeFileSync(file, XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
+}
+
+let work = "";
+let cups = "";
+let jobs = "";
+let openAnswer = "";
+let saveAnswer = "";
+let sheetFile = "";
+let database = "";
+let env: Record<string, string> = {};
+let session: DesktopSession | null = null;
+
+interface ChequeRow {
+  id: string;
+  batch_id: string | null;
+  status: string;
+  payee: string;
+  printer_name: string | null;
+  output_path: string | null;
+}
+
+function cheques(): ChequeRow[] {
+  const out = execFileSync("sqlite3", ["-json", database, "SELECT id, batch_id, status, payee, printer_name, output_path FROM cheques ORDER BY created_at"], {
+    encoding: "utf8",
+  });
+  return out.trim() === "" ? [] : (JSON.parse(out) as ChequeRow[]);
+}
+
+/** The statuses of the sheet row's cheques (1-based), in the order they were made. */
+const statusesOf = (rows: readonly ChequeRow[], sheetRow: number) => rows.filter((row) => row.payee === PAYEES[sheetRow - 1]).map((row) => row.status);
+
+const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
+
+async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 30_000): Promise<T> {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const value = read();
+    if (done(value)) return value;
+    if (Date.now() > deadline) throw new Error(`${what}: still ${JSON.stringify(value)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+function pdfPages(file: string): { pages: number; widthMm: number; heightMm: number } {
+  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+  const size = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
+  const mm = (pts: string | undefined) => (Number(pts) / 72) * 25.4;
+  return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]), widthMm: mm(size?.[1]), heightMm: mm(size?.[2]) };
+}
+
+/** Waits for the next new job on Q and answers its page count. */
+async function nextJob(before: ReadonlySet<string>): Promise<number> {
+  const added = await until("a job on Q", () => savedJobs().filter((name) => !before.has(name)), (names) => names.length > 0, 60_000);
+  return pdfPages(join(jobs, added[0] as string)).pages;
+}
+
+const app = () => session as DesktopSession;
+
+function waitInPage<T>(expression: string, limitMs = 30_000): Promise<T> {
+  return app().waitFor<T>(`return (${expression}) || null`, limitMs);
+}
+
+const ENTER = "\uE007";
+const SPACE = "\uE00D";
+
+const buttonNamed = (label: string, prefix = false) =>
+  `[...document.querySelectorAll("button")].find((b) => !b.disabled && (${prefix} ? b.textContent.trim().startsWith(${JSON.stringify(label)}) : b.textContent.trim() === ${JSON.stringify(label)}))`;
+
+/** Presses, by keyboard, the enabled button whose text is `label` (or starts with it). */
+async function press(label: string, prefix = false): Promise<void> {
+  await waitInPage(buttonNamed(label, prefix));
+  await app().execute(`${buttonNamed(label, prefix)}.focus()`);
+  await app().pressKeys(ENTER);
+}
+
+/**
+ * Chooses a native select's option by typing the first letter of its label, as a keyboard user
+ * does, again until it is the one chosen: one change per key, where arrowing through the options
+ * would hand each option on the way to this select.
+ */
+async function chooseByKeyboard(selector: string, label: string): Promise<void> {
+  const select = `document.querySelector(${JSON.stringify(selector)})`;
+  await waitInPage(select);
+  await app().execute(`${select}.focus()`);
+  for (let presses = 0; (await app().execute<string>(`return ${select}.selectedOptions[0]?.textContent ?? ""`)) !== label; presses++) {
+    if (presses > 10) throw new Error(`${selector}: no option ${label}`);
+    await app().pressKeys(label[0] as string);
+  }
+}
+
+/** The batch screen for the template, the XLSX picked through the open dialog, up to the review. */
+async function pickSheet(): Promise<void> {
+  await app().execute(`location.hash = "#/batch?template=${TEMPLATE_ID}"`);
+  await press(batchEn.source.file.title, true);
+  writeFileSync(openAnswer, sheetFile + "\n");
+  await press(batchEn.source.drop.browse);
+  const found = await waitInPage<string>('document.querySelector("[data-testid=batch-table-found]")?.textContent');
+  expect(found).toBe("Table found at C4:E14 · 10 rows");
+  const amountColumn = "#batch-column-D";
+  const amountLabel = await app().execute<string>(
+    `return [...document.querySelector(arguments[0]).options].find((o) => o.value === "amount")?.textContent ?? "";`,
+    amountColumn,
+  );
+  if ((await app().execute<string>(`return document.querySelector(arguments[0]).value`, amountColumn)) !== "amount") {
+    await chooseByKeyboard(amountColumn, amountLabel);
+  }
+  await press(batchEn.mapping.review_other.replace("{{count}}", "10"));
+  await waitInPage('document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 10');
+}
+
+/** Opens Print all and chooses the printer profile or the PDF, and whether to pause. */
+async function openPrintAll(): Promise<void> {
+  await press("Print all", true);
+  await waitInPage('document.querySelector("#pj-printer")');
+  await choosePrinter("Default");
+  const queues = await waitInPage<string>('[...(document.querySelector("#pj-system-printer")?.options ?? [])].map((o) => o.value).join(" ")').catch(explainDialog);
+  expect(queues.split(" ")).toContain("Q");
+}
+
+/** Fails with what the print dialog showed, for a wait on it that ran out. */
+async function explainDialog(error: unknown): Promise<never> {
+  const dialog = await app().execute<string>(
+    'const s = document.querySelector("#pj-system-printer"); return (document.querySelector("[role=dialog]")?.innerText ?? "no dialog") + " | system printer: " + (s ? s.value + " of " + s.options.length : "none");',
+  );
+  throw new Error(`${String(error)}\n${dialog}\n${app().stderr().slice(-2000)}`);
+}
+
+/** The print dialog's own Print (or Print anyway) once it can be pressed. */
+async function pressPrimary(): Promise<void> {
+  const primary = 'document.querySelector("[data-print-primary]:not(:disabled)")';
+  await waitInPage(primary).catch(explainDialog);
+  await waitInPage(`(${primary}.focus(), document.activeElement === ${primary})`);
+  await app().pressKeys(ENTER);
+}
+
+/** The print dialog's printer: a profile's name, or the PDF choice. */
+async function choosePrinter(value: string): Promise<void> {
+  await app().execute(
+    `const select = document.querySelector("#pj-printer");
+     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[0]);
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    value,
+  );
+}
+
+async function setPause(on: boolean): Promise<void> {
+  const label = batchEn.print.pause;
+  const box = `[...document.querySelectorAll("label")].find((l) => l.textContent.includes(${JSON.stringify(label)}))?.querySelector("input")`;
+  await waitInPage(box);
+  if ((await app().execute<boolean>(`return ${box}.checked`)) === on) return;
+  await app().execute(`${box}.focus()`);
+  await app().pressKeys(SPACE);
+  await waitInPage(`${box}.checked === ${on}`);
+}
+
+async function launch(folder?: string): Promise<void> {
+  session = await launchDesktop({ env, ...(folder ? { folder } : {}) });
+  await session.waitForStderr(READY);
+}
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), "tallyquill-batch-"));
+  cups = join(work, "cups");
+  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
+  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
+  jobs = vars.TQ_CUPS_JOBS ?? "";
+  openAnswer = join(work, "open-answer.txt");
+  saveAnswer = join(work, "save-answer.txt");
+  writeFileSync(openAnswer, "");
+  writeFileSync(saveAnswer, "");
+  sheetFile = join(work, "May payments.xlsx");
+  writeWorkbook(sheetFile);
+  env = {
+    CUPS_SERVER: vars.CUPS_SERVER ?? "",
+    HOME: join(cups, "home"),
+    TALLYQUILL_TEST_OPEN_DIALOG: openAnswer,
+    TALLYQUILL_TEST_SAVE_DIALOG: saveAnswer,
+  };
+
+  // The first start makes the database; the template goes in while the program is closed.
+  await launch();
+  const folder = app().folder;
+  database = join(folder, "config", "com.tallyquill.app", "tallyquill.db");
+  await app().dispose({ keepFolder: true });
+  await storeTemplate(database, template);
+  await launch(folder);
+}, 120_000);
+
+afterAll(async () => {
+  try {
+    await session?.dispose();
+  } finally {
+    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    if (work) rmSync(work, { recursive: true, force: true });
+  }
+});
+
+describe("a batch from a spreadsheet", () => {
+  it("saves the printable rows as one PDF at the cheque's size and records them exported", async () => {
+    await pickSheet();
+    await openPrintAll();
+    const target = join(work, "batch.pdf");
+    writeFileSync(saveAnswer, target + "\n");
+    await choosePrinter("__pdf__");
+    // What the screen showed when the save was asked for, to tell a wrong count from a wrong file.
+    const shown = await app().execute<string>(
+      'return (document.querySelector("[role=dialog] h2")?.textContent ?? "") + " | row 4: " + (document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent ?? "")',
+    );
+    await press(batchEn.printDialog.savePdf);
+    await until("the PDF", () => existsSync(target), Boolean);
+    const saved = pdfPages(target);
+    expect(saved.pages, shown).toBe(9);
+    expect(saved.widthMm).toBeCloseTo(175, 0);
+    expect(saved.heightMm).toBeCloseTo(80, 0);
+    const rows = await until("the exported rows", cheques, (all) => all.filter((row) => row.status === "exported_pdf").length === 9);
+    expect(rows.every((row) => row.output_path === target)).toBe(true);
+    expect(statusesOf(rows, 4)).toEqual([]);
+    expect(savedJobs()).toEqual([]);
+  });
+
+  it("prints the first cheque alone, then the rest, and records only the cheques that came out right", async () => {
+    await openPrintAll();
+    await setPause(true);
+    let before = new Set(savedJobs());
+    await pressPrimary();
+    expect(await nextJob(before)).toBe(1);
+    await waitInPage(buttonNamed("Looks right", true));
+    // The first cheque is a new draft beside its export until it is confirmed.
+    expect(statusesOf(cheques(), 1)).toEqual(["exported_pdf", "draft"]);
+
+    before = new Set(savedJobs());
+    await press("Looks right", true);
+    // Jobs read before rows: a job seen with row 1 not yet printed means it was sent first.
+    const seen = await until(
+      "the second job or row 1 printed",
+      () => ({ job: savedJobs().some((name) => !before.has(name)), printed: statusesOf(cheques(), 1).includes("printed") }),
+      (state) => state.job || state.printed,
+      60_000,
+    );
+    expect(seen.printed).toBe(true);
+    expect(await nextJob(before)).toBe(8);
+
+    await press(batchEn.printDialog.someFailed);
+    await chooseByKeyboard("#pj-good", "7 / 10 · 07/05/2099 · 700.00");
+    await press(batchEn.printDialog.savePartial);
+    const rows = await until("rows 1-3 and 5-7 printed", cheques, (all) => all.filter((row) => row.status === "printed").length === 6);
+    for (const sheetRow of [1, 2, 3, 5, 6, 7]) {
+      expect(rows.filter((row) => row.payee === PAYEES[sheetRow - 1] && row.status === "printed").map((row) => row.printer_name), `row ${sheetRow}`).toEqual(["Default"]);
+    }
+    for (const sheetRow of [8, 9, 10]) expect(statusesOf(rows, sheetRow), `row ${sheetRow}`).toEqual(["exported_pdf", "draft"]);
+  });
+
+  it("after kill -9 and a restart, shows the printed rows and prints the rest from row 8 once", async () => {
+    const runOneDrafts = cheques().filter((row) => row.status === "draft").map((row) => row.id);
+    process.kill(app().pid(), "SIGKILL");
+    await app().exitCode();
+    await app().dispose({ keepFolder: true });
+    expect(execFileSync("sqlite3", [database, "PRAGMA integrity_check"], { encoding: "utf8" }).trim()).toBe("ok");
+    await launch(app().folder);
+
+    await pickSheet();
+    const marked = await waitInPage<number[]>(
+      `(() => { const rows = [...document.querySelectorAll("[data-testid=batch-review] tbody tr")];
+         const marked = rows.flatMap((row, i) => row.textContent.includes(${JSON.stringify(batchEn.review.warnings.duplicate)}) ? [i + 1] : []);
+         return marked.length === 6 ? marked : null; })()`,
+    );
+    expect(marked).toEqual([1, 2, 3, 5, 6, 7]);
+
+    await openPrintAll();
+    await setPause(false);
+    const start = "#batch-start-from";
+    await app().execute(`document.querySelector(arguments[0]).focus(); document.querySelector(arguments[0]).select();`, start);
+    await app().pressKeys("8");
+    await waitInPage(`document.querySelector(${JSON.stringify(start)}).value === "8"`);
+    const before = new Set(savedJobs());
+    await pressPrimary();
+    expect(await nextJob(before)).toBe(3);
+    await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "3"));
+
+    const rows = await until("rows 8-10 printed", cheques, (all) => all.filter((row) => row.status === "printed").length === 9);
+    for (const sheetRow of [1, 2, 3, 5, 6, 7, 8, 9, 10]) {
+      expect(rows.filter((row) => row.payee === PAYEES[sheetRow - 1] && row.status === "printed"), `row ${sheetRow}`).toHaveLength(1);
+    }
+    expect(statusesOf(rows, 4)).toEqual([]);
+    const drafts = rows.filter((row) => row.status === "draft").map((row) => row.id);
+    expect(drafts.sort()).toEqual([...runOneDrafts].sort());
+    expect(runOneDrafts).toHaveLength(3);
+    const pages = savedJobs().reduce((sum, name) => sum + pdfPages(join(jobs, name)).pages, 0);
+    expect(pages).toBe(12);
+  });
+});
