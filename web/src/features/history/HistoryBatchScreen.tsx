@@ -102,7 +102,7 @@ export function HistoryBatchScreen() {
     <div className="flex min-w-0 flex-col gap-4 px-6 py-5" data-history-batch="">
       <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={batchTitle(t, formats.day, batch, true)} facts={facts} />
       {banner}
-      <div className="flex flex-wrap items-center gap-3" role="toolbar" aria-label={t("tabs.label")}>
+      <div className="flex flex-wrap items-center gap-3">
         <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />
         <HistorySearchBox value={filters.search} onCommit={(search) => history.set({ search })} onDraft={(search) => history.draft({ search })} />
         {history.any && (

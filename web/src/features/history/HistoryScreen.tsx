@@ -182,7 +182,7 @@ export function HistoryScreen() {
           </aside>
         )}
         <div className="flex min-w-0 flex-1 flex-col gap-4">
-          <div className="flex flex-wrap items-center gap-3" role="toolbar" aria-label={t("tabs.label")}>
+          <div className="flex flex-wrap items-center gap-3">
             {!wide && <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />}
             <HistorySearchBox value={filters.search} onCommit={(search) => history.set({ search })} onDraft={(search) => history.draft({ search })} />
             <div className="ms-auto">
