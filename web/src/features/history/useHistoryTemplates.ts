@@ -17,11 +17,17 @@ export function useHistoryTemplates(): HistoryTemplates {
   useEffect(() => {
     let live = true;
     const { repos } = getServices();
-    Promise.all([repos.templates.list(), repos.history.deletedTemplates()]).then(
-      ([templates, deletedTemplates]) => live && setLists({ templates, deletedTemplates }),
+    // The stored templates come first (the cards' bank tiles); the deleted ones, which only the
+    // template filter names, are asked for after them, behind the screen's first lists.
+    repos.templates
+      .list()
+      .then(async (templates) => {
+        if (live) setLists({ templates, deletedTemplates: [] });
+        const deletedTemplates = await repos.history.deletedTemplates();
+        if (live) setLists({ templates, deletedTemplates });
+      })
       // The lists only name templates in the filters and on the cards; the screen goes on without them.
-      (error: unknown) => logReadFailure(error),
-    );
+      .catch((error: unknown) => logReadFailure(error));
     return () => {
       live = false;
     };

@@ -31,13 +31,20 @@ const median = (values: number[]) => {
 };
 
 /**
- * Leaves for the settings screen, then opens `hash` and answers the milliseconds until `done` holds
+ * Leaves for the settings screen, then opens `hash` and answers the milliseconds until its list is shown
  * and two frames have been painted after it.
  */
-async function timeOpening(hash: string, done: string): Promise<number> {
+async function timeOpening(hash: string, done: "single" | "cards"): Promise<number> {
+  // The page's policy allows no script made from text: both conditions are written out here.
   return session.executeAsync<number>(
     `const [hash, done, answer] = arguments;
-     const test = new Function(done);
+     const test = done === "single"
+       ? () => {
+           const row = document.querySelector("[data-history-tab=single] [data-data-grid] tr[data-row-id]");
+           const totals = document.querySelector("[data-testid=history-totals]");
+           return Boolean(row && totals && totals.textContent.includes("Showing 100 of"));
+         }
+       : () => document.querySelectorAll("[data-history-tab=batches] [data-testid=batch-card]").length === 60;
      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
      (async () => {
        location.hash = "#/settings";
@@ -62,23 +69,18 @@ const bareReads = (tab: "batches" | "single") =>
     tab,
   );
 
-const SINGLE_READY = `const table = document.querySelector("[data-history-tab=single] [data-data-grid] tr[data-row-id]");
-  const totals = document.querySelector("[data-testid=history-totals]");
-  return Boolean(table && totals && totals.textContent.includes("Showing 100 of"));`;
-const CARDS_READY = `return document.querySelectorAll("[data-history-tab=batches] [data-testid=batch-card]").length === 60;`;
-
 it("opens the history screens on 100,000 cheques", async () => {
   // Warm-up: the database file into the page cache, the screens' code and styles.
-  await timeOpening("#/history?tab=single", SINGLE_READY);
-  await timeOpening("#/history", CARDS_READY);
+  await timeOpening("#/history?tab=single", "single");
+  await timeOpening("#/history", "cards");
   await bareReads("single");
   await bareReads("batches");
 
   const times = { single: [] as number[], singleBare: [] as number[], cards: [] as number[], cardsBare: [] as number[] };
   for (let i = 0; i < RUNS; i += 1) {
-    times.single.push(await timeOpening("#/history?tab=single", SINGLE_READY));
+    times.single.push(await timeOpening("#/history?tab=single", "single"));
     times.singleBare.push(await bareReads("single"));
-    times.cards.push(await timeOpening("#/history", CARDS_READY));
+    times.cards.push(await timeOpening("#/history", "cards"));
     times.cardsBare.push(await bareReads("batches"));
   }
   for (const list of Object.values(times)) expect(list.every((ms) => ms >= 0)).toBe(true);
