@@ -30,11 +30,16 @@ export function HistoryBatchScreen() {
   const pages = readPages(params);
   const query = useMemo(() => historyQueryFromFilters(filters), [filters]);
   const queryKey = JSON.stringify(query);
-  const { templates, deletedTemplates } = useHistoryTemplates();
   const formats = useHistoryFormats(i18n.language);
+  // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
+  const [listsRead, setListsRead] = useState(false);
+  const { templates, deletedTemplates } = useHistoryTemplates(listsRead);
   const [reloads, setReloads] = useState(0);
   const reload = useCallback(() => setReloads((count) => count + 1), []);
   const { loaded, failed } = useBatchLists(getServices().repos.history, batchId, query, history.any, pages, reloads);
+  useEffect(() => {
+    if (loaded !== null || failed) setListsRead(true);
+  }, [loaded, failed]);
   const lists = loaded?.data ?? null;
   const [selection, setSelection] = useState<string[]>([]);
   const [drawerOpen, setDrawerOpen] = useState(false);

@@ -31,7 +31,7 @@ const median = (values: number[]) => {
 };
 
 /**
- * Leaves for the settings screen, then opens `hash` and answers the milliseconds until its list is shown
+ * Leaves for an address no screen reads anything for (the not-found page), then opens `hash` and answers the milliseconds until its list is shown
  * and two frames have been painted after it.
  */
 async function timeOpening(hash: string, done: "single" | "cards"): Promise<number> {
@@ -47,7 +47,7 @@ async function timeOpening(hash: string, done: "single" | "cards"): Promise<numb
        : () => document.querySelectorAll("[data-history-tab=batches] [data-testid=batch-card]").length === 60;
      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
      (async () => {
-       location.hash = "#/settings";
+       location.hash = "#/no-such-screen";
        while (document.querySelector("[data-history-screen], [data-history-batch]")) await frame();
        await frame();
        const started = performance.now();
@@ -93,6 +93,7 @@ it("opens the history screens on 100,000 cheques", async () => {
       `history screens: the desktop program under Xvfb, 100,000 cheques and 2,000 batches, median of ${RUNS} runs`,
       `  single cheques: first 100 rows and totals ${single.toFixed(0)} ms; bare reads ${singleBare.toFixed(0)} ms; ratio ${(single / singleBare).toFixed(2)}`,
       `  batches: first 60 cards ${cards.toFixed(0)} ms; bare reads ${cardsBare.toFixed(0)} ms; ratio ${(cards / cardsBare).toFixed(2)}`,
+      `  each run (ms): ${JSON.stringify(Object.fromEntries(Object.entries(times).map(([name, list]) => [name, list.map(Math.round)])))}`,
     ].join("\n"),
   );
 });
