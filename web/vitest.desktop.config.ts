@@ -3,13 +3,16 @@ import { fileURLToPath } from "node:url";
 
 // The real desktop program under Xvfb, driven through WebKitWebDriver (make test-desktop).
 // One file at a time: every test starts its own program and driver.
+// `make bench` runs the desktop benchmarks in the same harness (TQ_BENCH=1).
+const bench = process.env.TQ_BENCH === "1";
+
 export default defineConfig({
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   test: {
-    include: ["tests/e2e/desktop/**/*.test.ts"],
+    include: bench ? ["tests/e2e/desktop/bench/**/*.bench.ts"] : ["tests/e2e/desktop/**/*.test.ts"],
     environment: "node",
     fileParallelism: false,
-    testTimeout: 90_000,
-    hookTimeout: 60_000,
+    testTimeout: bench ? 900_000 : 90_000,
+    hookTimeout: bench ? 300_000 : 60_000,
   },
 });

@@ -40,7 +40,8 @@ function tracing(db: DbClient): DbClient & { take(): Statement[] } {
   };
 }
 
-async function generate(db: DbClient): Promise<void> {
+/** Fills a migrated database with the bench's history: its templates are not stored (all deleted). */
+export async function generate(db: DbClient): Promise<void> {
   const template = sampleTemplate({
     id: "tpl-0",
     bankInitials: null,
@@ -129,6 +130,16 @@ function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
+}
+
+/** The bench's database as the bytes of an SQLite file, for a data folder's "tallyquill.db". */
+export async function historyDatabaseFile(): Promise<Uint8Array> {
+  const db = createSqlJsClient(await loadTestEngine());
+  await runMigrations(db);
+  await generate(db);
+  const bytes = db.exportBytes();
+  await db.close();
+  return bytes;
 }
 
 export async function main(): Promise<void> {

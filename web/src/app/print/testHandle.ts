@@ -39,6 +39,12 @@ export interface PrintTestHandle {
   loadRaster?(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]): Promise<RasterSummary>;
   /** The templates list's transfer actions alone over the page, and the data a test sets up for them. */
   transfer?: TransferTestHandle;
+  /**
+   * The reads a history screen makes when it opens, made bare, one after another: the totals of the
+   * batched and of the single cheques, the tab's first page (60 batches or 100 single cheques) and
+   * whether anything is stored. Answers how long they took, in milliseconds.
+   */
+  historyReads(tab: "batches" | "single"): Promise<number>;
 }
 
 export interface TransferTestHandle {
@@ -154,6 +160,16 @@ export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoad
       } catch (reason) {
         return failure(reason);
       }
+    },
+    async historyReads(tab) {
+      const history = getServices().repos.history;
+      const started = performance.now();
+      await history.summary({ scope: "batched" });
+      await history.summary({ scope: "single" });
+      if (tab === "batches") await history.batchPage({}, { limit: 60 });
+      else await history.page({ scope: "single" }, { limit: 100 });
+      await history.hasAny();
+      return performance.now() - started;
     },
     ...(loadPicture && {
       async loadRaster(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]) {

@@ -30,11 +30,16 @@ export function HistoryBatchScreen() {
   const pages = readPages(params);
   const query = useMemo(() => historyQueryFromFilters(filters), [filters]);
   const queryKey = JSON.stringify(query);
-  const { templates, deletedTemplates } = useHistoryTemplates();
   const formats = useHistoryFormats(i18n.language);
+  // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
+  const [listsRead, setListsRead] = useState(false);
+  const { templates, deletedTemplates } = useHistoryTemplates(listsRead);
   const [reloads, setReloads] = useState(0);
   const reload = useCallback(() => setReloads((count) => count + 1), []);
   const { loaded, failed } = useBatchLists(getServices().repos.history, batchId, query, history.any, pages, reloads);
+  useEffect(() => {
+    if (loaded !== null || failed) setListsRead(true);
+  }, [loaded, failed]);
   const lists = loaded?.data ?? null;
   const [selection, setSelection] = useState<string[]>([]);
   const [drawerOpen, setDrawerOpen] = useState(false);
@@ -102,7 +107,7 @@ export function HistoryBatchScreen() {
     <div className="flex min-w-0 flex-col gap-4 px-6 py-5" data-history-batch="">
       <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={batchTitle(t, formats.day, batch, true)} facts={facts} />
       {banner}
-      <div className="flex flex-wrap items-center gap-3" role="toolbar" aria-label={t("tabs.label")}>
+      <div className="flex flex-wrap items-center gap-3">
         <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />
         <HistorySearchBox value={filters.search} onCommit={(search) => history.set({ search })} onDraft={(search) => history.draft({ search })} />
         {history.any && (

@@ -33,14 +33,19 @@ export function HistoryScreen() {
   const last = params.get("last");
   const query = useMemo(() => historyQueryFromFilters(filters), [filters]);
   const queryKey = JSON.stringify(query);
-  const { templates, deletedTemplates } = useHistoryTemplates();
-  const images = useBankImages(templates);
   const size = useWindowSizeClass();
   const formats = useHistoryFormats(i18n.language);
+  // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
+  const [listsRead, setListsRead] = useState(false);
+  const { templates, deletedTemplates } = useHistoryTemplates(listsRead);
   const [reloads, setReloads] = useState(0);
   const reload = useCallback(() => setReloads((count) => count + 1), []);
   const { loaded, failed } = useHistoryLists(getServices().repos.history, query, tab, pages, reloads);
+  useEffect(() => {
+    if (loaded !== null || failed) setListsRead(true);
+  }, [loaded, failed]);
   const lists = loaded?.data ?? null;
+  const images = useBankImages(templates);
   const [selection, setSelection] = useState<string[]>([]);
   const [drawerOpen, setDrawerOpen] = useState(false);
   // The cheque actions (preview, row menu, reprint, PDF, void) plug in here and raise `reload`.
@@ -182,7 +187,7 @@ export function HistoryScreen() {
           </aside>
         )}
         <div className="flex min-w-0 flex-1 flex-col gap-4">
-          <div className="flex flex-wrap items-center gap-3" role="toolbar" aria-label={t("tabs.label")}>
+          <div className="flex flex-wrap items-center gap-3">
             {!wide && <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />}
             <HistorySearchBox value={filters.search} onCommit={(search) => history.set({ search })} onDraft={(search) => history.draft({ search })} />
             <div className="ms-auto">

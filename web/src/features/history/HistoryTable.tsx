@@ -85,7 +85,6 @@ export function HistoryTable({ rows, actions, selection, onSelectionChange, empt
       {...(rowActions && { rowActions })}
       emptyLabel={emptyLabel}
       maxHeight="min(64vh, 46rem)"
-      ariaLabel={t("tabs.single")}
     />
   );
 }

@@ -85,6 +85,19 @@ describe("useHistoryFilters", () => {
     await waitFor(() => expect(router.state.location.search).toBe("?tab=single"));
     expect(api!.filters).toEqual(defaultFilters);
   });
+  it("keeps its own address while the next screen's is current, so a leaving screen loads nothing", async () => {
+    const router = createMemoryRouter([{ path: "*", element: <Probe /> }], { initialEntries: ["/history?tab=single&q=Sa"] });
+    let api: ReturnType<typeof useHistoryFilters> | null = null;
+    function Probe() {
+      api = useHistoryFilters();
+      return null;
+    }
+    render(<RouterProvider router={router} />);
+    await act(() => router.navigate("/settings?section=printers"));
+    expect(api!.params.toString()).toBe("tab=single&q=Sa");
+    await act(() => router.navigate("/history?st=void"));
+    expect(api!.filters.status).toBe("void");
+  });
 });
 
 interface Deferred<T> {

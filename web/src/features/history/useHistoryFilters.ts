@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useRef } from "react";
-import { useSearchParams, type SetURLSearchParams } from "react-router-dom";
+import { useLocation, useSearchParams, type SetURLSearchParams } from "react-router-dom";
 import {
   activeFilterCount,
   anyFilter,
@@ -29,7 +29,14 @@ export interface HistoryFiltersApi {
 
 /** The history's filters, kept only in the page address. */
 export function useHistoryFilters(): HistoryFiltersApi {
-  const [params, setParams] = useSearchParams();
+  const [address, setParams] = useSearchParams();
+  // A screen that is leaving still renders while the next one's address is current: it keeps the
+  // parameters of its own address, so it does not load lists for an address that is not its own.
+  const { pathname } = useLocation();
+  const ownPath = useRef(pathname);
+  const ownParams = useRef(address);
+  if (pathname === ownPath.current) ownParams.current = address;
+  const params = ownParams.current;
   const drafts = useRef<FilterChanges>({});
   const filters = useMemo(() => readFilters(params), [params]);
 

@@ -76,11 +76,15 @@ export function useHistoryLists(repo: HistoryRepo, query: HistoryQuery, tab: His
     key,
     pages,
     async () => {
-      const batched = await repo.summary({ ...query, scope: "batched" });
-      const singles = await repo.summary(single(query));
-      const batches = tab === "batches" ? await repo.batchPage(query, { limit: pages * HISTORY_BATCH_PAGE }) : [];
-      const cheques = tab === "single" ? await repo.page(single(query), { limit: pages * HISTORY_CHEQUE_PAGE }) : [];
-      const hasAny = await repo.hasAny();
+      // Asked for together, they run in this order on the page's one statement queue, ahead of any
+      // read asked for while they run.
+      const [batched, singles, batches, cheques, hasAny] = await Promise.all([
+        repo.summary({ ...query, scope: "batched" }),
+        repo.summary(single(query)),
+        tab === "batches" ? repo.batchPage(query, { limit: pages * HISTORY_BATCH_PAGE }) : [],
+        tab === "single" ? repo.page(single(query), { limit: pages * HISTORY_CHEQUE_PAGE }) : [],
+        repo.hasAny(),
+      ]);
       return { batched, single: singles, batches, cheques, hasAny };
     },
     async ({ pages: loaded, data }) => {
@@ -112,11 +116,13 @@ export function useBatchLists(repo: HistoryRepo, batchId: string, query: History
     key,
     pages,
     async () => {
-      const shown = await repo.batch(batchId, scoped);
-      const whole = shown && !filtered ? shown : await repo.batch(batchId);
-      const summary = await repo.summary(scoped);
-      const rows = await repo.page(scoped, { limit: pages * HISTORY_CHEQUE_PAGE, order: "oldest" });
-      return { shown, whole, summary, rows };
+      const [shown, unfiltered, summary, rows] = await Promise.all([
+        repo.batch(batchId, scoped),
+        filtered ? repo.batch(batchId) : null,
+        repo.summary(scoped),
+        repo.page(scoped, { limit: pages * HISTORY_CHEQUE_PAGE, order: "oldest" }),
+      ]);
+      return { shown, whole: filtered ? unfiltered : shown, summary, rows };
     },
     async ({ pages: loaded, data }) => {
       const more = await repo.page(scoped, { limit: (pages - loaded) * HISTORY_CHEQUE_PAGE, offset: loaded * HISTORY_CHEQUE_PAGE, order: "oldest" });

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { DeletedTemplate } from "@/app/data/repos/history";
 import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
@@ -9,22 +9,37 @@ export interface HistoryTemplates {
   deletedTemplates: DeletedTemplate[];
 }
 
-const NONE: HistoryTemplates = { templates: [], deletedTemplates: [] };
+/**
+ * The stored templates (read when the screen mounts) and those the history still names after their
+ * deletion, read once `listsRead` first holds: that read scans every cheque, and on the page's one
+ * statement queue it would otherwise hold up the screen's first lists. Only the template filter
+ * names the deleted ones.
+ */
+export function useHistoryTemplates(listsRead = true): HistoryTemplates {
+  const [templates, setTemplates] = useState<Template[]>([]);
+  const [deletedTemplates, setDeletedTemplates] = useState<DeletedTemplate[]>([]);
 
-/** The stored templates and those the history still names after their deletion, read once. */
-export function useHistoryTemplates(): HistoryTemplates {
-  const [lists, setLists] = useState<HistoryTemplates>(NONE);
   useEffect(() => {
     let live = true;
-    const { repos } = getServices();
-    Promise.all([repos.templates.list(), repos.history.deletedTemplates()]).then(
-      ([templates, deletedTemplates]) => live && setLists({ templates, deletedTemplates }),
+    getServices()
+      .repos.templates.list()
+      .then((list) => live && setTemplates(list))
       // The lists only name templates in the filters and on the cards; the screen goes on without them.
-      (error: unknown) => logReadFailure(error),
-    );
+      .catch((error: unknown) => logReadFailure(error));
     return () => {
       live = false;
     };
   }, []);
-  return lists;
+
+  const asked = useRef(false);
+  useEffect(() => {
+    if (!listsRead || asked.current) return;
+    asked.current = true;
+    getServices()
+      .repos.history.deletedTemplates()
+      .then(setDeletedTemplates)
+      .catch((error: unknown) => logReadFailure(error));
+  }, [listsRead]);
+
+  return { templates, deletedTemplates };
 }
