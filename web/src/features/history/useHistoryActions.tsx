@@ -199,10 +199,11 @@ export function useHistoryActions(options: HistoryActionsOptions): HistoryAction
 
   return {
     previewId: preview?.id ?? null,
-    showPreview: (row) => void showPreview(row),
+    // Each reports its own failures, so the screens need not wait for them.
+    showPreview,
     openMenu,
-    reprint: (rows) => void reprint(rows),
-    savePdfFor: (rows) => void savePdfFor(rows),
+    reprint,
+    savePdfFor,
     askVoid,
     overlays,
   };
