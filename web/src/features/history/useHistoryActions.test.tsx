@@ -89,7 +89,9 @@ afterEach(() => {
 describe("reprinting", () => {
   it("records nothing until confirmed; two good of three: the draft printed, the other reprinted, one time", async () => {
     const before = await stored();
-    act(() => actions().reprint(rowsSync.current));
+    act(() => {
+      void actions().reprint(rowsSync.current);
+    });
     const dialog = await screen.findByRole("dialog", { name: "Reprint 3 cheques" });
     expect(within(dialog).getByText("Reprints use the layout saved with each cheque, even if the template changed since.")).toBeTruthy();
     expect(await stored()).toEqual(before);
@@ -112,8 +114,12 @@ describe("reprinting", () => {
   });
 
   it("opens nothing for void cheques only", async () => {
-    act(() => actions().reprint(rowsSync.void));
-    act(() => actions().savePdfFor(rowsSync.void));
+    act(() => {
+      void actions().reprint(rowsSync.void);
+    });
+    act(() => {
+      void actions().savePdfFor(rowsSync.void);
+    });
     await act(async () => undefined);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(host.exportPdf).not.toHaveBeenCalled();
@@ -131,7 +137,9 @@ describe("exporting a PDF again", () => {
   it("saves the layout in the recorded language under the given name, and changes no cheque", async () => {
     const before = await stored();
     const selection = await rows("d-void", "e-arabic", "a-draft");
-    act(() => actions().savePdfFor(selection));
+    act(() => {
+      void actions().savePdfFor(selection);
+    });
     await within(toasts()).findByText("PDF saved");
     const [jobs, fileName] = host.exportPdf.mock.calls[0]!;
     expect(fileName).toBe("Pay- March-.pdf");
@@ -149,7 +157,9 @@ describe("exporting a PDF again", () => {
   ])("%s", async (_name, outcome, shown) => {
     if (outcome instanceof Error) host.exportPdf.mockRejectedValue(outcome);
     else host.exportPdf.mockResolvedValue(outcome);
-    act(() => actions().savePdfFor(rowsSync.current));
+    act(() => {
+      void actions().savePdfFor(rowsSync.current);
+    });
     await waitFor(() => expect(host.exportPdf).toHaveBeenCalled());
     await act(async () => undefined);
     expect(within(toasts()).queryByText("PDF saved")).toBeNull();
@@ -164,7 +174,9 @@ describe("voiding", () => {
     ["a whole batch", "\u2068March\u2069", "Void these cheques?", "3 cheques in “\u2068March\u2069” will be marked void. Printed paper is not affected.", "Void 3 cheques"],
   ])("%s: counts and voids only the others", async (_name, name, title, body, confirm) => {
     const selection = await rows("d-void", "a-draft", "b-printed", "c-exported");
-    act(() => actions().askVoid(selection, name));
+    act(() => {
+      void actions().askVoid(selection, name);
+    });
     const dialog = await screen.findByRole("dialog", { name: title });
     expect(within(dialog).getByText(body)).toBeTruthy();
     fireEvent.click(within(dialog).getByRole("button", { name: confirm }));
@@ -175,10 +187,14 @@ describe("voiding", () => {
   });
 
   it("asks about one cheque in its own words, and not at all about a void one", async () => {
-    act(() => actions().askVoid(rowsSync.void));
+    act(() => {
+      void actions().askVoid(rowsSync.void);
+    });
     await act(async () => undefined);
     expect(screen.queryByRole("dialog")).toBeNull();
-    act(() => actions().askVoid(rowsSync.current.slice(0, 1)));
+    act(() => {
+      void actions().askVoid(rowsSync.current.slice(0, 1));
+    });
     const dialog = await screen.findByRole("dialog", { name: "Void this cheque?" });
     expect(within(dialog).getByText("The cheque stays in History, crossed out. Destroy the paper leaf too.")).toBeTruthy();
     fireEvent.click(within(dialog).getByRole("button", { name: "Cancel" }));
@@ -195,7 +211,9 @@ describe("voiding", () => {
       return setStatus(...args);
     };
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    act(() => actions().askVoid(rowsSync.current));
+    act(() => {
+      void actions().askVoid(rowsSync.current);
+    });
     fireEvent.click(await screen.findByRole("button", { name: "Void 3 cheques" }));
     expect((await within(toasts()).findByRole("alert")).textContent).toContain("database is locked");
     expect((await stored()).map((row) => row.status)).toEqual(["void", "printed", "exported_pdf", "void", "printed"]);
@@ -208,7 +226,9 @@ describe("voiding", () => {
 describe("the row menu and the preview", () => {
   it("offers only Show cheque for a void cheque", async () => {
     const anchor = document.body.appendChild(document.createElement("button"));
-    act(() => actions().openMenu(rowsSync.void[0]!, anchor));
+    act(() => {
+      void actions().openMenu(rowsSync.void[0]!, anchor);
+    });
     const items = await screen.findAllByRole("menuitem");
     expect(items.map((item) => [item.textContent, item.getAttribute("aria-disabled") === "true"])).toEqual([
       ["Reprint", true],
@@ -220,7 +240,9 @@ describe("the row menu and the preview", () => {
 
   it("shows a cheque's facts in a drawer, and Reprint from it opens the print dialog at once", async () => {
     const [row] = await rows("e-arabic");
-    act(() => actions().showPreview(row!));
+    act(() => {
+      void actions().showPreview(row!);
+    });
     const drawer = await screen.findByRole("dialog", { name: "سارة" });
     expect(actions().previewId).toBe("e-arabic");
     expect(within(drawer).getByText("10/03/2024")).toBeTruthy();
