@@ -8,7 +8,7 @@ import { profileLabel } from "../../app/print";
 import { useChequeRender } from "../../app/render";
 import { Badge, Button, Drawer, KeyValueList, Spinner, type KeyValueItem } from "../../app/ui";
 import { isLive } from "./actionWrites";
-import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./screenFormats";
+import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./formats";
 
 export interface ChequePreviewDrawerProps {
   record: ChequeRecord | null;

@@ -5,7 +5,7 @@ import type { HistoryEntry } from "../../app/data/repos/history";
 import { Button, Menu } from "../../app/ui";
 import { liveRows } from "./actionWrites";
 import { useHistoryExport } from "./useHistoryExport";
-import type { HistoryActionsResult } from "./useHistoryActions";
+import type { HistoryActions } from "./historyActions";
 
 type Rows = readonly HistoryEntry[];
 
@@ -29,7 +29,7 @@ export function ExportExcelButton({ disabled, load, name }: ExportExcelButtonPro
 
 export interface SelectionActionsProps {
   selected: Rows;
-  actions: HistoryActionsResult;
+  actions: HistoryActions;
 }
 
 /** Export PDF and Reprint for the selected single cheques. */
@@ -57,7 +57,7 @@ export interface BatchActionsProps {
   liveCount: number;
   /** The batch's title, isolated, named when the whole batch is voided. */
   title: string;
-  actions: HistoryActionsResult;
+  actions: HistoryActions;
 }
 
 /** The batch header's PDF, reprint and void actions, on the selection or else the whole batch. */

@@ -10,7 +10,7 @@ import type { ChequeJob } from "../../app/model/cheque";
 import { newField } from "../../app/model/fields";
 import { ToastProvider } from "../../app/ui";
 import { renderWithI18n } from "../../app/ui/testing/renderWithI18n";
-import type { HistoryActionsResult } from "./useHistoryActions";
+import type { HistoryActions } from "./historyActions";
 
 const host = vi.hoisted(() => ({
   print: vi.fn<(jobs: readonly ChequeJob[], profile: unknown, options: unknown) => Promise<void>>(),
@@ -41,13 +41,13 @@ vi.mock("../../app/render/fonts", async (importOriginal) => ({
 const { useHistoryActions } = await import("./useHistoryActions");
 
 const onChanged = vi.fn();
-const hook: { current: HistoryActionsResult | null } = { current: null };
+const hook: { current: HistoryActions | null } = { current: null };
 function Probe() {
   hook.current = useHistoryActions({ onChanged, pdfName: "Pay: March?" });
   return <>{hook.current.overlays}</>;
 }
 
-const actions = () => hook.current as HistoryActionsResult;
+const actions = () => hook.current as HistoryActions;
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
 const toasts = () => document.querySelector<HTMLElement>("[data-toast-stack]")!;
 

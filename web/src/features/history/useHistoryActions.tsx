@@ -2,7 +2,7 @@
  * The history's cheque actions: preview, reprint, PDF export and void. Each works on the records
  * read fresh for it, with the layout stored with every cheque; each change ends in `onChanged`.
  */
-import { useCallback, useRef, useState, type ReactNode } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ChequeRecord } from "../../app/data/repos/cheques";
 import type { HistoryEntry } from "../../app/data/repos/history";
@@ -16,25 +16,9 @@ import { PrintDialog, type PrintPart } from "@/features/print";
 import { isLive, liveRows, recordJobs, recordReprint, voidRows } from "./actionWrites";
 import { ChequePreviewDrawer } from "./ChequePreviewDrawer";
 import { historyEntryFromRecord, loadHistoryRecords } from "./historyRecords";
-import { formatHistoryAmount, formatHistoryDate } from "./screenFormats";
+import { formatHistoryAmount, formatHistoryDate } from "./formats";
+import type { HistoryActions, HistoryActionsOptions } from "./historyActions";
 import { VoidChequesDialog, type VoidRequest } from "./VoidChequesDialog";
-
-export interface HistoryActionsOptions {
-  /** Called once after a change, so that the screen reloads. */
-  onChanged(): void;
-  /** The base of a PDF file's name. */
-  pdfName: string;
-}
-
-export interface HistoryActionsResult {
-  previewId: string | null;
-  showPreview(row: HistoryEntry): void;
-  openMenu(row: HistoryEntry, anchor: HTMLElement): void;
-  reprint(rows: readonly HistoryEntry[]): void;
-  savePdfFor(rows: readonly HistoryEntry[]): void;
-  askVoid(rows: readonly HistoryEntry[], name?: string): void;
-  overlays: ReactNode;
-}
 
 function loadRecords(rows: readonly Pick<HistoryEntry, "id">[]): Promise<ChequeRecord[]> {
   const { repos } = getServices();
@@ -45,7 +29,7 @@ function loadRecords(rows: readonly Pick<HistoryEntry, "id">[]): Promise<ChequeR
 export const reprintLabel = (record: ChequeRecord): string =>
   `${formatHistoryDate(record.values.date)} · ${record.values.payee} · ${formatHistoryAmount(record.values.amount)}`;
 
-export function useHistoryActions(options: HistoryActionsOptions): HistoryActionsResult {
+export function useHistoryActions(options: HistoryActionsOptions): HistoryActions {
   const { t } = useTranslation(["history", "common", "batch", "print"]);
   const toast = useToast();
   const printers = usePrinterProfiles();

@@ -8,7 +8,8 @@ import { useToast } from "../../app/ui";
 import { useLatest } from "../../app/ui/useLatest";
 import { saveHistoryWorkbook } from "./historyExport";
 import { buildHistoryWorkbook, WORKBOOK_COLUMNS } from "./historyWorkbook";
-import { batchTitle, useHistoryFormats } from "./screenFormats";
+import { batchTitle } from "./batchCard";
+import { useHistoryFormats } from "./formats";
 
 export interface HistoryExport {
   exporting: boolean;
