@@ -20,7 +20,8 @@ export interface VoidChequesDialogProps {
 export function voidDialogTexts(t: (key: string, values?: Record<string, unknown>) => string, request: VoidRequest) {
   const count = liveRows(request.rows).length;
   if (request.rows.length <= 1) return { title: t("voidTitle"), body: t("voidBody"), confirm: t("actions.voidCheque") };
-  const body = request.name ? t("voidBatchBody", { count, name: request.name }) : t("voidManyBody", { count });
+  // The batch's name keeps its own direction inside the sentence.
+  const body = request.name ? t("voidBatchBody", { count, name: `\u2068${request.name}\u2069` }) : t("voidManyBody", { count });
   return { title: t("voidManyTitle"), body, confirm: t("actions.voidCount", { count }) };
 }
 

@@ -171,7 +171,7 @@ describe("exporting a PDF again", () => {
 describe("voiding", () => {
   it.each([
     ["a selection holding a void cheque", undefined, "Void these cheques?", "3 cheques will be marked void. They stay in History, crossed out. Destroy the paper leaves too.", "Void 3 cheques"],
-    ["a whole batch", "\u2068March\u2069", "Void these cheques?", "3 cheques in “\u2068March\u2069” will be marked void. Printed paper is not affected.", "Void 3 cheques"],
+    ["a whole batch", "March", "Void these cheques?", "3 cheques in “\u2068March\u2069” will be marked void. Printed paper is not affected.", "Void 3 cheques"],
   ])("%s: counts and voids only the others", async (_name, name, title, body, confirm) => {
     const selection = await rows("d-void", "a-draft", "b-printed", "c-exported");
     act(() => {
