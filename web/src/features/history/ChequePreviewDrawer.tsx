@@ -50,18 +50,18 @@ function PreviewBody({ record }: { record: ChequeRecord }) {
   const done = doneTime(record);
   const { instalment } = record.values;
   const facts: KeyValueItem[] = [
-    { id: "date", label: t("columns.date"), value: formatHistoryDate(record.values.date), mono: true, dir: "ltr" },
-    { id: "amount", label: t("columns.amount"), value: formatHistoryAmount(record.values.amount), dir: "ltr" },
-    { id: "template", label: t("columns.template"), value: record.snapshot.name, dir: "auto" },
+    { id: "date", label: t("columns.date"), value: <bdi dir="ltr">{formatHistoryDate(record.values.date)}</bdi>, mono: true },
+    { id: "amount", label: t("columns.amount"), value: <bdi dir="ltr">{formatHistoryAmount(record.values.amount)}</bdi> },
+    { id: "template", label: t("columns.template"), value: <bdi>{record.snapshot.name}</bdi> },
     { id: "status", label: t("columns.status"), value: <Badge tone={statusTone[record.status]}>{t(`status.${record.status}`)}</Badge> },
   ];
   if (done) facts.push({ id: "doneAt", label: t("columns.doneAt"), value: formats.dateTime(done) });
-  if (record.printerName) facts.push({ id: "printer", label: t("columns.printer"), value: profileLabel(record.printerName, (key) => t(key)), dir: "auto" });
+  if (record.printerName) facts.push({ id: "printer", label: t("columns.printer"), value: <bdi>{profileLabel(record.printerName, (key) => t(key))}</bdi> });
   if (record.language) facts.push({ id: "language", label: t("columns.language"), value: t(`common:languages.${record.language}`) });
   if (record.outputPath) {
-    facts.push({ id: "file", label: t("columns.file"), value: <span className="break-all">{record.outputPath}</span>, mono: true, dir: "ltr" });
+    facts.push({ id: "file", label: t("columns.file"), value: <bdi dir="ltr" className="break-all">{record.outputPath}</bdi>, mono: true });
   }
-  if (instalment) facts.push({ id: "instalment", label: t("columns.instalment"), value: `${instalment.n} / ${instalment.total}`, dir: "ltr" });
+  if (instalment) facts.push({ id: "instalment", label: t("columns.instalment"), value: <bdi dir="ltr">{`${instalment.n} / ${instalment.total}`}</bdi> });
 
   return (
     <div className="flex flex-col gap-4" data-cheque-preview={record.id}>

@@ -38,10 +38,10 @@ export function SelectionActions({ selected, actions }: SelectionActionsProps) {
   const live = liveRows(selected).length;
   return (
     <>
-      <Button size="sm" variant="secondary" icon={FileDown} disabled={live === 0} onClick={() => actions.savePdfFor(selected)}>
+      <Button variant="secondary" icon={FileDown} disabled={live === 0} onClick={() => actions.savePdfFor(selected)}>
         {t("actions.exportPdf")}
       </Button>
-      <Button size="sm" variant="secondary" icon={Printer} disabled={live === 0} onClick={() => actions.reprint(selected)}>
+      <Button variant="secondary" icon={Printer} disabled={live === 0} onClick={() => actions.reprint(selected)}>
         {t("actions.reprintCount", { count: live })}
       </Button>
     </>

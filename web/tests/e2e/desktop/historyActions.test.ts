@@ -4,10 +4,9 @@
 // menu, the selection saved again as a PDF and the list as an Excel workbook through the
 // save-dialog seam, the workbook read back by openpyxl.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DbClient, SqlParam } from "@/app/data/dbClient";
 import { createRepos } from "@/app/data/repos";
@@ -17,9 +16,9 @@ import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import historyEn from "@/features/history/i18n/en.json";
+import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
 const template = withTemplateLanguage(
@@ -36,8 +35,7 @@ const template = withTemplateLanguage(
 const IDS = { draft: "tq-e2e-h-draft", printedA: "tq-e2e-h-printed-a", printedB: "tq-e2e-h-printed-b", exported: "tq-e2e-h-export" };
 
 let work = "";
-let cups = "";
-let jobs = "";
+let cups: PrivateCups | null = null;
 let dialogAnswer = "";
 let database = "";
 let session: DesktopSession | null = null;
@@ -105,8 +103,6 @@ function cheques(): ChequeRow[] {
 }
 const row = (id: string) => cheques().find((cheque) => cheque.id === id);
 
-const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
-
 async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 20_000): Promise<T> {
   const deadline = Date.now() + limitMs;
   for (;;) {
@@ -117,7 +113,7 @@ async function until<T>(what: string, read: () => T, done: (value: T) => boolean
   }
 }
 
-const pdfPageCount = (file: string) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync("pdfinfo", [file], { encoding: "utf8" }))?.[1]);
+const pdfPageCount = (file: string) => pdfPages(file).pages;
 
 const app = () => session as DesktopSession;
 const ENTER = "\uE007";
@@ -164,13 +160,10 @@ async function select(...ids: string[]): Promise<void> {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-history-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  jobs = vars.TQ_CUPS_JOBS ?? "";
+  cups = startPrivateCups(join(work, "cups"));
   dialogAnswer = join(work, "save-answer.txt");
   writeFileSync(dialogAnswer, "");
-  const env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(cups, "home"), TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer, TZ: "Africa/Cairo" };
+  const env = { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer, TZ: "Africa/Cairo" };
 
   const first = await launchDesktop({ env });
   await first.waitForStderr(READY);
@@ -186,7 +179,7 @@ afterAll(async () => {
   try {
     await session?.dispose();
   } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
+    cups?.stop();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });
@@ -202,10 +195,9 @@ describe("the history's actions", () => {
     // Nothing is written before the user says how many came out right.
     expect(cheques()).toEqual(before);
 
-    const known = new Set(savedJobs());
+    const known = new Set(cups!.savedJobs());
     await focusAndPress("[data-print-primary]");
-    const [job] = await until("a job on Q", () => savedJobs().filter((name) => !known.has(name)), (names) => names.length > 0, 30_000);
-    expect(pdfPageCount(join(jobs, job as string))).toBe(3);
+    expect(pdfPageCount(await cups!.waitForNewJob(known))).toBe(3);
 
     await press(batchEn.printDialog.someFailed);
     await chooseOption("#pj-good", "2");
