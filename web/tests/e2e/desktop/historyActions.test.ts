@@ -213,7 +213,8 @@ describe("the history's actions", () => {
     await focusAndPress(`tr[data-row-id="${IDS.exported}"] button[aria-label="${historyEn.actions.rowMenu}"]`);
     await press(historyEn.actions.voidCheque);
     await waitInPage(`document.querySelector("[role=dialog]")?.textContent.includes(${JSON.stringify(historyEn.voidBody)})`);
-    await press(historyEn.actions.voidCheque);
+    expect(await app().execute<string>('return document.querySelector("[data-void-confirm]").textContent')).toBe(historyEn.actions.voidCheque);
+    await focusAndPress("[data-void-confirm]");
     await until("the void", () => row(IDS.exported)?.status, (status) => status === "void");
     await waitInPage(`document.querySelector('tr[data-row-id="${IDS.exported}"] .line-through')`);
     expect(row(IDS.exported)?.output_path).toBe("/home/user/شيكات/old.pdf");
@@ -253,7 +254,8 @@ print(json.dumps({"title": sheet.title, "rows": rows, "formats": formats}))
     expect(read.title).toBe("Cheques");
     expect(read.rows[0]).toEqual(["Date", "Payee", "Amount", "Template", "Batch", "Status", "Printed / exported", "Printer", "Instalment", "Language", "File"]);
     const byPayee = new Map(read.rows.slice(1).map((cells) => [cells[1], cells]));
-    expect(byPayee.get("شركة النور")).toEqual(["2026-03-10T00:00:00", "شركة النور", 1234.5, "TQ history e2e", null, "Void", expect.any(String), null, null, "العربية", "/home/user/شيكات/old.pdf"]);
+    // Exported at 09:00 UTC: the workbook keeps the time as the computer shows it, in Cairo 11:00.
+    expect(byPayee.get("شركة النور")).toEqual(["2026-03-10T00:00:00", "شركة النور", 1234.5, "TQ history e2e", null, "Void", "2026-03-01T11:00:00", null, null, "العربية", "/home/user/شيكات/old.pdf"]);
     expect(byPayee.get("00123")?.slice(0, 3)).toEqual(["2026-03-11T00:00:00", "00123", 20]);
     expect(byPayee.get("TQ Delta")?.[0]).toBeNull();
     expect(byPayee.get("TQ Delta")?.[8]).toBe("3/12");
