@@ -9,7 +9,7 @@ import { batchTitle } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
 import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readPages } from "./filters";
 import { chequeDateRange, formatHistoryAmount, useHistoryFormats } from "./formats";
-import type { HistoryActions } from "./historyActions";
+import { BatchActions, ExportExcelButton } from "./HistoryActionButtons";
 import { HistoryFilterForm } from "./HistoryFilterForm";
 import { HistorySearchBox } from "./HistorySearchBox";
 import { HistoryTable } from "./HistoryTable";
@@ -18,6 +18,7 @@ import { LoadMoreButton } from "./LoadMoreButton";
 import { ReadFailedBanner } from "./ReadFailedBanner";
 import { useHistoryFilters } from "./useHistoryFilters";
 import { useBatchLists } from "./useHistoryLists";
+import { useHistoryActions } from "./useHistoryActions";
 import { useHistoryTemplates } from "./useHistoryTemplates";
 
 export function HistoryBatchScreen() {
@@ -43,8 +44,9 @@ export function HistoryBatchScreen() {
   const lists = loaded?.data ?? null;
   const [selection, setSelection] = useState<string[]>([]);
   const [drawerOpen, setDrawerOpen] = useState(false);
-  // The cheque actions (preview, row menu, reprint, PDF, void) plug in here and raise `reload`.
-  const actions = undefined as HistoryActions | undefined;
+  const titled = lists?.shown ?? lists?.whole ?? null;
+  const plainTitle = titled ? batchTitle(t, formats.day, titled) : "";
+  const actions = useHistoryActions({ onChanged: reload, pdfName: plainTitle || t("sheetName") });
 
   // Selected cheques the new filters hide must not be acted on unseen.
   useEffect(() => setSelection([]), [queryKey, batchId]);
@@ -102,10 +104,25 @@ export function HistoryBatchScreen() {
     ...(dates ? [{ label: t("detail.chequeDates"), value: dates }] : []),
   ];
   const canLoadMore = pages < MAX_HISTORY_PAGES && lists.rows.length < lists.summary.count;
+  const chosen = new Set(selection);
+  const selectedRows = lists.rows.filter((row) => chosen.has(row.id));
+  // Every cheque of the batch that the filters let through, oldest first.
+  const loadAll = () => getServices().repos.history.listAll({ ...query, scope: { batchId } }, "oldest");
+  const title = batchTitle(t, formats.day, batch, true);
+  const headerActions = (
+    <>
+      <ExportExcelButton
+        disabled={lists.summary.count === 0}
+        load={async () => (selectedRows.length > 0 ? selectedRows : loadAll())}
+        name={plainTitle || t("sheetName")}
+      />
+      <BatchActions selected={selectedRows} loadAll={loadAll} liveCount={lists.summary.count - lists.summary.statusCounts.void} title={title} actions={actions} />
+    </>
+  );
 
   return (
     <div className="flex min-w-0 flex-col gap-4 px-6 py-5" data-history-batch="">
-      <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={batchTitle(t, formats.day, batch, true)} facts={facts} />
+      <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={title} facts={facts} actions={headerActions} />
       {banner}
       <div className="flex flex-wrap items-center gap-3">
         <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />
@@ -144,7 +161,7 @@ export function HistoryBatchScreen() {
           idPrefix="history-batch-filter"
         />
       </Drawer>
-      {actions?.overlays}
+      {actions.overlays}
     </div>
   );
 }

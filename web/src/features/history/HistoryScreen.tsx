@@ -12,7 +12,7 @@ import { batchCardData } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
 import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readPages, readTab, type HistoryTab } from "./filters";
 import { formatHistoryCount, useHistoryFormats } from "./formats";
-import type { HistoryActions } from "./historyActions";
+import { ExportExcelButton, SelectionActions } from "./HistoryActionButtons";
 import { HistoryFilterForm } from "./HistoryFilterForm";
 import { HistorySearchBox } from "./HistorySearchBox";
 import { HistoryTable } from "./HistoryTable";
@@ -21,6 +21,7 @@ import { LoadMoreButton } from "./LoadMoreButton";
 import { ReadFailedBanner } from "./ReadFailedBanner";
 import { useHistoryFilters } from "./useHistoryFilters";
 import { useHistoryLists } from "./useHistoryLists";
+import { useHistoryActions } from "./useHistoryActions";
 import { useHistoryTemplates } from "./useHistoryTemplates";
 
 export function HistoryScreen() {
@@ -48,8 +49,7 @@ export function HistoryScreen() {
   const images = useBankImages(templates);
   const [selection, setSelection] = useState<string[]>([]);
   const [drawerOpen, setDrawerOpen] = useState(false);
-  // The cheque actions (preview, row menu, reprint, PDF, void) plug in here and raise `reload`.
-  const actions = undefined as HistoryActions | undefined;
+  const actions = useHistoryActions({ onChanged: reload, pdfName: t("sheetName") });
 
   useEffect(() => setSelection([]), [queryKey, tab]);
 
@@ -124,6 +124,11 @@ export function HistoryScreen() {
   const cheques = lists.batched.count + lists.single.count;
   const summary = tab === "batches" ? lists.batched : lists.single;
   const wide = size === "wide";
+  const chosen = new Set(selection);
+  const selectedRows = tab === "single" ? lists.cheques.filter((row) => chosen.has(row.id)) : [];
+  // The selected cheques, else every cheque of the tab that the filters let through, newest first.
+  const exportRows = async () =>
+    selectedRows.length > 0 ? selectedRows : getServices().repos.history.listAll({ ...query, scope: tab === "batches" ? "batched" : "single" });
   const canLoadMore =
     pages < MAX_HISTORY_PAGES && (tab === "batches" ? lists.batches.length < lists.batched.batches : lists.cheques.length < lists.single.count);
 
@@ -169,6 +174,7 @@ export function HistoryScreen() {
           batches: t("batchCount", { count: lists.batched.batches }),
           cheques: t("chequeCount", { count: cheques }),
         })}
+        actions={<ExportExcelButton disabled={summary.count === 0} load={exportRows} name={t("sheetName")} />}
       />
       {banner}
       <Tabs<HistoryTab>
@@ -190,6 +196,7 @@ export function HistoryScreen() {
           <div className="flex flex-wrap items-center gap-3">
             {!wide && <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />}
             <HistorySearchBox value={filters.search} onCommit={(search) => history.set({ search })} onDraft={(search) => history.draft({ search })} />
+            {selectedRows.length > 0 && <SelectionActions selected={selectedRows} actions={actions} />}
             <div className="ms-auto">
               <HistoryTotalsLine summary={summary} {...(tab === "single" && { shown: lists.cheques.length })} />
             </div>
@@ -203,7 +210,7 @@ export function HistoryScreen() {
           {form("history-drawer")}
         </Drawer>
       )}
-      {actions?.overlays}
+      {actions.overlays}
     </div>
   );
 }
