@@ -22,6 +22,9 @@ describe("the history screens of the app", () => {
     data = await historyDatabase();
     app = await openApp("/no-app-here");
     page = app.page;
+    // Screens swap without their slide: under a heavy load a leaving screen's exit was once seen
+    // never to end, holding the next screen back (the frame's, not the history's; reported).
+    await page.emulateMedia({ reducedMotion: "reduce" });
     await storeDatabaseImage(page, app.origin, data.bytes);
   });
   afterAll(async () => {
@@ -33,7 +36,12 @@ describe("the history screens of the app", () => {
   /** Opens an address of the app and waits for the screen to have loaded. */
   async function open(path: string, ready: string) {
     await page.goto(`${app.origin}/#${path}`);
-    await page.waitForSelector(ready, { timeout: 30_000 });
+    try {
+      await page.waitForSelector(ready, { timeout: 30_000 });
+    } catch (error) {
+      const shown = await page.evaluate(() => `${location.href}\n${document.body.innerText.slice(0, 600)}`);
+      throw new Error(`${String(error)}\nThe page showed: ${shown}\nConsole: ${app.console.slice(-10).join("\n")}`);
+    }
   }
 
   async function useLanguage(lang: "en" | "ar") {
@@ -174,7 +182,10 @@ describe("the history screens when the history cannot be read", () => {
     await page.getByRole("searchbox").focus();
     await page.keyboard.type("Payee 2");
     await page.getByText(text.failed).waitFor();
-    expect(harness.console.slice(logged).filter((line) => line.startsWith("[error]"))).toEqual(["[error] history: could not read the history: disk I/O error"]);
+    // A slow typist commits the search more than once: every failed load says the same.
+    const errors = harness.console.slice(logged).filter((line) => line.startsWith("[error]"));
+    expect(errors.length).toBeGreaterThan(0);
+    expect(new Set(errors)).toEqual(new Set(["[error] history: could not read the history: disk I/O error"]));
     expect(await page.locator("tr[data-row-id]").count()).toBe(3);
 
     await page.evaluate(() => window.tqHistory!.failReads(false));
