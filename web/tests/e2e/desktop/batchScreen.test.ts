@@ -240,9 +240,10 @@ describe("a batch from a spreadsheet", () => {
     const target = join(work, "batch.pdf");
     writeFileSync(saveAnswer, target + "\n");
     await choosePrinter("__pdf__");
-    // What the screen showed when the save was asked for, to tell a wrong count from a wrong file.
+    // What the screen showed when the save was asked for, to tell a wrong count from a wrong file,
+    // and whether the fonts its widths were measured with were in.
     const shown = await app().execute<string>(
-      `return (${inDialog("[role=dialog] h2")}?.textContent ?? "") + " | row 4: " + (document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent ?? "")`,
+      `return (${inDialog("[role=dialog] h2")}?.textContent ?? "") + " | row 4: " + (document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent ?? "") + " | fonts: " + document.fonts.status + ", " + [...document.fonts].filter((f) => f.status === "loaded").length + " faces loaded"`,
     );
     await press(batchEn.printDialog.savePdf);
     await until("the PDF", () => existsSync(target), Boolean);
