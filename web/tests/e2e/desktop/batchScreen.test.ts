@@ -94,8 +94,15 @@ function waitInPage<T>(expression: string, limitMs = 30_000): Promise<T> {
 const ENTER = "\uE007";
 const SPACE = "\uE00D";
 
+/**
+ * The open dialog's backdrop. A closing dialog stays in the page, inert, until its exit animation
+ * ends, with the same ids as the next one: queries aimed at a dialog must not land on it.
+ */
+const LIVE = "[data-overlay-backdrop]:not([inert])";
+const inDialog = (selector: string) => `document.querySelector(${JSON.stringify(`${LIVE} ${selector}`)})`;
+
 const buttonNamed = (label: string, prefix = false) =>
-  `[...document.querySelectorAll("button")].find((b) => !b.disabled && (${prefix} ? b.textContent.trim().startsWith(${JSON.stringify(label)}) : b.textContent.trim() === ${JSON.stringify(label)}))`;
+  `[...document.querySelectorAll("button")].find((b) => !b.disabled && !b.closest("[inert]") && (${prefix} ? b.textContent.trim().startsWith(${JSON.stringify(label)}) : b.textContent.trim() === ${JSON.stringify(label)}))`;
 
 /** Presses, by keyboard, the enabled button whose text is `label` (or starts with it). */
 async function press(label: string, prefix = false): Promise<void> {
@@ -110,7 +117,7 @@ async function press(label: string, prefix = false): Promise<void> {
  * would hand each option on the way to this select.
  */
 async function chooseByKeyboard(selector: string, label: string): Promise<void> {
-  const select = `document.querySelector(${JSON.stringify(selector)})`;
+  const select = `[...document.querySelectorAll(${JSON.stringify(selector)})].find((s) => !s.closest("[inert]"))`;
   await waitInPage(select);
   await app().execute(`${select}.focus()`);
   for (let presses = 0; (await app().execute<string>(`return ${select}.selectedOptions[0]?.textContent ?? ""`)) !== label; presses++) {
@@ -142,23 +149,23 @@ async function pickSheet(): Promise<void> {
 /** Opens Print all and chooses the printer profile or the PDF, and whether to pause. */
 async function openPrintAll(): Promise<void> {
   await press("Print all", true);
-  await waitInPage('document.querySelector("#pj-printer")');
+  await waitInPage(inDialog("#pj-printer"));
   await choosePrinter("Default");
-  const queues = await waitInPage<string>('[...(document.querySelector("#pj-system-printer")?.options ?? [])].map((o) => o.value).join(" ")').catch(explainDialog);
+  const queues = await waitInPage<string>(`[...(${inDialog("#pj-system-printer")}?.options ?? [])].map((o) => o.value).join(" ")`).catch(explainDialog);
   expect(queues.split(" ")).toContain("Q");
 }
 
 /** Fails with what the print dialog showed, for a wait on it that ran out. */
 async function explainDialog(error: unknown): Promise<never> {
   const dialog = await app().execute<string>(
-    'const s = document.querySelector("#pj-system-printer"); return (document.querySelector("[role=dialog]")?.innerText ?? "no dialog") + " | system printer: " + (s ? s.value + " of " + s.options.length : "none");',
+    `const s = ${inDialog("#pj-system-printer")}; return (${inDialog("[role=dialog]")}?.innerText ?? "no open dialog") + " | system printer: " + (s ? s.value + " of " + s.options.length : "none");`,
   );
   throw new Error(`${String(error)}\n${dialog}\n${app().stderr().slice(-2000)}`);
 }
 
 /** The print dialog's own Print (or Print anyway) once it can be pressed. */
 async function pressPrimary(): Promise<void> {
-  const primary = 'document.querySelector("[data-print-primary]:not(:disabled)")';
+  const primary = inDialog("[data-print-primary]:not(:disabled)");
   await waitInPage(primary).catch(explainDialog);
   await waitInPage(`(${primary}.focus(), document.activeElement === ${primary})`);
   await app().pressKeys(ENTER);
@@ -167,7 +174,7 @@ async function pressPrimary(): Promise<void> {
 /** The print dialog's printer: a profile's name, or the PDF choice. */
 async function choosePrinter(value: string): Promise<void> {
   await app().execute(
-    `const select = document.querySelector("#pj-printer");
+    `const select = ${inDialog("#pj-printer")};
      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[0]);
      select.dispatchEvent(new Event("change", { bubbles: true }));`,
     value,
@@ -176,7 +183,7 @@ async function choosePrinter(value: string): Promise<void> {
 
 async function setPause(on: boolean): Promise<void> {
   const label = batchEn.print.pause;
-  const box = `[...document.querySelectorAll("label")].find((l) => l.textContent.includes(${JSON.stringify(label)}))?.querySelector("input")`;
+  const box = `[...document.querySelectorAll("label")].find((l) => !l.closest("[inert]") && l.textContent.includes(${JSON.stringify(label)}))?.querySelector("input")`;
   await waitInPage(box);
   if ((await app().execute<boolean>(`return ${box}.checked`)) === on) return;
   await app().execute(`${box}.focus()`);
@@ -233,9 +240,10 @@ describe("a batch from a spreadsheet", () => {
     const target = join(work, "batch.pdf");
     writeFileSync(saveAnswer, target + "\n");
     await choosePrinter("__pdf__");
-    // What the screen showed when the save was asked for, to tell a wrong count from a wrong file.
+    // What the screen showed when the save was asked for, to tell a wrong count from a wrong file,
+    // and whether the fonts its widths were measured with were in.
     const shown = await app().execute<string>(
-      'return (document.querySelector("[role=dialog] h2")?.textContent ?? "") + " | row 4: " + (document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent ?? "")',
+      `return (${inDialog("[role=dialog] h2")}?.textContent ?? "") + " | row 4: " + (document.querySelector("[data-testid=batch-review] tbody tr:nth-child(4)")?.textContent ?? "") + " | fonts: " + document.fonts.status + ", " + [...document.fonts].filter((f) => f.status === "loaded").length + " faces loaded"`,
     );
     await press(batchEn.printDialog.savePdf);
     await until("the PDF", () => existsSync(target), Boolean);
@@ -247,6 +255,9 @@ describe("a batch from a spreadsheet", () => {
     expect(rows.every((row) => row.output_path === target)).toBe(true);
     expect(statusesOf(rows, 4)).toEqual([]);
     expect(savedJobs()).toEqual([]);
+    // The rows are stored before the export returns: the dialog, still busy, closes after them.
+    // Nobody can reach "Print all" behind it before then.
+    await waitInPage(`!document.querySelector(${JSON.stringify(LIVE)})`);
   });
 
   it("prints the first cheque alone, then the rest, and records only the cheques that came out right", async () => {
@@ -299,10 +310,10 @@ describe("a batch from a spreadsheet", () => {
 
     await openPrintAll();
     await setPause(false);
-    const start = "#batch-start-from";
-    await app().execute(`document.querySelector(arguments[0]).focus(); document.querySelector(arguments[0]).select();`, start);
+    const start = inDialog("#batch-start-from");
+    await app().execute(`const start = ${start}; start.focus(); start.select();`);
     await app().pressKeys("8");
-    await waitInPage(`document.querySelector(${JSON.stringify(start)}).value === "8"`);
+    await waitInPage(`${start}.value === "8"`);
     const before = new Set(savedJobs());
     await pressPrimary();
     expect(await nextJob(before)).toBe(3);
