@@ -1,10 +1,10 @@
-import { AnimatePresence, motion } from "framer-motion";
+import { AnimatePresence, motion, useIsPresent } from "framer-motion";
 import { useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import type { TourPlacement } from "@/app/tour";
 import { joinClasses, motionTransition, useMotionTokens } from "@/app/theme";
 import { Button } from "@/app/ui/Button";
 import { trapKeys, useFocusTrap } from "@/app/ui/focus";
-import { Portal, useReducedMotionTokens } from "@/app/ui/overlay";
+import { leavingProps, Portal, useReducedMotionTokens } from "@/app/ui/overlay";
 import { useLatest } from "@/app/ui/useLatest";
 import { useKeepFocus, useSpotlightRect } from "./coach";
 import { placeTourPopover, type PopoverPosition, type PopoverSide } from "./placeTourPopover";
@@ -57,8 +57,9 @@ function TourPopoverSurface({ anchor, placement, step, total, title, body, nextL
   const [viewport, setViewport] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
   const latestSkip = useLatest(onSkip);
 
-  useFocusTrap(bubble, true);
-  useKeepFocus(bubble, primary, true, step);
+  const present = useIsPresent();
+  useFocusTrap(bubble, present);
+  useKeepFocus(bubble, primary, present, step);
 
   useEffect(() => {
     anchor?.scrollIntoView({ block: "nearest", inline: "nearest", behavior: reduced ? "auto" : "smooth" });
@@ -81,7 +82,12 @@ function TourPopoverSurface({ anchor, placement, step, total, title, body, nextL
   const from = position?.side ? slideFrom[position.side] : { x: 0, y: 0 };
 
   return (
-    <div className="fixed inset-0 z-60" data-coach-layer="" onKeyDown={(event) => trapKeys(event, bubble.current, () => latestSkip.current())}>
+    <div
+      className="fixed inset-0 z-60"
+      data-coach-layer=""
+      onKeyDown={(event) => trapKeys(event, bubble.current, () => latestSkip.current())}
+      {...leavingProps(!present)}
+    >
       {anchor && spotlight ? (
         <motion.div
           aria-hidden="true"

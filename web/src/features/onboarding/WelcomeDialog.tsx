@@ -1,11 +1,11 @@
-import { AnimatePresence, motion } from "framer-motion";
+import { AnimatePresence, motion, useIsPresent } from "framer-motion";
 import { useId, useRef } from "react";
 import { BrandMark } from "@/app/shell/BrandMark";
 import { APP_NAME } from "@/app/start/constants";
 import { motionTransition, useMotionTokens } from "@/app/theme";
 import { Button } from "@/app/ui/Button";
 import { trapKeys, useFocusTrap } from "@/app/ui/focus";
-import { Portal, useReducedMotionTokens } from "@/app/ui/overlay";
+import { leavingProps, Portal, useReducedMotionTokens } from "@/app/ui/overlay";
 
 export interface WelcomeDialogProps {
   open: boolean;
@@ -34,13 +34,15 @@ function WelcomeSurface({ title, body, primaryLabel, onPrimary, secondaryLabel, 
   const dialog = useRef<HTMLDivElement | null>(null);
   const titleId = useId();
   const bodyId = useId();
-  useFocusTrap(dialog, true);
+  const present = useIsPresent();
+  useFocusTrap(dialog, present);
 
   return (
     <div
       data-overlay-backdrop=""
       className="fixed inset-0 z-50 flex items-center justify-center p-4"
       onKeyDown={(event) => trapKeys(event, dialog.current, onSecondary)}
+      {...leavingProps(!present)}
     >
       <motion.div
         aria-hidden="true"

@@ -124,10 +124,10 @@ export interface TourAnchorState {
 
 /** The first element matching one of `selectors`, looked up again on every change of the page. */
 export function useTourAnchor(selectors: readonly string[] | null): TourAnchorState {
-  const [state, setState] = useState<TourAnchorState>({ anchor: null, settled: false });
   const key = selectors ? selectors.join("\n") : null;
+  const [state, setState] = useState<TourAnchorState & { key: string | null }>({ key: null, anchor: null, settled: false });
   useEffect(() => {
-    setState({ anchor: null, settled: false });
+    setState({ key, anchor: null, settled: false });
     if (key === null) return;
     const list = key.split("\n");
     let anchor: Element | null = null;
@@ -145,7 +145,7 @@ export function useTourAnchor(selectors: readonly string[] | null): TourAnchorSt
       last = rect;
       if (still >= 2) {
         settled = true;
-        setState({ anchor, settled: true });
+        setState({ key, anchor, settled: true });
         return;
       }
       frame = requestAnimationFrame(measure);
@@ -161,7 +161,7 @@ export function useTourAnchor(selectors: readonly string[] | null): TourAnchorSt
       settled = false;
       last = null;
       still = 0;
-      setState({ anchor, settled: false });
+      setState({ key, anchor, settled: false });
       if (frame !== null) cancelAnimationFrame(frame);
       frame = anchor ? requestAnimationFrame(measure) : null;
     };
@@ -172,7 +172,8 @@ export function useTourAnchor(selectors: readonly string[] | null): TourAnchorSt
       if (frame !== null) cancelAnimationFrame(frame);
     };
   }, [key]);
-  return state;
+  // Until the effect has looked, an earlier lookup's anchor does not count for new selectors.
+  return state.key === key ? { anchor: state.anchor, settled: state.settled } : { anchor: null, settled: false };
 }
 
 /** The spotlight around `anchor` (its rectangle grown by `margin`), kept up to date. */
