@@ -90,14 +90,15 @@ function TourPopoverSurface({ anchor, placement, step, total, title, body, nextL
     >
       {anchor && spotlight ? (
         <motion.div
+          key="spotlight"
           aria-hidden="true"
           data-coach-spotlight=""
           className="pointer-events-none absolute rounded-md ring-2 ring-accent shadow-[0_0_0_200vmax_rgb(var(--pw-scrim)/0.45)]"
           initial={false}
-          animate={{ left: spotlight.left, top: spotlight.top, width: spotlight.width, height: spotlight.height, transition: spotTransition }}
+          animate={{ opacity: 1, left: spotlight.left, top: spotlight.top, width: spotlight.width, height: spotlight.height, transition: spotTransition }}
         />
       ) : (
-        <motion.div aria-hidden="true" data-coach-dim="" className="pointer-events-none absolute inset-0 bg-scrim/45" initial={{ opacity: 0 }} animate={{ opacity: 1, transition: spotTransition }} />
+        <motion.div key="dim" aria-hidden="true" data-coach-dim="" className="pointer-events-none absolute inset-0 bg-scrim/45" initial={{ opacity: 0 }} animate={{ opacity: 1, transition: spotTransition }} />
       )}
       <motion.div
         ref={bubble}

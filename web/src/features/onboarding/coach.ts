@@ -3,7 +3,7 @@
  * finding an anchor once it stands still, ending a coach bubble whose page the user left, and
  * keeping focus on the bubble.
  */
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useLatest } from "@/app/ui/useLatest";
 import type { Box } from "./placeTourPopover";
 import { watchPage } from "./pageWatch";
@@ -179,7 +179,7 @@ export function useTourAnchor(selectors: readonly string[] | null): TourAnchorSt
 /** The spotlight around `anchor` (its rectangle grown by `margin`), kept up to date. */
 export function useSpotlightRect(anchor: Element | null, margin = 6): Box | null {
   const [box, setBox] = useState<Box | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!anchor) {
       setBox(null);
       return;
