@@ -30,6 +30,19 @@ export async function skipOnboarding(page: Page, origin: string): Promise<void> 
   await storeTemplates(page, origin, [], { onboarding: onboardingDone });
 }
 
+/**
+ * The same for the app served from the sources (the harness's Vite server), where every address
+ * starts the app: the flags are stored through the page's own preferences once it runs.
+ */
+export async function skipOnboardingInPage(page: Page): Promise<void> {
+  await page.evaluate(
+    `(async (flags) => {
+      const { uiSettingsStore } = await import("/src/app/prefs/store.ts");
+      uiSettingsStore.getState().update({ onboarding: flags });
+    })(${JSON.stringify(onboardingDone)})`,
+  );
+}
+
 export interface OpenAppOptions {
   /** "fresh": a new user's first start, welcome and all. Default: "skip". */
   onboarding?: "skip" | "fresh";
