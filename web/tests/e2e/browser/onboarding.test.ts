@@ -6,8 +6,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { createRepos } from "@/app/data/repos";
+import { insertCheque } from "@/app/data/repos/testing/fixtures";
+import { runMigrations } from "@/app/data/migrate";
+import { createSqlJsClient } from "@/app/data/sqlJsClient";
+import { loadTestEngine } from "@/app/data/testing/sqlJsEngine";
 import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
-import { storeTemplates } from "./support/storedTemplates";
+import { storeDatabaseImage, storeTemplates } from "./support/storedTemplates";
 
 const texts = {
   en: {
@@ -21,6 +26,9 @@ const texts = {
     progress0: "0 of 8 done",
     showMeTest: "Show me: Print a test on plain paper",
     dismissNotice: "Dismiss",
+    loading: "How to load a cheque",
+    loadingCaption: "Not sure which side faces up in “\u2068Default\u2069”? Print the alignment test once: it asks, and these drawings follow.",
+    finished: "Your first cheque is done — nice work.",
   },
   ar: {
     welcome: "مرحبًا بك في Tallyquill",
@@ -33,6 +41,9 @@ const texts = {
     progress0: "تم 0 من 8",
     showMeTest: "أرني: اطبع اختبارًا على ورق عادي",
     dismissNotice: "إخفاء",
+    loading: "كيف تضع الشيك في الطابعة",
+    loadingCaption: "لست متأكدًا أي وجه يكون للأعلى في «\u2068الافتراضية\u2069»؟ اطبع اختبار المحاذاة مرة واحدة: سيسألك، وتتبعه هذه الرسوم.",
+    finished: "أنجزت شيكك الأول — أحسنت.",
   },
 } as const;
 type Lang = keyof typeof texts;
@@ -88,6 +99,15 @@ async function tabTo(name: string) {
     if ((await focusedName()) === name) return;
   }
   throw new Error(`Tab never reached ${name}`);
+}
+
+/** Presses Tab until the focused element matches `selector`. */
+async function tabToElement(selector: string) {
+  for (let i = 0; i < 40; i += 1) {
+    await page.keyboard.press("Tab");
+    if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
+  }
+  throw new Error(`Tab never reached ${selector}`);
 }
 
 /** Waits for the bubble of stop `n` of `total`, placed and holding focus on its primary button. */
@@ -170,6 +190,13 @@ describe.each(["en", "ar"] as const)("a new user in %s", (lang) => {
     await twoFrames();
     expect(await present("[data-welcome]")).toBe(false);
     expect(await present(BUBBLE)).toBe(false);
+
+    // The loading help draws the default printer, whose face no alignment test has told yet.
+    await helpMenu(lang, t.loading);
+    await page.waitForSelector('[data-loading-help="unknown"]');
+    expect(await page.locator("[data-loading-help] > p").textContent()).toBe(t.loadingCaption);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("[data-loading-help]", { state: "detached" });
   });
 });
 
@@ -192,6 +219,44 @@ describe("when the welcome waits or stays away", () => {
     await page.waitForSelector(CARD);
     await twoFrames();
     expect(await present("[data-welcome]")).toBe(false);
+  });
+});
+
+describe("a first cheque printed", () => {
+  it.each(["en", "ar"] as const)("shows the card fully ticked, then thanks the user once on the next page (%s)", async (lang) => {
+    const db = createSqlJsClient(await loadTestEngine());
+    await runMigrations(db);
+    const repos = createRepos(db);
+    await repos.templates.save(
+      sampleTemplate({
+        fields: [newField("payee", { id: "payee" }), newField("amount_words", { id: "words" }), newField("amount_number", { id: "amount" }), newField("date", { id: "date" })],
+      }),
+    );
+    await repos.printerSetup.markTestPrinted("Default", "2026-03-01T09:00:00.000Z");
+    await repos.printerSetup.markCorrectionsSaved("Default", "2026-03-01T09:05:00.000Z");
+    await insertCheque(db, { id: "c1", status: "printed", printedAt: "2026-03-01T09:10:00.000Z", createdAt: "2026-03-01T09:10:00.000Z" });
+    await repos.settings.set("onboarding", welcomeDone);
+    const image = db.exportBytes();
+
+    const server = await serveStatic(DIST);
+    servers.push(server);
+    await page.setViewportSize({ width: 1300, height: 800 });
+    await storeDatabaseImage(page, server.origin, image);
+    await page.evaluate((language) => localStorage.setItem("tallyquill.ui", JSON.stringify({ language })), lang);
+    await page.goto(`${server.origin}/`);
+    await page.waitForSelector(CARD);
+    expect(await page.locator(`${CARD} [role=progressbar]`).getAttribute("aria-valuenow")).toBe("8");
+    expect(await present(`${CARD} [data-show-me]`)).toBe(false);
+
+    await page.evaluate(() => (location.hash = "#/history"));
+    await page.waitForSelector(`[data-toast]:has-text("${texts[lang].finished}")`);
+    expect(await present(CARD)).toBe(false);
+    await page.evaluate(() => (location.hash = "#/"));
+    await page.waitForSelector("[data-templates-screen]");
+    await page.reload();
+    await page.waitForSelector("[data-templates-screen]");
+    await twoFrames();
+    expect(await present(CARD)).toBe(false);
   });
 });
 
@@ -285,21 +350,31 @@ describe("the first-cheque card", () => {
     await page.waitForFunction(([selector, bottom]) => Math.abs(document.querySelector(selector)!.getBoundingClientRect().bottom - bottom) < 1, [CARD, viewport.height - 16] as const);
   });
 
-  it("collapses by itself over an element the page keeps clear", async () => {
-    await start("en", { settings: { onboarding: welcomeDone } });
-    await page.waitForSelector(`${CARD}:not([data-collapsed])`);
-    await page.evaluate(() => {
-      const keep = document.createElement("div");
-      keep.setAttribute("data-guide-keep-clear", "");
-      keep.style.cssText = "position:fixed;right:40px;bottom:40px;width:200px;height:60px";
-      document.querySelector("main")!.append(keep);
-    });
+  it("collapses by itself over the empty templates list, and stays open once expanded by hand", async () => {
+    await start("en", { width: 1100, settings: { onboarding: welcomeDone } });
     await page.waitForSelector(`${CARD}[data-collapsed]`);
+    const overlap = await page.evaluate((selector) => {
+      const card = document.querySelector(selector)!.getBoundingClientRect();
+      return [...document.querySelectorAll("[data-guide-keep-clear]")].some((element) => {
+        const box = element.getBoundingClientRect();
+        return Math.min(card.right, box.right) > Math.max(card.left, box.left) && Math.min(card.bottom, box.bottom) > Math.max(card.top, box.top);
+      });
+    }, CARD);
+    expect(overlap).toBe(false);
+    await tabToElement("[data-guide-toggle]");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(`${CARD}:not([data-collapsed]) [data-guide-step]`);
+    await twoFrames();
+    expect(await present(`${CARD}[data-collapsed]`)).toBe(false);
   });
 
   it("“Show me” on the test step opens the printers section, shows the feeding guide and points at the alignment test", async () => {
     await start("en", { settings: { onboarding: welcomeDone } });
     await page.waitForSelector(CARD);
+    if (await present(`${CARD}[data-collapsed]`)) {
+      await tabToElement("[data-guide-toggle]");
+      await page.keyboard.press("Enter");
+    }
     await tabTo(texts.en.showMeTest);
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => location.hash === "#/settings?section=printers");
