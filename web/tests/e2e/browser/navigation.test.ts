@@ -8,8 +8,8 @@ import { DIST, launchChromium, serveStatic, skipOnboarding, type ChromiumSession
 const READY = "[data-rail]";
 
 const texts = {
-  en: { rail: ["Templates", "Single cheque", "Batch", "History", "Settings"], editCrumbs: ["Templates", "Edit template"], notFound: "Page not found", printer: "Default", batchEmpty: "Create a template first." },
-  ar: { rail: ["القوالب", "شيك واحد", "دفعة", "السجل", "الإعدادات"], editCrumbs: ["القوالب", "تعديل القالب"], notFound: "الصفحة غير موجودة", printer: "الافتراضية", batchEmpty: "أنشئ قالبًا أولًا." },
+  en: { rail: ["Templates", "Single cheque", "Batch", "History", "Settings"], editCrumbs: ["Templates", "Edit template"], notFound: "Page not found", printer: "Default", batchEmpty: "Create a template first.", templatesEmpty: "No templates yet" },
+  ar: { rail: ["القوالب", "شيك واحد", "دفعة", "السجل", "الإعدادات"], editCrumbs: ["القوالب", "تعديل القالب"], notFound: "الصفحة غير موجودة", printer: "الافتراضية", batchEmpty: "أنشئ قالبًا أولًا.", templatesEmpty: "لا توجد قوالب بعد" },
 } as const;
 const railViews = ["templates", "fill", "batch", "history", "settings"];
 
@@ -140,12 +140,12 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
       ["templates", -ahead],
       ["batch", ahead],
     ]);
-    // A leaving screen keeps its own content until it is gone, never the next route's (the batch
-    // screen, with no template stored, shows its empty state).
+    // A leaving screen keeps its own content until it is gone, never the next route's (with no
+    // template stored, the templates list and the batch screen show their empty states).
     expect(await page.evaluate(() => (window as unknown as { __left: unknown[] }).__left)).toEqual([
-      ["templates", t.rail[0]],
+      ["templates", t.templatesEmpty],
       ["batch", t.batchEmpty],
-      ["templates", t.rail[0]],
+      ["templates", t.templatesEmpty],
     ]);
     const chevron = await open("/templates/new", "wizard").then(() =>
       page.locator("[data-crumb-chevron]").evaluate((icon) => getComputedStyle(icon).scale),
