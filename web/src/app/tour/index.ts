@@ -1,2 +1,0 @@
-export * from "./tourStore";
-export * from "./onboardingFlags";

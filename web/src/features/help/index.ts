@@ -1,3 +1,0 @@
-export { HelpMenu } from "./HelpMenu";
-export { LoadingHelpDialog, type LoadingHelpDialogProps } from "./LoadingHelpDialog";
-export { useHelpActions, type HelpActions } from "./useHelpActions";
