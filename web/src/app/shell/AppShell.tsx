@@ -14,7 +14,8 @@ import { AnimatedOutlet } from "./AnimatedOutlet";
 import { AppFrame } from "./AppFrame";
 import { BrandMark } from "./BrandMark";
 import { UpdateBanner } from "../../features/updates/UpdateBanner";
-import { HelpMenu, OnboardingHost } from "./laterFeatures";
+import { HelpMenu } from "../../features/help";
+import { OnboardingHost } from "../../features/onboarding";
 import { crumbsFor, isEditorPath, navItems, navModeFor, railModeFor, type NavKey } from "./navigation";
 import { NavButton } from "./NavButton";
 import { useWindowWidthClass } from "./useWindowWidthClass";
@@ -58,7 +59,7 @@ export function AppShell() {
       ))}
       {iconsOnly && (
         <div className="mt-auto flex justify-center pt-2">
-          <HelpMenu compact />
+          <HelpMenu />
         </div>
       )}
     </>

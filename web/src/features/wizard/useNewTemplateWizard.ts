@@ -4,6 +4,7 @@
  * screen makes the older steps stop without a word.
  */
 import { useEffect, useRef, useState } from "react";
+import { setTourWizardPicture } from "../../app/tour";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { addAsset, removeAsset } from "../../app/data/assetStore";
@@ -163,6 +164,9 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   /** The bank's name in the interface language (the typed one for "other"). */
   const bankLabel = !bank ? "" : isOther ? otherName.trim() : language === "ar" ? bank.nameAr : bank.nameEn;
   const hasPicture = picture !== null;
+  // The first-cheque guide counts a loaded picture as its first step; closing the wizard clears that.
+  useEffect(() => setTourWizardPicture(hasPicture), [hasPicture]);
+  useEffect(() => () => setTourWizardPicture(false), []);
   const anythingRuns = phase !== null || running !== null;
 
   const blockReason: BlockReason | null = wizardBlockReason({

@@ -3,7 +3,7 @@
 // slide in from, the printer label and the language switch, in English and Arabic.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
+import { DIST, launchChromium, serveStatic, skipOnboarding, type ChromiumSession, type StaticServer } from "./support";
 
 const READY = "[data-rail]";
 
@@ -43,6 +43,7 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1300, height: 760 });
+  await skipOnboarding(page, server.origin);
   await page.goto(server.origin + "/");
   await page.waitForSelector(READY);
 });

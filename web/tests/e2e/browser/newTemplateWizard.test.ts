@@ -7,7 +7,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { scanPng } from "../shared/scanFiles";
-import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
+import { DIST, launchChromium, serveStatic, skipOnboarding, type ChromiumSession, type StaticServer } from "./support";
 
 const texts = {
   en: {
@@ -57,6 +57,7 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1300, height: 900 });
+  await skipOnboarding(page, server.origin);
 });
 
 afterAll(async () => {

@@ -2,7 +2,7 @@
 // asks the page to print cheques (never the browser's own print of the screen), and the page's
 // context menu shows only where the user edits text.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
+import { DIST, launchChromium, serveStatic, skipOnboarding, type ChromiumSession, type StaticServer } from "./support";
 
 const READY = "[data-rail]";
 
@@ -45,6 +45,7 @@ describe.each(["en", "ar"])("in %s", (language) => {
     await browser.context.addInitScript({
       content: `if (!localStorage.getItem("tallyquill.ui")) localStorage.setItem("tallyquill.ui", JSON.stringify({ language: "${language}" }));`,
     });
+    await skipOnboarding(browser.page, server.origin);
     await browser.page.goto(server.origin + "/");
     await browser.page.waitForSelector(READY);
     expect(await browser.page.evaluate(() => document.documentElement.lang)).toBe(language);

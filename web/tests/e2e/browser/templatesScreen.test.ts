@@ -8,7 +8,7 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { updatedDate } from "@/features/templates/templatesModel";
-import { openHarness, type HarnessSession } from "./support";
+import { openHarness, skipOnboardingInPage, type HarnessSession } from "./support";
 
 const SHOTS = join(tmpdir(), "tq-templates-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -27,6 +27,7 @@ beforeAll(async () => {
   await page.setViewportSize({ width: 1300, height: 900 });
   await page.goto(`${session.origin}/`);
   await page.waitForSelector("[data-templates-screen]", { timeout: 60_000 });
+  await skipOnboardingInPage(page);
 });
 
 afterAll(async () => {

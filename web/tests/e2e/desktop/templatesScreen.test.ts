@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { scanPng } from "../shared/scanFiles";
+import { skipOnboarding } from "./support/onboarding";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -75,7 +76,8 @@ beforeAll(async () => {
   session = await launchDesktop({ env: { TALLYQUILL_TEST_OPEN_DIALOG: openAnswers, TALLYQUILL_TEST_SAVE_DIALOG: saveAnswers } });
   dataFolder = join(session.folder, "config", "com.tallyquill.app");
   await session.waitForStderr(READY);
-}, 60_000);
+  await skipOnboarding(session);
+}, 90_000);
 
 afterAll(async () => {
   await session?.dispose();

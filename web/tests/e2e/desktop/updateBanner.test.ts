@@ -14,6 +14,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { TEMPLATE_SCHEMA_VERSION } from "@/app/model/template";
 import ar from "@/features/updates/i18n/ar.json";
 import en from "@/features/updates/i18n/en.json";
+import { skipOnboarding } from "./support/onboarding";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const scripts = fileURLToPath(new URL("../../../../scripts/", import.meta.url));
@@ -127,6 +128,8 @@ async function start({ release = "good", nsis = true, folder, record = join(work
   });
   await session.waitForStderr(READY);
   await session.waitFor("return !!document.querySelector('[data-rail]')");
+  // Every start here is on a fresh data folder: the welcome would hold the keyboard.
+  await skipOnboarding(session);
   return session;
 }
 

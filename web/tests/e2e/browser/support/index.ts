@@ -2,6 +2,7 @@
 // free loopback port, opened in headless Debian Chromium. Suites build nothing themselves.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
 import { launchChromium, type ChromiumSession } from "./chromium";
 import { serveStatic, type StaticServer } from "./staticServer";
 
@@ -17,8 +18,38 @@ export interface AppSession extends ChromiumSession {
   origin: string;
 }
 
+/** The onboarding of a user who has been through the welcome, the tour and the guide. */
+export const onboardingDone = Object.freeze({ welcomeSeen: true, tourDone: true, guideDismissed: true, guideCollapsed: false, guideDone: true });
+
+/**
+ * Stores finished onboarding flags for the page at `origin`, before the app's first start there:
+ * suites about other screens start without the welcome, the tour and the guide in the way.
+ */
+export async function skipOnboarding(page: Page, origin: string): Promise<void> {
+  const { storeTemplates } = await import("./storedTemplates");
+  await storeTemplates(page, origin, [], { onboarding: onboardingDone });
+}
+
+/**
+ * The same for the app served from the sources (the harness's Vite server), where every address
+ * starts the app: the flags are stored through the page's own preferences once it runs.
+ */
+export async function skipOnboardingInPage(page: Page): Promise<void> {
+  await page.evaluate(
+    `(async (flags) => {
+      const { uiSettingsStore } = await import("/src/app/prefs/store.ts");
+      uiSettingsStore.getState().update({ onboarding: flags });
+    })(${JSON.stringify(onboardingDone)})`,
+  );
+}
+
+export interface OpenAppOptions {
+  /** "fresh": a new user's first start, welcome and all. Default: "skip". */
+  onboarding?: "skip" | "fresh";
+}
+
 /** Serves web/dist and opens its start page in a fresh Chromium. */
-export async function openApp(path = "/"): Promise<AppSession> {
+export async function openApp(path = "/", { onboarding = "skip" }: OpenAppOptions = {}): Promise<AppSession> {
   if (!existsSync(`${DIST}/index.html`)) throw new Error(`no web build at ${DIST}: run \`make web\` first`);
   const server: StaticServer = await serveStatic(DIST);
   let browser: ChromiumSession;
@@ -28,6 +59,7 @@ export async function openApp(path = "/"): Promise<AppSession> {
     await server.close();
     throw error;
   }
+  if (onboarding === "skip") await skipOnboarding(browser.page, server.origin);
   await browser.page.goto(server.origin + path);
   return {
     ...browser,

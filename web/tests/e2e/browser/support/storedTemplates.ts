@@ -3,25 +3,28 @@
 // its database (IndexedDB) before the app's first start on that origin.
 import type { Page } from "playwright-core";
 import { runMigrations } from "@/app/data/migrate";
+import { createSettingsRepo } from "@/app/data/repos/settings";
 import { createTemplatesRepo } from "@/app/data/repos/templates";
 import { createSqlJsClient } from "@/app/data/sqlJsClient";
 import { loadTestEngine } from "@/app/data/testing/sqlJsEngine";
 import type { Template } from "@/app/model/template";
 
-export async function databaseImage(templates: readonly Template[]): Promise<Uint8Array> {
+export async function databaseImage(templates: readonly Template[], settings: Readonly<Record<string, unknown>> = {}): Promise<Uint8Array> {
   const db = createSqlJsClient(await loadTestEngine());
   await runMigrations(db);
   const repo = createTemplatesRepo(db);
   for (const template of templates) await repo.save(template);
+  const settingsRepo = createSettingsRepo(db);
+  for (const [key, value] of Object.entries(settings)) await settingsRepo.set(key, value);
   return db.exportBytes();
 }
 
 /**
- * Stores the templates for the page at `origin`. Call it before the app has started on that origin
+ * Stores the templates (and settings rows) for the page at `origin`. Call it before the app has started on that origin
  * in this browser (the app would otherwise save its own image over this one).
  */
-export async function storeTemplates(page: Page, origin: string, templates: readonly Template[]): Promise<void> {
-  await storeDatabaseImage(page, origin, await databaseImage(templates));
+export async function storeTemplates(page: Page, origin: string, templates: readonly Template[], settings: Readonly<Record<string, unknown>> = {}): Promise<void> {
+  await storeDatabaseImage(page, origin, await databaseImage(templates, settings));
 }
 
 /**

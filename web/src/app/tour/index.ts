@@ -1,0 +1,2 @@
+export * from "./tourStore";
+export * from "./onboardingFlags";

@@ -1,0 +1,3 @@
+export { HelpMenu } from "./HelpMenu";
+export { LoadingHelpDialog, type LoadingHelpDialogProps } from "./LoadingHelpDialog";
+export { useHelpActions, type HelpActions } from "./useHelpActions";

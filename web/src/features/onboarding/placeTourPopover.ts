@@ -1,0 +1,83 @@
+/**
+ * Where a coach bubble goes: beside its spotlight on the asked side, or on the opposite side when
+ * only that one has room, kept inside the window, with its arrow pointing at the spotlight.
+ */
+import type { TourPlacement } from "@/app/tour";
+
+export interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+export type PopoverSide = "top" | "bottom" | "left" | "right";
+
+export interface PopoverRequest {
+  /** The anchor's rectangle grown by the spotlight margin; null when there is no anchor. */
+  spotlight: Box | null;
+  bubble: { width: number; height: number };
+  viewport: { width: number; height: number };
+  placement: TourPlacement;
+  dir: "ltr" | "rtl";
+}
+
+export interface PopoverPosition {
+  left: number;
+  top: number;
+  /** The side of the spotlight the bubble sits on; null when centred. */
+  side: PopoverSide | null;
+  /** Along the edge facing the anchor, from the bubble's left (above/below) or top (beside). */
+  arrow: number | null;
+}
+
+export const POPOVER_GAP = 12;
+export const WINDOW_MARGIN = 8;
+export const ARROW_END_MARGIN = 18;
+
+const opposite: Readonly<Record<PopoverSide, PopoverSide>> = { top: "bottom", bottom: "top", left: "right", right: "left" };
+
+function physicalSide(placement: TourPlacement, dir: "ltr" | "rtl"): PopoverSide {
+  if (placement === "start") return dir === "rtl" ? "right" : "left";
+  if (placement === "end") return dir === "rtl" ? "left" : "right";
+  return placement;
+}
+
+/** Keeps `value` within [min, max]; when the range is empty, `min` wins (the start stays visible). */
+const clamp = (value: number, min: number, max: number) => Math.max(min, Math.min(value, max));
+
+function fits(side: PopoverSide, spot: Box, bubble: PopoverRequest["bubble"], viewport: PopoverRequest["viewport"]): boolean {
+  switch (side) {
+    case "top":
+      return spot.top - POPOVER_GAP - bubble.height >= WINDOW_MARGIN;
+    case "bottom":
+      return spot.top + spot.height + POPOVER_GAP + bubble.height <= viewport.height - WINDOW_MARGIN;
+    case "left":
+      return spot.left - POPOVER_GAP - bubble.width >= WINDOW_MARGIN;
+    case "right":
+      return spot.left + spot.width + POPOVER_GAP + bubble.width <= viewport.width - WINDOW_MARGIN;
+  }
+}
+
+export function placeTourPopover({ spotlight, bubble, viewport, placement, dir }: PopoverRequest): PopoverPosition {
+  if (!spotlight) {
+    return { left: (viewport.width - bubble.width) / 2, top: (viewport.height - bubble.height) / 2, side: null, arrow: null };
+  }
+  const wanted = physicalSide(placement, dir);
+  const side = fits(wanted, spotlight, bubble, viewport) || !fits(opposite[wanted], spotlight, bubble, viewport) ? wanted : opposite[wanted];
+  const maxLeft = viewport.width - WINDOW_MARGIN - bubble.width;
+  const maxTop = viewport.height - WINDOW_MARGIN - bubble.height;
+  const centreX = spotlight.left + spotlight.width / 2;
+  const centreY = spotlight.top + spotlight.height / 2;
+
+  if (side === "top" || side === "bottom") {
+    const rawTop = side === "top" ? spotlight.top - POPOVER_GAP - bubble.height : spotlight.top + spotlight.height + POPOVER_GAP;
+    const left = clamp(centreX - bubble.width / 2, WINDOW_MARGIN, maxLeft);
+    const top = clamp(rawTop, WINDOW_MARGIN, maxTop);
+    return { left, top, side, arrow: clamp(centreX - left, ARROW_END_MARGIN, bubble.width - ARROW_END_MARGIN) };
+  }
+  const rawLeft = side === "left" ? spotlight.left - POPOVER_GAP - bubble.width : spotlight.left + spotlight.width + POPOVER_GAP;
+  const left = clamp(rawLeft, WINDOW_MARGIN, maxLeft);
+  const top = clamp(centreY - bubble.height / 2, WINDOW_MARGIN, maxTop);
+  return { left, top, side, arrow: clamp(centreY - top, ARROW_END_MARGIN, bubble.height - ARROW_END_MARGIN) };
+}
