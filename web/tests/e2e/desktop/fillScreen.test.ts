@@ -7,8 +7,6 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { DbClient, SqlParam } from "@/app/data/dbClient";
-import { createTemplatesRepo } from "@/app/data/repos/templates";
 import { newField } from "@/app/model/fields";
 import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
@@ -16,6 +14,7 @@ import batchEn from "@/features/batch/i18n/en.json";
 import batchAr from "@/features/batch/i18n/ar.json";
 import fillAr from "@/features/fill/i18n/ar.json";
 import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -36,21 +35,6 @@ let cups: PrivateCups | null = null;
 let dialogAnswer = "";
 let database = "";
 let session: DesktopSession | null = null;
-
-/** The statements the page's own repository runs to store a template, run here on the closed database. */
-async function storeTemplate(file: string): Promise<void> {
-  const calls: { query: string; params: SqlParam[] }[] = [];
-  const recorder = {
-    execute: async (query: string, params: SqlParam[] = []) => {
-      calls.push({ query, params });
-      return { rowsAffected: 1, lastInsertId: null };
-    },
-    select: async () => [],
-  } as unknown as DbClient;
-  await createTemplatesRepo(recorder).save(template);
-  const script = "import json, sqlite3, sys\ncon = sqlite3.connect(sys.argv[1])\nfor call in json.load(sys.stdin):\n    con.execute(call['query'], call['params'])\ncon.commit()\n";
-  execFileSync("python3", ["-c", script, file], { input: JSON.stringify(calls) });
-}
 
 interface ChequeRow {
   status: string;
@@ -174,7 +158,7 @@ beforeAll(async () => {
   const folder = first.folder;
   database = join(folder, "config", "com.tallyquill.app", "tallyquill.db");
   await first.dispose({ keepFolder: true });
-  await storeTemplate(database);
+  await storeTemplate(database, template);
   session = await launchDesktop({ env, folder });
   await session.waitForStderr(READY);
 }, 120_000);

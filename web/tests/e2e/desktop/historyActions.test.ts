@@ -8,7 +8,6 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { DbClient, SqlParam } from "@/app/data/dbClient";
 import { createRepos } from "@/app/data/repos";
 import { snapshotOf, type ChequeStatus, type ChequeValues } from "@/app/model/cheque";
 import { newField } from "@/app/model/fields";
@@ -17,6 +16,7 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import historyEn from "@/features/history/i18n/en.json";
 import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { recordingDb } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -42,18 +42,11 @@ let session: DesktopSession | null = null;
 
 /** The statements the page's own repositories run to store the history, run here on the closed database. */
 async function storeHistory(file: string): Promise<void> {
-  const calls: { query: string; params: SqlParam[] }[] = [];
-  const recorder = {
-    execute: async (query: string, params: SqlParam[] = []) => {
-      calls.push({ query, params });
-      return { rowsAffected: 1, lastInsertId: null };
-    },
-    select: async () => [],
-  } as unknown as DbClient;
+  const db = recordingDb();
   let minute = 0;
   let id = 0;
   const ids = [IDS.exported, IDS.printedB, IDS.printedA, IDS.draft, "tq-e2e-h-batch", "tq-e2e-h-batch-1", "tq-e2e-h-batch-2"];
-  const repos = createRepos(recorder, {
+  const repos = createRepos(db.client, {
     newId: () => ids[id++] ?? `tq-e2e-h-${id}`,
     nowIso: () => new Date(Date.UTC(2026, 2, 1, 9, minute++)).toISOString(),
   });
@@ -85,8 +78,7 @@ async function storeHistory(file: string): Promise<void> {
   const batch = await repos.batches.create({ templateId: template.id, source: "excel", sourceName: "TQ March.xlsx", total: 2 });
   await write(values("Batch One", "1", "2026-04-01"), "printed", { batchId: batch.id });
   await write(values("Batch Two", "1", "2026-04-02"), "printed", { batchId: batch.id });
-  const script = "import json, sqlite3, sys\ncon = sqlite3.connect(sys.argv[1])\nfor call in json.load(sys.stdin):\n    con.execute(call['query'], call['params'])\ncon.commit()\n";
-  execFileSync("python3", ["-c", script, file], { input: JSON.stringify(calls) });
+  db.runOn(file);
 }
 
 interface ChequeRow {
