@@ -84,16 +84,12 @@ afterAll(async () => {
 });
 
 /** Tabs until the focused control's name is `name` (its label, else its text, else its id). */
-async function tabTo(name: string, limit = 60): Promise<void> {
-  for (let i = 0; i < limit; i += 1) {
-    const focused = await session!.execute<string>(
-      "const e = document.activeElement; return e ? (e.getAttribute('aria-label') ?? (e.id && e.tagName === 'INPUT' ? e.id : e.textContent) ?? '').trim() : ''",
-    );
-    if (focused === name) return;
-    await session!.pressKeys(TAB);
-  }
-  throw new Error(`Tab never reached "${name}"`);
-}
+const tabTo = (name: string) =>
+  session!.tabUntil(
+    "const e = document.activeElement; return (e ? (e.getAttribute('aria-label') ?? (e.id && e.tagName === 'INPUT' ? e.id : e.textContent) ?? '').trim() : '') === arguments[0]",
+    [name],
+    `"${name}"`,
+  );
 
 async function press(name: string): Promise<void> {
   await tabTo(name);

@@ -22,7 +22,6 @@ const READY = /\[frontend:info\] ready runtime=desktop db=ok /g;
 const CRASH = /AddressSanitizer|runtime error|Segmentation fault|terminate called|CRITICAL/;
 const VERSION = "0.3.0";
 const ENTER = "\uE007";
-const TAB = "\uE004";
 const TEMPLATE_ID = "tq-banner-template";
 const NEW_NAME = "Renamed just before the update";
 
@@ -156,13 +155,8 @@ async function setWidth(app: DesktopSession, width: number): Promise<void> {
 }
 
 /** Moves the focus with Tab onto the element `selector` names. */
-async function tabTo(app: DesktopSession, selector: string): Promise<void> {
-  for (let i = 0; i < 40; i += 1) {
-    if (await app.execute<boolean>("return document.activeElement?.matches(arguments[0]) ?? false", selector)) return;
-    await app.pressKeys(TAB);
-  }
-  throw new Error(`Tab never reached ${selector}`);
-}
+const tabTo = (app: DesktopSession, selector: string) =>
+  app.tabUntil("return document.activeElement?.matches(arguments[0]) ?? false", [selector], selector, 40);
 
 async function sql<T>(app: DesktopSession, command: "execute" | "select", query: string, values: unknown[] = []): Promise<T> {
   const answer = await app.executeAsync<{ status: number; body: string }>(SEND_COMMAND, `plugin:sql|${command}`, { db: "sqlite:tallyquill.db", query, values });

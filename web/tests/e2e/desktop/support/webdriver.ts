@@ -134,6 +134,27 @@ export class DesktopSession {
   }
 
   /**
+   * Presses Tab until `script` (run with `args`) answers true in the page, as a keyboard user moves
+   * to a control. A Tab press the driver refuses once is tried again (the loop re-reads the focus,
+   * so a press that did land costs one more step); a second refusal in a row fails the test.
+   */
+  async tabUntil(script: string, args: unknown[], what: string, limit = 60): Promise<void> {
+    let refusedBefore = false;
+    for (let i = 0; i < limit; i += 1) {
+      if (await this.execute<boolean>(script, ...args)) return;
+      try {
+        await this.pressKeys("\uE004");
+        refusedBefore = false;
+      } catch (error) {
+        if (refusedBefore) throw error;
+        refusedBefore = true;
+        console.warn(`Tab refused once on the way to ${what}: ${String(error)}`);
+      }
+    }
+    throw new Error(`Tab never reached ${what}`);
+  }
+
+  /**
    * Runs W3C input sources side by side (keys held while a pointer drags, chords such as
    * Shift+ArrowDown), then releases every key and button they left down.
    */
