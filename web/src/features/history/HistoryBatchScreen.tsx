@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigate, useParams } from "react-router-dom";
 import { getServices } from "@/app/data/services";
-import { Button, Drawer, Spinner } from "@/app/ui";
+import { Button, Drawer } from "@/app/ui";
 import { BatchDetailHeader, type BatchDetailFact } from "@/features/batch";
 import { batchTitle } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
@@ -15,7 +15,7 @@ import { HistorySearchBox } from "./HistorySearchBox";
 import { HistoryTable } from "./HistoryTable";
 import { HistoryTotalsLine } from "./HistoryTotalsLine";
 import { LoadMoreButton } from "./LoadMoreButton";
-import { ReadFailedBanner } from "./ReadFailedBanner";
+import { HistoryFirstLoad, ReadFailedBanner } from "./ReadFailedBanner";
 import { useHistoryFilters } from "./useHistoryFilters";
 import { useBatchLists } from "./useHistoryLists";
 import { useHistoryActions } from "./useHistoryActions";
@@ -68,17 +68,7 @@ export function HistoryBatchScreen() {
   };
 
   const banner = failed && <ReadFailedBanner onRetry={reload} />;
-  if (!lists) {
-    return (
-      <div className="flex flex-col gap-4 px-6 py-5" data-history-batch="loading">
-        {banner || (
-          <div className="flex justify-center py-16">
-            <Spinner />
-          </div>
-        )}
-      </div>
-    );
-  }
+  if (!lists) return <HistoryFirstLoad failed={failed} onRetry={reload} marker={{ "data-history-batch": "loading" }} />;
 
   const batch = lists.shown ?? lists.whole;
   if (!batch) {

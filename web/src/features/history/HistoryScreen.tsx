@@ -6,7 +6,7 @@ import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
 import { useWindowSizeClass } from "@/app/shell";
-import { Button, CardGrid, Drawer, EmptyState, PageHeader, Spinner, Tabs } from "@/app/ui";
+import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs } from "@/app/ui";
 import { BatchCard } from "@/features/batch";
 import { batchCardData } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
@@ -18,7 +18,7 @@ import { HistorySearchBox } from "./HistorySearchBox";
 import { HistoryTable } from "./HistoryTable";
 import { HistoryTotalsLine } from "./HistoryTotalsLine";
 import { LoadMoreButton } from "./LoadMoreButton";
-import { ReadFailedBanner } from "./ReadFailedBanner";
+import { HistoryFirstLoad, ReadFailedBanner } from "./ReadFailedBanner";
 import { useHistoryFilters } from "./useHistoryFilters";
 import { useHistoryLists } from "./useHistoryLists";
 import { useHistoryActions } from "./useHistoryActions";
@@ -90,17 +90,7 @@ export function HistoryScreen() {
 
   const banner = failed && <ReadFailedBanner onRetry={reload} />;
 
-  if (!lists) {
-    return (
-      <div className="flex flex-col gap-4 px-6 py-5" data-history-screen="loading">
-        {banner || (
-          <div className="flex justify-center py-16">
-            <Spinner />
-          </div>
-        )}
-      </div>
-    );
-  }
+  if (!lists) return <HistoryFirstLoad failed={failed} onRetry={reload} marker={{ "data-history-screen": "loading" }} />;
 
   if (!lists.hasAny) {
     return (
