@@ -40,8 +40,19 @@ async function openEditor(id = template.id) {
   return { router, view };
 }
 
-const ready = () => screen.findByRole("button", { name: "Save as…" });
-const saveButton = () => screen.getByRole("button", { name: "Save" }) as HTMLButtonElement;
+// The editor holds hundreds of controls, and a role query weighs every one of them (seconds each in
+// jsdom); buttons are found by their label or text instead.
+const buttonsNamed = (name: string, within: ParentNode = document) =>
+  Array.from(within.querySelectorAll("button")).filter((b) => (b.getAttribute("aria-label") ?? b.textContent ?? "").trim() === name);
+function button(name: string, within?: ParentNode): HTMLButtonElement {
+  const found = buttonsNamed(name, within);
+  if (found.length !== 1) throw new Error(`${found.length} buttons named "${name}"`);
+  return found[0]!;
+}
+const findButton = (name: string) => waitFor(() => button(name));
+
+const ready = () => findButton("Save as…");
+const saveButton = () => button("Save", document.querySelector("main") ?? document);
 const ctrl = (key: string) => act(() => void fireEvent.keyDown(window, { key, ctrlKey: true }));
 
 beforeEach(() => {
@@ -85,11 +96,11 @@ describe("the template editor screen", () => {
     const { router } = await openEditor();
     await ready();
     act(() => editorStore.getState().updateField("payee", { sample: "Ahmed" }));
-    fireEvent.click(screen.getByRole("button", { name: "Save as…" }));
+    fireEvent.click(button("Save as…"));
     const name = (await screen.findByLabelText("New template name")) as HTMLInputElement;
     expect(name.value).toBe("Salaries (copy)");
     expect(document.activeElement).toBe(name);
-    const dialogSave = () => screen.getAllByRole("button", { name: "Save" }).find((b) => b.closest("[data-save-as]")) as HTMLButtonElement;
+    const dialogSave = () => button("Save", document.querySelector("[data-save-as]")!);
 
     fireEvent.change(name, { target: { value: "   " } });
     expect(dialogSave().disabled).toBe(true);
@@ -129,12 +140,12 @@ describe("the template editor screen", () => {
     act(() => editorStore.getState().updateField("payee", { sample: "Ahmed" }));
     await act(() => router.navigate("/"));
     expect(await screen.findByText("Leave without saving?")).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: "Stay" }));
+    fireEvent.click(button("Stay"));
     await waitFor(() => expect(screen.queryByText("Leave without saving?")).toBeNull());
     expect(router.state.location.pathname).toBe(`/templates/${template.id}`);
 
     await act(() => router.navigate("/"));
-    fireEvent.click(await screen.findByRole("button", { name: "Leave" }));
+    fireEvent.click(await findButton("Leave"));
     await screen.findByText("templates list");
     expect(isTemplateDirty()).toBe(true);
   });
