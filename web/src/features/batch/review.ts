@@ -121,8 +121,8 @@ export function duplicateKey(values: Pick<ChequeValues, "payee" | "amount" | "da
 /** Key → when the newest cheque with that key was printed (or made, when it has no printing time). */
 export type PrintedKeys = ReadonlyMap<string, string>;
 
-export async function loadPrintedKeys(cheques: Pick<ChequesRepo, "list">): Promise<PrintedKeys> {
-  const printed = await cheques.list({ statuses: ["printed", "reprinted"], limit: PRINTED_KEYS_LIMIT });
+export async function loadPrintedKeys(cheques: Pick<ChequesRepo, "listPrintedValues">): Promise<PrintedKeys> {
+  const printed = await cheques.listPrintedValues(PRINTED_KEYS_LIMIT);
   const keys = new Map<string, string>();
   for (const cheque of printed) {
     const key = duplicateKey(cheque.values);

@@ -3,6 +3,7 @@ import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { defaultWordsStyles } from "@/app/model/words";
 import type { BatchRow } from "./batchRows";
+import { duplicateKey } from "./review";
 import { createReviewer, type ReviewShared } from "./reviewCache";
 
 const row = (id: string, payee: string): BatchRow => ({
@@ -51,6 +52,22 @@ describe("the review kept per row", () => {
     expect(second[1]!.warnings).toEqual([]);
     const third = review(edited, { ...shared, defaults: { payee: "Adel", fields: {} } });
     expect(third[0]!.render).not.toBe(second[0]!.render);
+  });
+
+  it("checks rows again without rendering them when the printed cheques arrive", () => {
+    const review = createReviewer();
+    const rows = [row("a", "Sara"), row("b", "Omar")];
+    const first = review(rows, shared);
+    const printed = new Map([[duplicateKey({ payee: "Omar", amount: "100", date: "2026-05-15" })!, "2026-05-01T09:00:00.000Z"]]);
+    const calls = measure.mock.calls.length;
+    const second = review(rows, { ...shared, printed });
+    expect(measure.mock.calls.length).toBe(calls);
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]!.render).toBe(first[1]!.render);
+    expect(second[1]!.warnings).toEqual(["duplicate"]);
+    expect(second[1]!.duplicateAt).toBe("2026-05-01T09:00:00.000Z");
+    // Back to no printed cheques: the row loses the warning again.
+    expect(review(rows, shared)[1]!.warnings).toEqual([]);
   });
 
   it("flags no overflow while the print fonts load", () => {

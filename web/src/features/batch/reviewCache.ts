@@ -1,7 +1,8 @@
 /**
  * The review of a batch kept per row: an edit makes a new row object, and only that row is
  * rendered and checked again. Everything a row's entry depends on besides the row itself is the
- * `shared` input; a change there redoes every row.
+ * `shared` input: a change to what the render uses redoes every row; a change to the day or the
+ * printed keys only checks every row again.
  */
 import type { ChequeValues, WordsSettings } from "@/app/model/cheque";
 import { keepClearOverlaps } from "@/app/model/geometry";
@@ -40,59 +41,100 @@ export interface RowReview {
 
 export type Reviewer = (rows: readonly BatchRow[], shared: ReviewShared) => RowReview[];
 
-function sameShared(a: ReviewShared, b: ReviewShared): boolean {
+/** Everything a row's values and render depend on besides the row. */
+function sameRenderInput(a: ReviewShared, b: ReviewShared): boolean {
   return (
     a.template === b.template &&
     a.defaults === b.defaults &&
     a.run === b.run &&
     a.interfaceLanguage === b.interfaceLanguage &&
     a.words === b.words &&
-    a.measure === b.measure &&
-    a.today === b.today &&
-    a.printed === b.printed
+    a.measure === b.measure
   );
 }
 
+/** A row's values, snapshot and render: the costly part, kept while only the checks' input changes. */
+interface RowBase {
+  values: ChequeValues;
+  snapshot: RowSnapshot;
+  render: ChequeRender | null;
+  overflow: boolean;
+  friday: boolean;
+}
+
+interface Kept {
+  entry: RowReview;
+  base: RowBase;
+  /** The day and printed keys the entry was checked against. */
+  checks: Checks;
+}
+
+interface Checks {
+  today: string;
+  printed: PrintedKeys;
+}
+
+const sameWarnings = (a: readonly ReviewWarning[], b: readonly ReviewWarning[]) => a.length === b.length && a.every((warning, i) => warning === b[i]);
+
 export function createReviewer(): Reviewer {
-  let last: ReviewShared | null = null;
-  let cache = new WeakMap<BatchRow, RowReview>();
+  let lastRender: ReviewShared | null = null;
+  let checks: Checks | null = null;
+  let bases = new WeakMap<BatchRow, RowBase>();
+  const kept = new WeakMap<BatchRow, Kept>();
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
   };
   let payeeField = false;
   let keepClear = false;
 
+  const baseOf = (row: BatchRow, shared: ReviewShared): RowBase => {
+    let base = bases.get(row);
+    if (!base) {
+      const values = toBatchValues(row, shared.defaults);
+      const snapshot = snapshotOfRow(row);
+      const render = shared.measure ? renderCheque(snapshot.snapshot, values, { ...shared.words, measure: shared.measure }) : null;
+      base = { values, snapshot, render, overflow: render?.fields.some((field) => field.overflow) ?? false, friday: isFriday(values.date) };
+      bases.set(row, base);
+    }
+    return base;
+  };
+
   return (rows, shared) => {
-    if (last === null || !sameShared(last, shared)) {
-      cache = new WeakMap();
+    if (lastRender === null || !sameRenderInput(lastRender, shared)) {
+      bases = new WeakMap();
       snapshotOfRow = createRowSnapshots(shared.template, shared.run, shared.interfaceLanguage, shared.words);
       payeeField = hasPayeeField(shared.template);
       keepClear = keepClearOverlaps(shared.template).length > 0;
-      last = shared;
+      lastRender = shared;
     }
+    // Printed keys arriving (or a new day) redo only the checks: no row is rendered again for them.
+    if (checks === null || checks.today !== shared.today || checks.printed !== shared.printed) {
+      checks = { today: shared.today, printed: shared.printed };
+    }
+    const current = checks;
     return rows.map((row, i) => {
-      let entry = cache.get(row);
-      // The same object while nothing about the row changed, so the table redraws only what did.
-      if (entry && entry.position !== i + 1) {
-        entry = { ...entry, position: i + 1 };
-        cache.set(row, entry);
-      }
-      if (!entry) {
-        const values = toBatchValues(row, shared.defaults);
-        const snapshot = snapshotOfRow(row);
-        const render = shared.measure ? renderCheque(snapshot.snapshot, values, { ...shared.words, measure: shared.measure }) : null;
-        const duplicateAt = duplicateOf(row, values, shared.printed);
-        const warnings = reviewWarnings(values, {
+      const base = baseOf(row, shared);
+      const before = kept.get(row);
+      let entry: RowReview;
+      if (before && before.base === base && before.checks === current) entry = before.entry;
+      else {
+        const duplicateAt = duplicateOf(row, base.values, current.printed);
+        const warnings = reviewWarnings(base.values, {
           hasPayeeField: payeeField,
-          today: shared.today,
-          overflow: render?.fields.some((field) => field.overflow) ?? false,
+          today: current.today,
+          overflow: base.overflow,
           keepClear,
           duplicate: duplicateAt !== null,
           importIssues: row.importIssues,
         });
-        entry = { id: row.id, row, position: i + 1, values, snapshot, render, warnings, duplicateAt, friday: isFriday(values.date) };
-        cache.set(row, entry);
+        // The same object while nothing about the row changed, so the table redraws only what did.
+        entry =
+          before && before.base === base && before.entry.duplicateAt === duplicateAt && sameWarnings(before.entry.warnings, warnings)
+            ? before.entry
+            : { id: row.id, row, position: i + 1, values: base.values, snapshot: base.snapshot, render: base.render, warnings, duplicateAt, friday: base.friday };
       }
+      if (entry.position !== i + 1) entry = { ...entry, position: i + 1 };
+      if (!before || before.entry !== entry || before.checks !== current) kept.set(row, { entry, base, checks: current });
       return entry;
     });
   };

@@ -7,7 +7,7 @@ import {
 } from "../../model/cheque";
 import type { DbClient, SqlParam, SqlRow } from "../dbClient";
 import { chequeFromRow, type ChequeRecord, type PrintedLanguage } from "./chequeRow";
-import { chunks, containsPattern, placeholders, readRows, storedAmount, systemClock, type Clock } from "./shared";
+import { chunks, containsPattern, parseJson, placeholders, readRows, storedAmount, systemClock, textOrNull, type Clock } from "./shared";
 
 export type { ChequeRecord, PrintedLanguage };
 
@@ -43,6 +43,13 @@ export interface ChequeContent {
   language?: PrintedLanguage | null;
 }
 
+/** What the duplicate check needs of a printed cheque: its values and when it was printed or made. */
+export interface PrintedValues {
+  values: ChequeValues;
+  printedAt: string | null;
+  createdAt: string;
+}
+
 export interface PrintedMark {
   printedAt: string;
   printerName: string;
@@ -53,6 +60,8 @@ export interface ChequesRepo {
   get(id: string): Promise<ChequeRecord | null>;
   /** Newest first; a row that cannot be read is left out with a console warning. */
   list(filters?: ChequeFilters): Promise<ChequeRecord[]>;
+  /** Printed and reprinted cheques, newest first, without their snapshots; unreadable values are left out. */
+  listPrintedValues(limit: number): Promise<PrintedValues[]>;
   printedCountByTemplate(): Promise<Record<string, number>>;
   /** Changes a draft only; a cheque that is no longer a draft stays as it is. */
   updateDraft(id: string, content: ChequeContent): Promise<void>;
@@ -145,6 +154,19 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
         [...params, filters.limit ?? CHEQUE_LIST_LIMIT],
       );
       return readRows("cheques", rows, chequeFromRow);
+    },
+    async listPrintedValues(limit) {
+      // Only the small columns: a snapshot is many times the size of the values and is not needed here.
+      const rows = await db.select<SqlRow>(
+        "SELECT id, values_json, printed_at, created_at FROM cheques WHERE status IN ('printed', 'reprinted') " +
+          "ORDER BY created_at DESC, cheque_date DESC LIMIT ?",
+        [limit],
+      );
+      return readRows("cheques", rows, (row) => ({
+        values: chequeValuesSchema.parse(parseJson(row.values_json)),
+        printedAt: textOrNull(row.printed_at),
+        createdAt: String(row.created_at),
+      }));
     },
     async printedCountByTemplate() {
       const rows = await db.select<{ template_id: string; n: number }>(
