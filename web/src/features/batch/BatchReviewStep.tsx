@@ -275,6 +275,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const defaultsOpenAtFirst = payeeField && defaults.payee.trim() === "" && rows.some((row) => row.payee.trim() === "");
   const selectedCount = selection.length;
 
+  const activeWords = active?.render?.fields.find((field) => field.fieldId === wordsFieldId)?.text ?? "";
   const detail = (
     <div className="flex flex-col gap-2 text-sm" data-testid="batch-detail">
       {active ? (
@@ -313,6 +314,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
               <FieldPair key={field.id} label={(lang === "ar" ? field.label.ar : field.label.en) || field.label.en} value={active.values.fields[field.id] ?? ""} />
             ))}
             {active.row.sourceRow !== null && <FieldPair label={t("review.detail.sheetRow")} value={isolated(String(active.row.sourceRow))} />}
+            {activeWords && <FieldPair label={t("review.columns.words")} value={activeWords} />}
           </dl>
           <p className="text-fg-muted">{t("review.detail.editHint")}</p>
         </>

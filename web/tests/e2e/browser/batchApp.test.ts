@@ -11,8 +11,8 @@ const template = sampleTemplate({ id: "tq-e2e-batch-app", name: "Batch app" });
 const PASTED = ["Amount\tDate", "1500\t01/05/2099", "2750.5\t02/05/2099", "300\t03/05/2099"].join("\n");
 
 const texts = {
-  en: { paste: "Paste", read: "Read pasted rows", review: "Review 3 cheques", found: "Table found at A1:B4 · 3 rows" },
-  ar: { paste: "لصق", read: "قراءة الصفوف الملصقة", review: "مراجعة 3 شيكات", found: "الجدول في A1:B4 · 3 صفوف" },
+  en: { paste: "Paste", read: "Read pasted rows", review: "Review 3 cheques", found: "Table found at A1:B4 · 3 rows", drawer: "Cheque" },
+  ar: { paste: "لصق", read: "قراءة الصفوف الملصقة", review: "مراجعة 3 شيكات", found: "الجدول في A1:B4 · 3 صفوف", drawer: "الشيك" },
 } as const;
 const addPayee = { en: (name: string) => `Add “${name}” as a new payee`, ar: (name: string) => `إضافة “${name}” مستفيدًا جديدًا` };
 
@@ -32,6 +32,18 @@ afterAll(async () => {
   await browser?.close();
   await server?.close();
 });
+
+/** From the source step to the review of the pasted rows, by keyboard. */
+async function pasteToReview(text: (typeof texts)[keyof typeof texts]) {
+  await press(text.paste, false);
+  await page.locator("[data-testid=batch-source] textarea").focus();
+  await page.keyboard.insertText(PASTED);
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  await page.getByTestId("batch-table-found").waitFor();
+  await press(text.review);
+  await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 3);
+}
 
 async function openBatch(language: "en" | "ar") {
   await page.goto(`${server.origin}/#/batch?template=${template.id}`);
@@ -126,5 +138,28 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     const offsets = await slides();
     expect(offsets.length).toBeGreaterThanOrEqual(2);
     for (const offset of offsets.slice(-2)) expect(language === "en" ? offset > 0 : offset < 0, `offset ${offset}`).toBe(true);
+  });
+
+  it("opens a row's cheque from the keyboard: Enter or Space on the focused row, which shows its focus", async () => {
+    await openBatch(language);
+    await pasteToReview(text);
+    const row = (n: number) => page.locator(`[data-testid=batch-review] tbody tr[aria-rowindex="${n + 1}"]`);
+    const drawer = page.getByRole("dialog", { name: text.drawer });
+    for (const [n, key] of [
+      [1, "Enter"],
+      [2, " "],
+    ] as const) {
+      // The row comes just before its own selection box in the tab order.
+      await row(n).getByRole("checkbox").focus();
+      await page.keyboard.press("Shift+Tab");
+      expect(await row(n).evaluate((element) => element === document.activeElement)).toBe(true);
+      const ring = await row(n).evaluate((element) => getComputedStyle(element.firstElementChild!).boxShadow);
+      expect(ring).toContain("inset");
+      await page.keyboard.press(key);
+      await drawer.waitFor();
+      expect(await drawer.getByTestId("batch-detail").textContent()).toContain(`${n} / 3`);
+      await page.keyboard.press("Escape");
+      await drawer.waitFor({ state: "detached" });
+    }
   });
 });

@@ -151,6 +151,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
       selectRowLabel,
       rowActions,
       clickable: props.onRowClick !== undefined || props.onRowDoubleClick !== undefined,
+      openable: props.onRowClick !== undefined,
       dense,
       fixed,
       toggleRow: (id) => {
@@ -173,7 +174,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
       measure: virtualizer.measureElement,
     }),
     // Handlers read the latest props; only what rows draw with makes them draw again.
-    [gridId, columns, onCellEdit !== undefined, selectable, selectRowLabel, rowActions, props.onRowClick !== undefined || props.onRowDoubleClick !== undefined, dense, fixed, virtualizer],
+    [gridId, columns, onCellEdit !== undefined, selectable, selectRowLabel, rowActions, props.onRowClick !== undefined || props.onRowDoubleClick !== undefined, props.onRowClick !== undefined, dense, fixed, virtualizer],
   );
   function commitEdit(rowId: string, key: string, text: string) {
     const { rows: current, columns: currentColumns, onCellEdit: report } = latest.current;

@@ -15,6 +15,8 @@ export interface RowContext<R extends GridRow> {
   selectRowLabel: string | undefined;
   rowActions: ((row: R) => ReactNode) | undefined;
   clickable: boolean;
+  /** A row opens by Enter or Space as by a click: it is focusable and shows a focus line. */
+  openable: boolean;
   dense: boolean;
   fixed: boolean;
   toggleRow(id: string): void;
@@ -51,6 +53,16 @@ const activeLine = joinClasses(
   "rtl:*:first:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_-2px_0_0_var(--color-selection)]",
   "ltr:*:last:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_-2px_0_0_var(--color-selection)]",
   "rtl:*:last:shadow-[inset_0_2px_0_var(--color-selection),inset_0_-2px_0_var(--color-selection),inset_2px_0_0_var(--color-selection)]",
+);
+
+// The same line in the focus colour while the row has keyboard focus.
+const focusLine = joinClasses(
+  "outline-none",
+  "focus-visible:*:shadow-[inset_0_2px_0_var(--color-focus),inset_0_-2px_0_var(--color-focus)]",
+  "ltr:focus-visible:*:first:shadow-[inset_0_2px_0_var(--color-focus),inset_0_-2px_0_var(--color-focus),inset_2px_0_0_var(--color-focus)]",
+  "rtl:focus-visible:*:first:shadow-[inset_0_2px_0_var(--color-focus),inset_0_-2px_0_var(--color-focus),inset_-2px_0_0_var(--color-focus)]",
+  "ltr:focus-visible:*:last:shadow-[inset_0_2px_0_var(--color-focus),inset_0_-2px_0_var(--color-focus),inset_-2px_0_0_var(--color-focus)]",
+  "rtl:focus-visible:*:last:shadow-[inset_0_2px_0_var(--color-focus),inset_0_-2px_0_var(--color-focus),inset_2px_0_0_var(--color-focus)]",
 );
 
 /** The tint of a row by its state: active, then selected, then its tone. */
@@ -96,8 +108,19 @@ function GridRowViewInner<R extends GridRow>({ context, row, dataIndex, ariaRowI
       aria-rowindex={ariaRowIndex}
       aria-selected={context.selectable ? selected : undefined}
       aria-current={active ? "true" : undefined}
-      className={joinClasses("*:border-b *:border-border", rowLook(active, selected, tone), context.clickable && "cursor-pointer")}
+      tabIndex={context.openable ? 0 : undefined}
+      className={joinClasses("*:border-b *:border-border", rowLook(active, selected, tone), context.clickable && "cursor-pointer", context.openable && focusLine)}
       onClick={() => context.rowClick(row)}
+      onKeyDown={
+        context.openable
+          ? (event) => {
+              // Keys on a cell, its editor or the selection box are theirs.
+              if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
+              event.preventDefault();
+              context.rowClick(row);
+            }
+          : undefined
+      }
       onDoubleClick={() => context.rowDoubleClick(row)}
     >
       {context.selectable && (
