@@ -163,3 +163,49 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     }
   });
 });
+
+describe("printing with the browser's print", () => {
+  const WITH_PAYEES = ["Payee\tAmount\tDate", "TQ Nile Trading\t1500\t04/05/2099", "TQ Delta Works\t2750.5\t05/05/2099", "TQ Cairo Foods\t300\t06/05/2099"].join("\n");
+  const statuses = () => page.locator("[data-testid=batch-review] tbody td[data-col=status]").allTextContents();
+
+  it("prints the first cheque alone, the rest after Looks right, and marks the rows printed once confirmed", async () => {
+    await openBatch("en");
+    // What each call of the browser's print had on its pages.
+    await page.evaluate(() => {
+      const seen: number[] = [];
+      (window as unknown as { tqPrints: number[] }).tqPrints = seen;
+      const print = window.print.bind(window);
+      window.print = () => {
+        seen.push(document.querySelectorAll("#tallyquill-print-root .tq-print-page").length);
+        print();
+      };
+    });
+    const prints = () => page.evaluate(() => (window as unknown as { tqPrints: number[] }).tqPrints);
+    await press(texts.en.paste, false);
+    await page.locator("[data-testid=batch-source] textarea").focus();
+    await page.keyboard.insertText(WITH_PAYEES);
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await page.getByTestId("batch-table-found").waitFor();
+    await press("Review 3 cheques");
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 3);
+    expect(await statuses()).toEqual(["Ready", "Ready", "Ready"]);
+
+    await press("Print all 3");
+    const dialog = page.getByRole("dialog");
+    const pause = dialog.getByRole("checkbox", { name: "Pause after the first cheque to check alignment" });
+    expect(await pause.isChecked()).toBe(true);
+    await dialog.locator("[data-print-primary]").focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("button", { name: "Looks right — print 2 more" }).waitFor();
+    // The first cheque counts as printed only once it is said to look right.
+    expect(await statuses()).toEqual(["Ready", "Ready", "Ready"]);
+    await press("Looks right — print 2 more");
+    await press("Yes, all 2 printed");
+    await dialog.waitFor({ state: "detached" });
+    expect(await prints()).toEqual([1, 2]);
+    await page.waitForFunction(() => document.querySelector("[data-testid=batch-footer]")?.textContent?.includes("3 printed"));
+    expect(await statuses()).toEqual(["Printed", "Printed", "Printed"]);
+    expect(await page.getByRole("button", { name: "Print 1 cheque" }).or(page.getByRole("button", { name: /^Print all/ })).isDisabled()).toBe(true);
+  });
+});
