@@ -159,7 +159,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
       await drawer.waitFor();
       expect(await drawer.getByTestId("batch-detail").textContent()).toContain(`${n} / 3`);
       await page.keyboard.press("Escape");
-      await drawer.waitFor({ state: "detached" });
+      // Gone from the page, not only leaving it, before the next row opens one.
+      await page.waitForFunction(() => document.querySelector("[role=dialog]") === null);
     }
   });
 });
