@@ -11,6 +11,7 @@ import { insertCheque } from "@/app/data/repos/testing/fixtures";
 import { runMigrations } from "@/app/data/migrate";
 import { createSqlJsClient } from "@/app/data/sqlJsClient";
 import { loadTestEngine } from "@/app/data/testing/sqlJsEngine";
+import { scanPng } from "../shared/scanFiles";
 import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
 import { storeDatabaseImage, storeTemplates } from "./support/storedTemplates";
 
@@ -25,6 +26,7 @@ const texts = {
     showGuide: "Show first-cheque guide",
     progress0: "0 of 8 done",
     showMeTest: "Show me: Print a test on plain paper",
+    showMeCorners: "Show me: Check the corners",
     dismissNotice: "Dismiss",
     loading: "How to load a cheque",
     loadingCaption: "Not sure which side faces up in “\u2068Default\u2069”? Print the alignment test once: it asks, and these drawings follow.",
@@ -393,5 +395,50 @@ describe("the first-cheque card", () => {
     expect(around).toEqual([-6, -6, 6, 6]);
     await page.keyboard.press("Enter");
     await page.waitForSelector(BUBBLE, { state: "detached" });
+  });
+
+  it("“Show me” on the corners step first points at the wizard's steps, then at the corners once a scan shows them", async () => {
+    await start("en", { settings: { onboarding: welcomeDone } });
+    await page.waitForSelector(CARD);
+    if (await present(`${CARD}[data-collapsed]`)) {
+      await tabToElement("[data-guide-toggle]");
+      await page.keyboard.press("Enter");
+    }
+    await tabTo(texts.en.showMeCorners);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => location.hash === "#/templates/new");
+    // No corners before a scan: the lead shows the step bar instead.
+    expect(await bubbleAt(1, 1)).toEqual({ title: "Start with a blank cheque", side: "bottom" });
+    const spotlit = () =>
+      page.evaluate(() => {
+        const spot = document.querySelector("[data-coach-spotlight]")?.getBoundingClientRect();
+        const element = [...document.querySelectorAll("[data-tour]")].find((candidate) => {
+          const box = candidate.getBoundingClientRect();
+          return spot && Math.abs(spot.left + 6 - box.left) < 1 && Math.abs(spot.top + 6 - box.top) < 1 && Math.abs(spot.right - 6 - box.right) < 1;
+        });
+        return element?.getAttribute("data-tour") ?? null;
+      });
+    await expect.poll(spotlit).toBe("wizard-steps");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(BUBBLE, { state: "detached" });
+
+    // Acknowledged, the lead stays away while the user chooses a bank and picks a scan.
+    await page.locator("input[type=search]").focus();
+    await page.keyboard.type("NBE");
+    await tabToElement('[data-bank="nbe"]');
+    await page.keyboard.press("Enter");
+    await tabToElement("[data-wizard-next]");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector('[data-wizard-step="1"] input[type=file]', { state: "attached" });
+    await twoFrames();
+    expect(await present(BUBBLE)).toBe(false);
+    const unsure = scanPng("frame-shadow", { seed: 1, dpi: 100 });
+    await page.setInputFiles('[data-wizard-step="1"] input[type=file]', { name: "frame.png", mimeType: "image/png", buffer: Buffer.from(unsure.bytes) });
+    await page.waitForSelector('[data-tour="corners"]', { timeout: 30_000 });
+    expect((await bubbleAt(1, 1)).title).toBe("Check the corners");
+    await expect.poll(spotlit).toBe("corners");
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(BUBBLE, { state: "detached" });
+    expect(await page.evaluate(() => document.querySelector("[data-new-template-wizard]")?.getAttribute("data-step"))).toBe("2");
   });
 });
