@@ -5,7 +5,7 @@
  */
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useLatest } from "@/app/ui/useLatest";
-import type { Box } from "./placeTourPopover";
+import { spotlightBox, type Box } from "./placeTourPopover";
 import { watchPage } from "./pageWatch";
 
 /**
@@ -176,8 +176,8 @@ export function useTourAnchor(selectors: readonly string[] | null): TourAnchorSt
   return state.key === key ? { anchor: state.anchor, settled: state.settled } : { anchor: null, settled: false };
 }
 
-/** The spotlight around `anchor` (its rectangle grown by `margin`), kept up to date. */
-export function useSpotlightRect(anchor: Element | null, margin = 6): Box | null {
+/** The spotlight around `anchor` (its rectangle grown, kept inside the window), kept up to date. */
+export function useSpotlightRect(anchor: Element | null): Box | null {
   const [box, setBox] = useState<Box | null>(null);
   useLayoutEffect(() => {
     if (!anchor) {
@@ -187,7 +187,7 @@ export function useSpotlightRect(anchor: Element | null, margin = 6): Box | null
     const measure = () => {
       const rect = anchor.getBoundingClientRect();
       setBox((previous) => {
-        const next = { left: rect.left - margin, top: rect.top - margin, width: rect.width + 2 * margin, height: rect.height + 2 * margin };
+        const next = spotlightBox(rect, { width: window.innerWidth, height: window.innerHeight });
         return previous && previous.left === next.left && previous.top === next.top && previous.width === next.width && previous.height === next.height
           ? previous
           : next;
@@ -204,7 +204,7 @@ export function useSpotlightRect(anchor: Element | null, margin = 6): Box | null
       window.removeEventListener("resize", measure);
       window.removeEventListener("scroll", measure, true);
     };
-  }, [anchor, margin]);
+  }, [anchor]);
   return box;
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TourPlacement } from "@/app/tour";
-import { placeTourPopover, type Box, type PopoverPosition } from "./placeTourPopover";
+import { placeTourPopover, spotlightBox, type Box, type PopoverPosition } from "./placeTourPopover";
 
 const viewport = { width: 1000, height: 800 };
 const bubble = { width: 300, height: 200 };
@@ -46,5 +46,17 @@ describe("placeTourPopover", () => {
 
   it("centres the bubble without an arrow when there is no anchor", () => {
     expect(place(null, "end", "rtl")).toEqual({ left: 350, top: 300, side: null, arrow: null });
+  });
+});
+
+describe("spotlightBox", () => {
+  it.each<[string, Box, Box]>([
+    ["grows 6 px on each side", { left: 100, top: 100, width: 40, height: 32 }, { left: 94, top: 94, width: 52, height: 44 }],
+    // An icon-rail entry 4 px from the window's left edge: its ring is kept 2 px inside the window.
+    ["stops 2 px inside the left edge", { left: 4, top: 44, width: 48, height: 32 }, { left: 2, top: 38, width: 56, height: 44 }],
+    ["stops 2 px inside the right and bottom edges", { left: 950, top: 764, width: 46, height: 32 }, { left: 944, top: 758, width: 54, height: 40 }],
+    ["keeps a box out of view as it is", { left: 100, top: 900, width: 40, height: 20 }, { left: 94, top: 894, width: 52, height: 32 }],
+  ])("%s", (_, anchor, expected) => {
+    expect(spotlightBox(anchor, viewport)).toEqual(expected);
   });
 });

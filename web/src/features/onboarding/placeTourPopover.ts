@@ -13,6 +13,27 @@ export interface Box {
 
 export type PopoverSide = "top" | "bottom" | "left" | "right";
 
+/** How far the spotlight grows beyond its anchor on each side. */
+export const SPOTLIGHT_MARGIN_PX = 6;
+/** The spotlight's ring is drawn this far outside its box. */
+export const SPOTLIGHT_RING_PX = 2;
+
+/**
+ * The anchor's rectangle grown by the margin, pulled back inside the window where it would cross an
+ * edge, so its ring stays whole for an anchor that sits against the edge (the icon rail's entries).
+ * An anchor wholly out of view along an axis keeps its grown box there.
+ */
+export function spotlightBox(anchor: Box, viewport: { width: number; height: number }, margin = SPOTLIGHT_MARGIN_PX): Box {
+  const axis = (start: number, length: number, room: number) => {
+    const from = Math.max(SPOTLIGHT_RING_PX, start - margin);
+    const to = Math.min(room - SPOTLIGHT_RING_PX, start + length + margin);
+    return to > from ? [from, to - from] : [start - margin, length + 2 * margin];
+  };
+  const [left, width] = axis(anchor.left, anchor.width, viewport.width) as [number, number];
+  const [top, height] = axis(anchor.top, anchor.height, viewport.height) as [number, number];
+  return { left, top, width, height };
+}
+
 export interface PopoverRequest {
   /** The anchor's rectangle grown by the spotlight margin; null when there is no anchor. */
   spotlight: Box | null;
