@@ -18,7 +18,7 @@ import { startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
-const KEY = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", space: "\uE00D", control: "\uE009" } as const;
+const KEY = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", space: "\uE00D" } as const;
 const t = onboardingEn;
 
 let session: DesktopSession | null = null;
@@ -247,8 +247,11 @@ describe("a new user's first start", () => {
     await app.pressKeys(..."1.5", KEY.tab);
     await until(
       "the saved offset",
-      () => query<{ offset_x_mm: number }>("SELECT offset_x_mm FROM printer_profiles WHERE printer_name = 'Default'"),
-      (rows) => rows[0]?.offset_x_mm === 1.5,
+      () =>
+        query<{ offset_x_mm: number; saved: number }>(
+          "SELECT offset_x_mm, (SELECT corrections_saved_at IS NOT NULL FROM printer_setup WHERE printer_name = 'Default') AS saved FROM printer_profiles WHERE printer_name = 'Default'",
+        ),
+      (rows) => rows[0]?.offset_x_mm === 1.5 && rows[0].saved === 1,
     );
     await goTo("templates");
     await ticks(["blank", "corners", "size", "fields", "languages", "test", "adjust"]);
