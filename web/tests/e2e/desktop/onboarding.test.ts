@@ -151,13 +151,13 @@ describe("a new user's first start", () => {
     const hintOn = async (title: string, anchor: string) => {
       await stopShown(app, 1, 1);
       expect(await app.execute<string>('return document.querySelector("[data-coach-bubble] h2").textContent')).toBe(title);
-      // The ring frames the anchor (6 px around it, less where the window's edge is nearer).
+      // The ring frames the anchor, 6 px around it but kept 2 px inside the window.
       await app.waitFor(
         `const spot = document.querySelector("[data-coach-spotlight]")?.getBoundingClientRect();
          const box = document.querySelector(${JSON.stringify(anchor)})?.getBoundingClientRect();
          if (!spot || !box) return false;
-         const gaps = [box.left - spot.left, box.top - spot.top, spot.right - box.right, spot.bottom - box.bottom];
-         return gaps.every((gap) => gap >= -0.5 && gap <= 6.5);`,
+         const expected = [Math.max(2, box.left - 6), Math.max(2, box.top - 6), Math.min(innerWidth - 2, box.right + 6), Math.min(innerHeight - 2, box.bottom + 6)];
+         return [spot.left, spot.top, spot.right, spot.bottom].every((edge, i) => Math.abs(edge - expected[i]) < 0.5);`,
       );
     };
     const gotIt = async () => {
