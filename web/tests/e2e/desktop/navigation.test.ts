@@ -4,6 +4,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
+import { skipOnboarding } from "./support/onboarding";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 import alignmentAr from "@/features/alignment/i18n/ar.json";
 import alignmentEn from "@/features/alignment/i18n/en.json";
@@ -31,9 +32,12 @@ async function stop(): Promise<void> {
 /** Starts the program (again on the kept data, if any) and waits for the frame. */
 async function start(): Promise<DesktopSession> {
   await stop();
+  const fresh = !folder;
   session = await launchDesktop(folder ? { folder } : {});
   await session.waitForStderr(READY);
   await session.waitFor("return !!document.querySelector('[data-rail]')");
+  // A new user is greeted first; the welcome would hold the keyboard.
+  if (fresh) await skipOnboarding(session);
   return session;
 }
 

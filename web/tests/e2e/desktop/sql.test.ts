@@ -64,8 +64,8 @@ describe("the page's database in the desktop program", () => {
       // Last: it closes the page's connection too.
       ["plugin:sql|close", {}],
     ]);
-    // An execute answers [rows affected, last insert id]; the connection's last insert id is the
-    // page's until the test inserts.
+    // An execute answers [rows affected, last insert id]; the connection is the page's too, and the
+    // page stores its own settings while it starts, so only the test's insert has a known id.
     expect(answers).toEqual([
       { ok: true, value: DATABASE_URL },
       { ok: true, value: [0, expect.any(Number)] },
@@ -81,7 +81,7 @@ describe("the page's database in the desktop program", () => {
       { ok: false, value: "SqlRefused" },
       { ok: false, value: "only one statement per call is allowed" },
       { ok: true, value: [{ n: 2 }] },
-      { ok: true, value: [0, 2] },
+      { ok: true, value: [0, expect.any(Number)] },
       { ok: true, value: true },
     ]);
     // The database lies in the data folder ($XDG_CONFIG_HOME/com.tallyquill.app), in WAL mode.
