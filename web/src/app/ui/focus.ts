@@ -60,6 +60,37 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
       if (previous instanceof HTMLElement && previous !== document.body && previous.isConnected) previous.focus({ preventScroll: true });
     };
   }, [active, ref]);
+  useRefocusWhenRemoved(ref, active);
+}
+
+/**
+ * While `active`: when the element that had focus inside the overlay is taken out of it (a step of
+ * a dialog replaced by the next), focus would fall to the page's body, where the overlay's keys no
+ * longer reach it (no Escape, no Tab kept inside). It goes to the overlay's first target instead.
+ */
+function useRefocusWhenRemoved(ref: RefObject<HTMLElement | null>, active: boolean): void {
+  useLayoutEffect(() => {
+    const container = ref.current;
+    if (!active || !container) return;
+    let lastFocused: Element | null = container.contains(document.activeElement) ? document.activeElement : null;
+    const remember = (event: FocusEvent) => {
+      lastFocused = event.target as Element;
+    };
+    const observer = new MutationObserver(() => {
+      const focused = document.activeElement;
+      const lost = focused === null || focused === document.body;
+      if (lost && lastFocused !== null && !container.contains(lastFocused)) {
+        lastFocused = null;
+        initialFocusTarget(container).focus({ preventScroll: true });
+      }
+    });
+    container.addEventListener("focusin", remember);
+    observer.observe(container, { childList: true, subtree: true });
+    return () => {
+      container.removeEventListener("focusin", remember);
+      observer.disconnect();
+    };
+  }, [active, ref]);
 }
 
 type AnyKeyboardEvent = KeyboardEvent | ReactKeyboardEvent;

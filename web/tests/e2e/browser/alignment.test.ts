@@ -69,6 +69,8 @@ describe.each(["en", "ar"] as const)("the alignment dialog in %s", (lang) => {
     await waitForStep("face");
     await press(t.face.up);
     await waitForStep("hold");
+    // The answered step's buttons are gone: focus stays in the dialog, where Tab and Escape work.
+    await page().waitForFunction(() => document.activeElement?.closest('[role="dialog"]') != null);
     expect(await page().locator('[data-alignment-step="hold"] li').allTextContents()).toEqual([
       t.alignment.hold1,
       t.alignment.hold2,

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { backdropClose, focusableElements, trapKeys } from "./focus";
+import { act, render } from "@testing-library/react";
+import { useRef, useState } from "react";
+import { backdropClose, focusableElements, trapKeys, useFocusTrap } from "./focus";
 
 afterEach(() => {
   document.body.innerHTML = "";
@@ -87,5 +89,47 @@ describe("backdropClose", () => {
     handlers.onMouseDown(event(backdrop));
     handlers.onClick(event(backdrop));
     expect(close).toHaveBeenCalledOnce();
+  });
+});
+
+describe("useFocusTrap", () => {
+  function Steps() {
+    const ref = useRef<HTMLDivElement | null>(null);
+    const [step, setStep] = useState(1);
+    useFocusTrap(ref, true);
+    return (
+      <div ref={ref} tabIndex={-1} data-testid="overlay">
+        <p>Step {step}</p>
+        {step === 1 ? (
+          <button onClick={() => setStep(2)}>Next</button>
+        ) : (
+          <>
+            <button>Back</button>
+            <button data-autofocus="">Done</button>
+          </>
+        )}
+      </div>
+    );
+  }
+
+  it("puts focus back inside when the focused control is replaced by the next step's", async () => {
+    const view = render(<Steps />);
+    const next = view.getByText("Next");
+    expect(document.activeElement).toBe(next);
+    await act(async () => next.click());
+    expect(document.activeElement).toBe(view.getByText("Done"));
+  });
+
+  it("leaves focus alone when it moved away on purpose before something was removed", () => {
+    const view = render(
+      <>
+        <Steps />
+        <button>Outside</button>
+      </>,
+    );
+    const outside = view.getByText("Outside");
+    act(() => outside.focus());
+    act(() => view.getByText("Next").click());
+    expect(document.activeElement).toBe(outside);
   });
 });
