@@ -27,7 +27,7 @@ const PLACEHOLDER_DELAY_MS = 300;
 const PLACEHOLDERS = 6;
 const STAGGER_MS = 18;
 const STAGGER_STEPS = 11;
-/** More than a window holds at any width: the cards drawn before the first paint. */
+/** More than a window of ordinary size holds: the cards drawn before the first paint. */
 const FIRST_CARDS = 40;
 
 interface Loaded {
