@@ -58,8 +58,11 @@ const isEmpty = (content: ReactNode) => content === null || content === undefine
  */
 export function Tooltip({ content, children, side = "top" }: TooltipProps) {
   const id = useId();
-  const tokens = useMotionTokens();
   const [shown, setShown] = useState(false);
+  // The layer (portal, animation, motion tokens) is mounted the first time the tooltip is asked
+  // for and kept for its way out: a page of hundreds of small buttons then pays for no layer it
+  // never shows.
+  const [layer, setLayer] = useState(false);
   const anchor = useRef<HTMLElement | null>(null);
   const floating = useRef<HTMLDivElement | null>(null);
   const timer = useRef<number | undefined>(undefined);
@@ -115,7 +118,10 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
     onPointerEnter: (event: PointerEvent<HTMLElement>) => {
       childProps.onPointerEnter?.(event);
       cancel();
-      timer.current = window.setTimeout(() => setShown(true), SHOW_DELAY_MS);
+      timer.current = window.setTimeout(() => {
+        setLayer(true);
+        setShown(true);
+      }, SHOW_DELAY_MS);
     },
     onPointerLeave: (event: PointerEvent<HTMLElement>) => {
       childProps.onPointerLeave?.(event);
@@ -125,6 +131,7 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
       childProps.onFocus?.(event);
       if (hasKeyboardFocus(event.currentTarget)) {
         cancel();
+        setLayer(true);
         setShown(true);
       }
     },
@@ -137,25 +144,43 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
   return (
     <>
       {trigger}
-      <Portal>
-        <AnimatePresence>
-          {visible && (
-            <motion.div
-              key="tooltip"
-              ref={floating}
-              id={id}
-              role="tooltip"
-              className="pointer-events-none fixed top-0 left-0 z-60 max-w-[20rem] rounded bg-toast px-2 py-1 text-xs break-words text-toast-fg shadow-md"
-              initial={{ opacity: 0 }}
-              animate={{ opacity: 1 }}
-              exit={{ opacity: 0 }}
-              transition={motionTransition("fast", "standard", tokens)}
-            >
-              {content}
-            </motion.div>
-          )}
-        </AnimatePresence>
-      </Portal>
+      {layer && (
+        <TooltipLayer id={id} visible={visible} floating={floating}>
+          {content}
+        </TooltipLayer>
+      )}
     </>
+  );
+}
+
+interface TooltipLayerProps {
+  id: string;
+  visible: boolean;
+  floating: Ref<HTMLDivElement>;
+  children: ReactNode;
+}
+
+function TooltipLayer({ id, visible, floating, children }: TooltipLayerProps) {
+  const tokens = useMotionTokens();
+  return (
+    <Portal>
+      <AnimatePresence>
+        {visible && (
+          <motion.div
+            key="tooltip"
+            ref={floating}
+            id={id}
+            role="tooltip"
+            className="pointer-events-none fixed top-0 left-0 z-60 max-w-[20rem] rounded bg-toast px-2 py-1 text-xs break-words text-toast-fg shadow-md"
+            initial={{ opacity: 0 }}
+            animate={{ opacity: 1 }}
+            exit={{ opacity: 0 }}
+            transition={motionTransition("fast", "standard", tokens)}
+          >
+            {children}
+          </motion.div>
+        )}
+      </AnimatePresence>
+    </Portal>
   );
 }

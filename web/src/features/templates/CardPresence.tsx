@@ -20,7 +20,7 @@ export function CardPresence({ delayMs, leaving, onLeft, role, children }: CardP
   return (
     <div
       role={role}
-      className={leaving ? "tq-card-leave" : "tq-card-rise"}
+      className={leaving ? "tq-card tq-card-leave" : "tq-card tq-card-rise"}
       style={!leaving && delayMs > 0 ? { animationDelay: `${delayMs}ms` } : undefined}
       onAnimationEnd={ended}
       data-leaving={leaving ? "" : undefined}

@@ -72,6 +72,17 @@ describe("the templates screen", () => {
     expect(drawn.filter((name) => name === "Rent").length).toBe(before);
   });
 
+  it("draws every card of a long list, each once", async () => {
+    const many = Array.from({ length: 90 }, (_, i) => sampleTemplate({ id: `t${i}`, name: `Template ${i}` }));
+    repos.templates.list.mockResolvedValue(many);
+    const view = await show();
+    await screen.findByRole("button", { name: "Template 0" });
+    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card]")).toHaveLength(90));
+    // The first cards are not drawn again when the rest follow.
+    expect(drawn.filter((name) => name === "Template 0")).toHaveLength(1);
+    expect(drawn.filter((name) => name === "Template 89")).toHaveLength(1);
+  });
+
   it("shows placeholders only when loading outlasts 300 ms", async () => {
     repos.templates.list.mockReturnValue(new Promise(() => {}));
     const view = await show();

@@ -1,7 +1,7 @@
 // The start page: every template as a card, with search, layout, per-template actions, and beside
 // the cards the latest printing and the printer's alignment.
 import { FileDown, FileUp, LayoutGrid, List, Plus, Rows3, Search, FileText } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
@@ -27,6 +27,8 @@ const PLACEHOLDER_DELAY_MS = 300;
 const PLACEHOLDERS = 6;
 const STAGGER_MS = 18;
 const STAGGER_STEPS = 11;
+/** More than a window of ordinary size holds: the cards drawn before the first paint. */
+const FIRST_CARDS = 40;
 
 interface Loaded {
   templates: Template[];
@@ -88,6 +90,13 @@ export function TemplatesScreen() {
   const scans = useBankImages(scanSources, assetUrl);
   const cards = useLeavingCards(templates, reducedMotion);
   const shown = useMemo(() => filterTemplates(cards.all, query), [cards.all, query]);
+  // A long list shows its first cards at once; the rest are drawn after that first paint, in a
+  // render that gives way to typing and clicks.
+  const [drawAll, setDrawAll] = useState(false);
+  useEffect(() => {
+    if (loaded && !drawAll) startTransition(() => setDrawAll(true));
+  }, [loaded, drawAll]);
+  const drawn = drawAll || shown.length <= FIRST_CARDS ? shown : shown.slice(0, FIRST_CARDS);
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -276,7 +285,7 @@ export function TemplatesScreen() {
     />
   ) : (
     <CardList layout={layout} label={t("title")}>
-      {shown.map((template, index) => (
+      {drawn.map((template, index) => (
         <CardPresence
           key={template.id}
           role={layout === "list" ? "listitem" : undefined}

@@ -80,11 +80,20 @@ export function dateLocale(language: string): string {
   return language.startsWith("ar") ? "ar-EG-u-nu-latn" : "en-GB";
 }
 
+// Making a date format costs far more than using one, and the list formats a date per card.
+const updatedFormats = new Map<string, Intl.DateTimeFormat>();
+
 /** A template's last change in the medium date style of the interface's locale. */
 export function updatedDate(updatedAt: string, language: string): string {
   const at = new Date(updatedAt);
   if (Number.isNaN(at.getTime())) return "";
-  return new Intl.DateTimeFormat(dateLocale(language), { dateStyle: "medium" }).format(at);
+  const locale = dateLocale(language);
+  let format = updatedFormats.get(locale);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { dateStyle: "medium" });
+    updatedFormats.set(locale, format);
+  }
+  return format.format(at);
 }
 
 /**

@@ -182,19 +182,20 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(cardText).toContain(updatedDate(new Date().toISOString(), language));
   });
 
-  // Known fault, not yet mended: in the browser build the list layout chosen before a reload comes
-  // back as the grid, although the saved database holds the choice. Kept, and skipped until mended.
-  it.skip("keeps the layout over a reload; below 1100 px Escape empties and closes the search", async () => {
+  it("keeps the layout over a reload; below 1100 px Escape empties and closes the search", async () => {
     await page.locator("[data-templates-screen] header [role=radio]").nth(1).focus();
     await page.keyboard.press("Space");
     await page.locator('[data-template-card="list"]').first().waitFor();
     // The page's database is saved a moment after its last write; a reload sooner finds the image
-    // from before the choice, so wait until the saved image holds it.
-    await page.waitForFunction(`(async () => {
-      const { devStore } = await import("/src/app/data/devStore.ts");
-      const image = await devStore.get("db");
-      return image instanceof Uint8Array && new TextDecoder("latin1").decode(image).includes('templatesLayout"list"');
-    })()`);
+    // from before the choice, so wait until the saved image holds it. (Polled from here: a wait in
+    // the page would take the promise of an async check as a truthy answer and end at once.)
+    await expect
+      .poll(() =>
+        inPage(`const { devStore } = await import("/src/app/data/devStore.ts");
+          const image = await devStore.get("db");
+          return image instanceof Uint8Array && new TextDecoder("latin1").decode(image).includes('templatesLayout"list"');`),
+      )
+      .toBe(true);
     await page.reload();
     await page.locator('[data-template-card="list"]').first().waitFor();
     await page.locator("[data-templates-screen] header [role=radio]").nth(0).focus();

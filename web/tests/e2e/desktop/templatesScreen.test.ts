@@ -1,6 +1,6 @@
 // The start page in the real program: what a fresh start shows, the header's export and import
 // through the system's save and open dialogs (their test seams answer), deleting templates that
-// share a scan, and a cheque image added to a card from its menu.
+// share a scan, a cheque image added to a card from its menu, and the layout kept over a reload.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -163,5 +163,18 @@ describe("the templates list in the desktop program", () => {
     await session.execute(`${CARD_OF} cardOf("E2E Plain").querySelector("[data-card-menu]").click();`);
     await session.waitFor(`return document.querySelector('[data-menu-item="duplicate"]') !== null;`);
     expect(await session.execute<number>(`return document.querySelectorAll('[data-menu-item="addChequeImage"]').length;`)).toBe(0);
+  });
+
+  it("keeps the layout chosen over a reload of the page", async () => {
+    const radios = `document.querySelectorAll("[data-templates-screen] header [role=radio]")`;
+    await session.execute(`${radios}[1].click();`);
+    await session.waitFor(`return document.querySelector('[data-template-card="list"]') !== null;`);
+    // Written to the database at once, where the next load reads it.
+    await expect.poll(() => query<{ value: string }>(`SELECT value FROM settings WHERE key = 'templatesLayout'`)[0]?.value).toBe('"list"');
+    await session.execute(`window.__tqLayoutBeforeReload = true; location.reload();`);
+    await session.waitFor(`return window.__tqLayoutBeforeReload === undefined && document.querySelector("[data-template-card]") !== null;`, 30_000);
+    expect(await session.execute<string>(`return document.querySelector("[data-template-card]").dataset.templateCard;`)).toBe("list");
+    await session.execute(`${radios}[0].click();`);
+    await session.waitFor(`return document.querySelector('[data-template-card="grid"]') !== null;`);
   });
 });

@@ -1,8 +1,8 @@
 // `make bench`: the templates list over 500 templates stored in sql.js (the render bench's 12-field
 // layout, varied names and banks, a fifth with their own scans) in a production build in headless
 // Chromium, against a bare React list of the same rows (name, bank, size as text) with the same
-// filter: mounting to the first painted frame with every card, and a keystroke narrowing 500 to 3
-// to its painted frame.
+// filter: mounting to the first painted frame showing cards and to the one with every card, and a
+// keystroke narrowing 500 to 3 to its painted frame.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openBuiltPage, type BenchPage } from "./benchPages";
 import { median, table } from "./benchFigures";
@@ -21,14 +21,14 @@ afterAll(async () => {
   await bench?.close();
 });
 
-async function measure(kind: "screen" | "bare"): Promise<{ mountMs: number; keyMs: number; shown: number }> {
+async function measure(kind: "screen" | "bare"): Promise<{ firstMs: number; mountMs: number; keyMs: number; shown: number }> {
   const figures: RunFigures[] = [];
   // The first run is not counted: the page's code is compiled and its caches filled.
   for (let run = 0; run <= RUNS; run += 1) {
     const result: RunFigures = await bench.browser.page.evaluate((k) => window.templatesBench.runOnce(k), kind);
     if (run > 0) figures.push(result);
   }
-  return { mountMs: median(figures.map((f) => f.mountMs)), keyMs: median(figures.map((f) => f.keyMs)), shown: figures[0]!.shownAfterKey };
+  return { firstMs: median(figures.map((f) => f.firstMs)), mountMs: median(figures.map((f) => f.mountMs)), keyMs: median(figures.map((f) => f.keyMs)), shown: figures[0]!.shownAfterKey };
 }
 
 describe("500 templates", () => {
@@ -37,6 +37,9 @@ describe("500 templates", () => {
     const bare = await measure("bare");
     const ratio = (a: number, b: number) => (a / b).toFixed(2);
     const row = {
+      "list first cards": `${screen.firstMs.toFixed(1)} ms`,
+      "bare first rows": `${bare.firstMs.toFixed(1)} ms`,
+      "first ratio": ratio(screen.firstMs, bare.firstMs),
       "list mount": `${screen.mountMs.toFixed(1)} ms`,
       "bare mount": `${bare.mountMs.toFixed(1)} ms`,
       "mount ratio": ratio(screen.mountMs, bare.mountMs),

@@ -1,6 +1,7 @@
 // Runs in a production build of the page: the templates list over 500 templates stored in sql.js,
 // against a bare React list of the same rows (name, bank, size as text) with the same filter, timed
-// from the mount, and from a keystroke in the search, to the next painted frame showing the result.
+// from the mount to the first painted frame showing cards and to the one with every card, and from
+// a keystroke in the search to the next painted frame showing the result.
 import "@/styles.css";
 import { useEffect, useMemo, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
@@ -115,6 +116,9 @@ function setInputValue(input: HTMLInputElement, value: string): void {
 }
 
 export interface RunFigures {
+  /** To the first painted frame showing cards (the first window's worth, before the rest are drawn). */
+  firstMs: number;
+  /** To the first painted frame with every card in the page. */
   mountMs: number;
   keyMs: number;
   shownAfterKey: number;
@@ -127,6 +131,8 @@ export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
   await nextPaint();
   const start = performance.now();
   mountNow(kind);
+  await whenDom(() => count() > 0);
+  const firstMs = (await nextPaint()) - start;
   await whenDom(() => count() === TEMPLATES);
   const mountMs = (await nextPaint()) - start;
 
@@ -140,7 +146,7 @@ export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
   root?.unmount();
   root = null;
   await nextPaint();
-  return { mountMs, keyMs, shownAfterKey };
+  return { firstMs, mountMs, keyMs, shownAfterKey };
 }
 
 async function start(): Promise<void> {
