@@ -13,6 +13,7 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
+import { until as untilRead } from "./support/until";
 
 const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -62,15 +63,8 @@ const statusesOf = (rows: readonly ChequeRow[], sheetRow: number) => rows.filter
 
 const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
 
-async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 30_000): Promise<T> {
-  const deadline = Date.now() + limitMs;
-  for (;;) {
-    const value = read();
-    if (done(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: still ${JSON.stringify(value)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
+// The batch's reads wait longer: a whole part prints between two of them.
+const until = <T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 30_000) => untilRead(what, read, done, limitMs);
 
 function pdfPages(file: string): { pages: number; widthMm: number; heightMm: number } {
   const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });

@@ -16,6 +16,7 @@ import fillAr from "@/features/fill/i18n/ar.json";
 import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
+import { until } from "./support/until";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TEMPLATE_ID = "tq-e2e-fill";
@@ -57,16 +58,6 @@ function cheques(): ChequeRow[] {
 }
 
 const savedJobs = () => cups!.savedJobs();
-
-async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 20_000): Promise<T> {
-  const deadline = Date.now() + limitMs;
-  for (;;) {
-    const value = read();
-    if (done(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: still ${JSON.stringify(value)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 const app = () => session as DesktopSession;
 

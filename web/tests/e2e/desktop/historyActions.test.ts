@@ -17,6 +17,7 @@ import batchEn from "@/features/batch/i18n/en.json";
 import historyEn from "@/features/history/i18n/en.json";
 import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { recordingDb } from "./support/storeTemplate";
+import { until } from "./support/until";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -94,16 +95,6 @@ function cheques(): ChequeRow[] {
   return out.trim() === "" ? [] : (JSON.parse(out) as ChequeRow[]);
 }
 const row = (id: string) => cheques().find((cheque) => cheque.id === id);
-
-async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 20_000): Promise<T> {
-  const deadline = Date.now() + limitMs;
-  for (;;) {
-    const value = read();
-    if (done(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: still ${JSON.stringify(value)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 const pdfPageCount = (file: string) => pdfPages(file).pages;
 

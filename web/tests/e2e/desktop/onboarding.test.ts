@@ -16,6 +16,7 @@ import onboardingEn from "@/features/onboarding/i18n/en.json";
 import { scanPng } from "../shared/scanFiles";
 import { startPrivateCups, type PrivateCups } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
+import { until } from "./support/until";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const KEY = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", space: "\uE00D" } as const;
@@ -66,16 +67,6 @@ const onboardingRow = () => {
   const [row] = query<{ value: string }>("SELECT value FROM settings WHERE key = 'onboarding'");
   return row ? (JSON.parse(row.value) as Record<string, boolean>) : null;
 };
-
-async function until<T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 20_000): Promise<T> {
-  const deadline = Date.now() + limitMs;
-  for (;;) {
-    const value = read();
-    if (done(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: still ${JSON.stringify(value)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 /** The bubble of stop `n` of `total` is placed and its primary button holds focus. */
 const stopShown = (app: DesktopSession, n: number, total = 7) =>
