@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
-import { DIST, launchChromium, serveStatic, type ChromiumSession, type StaticServer } from "./support";
+import { DIST, launchChromium, serveStatic, typeKeys, type ChromiumSession, type StaticServer } from "./support";
 import { storeTemplates } from "./support/storedTemplates";
 
 const template = sampleTemplate({ id: "tq-e2e-batch-app", name: "Batch app" });
@@ -109,7 +109,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     // No payee column: the payee for every cheque, added as a new payee from its box.
     const box = page.locator("#batch-mapping-default-payee");
     await box.focus();
-    await page.keyboard.type(payee);
+    await typeKeys(page, payee);
     const create = page.getByRole("option", { name: addPayee[language](payee) });
     await create.waitFor();
     await page.keyboard.press("ArrowDown");
@@ -130,7 +130,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     }
     await again.focus();
     await page.keyboard.press("ControlOrMeta+A");
-    await page.keyboard.type(payee.slice(0, 5));
+    await typeKeys(page, payee.slice(0, 5));
     await page.getByRole("option", { name: payee, exact: true }).waitFor();
     await page.keyboard.press("Escape");
 

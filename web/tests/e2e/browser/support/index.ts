@@ -7,6 +7,7 @@ import { launchChromium, type ChromiumSession } from "./chromium";
 import { serveStatic, type StaticServer } from "./staticServer";
 
 export { launchChromium, type ChromiumSession } from "./chromium";
+export { typeKeys } from "./keys";
 export { serveStatic, type StaticServer } from "./staticServer";
 export { fixtureHarness, openHarness, type FixtureOptions, type HarnessSession } from "./harness";
 
