@@ -17,7 +17,7 @@ import { exportChequesPdf } from "@/app/pdf";
 import { usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { getTextMeasurer, useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker, touchPayees } from "@/app/run";
-import { useWindowSizeClass } from "@/app/shell";
+import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import {
   Badge,
   Button,

@@ -14,7 +14,7 @@ import { prepareTemplateForRun, runLanguages, type RunLanguage } from "@/app/mod
 import type { FieldLanguage, Template } from "@/app/model/template";
 
 import { useChequeRender } from "@/app/render";
-import { useWindowSizeClass } from "@/app/shell";
+import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, useToast } from "@/app/ui";
 import { EditorCanvas } from "./EditorCanvas";
 import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";

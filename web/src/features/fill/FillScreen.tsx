@@ -18,7 +18,7 @@ import { exportChequesPdf } from "@/app/pdf";
 import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees, useRunTemplates } from "@/app/run";
-import { useWindowSizeClass } from "@/app/shell";
+import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";

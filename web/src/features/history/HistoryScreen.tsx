@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
-import { useWindowSizeClass } from "@/app/shell";
+import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs } from "@/app/ui";
 import { BatchCard } from "@/features/batch";
 import { batchCardData } from "./batchCard";
