@@ -1,11 +1,12 @@
-import { AnimatePresence, motion, useReducedMotionConfig } from "framer-motion";
-import { useRef } from "react";
+import { motion, useReducedMotionConfig } from "framer-motion";
+import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigationType, useOutlet } from "react-router-dom";
 import { textDirection } from "../i18n/languages";
 import { motionTransition, useMotionTokens } from "../theme";
 import { advanceTrack, enterOffset, startTrack, type HistoryTrack, type SlideDirection } from "./historyTrack";
-import { viewKeyFor } from "./navigation";
+import { viewKeyFor, type ViewKey } from "./navigation";
+import { useLatest } from "../ui/useLatest";
 import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 
 interface Moves {
@@ -17,6 +18,13 @@ interface Moves {
 /**
  * The current screen, entering from the side the user moved towards. Moving between addresses of
  * one screen does not animate; a leaving screen keeps showing what it showed until it is gone.
+ *
+ * The leave and the entrance are sequenced here rather than by a presence component: with moves
+ * quicker than a leave (a click landing while the last screen still fades, the router's updates
+ * arriving in transitions), a waiting presence could lose track of its screens and keep the wrong
+ * one for good. Here one screen is mounted at a time; when the address names another, it fades
+ * out, and then the newest address's screen mounts. If the leave never reports its end, the swap
+ * happens anyway once it should long be over.
  */
 export function AnimatedOutlet() {
   const location = useLocation();
@@ -34,25 +42,55 @@ export function AnimatedOutlet() {
   }
 
   const viewKey = viewKeyFor(location.pathname);
+  // The first screen is shown as it is; later ones enter.
+  const [mounted, setMounted] = useState<{ key: ViewKey; enters: boolean }>({ key: viewKey, enters: false });
+  const leaving = mounted.key !== viewKey;
+  const latestKey = useRef(viewKey);
+  latestKey.current = viewKey;
+  // While its screen leaves, the mounted view goes on showing its own route's screen.
+  const shownOutlet = useRef(outlet);
+  const shownPath = useRef(location.pathname);
+  if (!leaving) {
+    shownOutlet.current = outlet;
+    shownPath.current = location.pathname;
+  }
+
+  const swap = useLatest(() => {
+    if (latestKey.current !== mounted.key) setMounted({ key: latestKey.current, enters: true });
+  });
+  useEffect(() => {
+    if (!leaving) return;
+    const timer = window.setTimeout(() => swap.current(), LEAVE_LIMIT_MS);
+    return () => window.clearTimeout(timer);
+  }, [leaving, swap]);
 
   const rtl = textDirection(i18n.language) === "rtl";
   // Reduced motion (the user's setting or the system's) zeroes the durations: nothing slides then.
   const still = reduced || tokens.slow === 0;
   const offset = still ? 0 : enterOffset(moves.current.direction, rtl);
   return (
-    <AnimatePresence mode="wait" initial={false}>
-      <motion.div
-        key={viewKey}
-        data-view={viewKey}
-        className="h-full"
-        initial={{ opacity: 0, x: offset }}
-        animate={{ opacity: 1, x: 0, transition: motionTransition("slow", "emphasized", tokens) }}
-        exit={{ opacity: 0, transition: motionTransition("fast", "standard", tokens) }}
-      >
-        {/* The outlet element is captured here: while this view leaves, the presence keeps this
-            element, so it goes on showing its own route's screen, not the next one. */}
-        <ScreenErrorBoundary resetKey={location.pathname}>{outlet}</ScreenErrorBoundary>
-      </motion.div>
-    </AnimatePresence>
+    <motion.div
+      key={mounted.key}
+      data-view={mounted.key}
+      className="h-full"
+      initial={mounted.enters ? { opacity: 0, x: offset } : false}
+      animate={
+        leaving
+          ? { opacity: 0, transition: motionTransition("fast", "standard", tokens) }
+          : { opacity: 1, x: 0, transition: motionTransition("slow", "emphasized", tokens) }
+      }
+      onAnimationComplete={() => {
+        if (latestKey.current !== mounted.key) swap.current();
+      }}
+    >
+      {/* A screen that suspends while it mounts holds back only itself: without a boundary of its
+          own the whole page's update waits, and the frame keeps the last screen for as long. */}
+      <Suspense fallback={null}>
+        <ScreenErrorBoundary resetKey={shownPath.current}>{shownOutlet.current}</ScreenErrorBoundary>
+      </Suspense>
+    </motion.div>
   );
 }
+
+// Far beyond any leave's length: the swap's backstop when a leave never reports its end.
+const LEAVE_LIMIT_MS = 1500;
