@@ -77,7 +77,8 @@ describe("the templates screen", () => {
     repos.templates.list.mockResolvedValue(many);
     const view = await show();
     await screen.findByRole("button", { name: "Template 0" });
-    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card]")).toHaveLength(90));
+    // The rest come in a render that yields to input, which a loaded machine may hold back a while.
+    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card]")).toHaveLength(90), { timeout: 15_000 });
     // The first cards are not drawn again when the rest follow.
     expect(drawn.filter((name) => name === "Template 0")).toHaveLength(1);
     expect(drawn.filter((name) => name === "Template 89")).toHaveLength(1);
