@@ -9,7 +9,7 @@ BENCH_BUILD := $(BUILD)/host-bench
 JOBS        ?= $(shell nproc)
 WEB_SOURCES := $(shell find web/src web/public web/index.html web/vite.config.ts web/package-lock.json -type f 2>/dev/null)
 
-.PHONY: help setup web host run test test-host test-web test-browser test-desktop test-e2e bench clean
+.PHONY: help setup web host run test test-host test-web test-browser test-desktop test-e2e bench bench-build clean
 
 help: ## list the targets
 	@grep -E '^[a-z0-9-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 16
@@ -58,9 +58,11 @@ test-e2e: host ## the browser suites, then the desktop suites
 	@$(MAKE) --no-print-directory test-browser
 	@$(MAKE) --no-print-directory test-desktop
 
-bench: host ## benchmarks; figures go to the README's Performance section
+bench-build: web ## build the benchmarks' optimised host (build/host-bench) without running anything
 	@cmake -S host -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF -DTQ_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+bench: host bench-build ## benchmarks; figures go to the README's Performance section
 	@if ls scripts/bench/*.sh >/dev/null 2>&1; then for b in scripts/bench/*.sh; do bash $$b; done; fi
 
 clean: ## remove build output

@@ -46,7 +46,13 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string tail;
   for (unsigned char b : random) tail.push_back(kDigits[b % 36]);
-  return target.parent_path() / ("." + target.filename().string() + "." + tail + ".part");
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on the chain of operator+ it inlines.
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += tail;
+  name += ".part";
+  return target.parent_path() / name;
 }
 
 // The file the user's choice stands for: the target itself, or where it links to, so that saving over

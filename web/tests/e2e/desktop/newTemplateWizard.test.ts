@@ -42,7 +42,7 @@ function query<T>(sql: string): T[] {
   return JSON.parse(execFileSync("python3", ["-c", script, join(dataFolder, "tallyquill.db"), sql], { encoding: "utf8" })) as T[];
 }
 
-const click = (selector: string) => session.execute(`document.querySelector(arguments[0]).click();`, selector);
+const click = (selector: string) => session.click(selector);
 const textOf = (selector: string) => session.execute<string>(`return document.querySelector(arguments[0])?.textContent ?? "";`, selector);
 const stepOf = () => session.execute<number>(`return Number(document.querySelector("[data-new-template-wizard]")?.dataset.step ?? -1);`);
 const waitForStep = (step: number, timeoutMs = 60_000) =>
@@ -60,7 +60,7 @@ async function openWizard(language: "en" | "ar") {
   await session.waitFor(`return document.querySelector("[data-new-template-wizard]")?.dataset.step === "0";`);
   const current = await session.execute<string>("return document.documentElement.lang;");
   if (current !== language) {
-    await session.execute(`document.querySelector('[role=radio] [lang="${language}"]').closest('[role=radio]').click();`);
+    await session.clickWhen(`return document.querySelector('[role=radio] [lang="${language}"]')?.closest('[role=radio]');`);
     await session.waitFor(`return document.documentElement.lang === "${language}";`);
   }
 }

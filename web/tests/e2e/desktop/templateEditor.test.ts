@@ -249,13 +249,14 @@ describe("the template editor in the program", () => {
     const dialogShown = `return [...document.querySelectorAll("[role=dialog] h2")].some((el) => el.textContent === "Leave without saving?")`;
     s.requestUserClose();
     await s.waitFor(dialogShown);
-    await s.execute(`document.querySelector('[data-leave=stay]').click()`);
+    await s.click('[data-leave=stay]');
     await s.waitFor(`return !document.querySelector('[data-leave]')`);
     expect(await shows(s, "Unsaved changes")).toBe(true);
 
     s.requestUserClose();
     await s.waitFor(dialogShown);
     // The window may be gone before the driver has its answer; the exit code tells what happened.
+    await s.waitFor(`return !!document.querySelector('[data-leave=leave]')`);
     await s.execute(`setTimeout(() => document.querySelector('[data-leave=leave]').click(), 0)`).catch(() => undefined);
     expect(await s.exitCode()).toBe(0);
   });

@@ -20,9 +20,16 @@ const CALL_TRANSFER = `
   window.__TALLYQUILL_PRINT_TEST__.transfer[method](...args).then(done, (e) => done({ thrown: String(e) }));
 `;
 // Clicks and answers once the dialog's work has started and ended (its aria-busy set, then cleared).
+// Both are waited for first, as every click of these tests waits for what it clicks.
 const CLICK_AND_SETTLE = `
   const [dialogSelector, buttonSelector, done] = arguments;
-  const dialog = document.querySelector(dialogSelector);
+  const whenThere = (resolve) => {
+    const dialog = document.querySelector(dialogSelector);
+    const button = document.querySelector(buttonSelector);
+    if (dialog && button && !button.disabled) resolve([dialog, button]);
+    else setTimeout(() => whenThere(resolve), 50);
+  };
+  new Promise(whenThere).then(([dialog, button]) => {
   let started = false;
   // Records come in batches: a quick piece of work can start and end within one.
   const observer = new MutationObserver((records) => {
@@ -31,9 +38,9 @@ const CLICK_AND_SETTLE = `
   });
   // A closing dialog may leave with its busy mark still on: its removal counts as the end too.
   observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["aria-busy"] });
-  document.querySelector(buttonSelector).click();
+  button.click();
+  });
 `;
-const CLICK = `document.querySelector(arguments[0]).click();`;
 const FOOTER_BUTTONS = `return [...document.querySelectorAll("[role='dialog'] footer button")].map((b) => [b.textContent, b.disabled]);`;
 
 let session: DesktopSession;
@@ -64,12 +71,12 @@ function everything(): { dump: string; assets: string[] } {
 
 async function pick(paths: string[]) {
   writeFileSync(openAnswers, paths.join("\n") + "\n");
-  await session.execute(CLICK, '[data-action="import"]');
+  await session.click('[data-action="import"]');
   await session.waitFor(`return document.querySelector("[data-import-dialog]")?.getAttribute("aria-busy") === null && document.querySelectorAll("[data-import-file]").length === ${paths.length}`);
 }
 
 async function cancelImport() {
-  await session.execute(`[...document.querySelectorAll("[role='dialog'] footer button")][0].click();`);
+  await session.clickWhen(`return document.querySelector("[role='dialog'] footer button");`);
   await session.waitFor(`return document.querySelector("[data-import-dialog]") === null`);
 }
 
@@ -116,7 +123,7 @@ afterAll(async () => {
 describe("templates export and import in the desktop program", () => {
   it("exports all templates to the chosen file, which holds no picture; a closed save dialog writes nothing", async () => {
     exported = join(work, "office.tallyquill");
-    await session.execute(CLICK, '[data-action="exportAll"]');
+    await session.click('[data-action="exportAll"]');
     await session.waitFor(`return document.querySelector("[data-export-dialog]") !== null`);
     await session.executeAsync(CLICK_AND_SETTLE, "[data-export-dialog]", "[role='dialog'] footer button:last-child");
     expect(existsSync(exported)).toBe(false);
@@ -153,7 +160,7 @@ describe("templates export and import in the desktop program", () => {
       "ok",
     ]);
     // The file holds Cash first (the most recently updated), then Rent; both names are taken here.
-    await session.execute(`document.querySelector('[data-import-candidate="0:0"] [data-conflict]').querySelectorAll('[role="radio"]')[1].click();`);
+    await session.clickWhen(`return document.querySelector('[data-import-candidate="0:0"] [data-conflict]')?.querySelectorAll('[role="radio"]')[1];`);
     expect(await session.execute(`return [...document.querySelectorAll("[data-conflict]")].map((b) => b.getAttribute("data-conflict"))`)).toEqual(["replace", "keepBoth"]);
     expect(await session.execute(FOOTER_BUTTONS)).toEqual([["Cancel", false], ["Import 3 templates", false]]);
     await session.executeAsync(CLICK_AND_SETTLE, "[data-import-dialog]", "[role='dialog'] footer button:last-child");
@@ -180,6 +187,7 @@ describe("templates export and import in the desktop program", () => {
     await cancelImport();
 
     await pick([exported]);
+    await session.waitFor(`const boxes = [...document.querySelectorAll("[data-conflict]")]; return boxes.length > 0 && boxes.every((b) => b.querySelectorAll('[role="radio"]').length === 3);`);
     await session.execute(`document.querySelectorAll("[data-conflict]").forEach((box) => box.querySelectorAll('[role="radio"]')[2].click());`);
     await session.waitFor(`return [...document.querySelectorAll("[data-conflict]")].every((b) => b.getAttribute("data-conflict") === "skip")`);
     expect(await session.execute(FOOTER_BUTTONS)).toEqual([["Cancel", false], ["No template ticked", true]]);

@@ -32,7 +32,7 @@ function query<T>(sql: string): T[] {
 
 /** The footer's last button (the action) of the dialog holding `marker`. */
 const lastButtonOf = (marker: string) => `[role=dialog]:has(${marker}) footer button:last-child`;
-const click = (selector: string) => session.execute(`document.querySelector(arguments[0]).click();`, selector);
+const click = (selector: string) => session.click(selector);
 const shownNames = () =>
   session.execute<string[]>(
     `return [...document.querySelectorAll("[data-template-card]")].filter((c) => !c.closest("[data-leaving]")).map((c) => c.querySelector("[data-card-open]")?.getAttribute("aria-label"));`,
@@ -42,7 +42,7 @@ const waitForCards = (count: number) =>
 
 /** Opens a card's menu as the keyboard does (a click with no pointer) and picks an entry. */
 async function fromMenu(name: string, item: string) {
-  await session.execute(`${CARD_OF} cardOf(arguments[0]).querySelector("[data-card-menu]").click();`, name);
+  await session.clickWhen(`${CARD_OF} return cardOf(arguments[0])?.querySelector("[data-card-menu]");`, [name]);
   await session.waitFor(`return document.querySelector('[data-menu-item="${item}"]') !== null;`);
   await click(`[data-menu-item="${item}"]`);
   await session.waitFor(`return document.querySelector("[data-menu]") === null;`);
@@ -160,21 +160,21 @@ describe("the templates list in the desktop program", () => {
     expect(row?.background_asset_id).toBeTruthy();
     await session.waitFor(`${CARD_OF} return cardOf("E2E Plain")?.querySelector("[data-schematic] image")?.getAttribute("href")?.length > 0;`, 30_000);
     // With a scan the menu offers no second one.
-    await session.execute(`${CARD_OF} cardOf("E2E Plain").querySelector("[data-card-menu]").click();`);
+    await session.clickWhen(`${CARD_OF} return cardOf("E2E Plain")?.querySelector("[data-card-menu]");`);
     await session.waitFor(`return document.querySelector('[data-menu-item="duplicate"]') !== null;`);
     expect(await session.execute<number>(`return document.querySelectorAll('[data-menu-item="addChequeImage"]').length;`)).toBe(0);
   });
 
   it("keeps the layout chosen over a reload of the page", async () => {
     const radios = `document.querySelectorAll("[data-templates-screen] header [role=radio]")`;
-    await session.execute(`${radios}[1].click();`);
+    await session.clickWhen(`return ${radios}[1];`);
     await session.waitFor(`return document.querySelector('[data-template-card="list"]') !== null;`);
     // Written to the database at once, where the next load reads it.
     await expect.poll(() => query<{ value: string }>(`SELECT value FROM settings WHERE key = 'templatesLayout'`)[0]?.value).toBe('"list"');
     await session.execute(`window.__tqLayoutBeforeReload = true; location.reload();`);
     await session.waitFor(`return window.__tqLayoutBeforeReload === undefined && document.querySelector("[data-template-card]") !== null;`, 30_000);
     expect(await session.execute<string>(`return document.querySelector("[data-template-card]").dataset.templateCard;`)).toBe("list");
-    await session.execute(`${radios}[0].click();`);
+    await session.clickWhen(`return ${radios}[0];`);
     await session.waitFor(`return document.querySelector('[data-template-card="grid"]') !== null;`);
   });
 });

@@ -145,7 +145,7 @@ const title = (app: DesktopSession, variant: "rail" | "header") =>
   );
 
 async function chooseLanguage(app: DesktopSession, lang: "en" | "ar"): Promise<void> {
-  await app.execute(`document.querySelector('[data-frame] header span[lang="${lang}"]').closest("button,[role=radio]").click()`);
+  await app.clickWhen(`return document.querySelector('[data-frame] header span[lang="${lang}"]')?.closest("button,[role=radio]");`);
   await app.waitFor(`return document.documentElement.lang === "${lang}"`);
 }
 

@@ -5,10 +5,8 @@ import type { DesktopSession } from "./webdriver";
 
 /** Skips the welcome and hides the guide's card; call on the start page of a fresh data folder. */
 export async function skipOnboarding(session: DesktopSession): Promise<void> {
-  await session.waitFor(`return document.querySelector("[data-welcome]") !== null;`, 30_000);
-  await session.execute(`[...document.querySelectorAll("[data-welcome] button")].at(-1).click();`);
+  await session.clickWhen(`return [...document.querySelectorAll("[data-welcome] button")].at(-1);`, [], 30_000);
   await session.waitFor(`return document.querySelector("[data-welcome]") === null;`);
-  await session.waitFor(`return document.querySelector("[data-guide-dismiss]") !== null;`, 30_000);
-  await session.execute(`document.querySelector("[data-guide-dismiss]").click();`);
+  await session.click("[data-guide-dismiss]", 30_000);
   await session.waitFor(`return document.querySelector("[data-first-cheque-guide]") === null;`);
 }

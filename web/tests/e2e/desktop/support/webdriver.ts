@@ -121,6 +121,29 @@ export class DesktopSession {
   }
 
   /**
+   * Clicks the element `finder` finds (a function body run with `args`, answering an element or
+   * nothing), waiting until it is there and enabled: a screen's controls are often drawn a moment
+   * after its address changes. Finding and clicking happen in one script, so the element clicked is
+   * the one found; a failing call is not repeated, so nothing is ever clicked twice.
+   */
+  async clickWhen(finder: string, args: readonly unknown[] = [], timeoutMs = 20_000): Promise<void> {
+    const script = `const found = (function () { ${finder} }).apply(null, arguments);
+      if (!(found instanceof HTMLElement) || !found.isConnected || found.matches(":disabled")) return false;
+      found.click();
+      return true;`;
+    const deadline = Date.now() + timeoutMs;
+    while (!(await this.execute<boolean>(script, ...args))) {
+      if (Date.now() > deadline) throw new Error(`timed out waiting to click: ${finder} ${JSON.stringify(args)}`);
+      await sleep(100);
+    }
+  }
+
+  /** Clicks the first element `selector` matches once it is there and enabled. */
+  async click(selector: string, timeoutMs = 20_000): Promise<void> {
+    await this.clickWhen("return document.querySelector(arguments[0]);", [selector], timeoutMs);
+  }
+
+  /**
    * Presses keys one after another on the window's keyboard (W3C actions): the element with the
    * focus receives them as a user's typing. Special keys by their WebDriver code points.
    */
