@@ -150,7 +150,8 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
   }, [step, faceUnknown]);
 
   const systemPrinter = useSystemPrinter(open, profileName);
-  const noPrinterYet = systemPrinter.enabled && systemPrinter.selected === null;
+  // Until the stored profiles are read the profile is a stand-in without the printer's corrections.
+  const noPrinterYet = (systemPrinter.enabled && systemPrinter.selected === null) || !printers.loaded;
 
   const label = profileLabel(profileName, t);
   const date = useMemo(() => testPageDate(), [template, profileName, lang]);
