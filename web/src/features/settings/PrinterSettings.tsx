@@ -35,8 +35,6 @@ export function PrinterSettings() {
 
   const label = (name: string) => (name === DEFAULT_PROFILE_NAME ? t("printers.defaultName") : name);
   const isDefault = profile.printerName === defaultPrinter;
-  // Actions that name a profile (choose, default, delete, face, alignment test, add) wait for the
-  // stored list; edits typed meanwhile are held for the stored profile shown.
   const face = setup?.face ?? null;
 
   const chooseFace = (next: PrinterFace) => {
@@ -66,6 +64,8 @@ export function PrinterSettings() {
   const percent = t("common:units.percent");
   const advanced = profile.rotation !== 0 || profile.registration !== "top_left";
 
+  // Actions that name a profile (choose, default, delete, face, alignment test, add) wait for the
+  // stored list; edits typed meanwhile are held for the stored profile shown.
   const settings = (
     <div className="flex min-w-0 flex-col">
       <SettingsRow label={t("printers.printer")} caption={t("printers.printerCaption")} htmlFor={ids.printer}>
