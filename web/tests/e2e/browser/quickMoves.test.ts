@@ -79,7 +79,7 @@ beforeAll(async () => {
   expect(new Set(headings.values()).size).toBeGreaterThan(5);
   cdp = await page.context().newCDPSession(page);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 6 });
-});
+}, 180_000);
 
 afterAll(async () => {
   await cdp?.send("Emulation.setCPUThrottlingRate", { rate: 1 }).catch(() => {});
@@ -98,8 +98,10 @@ it(`shows the address's screen after each of ${BURSTS} bursts of quick moves (se
       if (kind < 0.5) {
         const entry = pick(rail);
         moves.push(`rail ${entry}`);
-        // A click as the user's, without waiting for the slowed page to look ready for it.
-        await page.evaluate((tour) => document.querySelector<HTMLElement>(`[data-tour="${tour}"] button`)?.click(), entry);
+        // A pointer click as the user's, or a click fired at once without waiting for the slowed
+        // page to look ready for it.
+        if (random() < 0.5) await page.locator(`[data-tour="${entry}"] button`).click({ force: true, noWaitAfter: true, timeout: 5_000 });
+        else await page.evaluate((tour) => document.querySelector<HTMLElement>(`[data-tour="${tour}"] button`)?.click(), entry);
       } else if (kind < 0.85) {
         const address = pick(addresses);
         moves.push(address);
@@ -108,9 +110,18 @@ it(`shows the address's screen after each of ${BURSTS} bursts of quick moves (se
         moves.push("back");
         await page.evaluate(() => history.back());
       }
-      await page.waitForTimeout(Math.floor(random() * 120));
+      // Back to back, a few frames apart, or about as long as a screen takes to leave when slowed.
+      const gap = random();
+      await page.waitForTimeout(gap < 0.3 ? 0 : gap < 0.7 ? Math.floor(random() * 60) : 100 + Math.floor(random() * 800));
     }
-    const path = await currentPath();
+    // A history step lands a moment later: the burst is over once the address stays put.
+    let path = await currentPath();
+    for (let same = 0; same < 3; ) {
+      await page.waitForTimeout(200);
+      const now = await currentPath();
+      same = now === path ? same + 1 : 0;
+      path = now;
+    }
     const expected = headings.get(path);
     // Every move lands on one of the addresses above (a history step, on one visited before).
     expect(expected, `burst ${burst} ended at ${path}`).toBeDefined();
