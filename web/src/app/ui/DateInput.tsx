@@ -52,7 +52,7 @@ export const DateInput = forwardRef<HTMLInputElement, DateInputProps>(function D
   };
 
   return (
-    <div className={fieldFrame({ invalid: invalid || unreadable, disabled, className: joinClasses("h-7 min-w-[9rem]", className) })} dir="ltr">
+    <div className={fieldFrame({ invalid: invalid || unreadable, disabled, className: joinClasses("relative h-7 min-w-[9rem]", className) })} dir="ltr">
       <input
         ref={ref}
         id={id}
@@ -79,25 +79,26 @@ export const DateInput = forwardRef<HTMLInputElement, DateInputProps>(function D
         aria-hidden="true"
         disabled={disabled}
         onClick={openCalendar}
-        className="relative flex h-full shrink-0 items-center px-1.5 text-fg-subtle hover:text-fg"
+        className="flex h-full shrink-0 items-center px-1.5 text-fg-subtle hover:text-fg"
       >
         <CalendarDays className="size-3.5" />
-        {/* The platform's calendar, for picking rather than typing; its own text is never shown. */}
-        <input
-          ref={picker}
-          type="date"
-          tabIndex={-1}
-          value={value}
-          min={min}
-          max={max}
-          disabled={disabled}
-          onChange={(event) => {
-            setTyped(null);
-            if (event.target.value !== value) onChange(event.target.value);
-          }}
-          className="pointer-events-none absolute inset-0 opacity-0"
-        />
       </button>
+      {/* The platform's calendar, for picking rather than typing; its own text is never shown. */}
+      <input
+        ref={picker}
+        type="date"
+        tabIndex={-1}
+        aria-hidden="true"
+        value={value}
+        min={min}
+        max={max}
+        disabled={disabled}
+        onChange={(event) => {
+          setTyped(null);
+          if (event.target.value !== value) onChange(event.target.value);
+        }}
+        className="pointer-events-none absolute end-0 top-0 h-full w-7 opacity-0"
+      />
     </div>
   );
 });

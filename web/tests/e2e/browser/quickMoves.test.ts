@@ -4,6 +4,7 @@
 import type { CDPSession, Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import { mulberry32 } from "@/app/scan/detect/random";
 import { DIST, launchChromium, onboardingDone, serveStatic, type ChromiumSession, type StaticServer } from "./support";
 import { storeTemplates } from "./support/storedTemplates";
 
@@ -20,17 +21,6 @@ let page: Page;
 let cdp: CDPSession;
 /** The heading each address shows, read at full speed. */
 const headings = new Map<string, string>();
-
-function mulberry32(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** The shown screen's first heading, once a single screen stands fully shown. */
 const SHOWN = `(() => {
@@ -71,7 +61,7 @@ beforeAll(async () => {
     for (let same = 0; same < 3; ) {
       await page.waitForTimeout(150);
       const now = await shownHeading();
-      same = now === last ? same + 1 : 0;
+      same = now !== null && now === last ? same + 1 : 0;
       last = now;
     }
     headings.set(address, last!);
