@@ -27,9 +27,12 @@ framework::WindowTheme parse_window_theme(std::string_view text) {
 framework::WindowTheme read_window_theme(const std::filesystem::path& data_folder) {
   std::ifstream file(data_folder / kWindowThemeFile, std::ios::binary);
   if (!file) return framework::WindowTheme::system;
-  std::array<char, kMostBytes> bytes{};
+  // One byte more than a word the page writes can hold: a longer file is not the page's.
+  std::array<char, kMostBytes + 1> bytes{};
   file.read(bytes.data(), bytes.size());
-  return parse_window_theme(std::string_view(bytes.data(), static_cast<std::size_t>(file.gcount())));
+  const auto count = static_cast<std::size_t>(file.gcount());
+  if (count > kMostBytes) return framework::WindowTheme::system;
+  return parse_window_theme(std::string_view(bytes.data(), count));
 }
 
 framework::WindowBackground window_background(framework::WindowTheme theme) {
