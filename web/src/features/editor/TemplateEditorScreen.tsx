@@ -67,8 +67,18 @@ function MissingTemplate({ error }: { error: string | null }) {
   const { t } = useTranslation("editor");
   const navigate = useNavigate();
   return (
-    <div className="flex h-full items-center justify-center" data-editor-state="missing">
-      <EmptyState icon={FileX} title={t("notFound")} body={error} action={<Button onClick={() => navigate("/")}>{t("backToTemplates")}</Button>} />
+    <div className="px-6 py-5" data-editor-state="missing">
+      <EmptyState
+        icon={FileX}
+        ornament
+        title={t("notFound")}
+        body={error ?? t("notFoundBody")}
+        action={
+          <Button variant="primary" onClick={() => navigate("/")}>
+            {t("backToTemplates")}
+          </Button>
+        }
+      />
     </div>
   );
 }

@@ -3,7 +3,7 @@
  * fields, with a live preview drawn exactly as it prints. Printing writes a draft that becomes
  * "printed" only when the user says it came out right; a saved PDF records "exported_pdf".
  */
-import { FileDown, Printer, Ruler } from "lucide-react";
+import { FileDown, LayoutTemplate, Printer, Ruler } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useParams } from "react-router-dom";
@@ -187,11 +187,20 @@ export function FillScreen() {
   }
   if (templates.length === 0) {
     return (
-      <EmptyState
-        title={t("noTemplates")}
-        action={<Button onClick={() => navigate("/")}>{t("goToTemplates")}</Button>}
-        className="h-full justify-center"
-      />
+      <div className="flex min-w-0 flex-col gap-5 px-6 py-5" data-fill-screen="empty">
+        <PageHeader title={t("title")} subtitle={t("subtitle")} />
+        <EmptyState
+          icon={LayoutTemplate}
+          ornament
+          title={t("noTemplates")}
+          body={t("noTemplatesBody")}
+          action={
+            <Button variant="primary" onClick={() => navigate("/")}>
+              {t("goToTemplates")}
+            </Button>
+          }
+        />
+      </div>
     );
   }
 

@@ -83,6 +83,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await openFill(language);
     await chooseTemplate("Fill both");
     expect(page.url()).toMatch(/#\/fill\/tq-fill-both$/);
+    // Today, shown day first in both languages, never in the system's order.
+    expect(await page.inputValue("#fill-date")).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
 
     await replaceText("#fill-payee", "Nile");
     await page.waitForSelector("[role=option]");
@@ -93,9 +95,12 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await replaceText("#fill-amount", "250000");
     await expect.poll(() => page.locator("[data-amount-hint]").innerText()).toMatch(/^250,000\.00 [A-Z]{3}$/);
 
+    // Day, month and year in that order, in both languages; shown back as DD/MM/YYYY.
     await page.focus("#fill-date");
-    await page.keyboard.type("03012099");
-    await expect.poll(() => page.inputValue("#fill-date")).toBe("2099-03-01");
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.type(language === "ar" ? "٠١٠٣٢٠٩٩" : "01032099");
+    await page.keyboard.press("Tab");
+    await expect.poll(() => page.inputValue("#fill-date")).toBe("01/03/2099");
     await expect.poll(() => page.locator("[data-weekday]").innerText()).toBe(language === "ar" ? "الأحد" : "Sunday");
 
     await expect.poll(previewText).toContain("Nile Traders");

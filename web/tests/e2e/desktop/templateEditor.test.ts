@@ -71,9 +71,10 @@ async function printFromFill(s: DesktopSession): Promise<string> {
   await typeInto("#fill-payee", PAYEE_TEXT);
   await s.pressKeys(KEY.escape);
   await typeInto("#fill-amount", "1250");
-  await s.execute(`document.querySelector("#fill-date").focus()`);
-  await s.pressKeys("0", "3", KEY.tab, "0", "1", KEY.tab, "2", "0", "9", "9");
-  await s.waitFor(`return document.querySelector("#fill-date").value === "2099-03-01"`);
+  // The date field reads day, month and year, in that order, whatever the system's locale.
+  await s.execute(`document.querySelector("#fill-date").select()`);
+  await s.pressKeys("0", "1", "/", "0", "3", "/", "2", "0", "9", "9", KEY.tab);
+  await s.waitFor(`return document.querySelector("#fill-date").value === "01/03/2099"`);
 
   const before = new Set(cups!.savedJobs());
   await s.execute(`document.querySelector("[data-tour=print]").focus()`);
