@@ -23,6 +23,8 @@ const FALLBACK_SCORE = 0.3;
 const AMBIGUOUS_MARGIN = 0.08;
 const MAX_SNAP_QUADS = 6;
 const SNAP_SCORE = 0.35;
+/** Below this share of evidence a side is weak. */
+const WEAK_EVIDENCE = 0.6;
 
 /** No doubts beats doubts; then the higher score; the first at equal score. */
 function pickBest(gathered: readonly QuadCandidate[]): QuadCandidate | null {
@@ -61,7 +63,10 @@ export function prefersCandidate(coarse: CoarseResult, c: QuadCandidate, b: Quad
   }
   if (!b.plausible) return false;
   if (b.doubts.length > 0 && !(b.score > c.score + 0.1)) return false;
-  if (coarse.method === "full-image" && !(ctx.pxPerMm !== null && c.plausible)) return true;
+  // The whole picture is the cheque only where paper shows along every border: a weak border is
+  // lid, the picture a scan cropped around the cheque.
+  const wholeShows = c.sides.every((s) => s.evidence >= WEAK_EVIDENCE);
+  if (coarse.method === "full-image" && !(ctx.pxPerMm !== null && c.plausible && wholeShows)) return true;
   if (!c.plausible || c.doubts.includes("cut-by-border")) return true;
   const judged = c.sides.filter((s) => !s.page && !(extended && s.side === "bottom"));
   if (judged.some((s) => s.evidence < 0.35)) return true;
@@ -141,7 +146,7 @@ export function decide(coarse: CoarseResult, c: QuadCandidate, gathered: readonl
  */
 export function refineWithLines(image: WorkImage, coarse: CoarseResult, W: number, H: number, mmPerPx: number | null, blur: number): DetectionResult {
   const ctx = detectionContext(image, coarse, mmPerPx, blur);
-  const map = edgeMap(boxBlur(image, 1, 1));
+  const map = edgeMap(coarse.smooth ?? boxBlur(image, 1, 1));
   const minVotes = Math.max(30, 0.08 * Math.min(image.width, image.height));
   const lines = [...houghLines(map, minVotes), ...borderLines(ctx, W, H)];
   const candidates = candidateQuads(lines, W, H, MAX_CANDIDATES);
