@@ -23,8 +23,6 @@ const FALLBACK_SCORE = 0.3;
 const AMBIGUOUS_MARGIN = 0.08;
 const MAX_SNAP_QUADS = 6;
 const SNAP_SCORE = 0.35;
-/** Below this share of evidence a side is weak. */
-const WEAK_EVIDENCE = 0.6;
 
 /** No doubts beats doubts; then the higher score; the first at equal score. */
 function pickBest(gathered: readonly QuadCandidate[]): QuadCandidate | null {
@@ -63,10 +61,7 @@ export function prefersCandidate(coarse: CoarseResult, c: QuadCandidate, b: Quad
   }
   if (!b.plausible) return false;
   if (b.doubts.length > 0 && !(b.score > c.score + 0.1)) return false;
-  // The whole picture is the cheque only where paper shows along every border: a weak border is
-  // lid, the picture a scan cropped around the cheque.
-  const wholeShows = c.sides.every((s) => s.evidence >= WEAK_EVIDENCE);
-  if (coarse.method === "full-image" && !(ctx.pxPerMm !== null && c.plausible && wholeShows)) return true;
+  if (coarse.method === "full-image" && !(ctx.pxPerMm !== null && c.plausible)) return true;
   if (!c.plausible || c.doubts.includes("cut-by-border")) return true;
   const judged = c.sides.filter((s) => !s.page && !(extended && s.side === "bottom"));
   if (judged.some((s) => s.evidence < 0.35)) return true;
