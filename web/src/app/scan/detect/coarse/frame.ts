@@ -163,7 +163,6 @@ function bandEnds(access: SideAccess, background: number, threshold: number, pxP
     ends[i] = d;
     if (counted) found.push(d);
   }
-  if (process.env.DBG) console.log("band", inner, found.length, found.length ? [...found].sort((a,b)=>a-b)[Math.floor(found.length*0.2)] : 0, found.length ? [...found].sort((a,b)=>a-b)[Math.floor(found.length*0.8)] : 0, pxPerMm);
   if (inner === 0 || found.length < BAND_SHARE * inner) return null;
   found.sort((a, b) => a - b);
   const at = (q: number) => found[Math.min(found.length - 1, Math.floor(q * found.length))] as number;
