@@ -15,7 +15,9 @@ beforeAll(async () => {
   await harness.page.waitForFunction(() => document.documentElement.dataset.ready === "true", undefined, { timeout: 60_000 });
   await harness.page.addScriptTag({ path: createRequire(import.meta.url).resolve("@techstark/opencv-js") });
   await harness.page.evaluate(`import("/tests/e2e/browser/bench/detectBenchPage.ts").then((bench) => bench.openCvReady())`);
-});
+  // OpenCV.js compiles some 10 MB of WebAssembly first: on a machine shared with other runs that
+  // alone can take longer than a minute.
+}, 300_000);
 
 afterAll(async () => {
   await harness?.close();
