@@ -9,3 +9,4 @@ export { downscaleRaster, encodeJpeg, loadRaster, PictureTooLargeError, Unsuppor
 export { pictureReadFailureText } from "./readFailureText";
 export { isPlausibleMmPerPx } from "./scale";
 export { downscaleSize, mmPerPxForA4, quadSize, storedScanSize, straightenedSize } from "./sizes";
+export { useChequePicture, withPlausibleScale, type ChequePicture, type ChequePictureServices, type PicturePhase, type ReadPicture } from "./useChequePicture";
