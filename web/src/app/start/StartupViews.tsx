@@ -34,3 +34,36 @@ export function StartupError({ message, onRetry }: { message: string; onRetry: (
     </div>
   );
 }
+
+/**
+ * The database file is damaged: nothing the screens show could be trusted, and trying the same file
+ * again cannot help. Says so, shows where the file lies (to be copied), and what to do; Try again
+ * opens the file afresh once the user has put another in its place.
+ */
+export function DatabaseDamaged({ path, onRetry }: { path: string; onRetry: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex h-full items-center justify-center p-8" data-startup="database-damaged">
+      <section role="alert" className="max-w-xl break-words">
+        <EmptyState
+          icon={<TriangleAlert className="size-5 text-danger" />}
+          title={<span className="text-lg">{t("errors.databaseDamaged")}</span>}
+          body={
+            <div className="flex flex-col gap-3">
+              <p>{t("errors.databaseDamagedBody")}</p>
+              <code dir="ltr" className="block rounded-md border border-border bg-surface px-3 py-2 text-start font-mono text-xs break-all text-fg select-all" data-database-path="">
+                {path}
+              </code>
+              <p>{t("errors.databaseDamagedHelp")}</p>
+            </div>
+          }
+          action={
+            <Button variant="primary" onClick={onRetry}>
+              {t("actions.retry")}
+            </Button>
+          }
+        />
+      </section>
+    </div>
+  );
+}
