@@ -140,7 +140,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await replaceText("#fill-amount", "300");
     await expect.poll(() => replaceButton.count()).toBe(2);
     expect(await page.inputValue("#fill-w-words")).toBe(handWritten);
-    await replaceButton.first().click();
+    await replaceButton.first().focus();
+    await page.keyboard.press("Enter");
     await expect.poll(() => page.inputValue("#fill-w-words")).toMatch(/Three Hundred/i);
   });
 
