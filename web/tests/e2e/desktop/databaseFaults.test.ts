@@ -11,20 +11,12 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import common from "@/app/i18n/en.json";
 import editor from "@/features/editor/i18n/en.json";
 import { skipOnboarding } from "./support/onboarding";
+import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /g;
 const CRASH = /AddressSanitizer|runtime error|Segmentation fault|terminate called|CRITICAL/;
 const template = withTemplateLanguage(sampleTemplate({ id: "tq-e2e-fault-cheque", name: "E2E fault cheque" }), "en");
-
-const SEND_COMMAND = `
-  const [cmd, args, done] = arguments;
-  fetch("ipc://localhost/" + encodeURIComponent(cmd), {
-    method: "POST",
-    headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
-    body: JSON.stringify(args),
-  }).then(async (r) => done({ status: r.status, body: await r.text() }), (e) => done({ status: -1, body: String(e) }));
-`;
 
 let session: DesktopSession | null = null;
 afterEach(async () => {
@@ -35,33 +27,14 @@ afterEach(async () => {
 const databaseOf = (s: DesktopSession) => join(s.folder, "config", "com.tallyquill.app", "tallyquill.db");
 const sqlite = (database: string, query: string) => execFileSync("sqlite3", ["-bail", database, query], { encoding: "utf8" }).trim();
 
-/** A first start that leaves the schema, the onboarding flags and one stored template; the program then ends. */
+/** A first start that leaves the schema and the onboarding flags; then one stored template. */
 async function preparedFolder(): Promise<string> {
   const first = await launchDesktop();
   await first.waitForStderr(READY);
   await skipOnboarding(first);
-  const row = {
-    id: template.id,
-    name: template.name,
-    bank_name: template.bankName,
-    width_mm: template.widthMm,
-    height_mm: template.heightMm,
-    keep_clear_json: JSON.stringify(template.keepClear),
-    fields_json: JSON.stringify(template.fields),
-    schema_version: template.schemaVersion,
-    created_at: template.createdAt,
-    updated_at: template.updatedAt,
-    languages: template.languages,
-  };
-  const columns = Object.keys(row);
-  const answer = await first.executeAsync<{ status: number; body: string }>(SEND_COMMAND, "plugin:sql|execute", {
-    db: "sqlite:tallyquill.db",
-    query: `INSERT INTO templates (${columns.join(", ")}) VALUES (${columns.map(() => "?").join(", ")})`,
-    values: Object.values(row),
-  });
-  expect(answer.status, answer.body).toBe(200);
   const folder = first.folder;
   await first.dispose({ keepFolder: true });
+  await storeTemplate(join(folder, "config", "com.tallyquill.app", "tallyquill.db"), template);
   return folder;
 }
 
