@@ -14,7 +14,10 @@ import { skipOnboarding } from "./support/onboarding";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
-const READY = /\[frontend:info\] ready runtime=desktop db=ok /g;
+const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+const READY_LINES = new RegExp(READY.source, "g");
+// A start on a machine busy with other suites can take longer than the harness's usual wait.
+const START_MS = 60_000;
 const CRASH = /AddressSanitizer|runtime error|Segmentation fault|terminate called|CRITICAL/;
 const template = withTemplateLanguage(sampleTemplate({ id: "tq-e2e-fault-cheque", name: "E2E fault cheque" }), "en");
 
@@ -30,7 +33,7 @@ const sqlite = (database: string, query: string) => execFileSync("sqlite3", ["-b
 /** A first start that leaves the schema and the onboarding flags; then one stored template. */
 async function preparedFolder(): Promise<string> {
   const first = await launchDesktop();
-  await first.waitForStderr(READY);
+  await first.waitForStderr(READY, START_MS);
   await skipOnboarding(first);
   const folder = first.folder;
   await first.dispose({ keepFolder: true });
@@ -69,8 +72,8 @@ describe("a damaged database file", () => {
 
     session = await launchDesktop({ folder });
     // Start-up reads no cheque: it is ready; the templates list then meets the damage.
-    await session.waitForStderr(READY);
-    expect(await session.waitFor<string>(`${damagedShown}`, 30_000)).toBe(database);
+    await session.waitForStderr(READY, START_MS);
+    expect(await session.waitFor<string>(damagedShown, START_MS)).toBe(database);
     const stderr = session.stderr();
     expect(stderr).toContain(`[sql] the database file ${database} is damaged: `);
     expect(stderr).toContain(`[frontend:error] database damaged: ${database}`);
@@ -83,7 +86,7 @@ describe("a damaged database file", () => {
     renameSync(`${database}.restoring`, database);
     await session.clickWhen(`return document.querySelector("[data-startup=database-damaged] button")`);
     await session.waitFor(`return document.querySelector("[data-template-card]")`, 30_000);
-    expect(session.stderr().match(READY)).toHaveLength(2);
+    expect(session.stderr().match(READY_LINES)).toHaveLength(2);
     expect(await session.execute(damagedShown)).toBeNull();
     expect(session.stderr()).not.toMatch(CRASH);
   });
@@ -95,7 +98,7 @@ describe("a damaged database file", () => {
     rmSync(`${database}-shm`, { force: true });
     writeFileSync(database, Buffer.alloc(16384, 0x5a));
     session = await launchDesktop({ folder });
-    expect(await session.waitFor<string>(damagedShown, 30_000)).toBe(database);
+    expect(await session.waitFor<string>(damagedShown, START_MS)).toBe(database);
     expect(session.stderr()).toContain(`[frontend:error] startup failed: The database file is damaged and cannot be read: ${database}`);
     expect(session.stderr()).not.toMatch(READY);
   });
@@ -105,7 +108,7 @@ describe("database files deleted while the program runs", () => {
   it("a save is refused with where the file lay, and nothing is reported saved", async () => {
     const folder = await preparedFolder();
     session = await launchDesktop({ folder });
-    await session.waitForStderr(READY);
+    await session.waitForStderr(READY, START_MS);
     const database = databaseOf(session);
     await session.execute(`location.hash = "#/templates/${template.id}"`);
     await session.waitFor(`return document.querySelector("[data-editor-state=ready] #tpl-name")`);
