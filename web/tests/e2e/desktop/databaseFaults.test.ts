@@ -18,6 +18,8 @@ const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const READY_LINES = new RegExp(READY.source, "g");
 // A start on a machine busy with other suites can take longer than the harness's usual wait.
 const START_MS = 60_000;
+// Each case starts the program twice.
+const TEST_MS = 240_000;
 const CRASH = /AddressSanitizer|runtime error|Segmentation fault|terminate called|CRITICAL/;
 const template = withTemplateLanguage(sampleTemplate({ id: "tq-e2e-fault-cheque", name: "E2E fault cheque" }), "en");
 
@@ -57,7 +59,7 @@ function damageCheques(database: string): void {
 const damagedShown = `return document.querySelector("[data-startup=database-damaged] [data-database-path]")?.textContent ?? null`;
 
 describe("a damaged database file", () => {
-  it("started on, shows where it lies once a screen meets the damage; Try again opens the copy put in its place", async () => {
+  it("started on, shows where it lies once a screen meets the damage; Try again opens the copy put in its place", { timeout: TEST_MS }, async () => {
     const folder = await preparedFolder();
     const database = join(folder, "config", "com.tallyquill.app", "tallyquill.db");
     sqlite(
@@ -91,7 +93,7 @@ describe("a damaged database file", () => {
     expect(session.stderr()).not.toMatch(CRASH);
   });
 
-  it("that is no database at all is named at start-up, without a ready line", async () => {
+  it("that is no database at all is named at start-up, without a ready line", { timeout: TEST_MS }, async () => {
     const folder = await preparedFolder();
     const database = join(folder, "config", "com.tallyquill.app", "tallyquill.db");
     rmSync(`${database}-wal`, { force: true });
@@ -105,7 +107,7 @@ describe("a damaged database file", () => {
 });
 
 describe("database files deleted while the program runs", () => {
-  it("a save is refused with where the file lay, and nothing is reported saved", async () => {
+  it("a save is refused with where the file lay, and nothing is reported saved", { timeout: TEST_MS }, async () => {
     const folder = await preparedFolder();
     session = await launchDesktop({ folder });
     await session.waitForStderr(READY, START_MS);
