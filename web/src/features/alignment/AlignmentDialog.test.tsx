@@ -49,9 +49,12 @@ const stepShown = () => dialog().querySelector("[data-alignment-step]")?.getAttr
 const stepLabels = () => Array.from(dialog().querySelectorAll("[data-step]")).map((step) => step.getAttribute("data-step"));
 const summary = (key: string) => dialog().querySelector(`[data-summary=${key}]`)?.textContent;
 
-/** The templates and the stored correction are read from sql.js first: several queries, not one tick. */
+/**
+ * The templates, the printer profiles and the stored correction are read from sql.js first: several
+ * queries, not one tick, and seconds on a loaded machine.
+ */
 async function printReady() {
-  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 20_000 });
 }
 
 describe("AlignmentDialog", () => {
