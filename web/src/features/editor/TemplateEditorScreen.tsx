@@ -15,7 +15,7 @@ import type { FieldLanguage, Template } from "@/app/model/template";
 
 import { useChequeRender } from "@/app/render";
 import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
-import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, useToast } from "@/app/ui";
+import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, TruncatedText, useToast } from "@/app/ui";
 import { EditorCanvas } from "./EditorCanvas";
 import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";
 import { EditorToolbar } from "./EditorToolbar";
@@ -220,7 +220,7 @@ function EditorView({ template }: { template: Template }) {
               <BankAvatar {...tile} />
             </div>
           }
-          title={template.name}
+          title={<TruncatedText text={template.name} />}
           subtitle={subtitle}
           actions={actions}
         />
