@@ -10,7 +10,7 @@ export { Menu, type MenuItem, type MenuProps } from "./Menu";
 export { Tooltip, type TooltipProps } from "./Tooltip";
 export { IsolatedText, isTruncated, TruncatedText, type IsolatedTextProps, type TruncatedTextProps } from "./TruncatedText";
 export { type Anchor, type TooltipSide } from "./placement";
-export { DEFAULT_TOAST_MS, ToastProvider, useToast, type ShownToast, type Toast, type ToastApi, type ToastProviderProps } from "./Toast";
+export { DEFAULT_TOAST_MS, ToastProvider, useToast, useToastClearance, type ShownToast, type Toast, type ToastApi, type ToastProviderProps } from "./Toast";
 export { NoticeBanner, type NoticeBannerProps } from "./NoticeBanner";
 export { OverflowToolbar, type OverflowToolbarProps, type ToolbarItem } from "./OverflowToolbar";
 export { chooseToolbarLayout, type ToolbarLayout, type ToolbarLayoutItem, type ToolbarMeasures } from "./toolbarLayout";
