@@ -139,9 +139,10 @@ function EditorView({ template }: { template: Template }) {
   const [paletteShown, setPaletteShown] = useState(true);
   // Remembered with the class it was chosen in: crossing into or out of compact resets it in the
   // same render, so the overlay never flashes open on the way into a narrow window.
-  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact });
+  // `asked`: shown by the Properties button (the overlay then takes the focus), not by a selection.
+  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact, asked: false });
   const propertiesShown = propertiesChoice.compact === compact ? propertiesChoice.shown : !compact;
-  const setPropertiesShown = useCallback((shown: boolean) => setPropertiesChoice({ shown, compact }), [compact]);
+  const setPropertiesShown = useCallback((shown: boolean, asked = false) => setPropertiesChoice({ shown, compact, asked }), [compact]);
   const primaryField = selection[0]?.fieldId ?? null;
   const lastField = useRef(primaryField);
   useEffect(() => {
@@ -232,11 +233,11 @@ function EditorView({ template }: { template: Template }) {
           paletteShown={paletteShown}
           onTogglePalette={() => setPaletteShown((shown) => !shown)}
           propertiesShown={propertiesShown}
-          onToggleProperties={() => setPropertiesShown(!propertiesShown)}
+          onToggleProperties={() => setPropertiesShown(!propertiesShown, true)}
           showCaption={sizeClass === "wide"}
         />
       </div>
-      <div className="flex min-h-0 flex-1">
+      <div className="relative flex min-h-0 flex-1">
         <SplitPane
           className="min-w-0 flex-1"
           collapsible
@@ -255,12 +256,15 @@ function EditorView({ template }: { template: Template }) {
           )}
         </SplitPane>
         {compact ? (
+          // Over the canvas, not modal: selecting a field with Tab opens it and the canvas keeps
+          // the focus, so the arrows and Delete go on working.
           <SidePanel
-            mode="drawer"
+            mode="overlay"
             side="end"
             title={t("props.title")}
             open={propertiesShown}
-            onOpenChange={setPropertiesShown}
+            onOpenChange={(shown) => setPropertiesShown(shown)}
+            focusOnOpen={propertiesChoice.asked}
             closeLabel={tc("actions.close")}
             width={PROPERTIES_REM}
           >
