@@ -27,6 +27,8 @@ export interface SelectMenuProps {
   disabled?: boolean;
   ariaLabel?: string;
   autoFocus?: boolean;
+  /** False: the chosen option's trailing element shows in the list only (the screen shows it beside). */
+  trailingInTrigger?: boolean;
 }
 
 const enabledIn = (options: readonly SelectMenuOption[]) => options.flatMap((option, index) => (option.disabled ? [] : [index]));
@@ -48,6 +50,7 @@ export function SelectMenu({
   disabled = false,
   ariaLabel,
   autoFocus,
+  trailingInTrigger = true,
 }: SelectMenuProps) {
   const listId = useId();
   const trigger = useRef<HTMLButtonElement | null>(null);
@@ -186,7 +189,7 @@ export function SelectMenu({
           {chosen ? <TruncatedText text={chosen.label} /> : <span className="truncate text-fg-subtle">{placeholder}</span>}
           {showHint && <TruncatedText text={chosen?.hint ?? ""} className="text-xs text-fg-subtle" />}
         </span>
-        {chosen?.trailing}
+        {trailingInTrigger && chosen?.trailing}
         <ChevronsUpDown className="size-3.5 shrink-0 text-fg-subtle" aria-hidden="true" />
       </button>
       {open && (
