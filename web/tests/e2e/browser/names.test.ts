@@ -135,6 +135,10 @@ describe.each(["en", "ar"] as const)("names in the %s interface", (language) => 
 
   it("template cards, the list and the recent activity cut the other script's names at their end", async () => {
     await open(language, "/", "[data-template-card]");
+    // The grid, whichever view the last visit left stored.
+    const views = page.locator("[data-templates-screen] [role=radiogroup] [role=radio]");
+    await views.nth(0).click();
+    await page.locator("[data-template-card=grid]").first().waitFor();
     const card = page.locator(`[data-template-card=grid]:has([aria-label="${name}"])`);
     await expectCutAtEnd(card.locator("[data-truncated-text]").first(), name, dir);
 
@@ -142,11 +146,11 @@ describe.each(["en", "ar"] as const)("names in the %s interface", (language) => 
     await expectCutAtEnd(recent.locator("[data-truncated-text]").first(), PAYEE[script], dir);
     await expectCutAtEnd(recent.locator("[data-truncated-text]").nth(1), name, dir);
 
-    await page.locator("[data-templates-screen] [role=radiogroup] [role=radio]").nth(1).click();
+    await views.nth(1).click();
     const row = page.locator(`[data-template-card=list]`).filter({ hasText: name.slice(0, 12) });
     await row.waitFor();
     await expectCutAtEnd(row.locator("[data-truncated-text]").first(), name, dir);
-    await page.locator("[data-templates-screen] [role=radiogroup] [role=radio]").nth(0).click();
+    await views.nth(0).click();
   });
 
   it("the editor's title and the palette's entries", async () => {
