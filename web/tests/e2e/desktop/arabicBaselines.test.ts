@@ -26,13 +26,14 @@ const WORDS: Zone = { x: 10, y: 15, w: 155, h: 10 };
 const MEMO: Zone = { x: 20, y: 40, w: 45, h: 10 };
 const MEMO_TEXT = "مائتان وخمسون ألفاً جنيهاً";
 
-// Each family's memo is aligned its own way; Cairo and IBM Plex Sans Arabic take the no-break spaces.
-const FAMILIES: [family: string, memoAlign: FieldAlign][] = [
-  ["Noto Naskh Arabic", "left"],
-  ["Amiri", "center"],
-  ["Noto Sans Arabic", "right"],
-  ["Cairo", "left"],
-  ["IBM Plex Sans Arabic", "center"],
+// Each family's memo is aligned its own way; Cairo and IBM Plex Sans Arabic take the no-break
+// spaces. Some amounts in words are filled to the box's edge, with stars or with kashidas.
+const FAMILIES: [family: string, memoAlign: FieldAlign, wordsFill: string][] = [
+  ["Noto Naskh Arabic", "left", "*"],
+  ["Amiri", "center", "\u0640"],
+  ["Noto Sans Arabic", "right", ""],
+  ["Cairo", "left", "*"],
+  ["IBM Plex Sans Arabic", "center", ""],
 ];
 
 let work = "";
@@ -64,8 +65,9 @@ function arabicField(type: Field["type"], id: string, zone: Zone, family: string
   return { ...field, align, font: { ...field.font, family, sizePt: 14 }, fit: { ...field.fit, shrink: false } };
 }
 
-function job([family, memoAlign]: [string, FieldAlign]): ChequeJob {
-  const fields = [arabicField("amount_words", "words", WORDS, family, "right"), arabicField("text", "memo", MEMO, family, memoAlign)];
+function job([family, memoAlign, wordsFill]: (typeof FAMILIES)[number]): ChequeJob {
+  const words = { ...arabicField("amount_words", "words", WORDS, family, "right"), fillChar: wordsFill };
+  const fields = [words, arabicField("text", "memo", MEMO, family, memoAlign)];
   return {
     snapshot: { templateId: `tq-e2e-arabic-${family}`, name: `TQ E2E ${family}`, ...CHEQUE, fields, schemaVersion: 6 },
     values: { ...emptyChequeValues(), amount: "250050", fields: { memo: MEMO_TEXT } },
@@ -168,6 +170,42 @@ function baseline(ink: Ink, word: Span): number {
   return ink.top + (best + 0.5) / ink.scale;
 }
 
+/** Ink per row between a word's edges. */
+function rowInk(ink: Ink, word: Span): number[] {
+  const x0 = Math.max(0, Math.round((word.left - ink.left) * ink.scale));
+  const x1 = Math.min(ink.width, Math.round((word.right - ink.left) * ink.scale));
+  return Array.from({ length: ink.height }, (_, y) => {
+    let count = 0;
+    for (let x = x0; x < x1; x += 1) if (dark(ink, x, y)) count += 1;
+    return count;
+  });
+}
+
+/**
+ * How far a word lies below where `reference` draws it (mm; two pictures at one scale): the shift
+ * that lays its ink rows best over the reference's. A word that rose or dropped moves its baseline
+ * by that much, and the shift is read as well from a row of stars as from Arabic letters, whose
+ * busiest row a star lacks.
+ */
+function drop(reference: Ink, ink: Ink, word: Span): number {
+  const want = rowInk(reference, word);
+  const got = rowInk(ink, word);
+  // Row y of the reference lies at row y + aligned of the other picture.
+  const aligned = Math.round((reference.top - ink.top) * ink.scale);
+  const reach = Math.round(3 * ink.scale);
+  let best = 0;
+  let most = -1;
+  for (let shift = -reach; shift <= reach; shift += 1) {
+    let overlap = 0;
+    want.forEach((count, y) => (overlap += count * (got[y + aligned + shift] ?? 0)));
+    if (overlap > most) {
+      most = overlap;
+      best = shift;
+    }
+  }
+  return best / ink.scale;
+}
+
 describe("Arabic cheque lines printed through CUPS", () => {
   it("keep every word on the PDF export's baseline and the line where the PDF puts it, in every Arabic print family", async () => {
     const jobs = FAMILIES.map(job);
@@ -188,7 +226,7 @@ describe("Arabic cheque lines printed through CUPS", () => {
         const expected = words(pdf, 0.6);
         expect(expected.length, `${family} ${line}: words found`).toBeGreaterThanOrEqual(4);
         expected.forEach((word, i) => {
-          const off = baseline(paper, word) - baseline(pdf, word);
+          const off = drop(pdf, paper, word);
           if (Math.abs(off) > 0.15) misplaced.push(`${family} ${line} word ${i + 1}: ${off.toFixed(2)} mm off the baseline`);
         });
         const drawn = words(paper, 0.6);
