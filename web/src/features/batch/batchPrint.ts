@@ -318,6 +318,7 @@ export async function exportBatchPdf(context: BatchPrintContext, rows: readonly 
       status: "exported_pdf",
       outputPath: path,
       language: run.language,
+      batchRow: row.origin,
     });
     context.store.getState().updateRow(row.id, { chequeId: created.id });
   }

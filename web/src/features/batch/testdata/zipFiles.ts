@@ -203,20 +203,13 @@ export function whitespaceWorkbook(bytes: number): Promise<Uint8Array> {
   );
 }
 
-/** A workbook of `rows` rows, a number in each. */
+/** A workbook of `rows` rows after its header, an amount in each (rows numbered in order, as a reader counts them). */
 export function tallRowsWorkbook(rows: number): Promise<Uint8Array> {
+  const row = "<row><c><v>100</v></c></row>";
   return workbook(
     function* () {
       yield HEADER_ROW;
-      let batch = "";
-      for (let r = 2; r <= rows + 1; r++) {
-        batch += `<row r="${r}"><c r="B${r}"><v>${r}</v></c></row>`;
-        if (batch.length > MIB) {
-          yield batch;
-          batch = "";
-        }
-      }
-      if (batch) yield batch;
+      yield* repeated(row, rows * row.length);
     },
     () => ["Payee"],
   );
