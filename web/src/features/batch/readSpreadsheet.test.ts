@@ -130,6 +130,23 @@ describe("workbooks too large to open", () => {
       () => writeZip([{ name: "xl/worksheets/sheet1.xml", descriptor: true, declared: { central: 1000 }, pieces: () => [" ".repeat(PART_LIMIT_BYTES + MIB)] }]),
       { kind: "part", part: "xl/worksheets/sheet1.xml" },
     ],
+    [
+      "an OpenDocument sheet of a kilobyte whose repeats ask for a billion cells",
+      () =>
+        writeZip([
+          { name: "mimetype", pieces: () => ["application/vnd.oasis.opendocument.spreadsheet"] },
+          {
+            name: "content.xml",
+            pieces: () => [
+              '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">',
+              '<office:body><office:spreadsheet><table:table table:name="S"><table:table-row table:number-rows-repeated="1000000">',
+              '<table:table-cell table:number-columns-repeated="1000" office:value-type="string"><text:p>x</text:p></table:table-cell>',
+              "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>",
+            ],
+          },
+        ]),
+      { kind: "cells", limit: 2_000_000 },
+    ],
     ["a part declaring 400 MB over a few bytes", () => writeZip([{ name: "xl/sharedStrings.xml", declared: { central: 400 * MIB }, pieces: () => ["x"] }]), { kind: "part", bytes: 400 * MIB }],
   ])("refuses %s before expanding it, and says why", async (_, make, tooLarge) => {
     const error = await readFailure(xlsx(await make()));
@@ -152,8 +169,8 @@ describe("workbooks too large to open", () => {
   });
 
   it.each([
-    ["en", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["400 MB", "40 MB"]],
-    ["ar", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["\u2068400 MB\u2069", "\u206840 MB\u2069"]],
+    ["en", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["400\u00a0MB", "10\u00a0MB"]],
+    ["ar", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["\u2068400\u00a0MB\u2069", "\u206810\u00a0MB\u2069"]],
     ["en", { kind: "cells", cells: 2_000_001, limit: 2_000_000 }, ["2,000,000"]],
   ] as const)("words the reason in %s: %j", async (lng, tooLarge, shown) => {
     const t = i18next.createInstance();

@@ -145,7 +145,8 @@ export interface ReadFailureText {
 const MIB = 1024 * 1024;
 /** Numbers inside a translated sentence keep their own left-to-right order. */
 const isolated = (text: string): string => `\u2068${text}\u2069`;
-const megabytes = (bytes: number): string => isolated(`${Math.ceil(bytes / MIB).toLocaleString("en-US")} MB`);
+// A no-break space: a size never breaks between its number and its unit.
+const megabytes = (bytes: number): string => isolated(`${Math.ceil(bytes / MIB).toLocaleString("en-US")}\u00a0MB`);
 
 /**
  * The message for a failed read: a password gets its own advice, a file too large to open says

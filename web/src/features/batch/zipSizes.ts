@@ -157,27 +157,40 @@ export function zipParts(bytes: Uint8Array): ZipPart[] | null {
 }
 
 /**
- * Inflates one deflated part as a stream, counting, and stops as soon as it passes `limit`: the
- * size a part really has when its headers do not bound it. Answers the bytes counted (at most a
- * chunk past the limit); memory stays at one chunk whatever the part holds.
+ * A part's inflated bytes, chunk by chunk, never held whole. A damaged stream ends where the damage
+ * begins: what came out before it is all there is (the reader refuses the rest).
  */
-export async function inflatedSize(bytes: Uint8Array, part: ZipPart, limit: number): Promise<number> {
+export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerator<Uint8Array> {
   const end = Math.min(bytes.length, part.dataOffset + part.compressedSize);
-  const compressed = bytes.slice(part.dataOffset, end);
-  const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-  const reader = stream.getReader();
-  let total = 0;
+  const stored = bytes.subarray(part.dataOffset, end);
+  if (part.method !== 8) {
+    yield stored;
+    return;
+  }
+  const reader = new Blob([stored.slice()]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
   try {
     for (;;) {
       const { done, value } = await reader.read();
-      if (done) break;
-      total += value.byteLength;
-      if (total > limit) break;
+      if (done) return;
+      yield value;
     }
   } catch {
-    // A damaged stream: what came out before the damage is what counts; the reader refuses the rest.
+    return;
   } finally {
     await reader.cancel().catch(() => undefined);
+  }
+}
+
+/**
+ * Inflates one part as a counted stream and stops as soon as it passes `limit`: the size a part
+ * really has when its headers do not bound it. Answers the bytes counted (at most a chunk past the
+ * limit); memory stays at one chunk whatever the part holds.
+ */
+export async function inflatedSize(bytes: Uint8Array, part: ZipPart, limit: number): Promise<number> {
+  let total = 0;
+  for await (const chunk of zipStream(bytes, part)) {
+    total += chunk.byteLength;
+    if (total > limit) break;
   }
   return total;
 }
