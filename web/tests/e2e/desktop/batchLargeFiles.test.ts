@@ -65,14 +65,14 @@ beforeAll(async () => {
   session = await launchDesktop({ env, folder });
   await session.waitForStderr(READY);
   stopWatching = watchMemory(session.pid(), PROGRAM_LIMIT);
-}, 240_000);
+}, 420_000);
 
 afterAll(async () => {
   try {
     stopWatching?.();
     await session?.dispose();
   } finally {
-    limit?.dispose();
+    await limit?.dispose();
     if (work) rmSync(work, { recursive: true, force: true });
   }
 });

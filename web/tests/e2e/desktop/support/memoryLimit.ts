@@ -16,8 +16,8 @@ export interface MemoryLimit {
   bin: string;
   /** "cgroup" when the kernel enforces the limit, "watchdog" when only the test does. */
   enforcedBy: "cgroup" | "watchdog";
-  /** Removes the cgroup once the program has ended. */
-  dispose(): void;
+  /** Removes the cgroup once the program's processes have left it (waits up to 10 s for them). */
+  dispose(): Promise<void>;
 }
 
 /** The folder of a memory cgroup this process may make children in, and the file its limit goes in. */
@@ -66,18 +66,23 @@ function cgroupLimit(folder: string, real: string, bytes: number): MemoryLimit |
   return {
     bin,
     enforcedBy: "cgroup",
-    dispose() {
-      try {
-        rmdirSync(dir);
-      } catch {
-        // A process still in it: the kernel removes nothing; the next test run makes its own.
+    async dispose() {
+      // The web and network processes end a moment after the program: the kernel removes a cgroup
+      // only once it is empty.
+      for (let tries = 0; tries < 100; tries++) {
+        try {
+          rmdirSync(dir);
+          return;
+        } catch {
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
       }
     },
   };
 }
 
 export function memoryLimit(folder: string, real: string, bytes: number): MemoryLimit {
-  return cgroupLimit(folder, real, bytes) ?? { bin: real, enforcedBy: "watchdog", dispose() {} };
+  return cgroupLimit(folder, real, bytes) ?? { bin: real, enforcedBy: "watchdog", dispose: async () => undefined };
 }
 
 /** The process ids below `root` (children, their children, …). */
