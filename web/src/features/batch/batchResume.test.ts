@@ -120,6 +120,7 @@ describe("a plan changed after part of it printed", () => {
     ["a single cheque dated before them", { series: [series], oneOffs: [{ id: "down", date: "2026-01-01", amount: "5000" }] }],
     ["a series dated before them", { series: [{ ...series, id: "series-b", firstDate: "2025-12-01", count: 2, amount: "10" }, series], oneOffs: [] }],
     ["a new amount for the series", { series: [{ ...series, amount: "1200" }], oneOffs: [] }],
+    ["another series in place of theirs", { series: [{ ...series, id: "series-c", firstDate: "2026-06-01", count: 3 }], oneOffs: [] }],
   ])("keeps 2 of 6 printed after %s", async (_, changed) => {
     const db = await migratedDb();
     const { store, context } = page(db);

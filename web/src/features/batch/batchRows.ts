@@ -185,6 +185,8 @@ function lend(row: BatchRow, old: BatchRow): BatchRow {
   return next;
 }
 
+const isPlanRow = (row: Pick<BatchRow, "origin">): boolean => row.origin.startsWith("g");
+
 /** What a cheque says, without where its row stands: how a row on paper is known after rows moved. */
 const contentKey = (row: Pick<BatchRow, "payee" | "amount" | "date">): string => `${row.payee}\u0000${row.amount}\u0000${row.date}`;
 
@@ -212,8 +214,8 @@ function placeAmong(rows: BatchRow[], kept: BatchRow[]): BatchRow[] {
  * origins, so a batch of thousands merges in one pass). A row on paper that finds no row of its
  * origin is looked for by what it says (its sheet row may have moved); when it is not found at all
  * it stays in the batch, where it stood, as long as the new rows are the same batch (some old row
- * was taken over). The drafts of pending old rows that no new row took over are dropped; a sent
- * row's draft never is, for it awaits the user's word.
+ * was taken over, or a plan was changed). The drafts of pending old rows that no new row took over
+ * are dropped; a sent row's draft never is, for it awaits the user's word.
  */
 export function mergeRows(oldRows: readonly BatchRow[], newRows: readonly BatchRow[]): MergedRows {
   const byOrigin = new Map<string, BatchRow[]>();
@@ -252,7 +254,9 @@ export function mergeRows(oldRows: readonly BatchRow[], newRows: readonly BatchR
     return old ? lend(row, old) : row;
   });
   const matched = lent.size;
-  const kept = matched > 0 ? oldRows.filter((old) => isOnPaper(old) && !lent.has(old)) : [];
+  // A plan is changed where it stands: whatever its new rows, its rows on paper stay in it.
+  const planChanged = newRows.length > 0 && newRows.every(isPlanRow) && oldRows.some(isPlanRow);
+  const kept = matched > 0 || planChanged ? oldRows.filter((old) => isOnPaper(old) && !lent.has(old)) : [];
   const dropped = oldRows
     .filter((old) => old.chequeId !== null && old.status === "pending" && !lent.has(old))
     .map((old) => old.chequeId as string);

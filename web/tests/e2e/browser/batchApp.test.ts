@@ -294,7 +294,7 @@ describe("a batch that keeps what went onto paper", () => {
     expect(pages.filter((text) => text.includes("TQ Karim Adel"))).toHaveLength(1);
 
     await page.evaluate(() => (location.hash = "#/history"));
-    await page.waitForSelector("[data-testid=batch-card]");
+    await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=batch-card]")].some((card) => card.textContent?.includes("june")));
     const cards = await page.locator("[data-testid=batch-card]").allInnerTexts();
     expect(cards.filter((text) => text.includes("june")), cards.join(" | ")).toHaveLength(1);
   });
