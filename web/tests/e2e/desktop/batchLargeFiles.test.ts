@@ -19,8 +19,10 @@ const MIB = 1024 * 1024;
 const GIB = 1024 * MIB;
 /** What the program as a whole may take: a web process that grows past it is ended. */
 const PROGRAM_LIMIT = 2 * GIB;
-/** What the web process must stay under. */
-const WEB_PROCESS_LIMIT = GIB;
+/** What the web process must stay under: 1 GB. */
+const WEB_PROCESS_LIMIT = 1_000_000_000;
+/** A start on a machine busy with other work may be slow; the memory limit plays no part in it. */
+const START_MS = 60_000;
 /** How long a refusal may take to show. */
 const MESSAGE_WITHIN_MS = 5000;
 
@@ -58,12 +60,12 @@ beforeAll(async () => {
   const env = { TALLYQUILL_BIN: limit.bin, TALLYQUILL_TEST_OPEN_DIALOG: openAnswer };
 
   session = await launchDesktop({ env });
-  await session.waitForStderr(READY);
+  await session.waitForStderr(READY, START_MS);
   const folder = session.folder;
   await session.dispose({ keepFolder: true });
   await storeTemplate(join(folder, "config", "com.tallyquill.app", "tallyquill.db"), sampleTemplate({ id: TEMPLATE_ID, name: "TQ large files e2e" }));
   session = await launchDesktop({ env, folder });
-  await session.waitForStderr(READY);
+  await session.waitForStderr(READY, START_MS);
   stopWatching = watchMemory(session.pid(), PROGRAM_LIMIT);
 }, 420_000);
 
@@ -89,17 +91,19 @@ describe("spreadsheets too large to open", () => {
       await press(batchEn.source.file.title);
       await app().execute(`document.querySelectorAll("[data-toast]").forEach((toast) => toast.remove())`);
       writeFileSync(openAnswer, files[name] + "\n");
+      const pressed = Date.now();
       await press(batchEn.source.drop.browse);
       const shown = await app().waitFor<string>(
         `const toast = [...document.querySelectorAll("[data-toast]")].find((t) => t.textContent.includes(${JSON.stringify(batchEn.source.readFailed.tooLarge.title)}));
          return toast ? toast.textContent : null;`,
         MESSAGE_WITHIN_MS,
       );
+      const tookMs = Date.now() - pressed;
       expect(shown).toContain("MB");
       const web = webProcess(app().pid());
       expect(web, "the web process").not.toBeNull();
       const peak = residentBytes(web!).peak;
-      console.info(`${name}: web process peak ${Math.round(peak / MIB)} MiB, limit enforced by ${limit!.enforcedBy}`);
+      console.info(`${name}: message after ${tookMs} ms, web process peak ${Math.round(peak / MIB)} MiB, limit enforced by ${limit!.enforcedBy}`);
       expect(peak, `web process peak ${Math.round(peak / MIB)} MiB (limit enforced by ${limit!.enforcedBy})`).toBeLessThan(WEB_PROCESS_LIMIT);
       // The page never died and came back: one start, one ready line.
       expect(app().stderr().match(new RegExp(READY.source, "g"))).toHaveLength(1);
