@@ -206,7 +206,8 @@ async function setPause(on: boolean): Promise<void> {
 
 async function launch(folder?: string): Promise<void> {
   session = await launchDesktop({ env, ...(folder ? { folder } : {}) });
-  await session.waitForStderr(READY);
+  // A start on a machine busy with other work may take a while before the page says it is ready.
+  await session.waitForStderr(READY, 60_000);
 }
 
 beforeAll(async () => {
@@ -239,7 +240,7 @@ beforeAll(async () => {
   await app().dispose({ keepFolder: true });
   await storeTemplate(database, template);
   await launch(folder);
-}, 120_000);
+}, 180_000);
 
 afterAll(async () => {
   try {
