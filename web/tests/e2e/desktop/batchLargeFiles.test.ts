@@ -89,12 +89,14 @@ describe("spreadsheets too large to open", () => {
     async (name) => {
       await app().execute(`location.hash = "#/batch?template=${TEMPLATE_ID}"`);
       await press(batchEn.source.file.title);
-      await app().execute(`document.querySelectorAll("[data-toast]").forEach((toast) => toast.remove())`);
+      // Earlier files' toasts stay to the page's own code (removing its nodes would break it): only a new one counts.
+      const earlier = await app().execute<string[]>(`return [...document.querySelectorAll("[data-toast]")].map((toast) => toast.dataset.toast)`);
       writeFileSync(openAnswer, files[name] + "\n");
       const pressed = Date.now();
       await press(batchEn.source.drop.browse);
       const shown = await app().waitFor<string>(
-        `const toast = [...document.querySelectorAll("[data-toast]")].find((t) => t.textContent.includes(${JSON.stringify(batchEn.source.readFailed.tooLarge.title)}));
+        `const earlier = ${JSON.stringify(earlier)};
+         const toast = [...document.querySelectorAll("[data-toast]")].find((t) => !earlier.includes(t.dataset.toast) && t.textContent.includes(${JSON.stringify(batchEn.source.readFailed.tooLarge.title)}));
          return toast ? toast.textContent : null;`,
         MESSAGE_WITHIN_MS,
       );
