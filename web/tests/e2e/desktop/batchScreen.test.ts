@@ -17,6 +17,8 @@ import { until as untilRead } from "./support/until";
 
 const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+/** A test that kills the program and starts it again: two starts and a batch, on a machine that may be busy. */
+const RESTART_TEST_MS = 240_000;
 const TEMPLATE_ID = "tq-e2e-batch";
 const template = sampleTemplate({ id: TEMPLATE_ID, name: "TQ batch e2e" });
 
@@ -344,7 +346,7 @@ describe("a batch from a spreadsheet", () => {
     expect(execFileSync("sqlite3", [database, "SELECT COUNT(*) FROM batches"], { encoding: "utf8" }).trim()).toBe("1");
     const pages = savedJobs().reduce((sum, name) => sum + pdfPages(join(jobs, name)).pages, 0);
     expect(pages).toBe(12);
-  });
+  }, RESTART_TEST_MS);
 });
 
 /** The review's status cells, once `done` holds for them. */
@@ -405,7 +407,7 @@ describe("a batch after the program was killed", () => {
     expect(new Set(rows.map((row) => row.printer_name))).toEqual(new Set(["Default"]));
     expect(sql("SELECT COUNT(*) FROM batches WHERE source_name = 'June payments.xlsx'")).toBe("1");
     expect(pagesSince(before)).toBe(10);
-  });
+  }, RESTART_TEST_MS);
 
   it("with a cheque waiting on the fill screen: the next start counts no draft, and the batch resumes after its confirmed part, each cheque printed once", async () => {
     const before = new Set(savedJobs());
@@ -460,7 +462,7 @@ describe("a batch after the program was killed", () => {
     expect(sql("SELECT COUNT(*) FROM batches WHERE source_name = 'July payments.xlsx'")).toBe("1");
     // 3 + the fill cheque + 7: the queue saw every cheque once.
     expect(pagesSince(before)).toBe(11);
-  });
+  }, RESTART_TEST_MS);
 
   it("closing the window while the fill screen holds a draft leaves no draft behind", async () => {
     await app().execute(`location.hash = "#/fill/${TEMPLATE_ID}"`);
