@@ -114,7 +114,9 @@ describe("AlignmentDialog", () => {
     // An earlier step is reached through the indicator.
     fireEvent.click(within(dialog().querySelector("[data-step=hold]") as HTMLElement).getByRole("button"));
     expect(stepShown()).toBe("hold");
-  });
+    // The whole flow, from the first render of the dialog: seconds alone, several times that on a
+    // machine busy with other suites.
+  }, 90_000);
 
   it("skips the face for a printer whose face is known, and starts from the stored correction", async () => {
     await repos.printerSetup.setFace("Default", "up");

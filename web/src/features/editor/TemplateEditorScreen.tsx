@@ -16,7 +16,7 @@ import type { FieldLanguage, Template } from "@/app/model/template";
 import { printErrorText } from "@/app/print";
 import { useChequeRender } from "@/app/render";
 import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
-import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, useToast } from "@/app/ui";
+import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, TruncatedText, useToast } from "@/app/ui";
 import { EditorCanvas } from "./EditorCanvas";
 import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";
 import { EditorToolbar } from "./EditorToolbar";
@@ -160,9 +160,10 @@ function EditorView({ template }: { template: Template }) {
   const [paletteShown, setPaletteShown] = useState(true);
   // Remembered with the class it was chosen in: crossing into or out of compact resets it in the
   // same render, so the overlay never flashes open on the way into a narrow window.
-  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact });
+  // `asked`: shown by the Properties button (the overlay then takes the focus), not by a selection.
+  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact, asked: false });
   const propertiesShown = propertiesChoice.compact === compact ? propertiesChoice.shown : !compact;
-  const setPropertiesShown = useCallback((shown: boolean) => setPropertiesChoice({ shown, compact }), [compact]);
+  const setPropertiesShown = useCallback((shown: boolean, asked = false) => setPropertiesChoice({ shown, compact, asked }), [compact]);
   const primaryField = selection[0]?.fieldId ?? null;
   const lastField = useRef(primaryField);
   useEffect(() => {
@@ -235,7 +236,7 @@ function EditorView({ template }: { template: Template }) {
               <BankAvatar {...tile} />
             </div>
           }
-          title={template.name}
+          title={<TruncatedText text={template.name} />}
           subtitle={subtitle}
           actions={actions}
         />
@@ -247,11 +248,11 @@ function EditorView({ template }: { template: Template }) {
           paletteShown={paletteShown}
           onTogglePalette={() => setPaletteShown((shown) => !shown)}
           propertiesShown={propertiesShown}
-          onToggleProperties={() => setPropertiesShown(!propertiesShown)}
+          onToggleProperties={() => setPropertiesShown(!propertiesShown, true)}
           showCaption={sizeClass === "wide"}
         />
       </div>
-      <div className="flex min-h-0 flex-1">
+      <div className="relative flex min-h-0 flex-1">
         <SplitPane
           className="min-w-0 flex-1"
           collapsible
@@ -270,12 +271,15 @@ function EditorView({ template }: { template: Template }) {
           )}
         </SplitPane>
         {compact ? (
+          // Over the canvas, not modal: selecting a field with Tab opens it and the canvas keeps
+          // the focus, so the arrows and Delete go on working.
           <SidePanel
-            mode="drawer"
+            mode="overlay"
             side="end"
             title={t("props.title")}
             open={propertiesShown}
-            onOpenChange={setPropertiesShown}
+            onOpenChange={(shown) => setPropertiesShown(shown)}
+            focusOnOpen={propertiesChoice.asked}
             closeLabel={tc("actions.close")}
             width={PROPERTIES_REM}
           >

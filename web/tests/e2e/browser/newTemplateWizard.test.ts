@@ -161,6 +161,10 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await pick(files.text);
     await expect.poll(() => page.locator("[data-toast]").textContent()).toContain(text.unsupported);
     expect(await stepOf()).toBe(1);
+    // The message stands above the bar of Back and Next, never over it.
+    const toast = (await page.locator("[data-toast]").boundingBox())!;
+    const bar = (await page.locator("[data-new-template-wizard] footer").boundingBox())!;
+    expect(toast.y + toast.height).toBeLessThanOrEqual(bar.y);
     // A JPEG cut short is not taken with its missing part grey.
     await pick(files.cut);
     await expect.poll(() => page.locator("[data-toast]").allTextContents().then((all) => all.join(" "))).toContain(text.cut);
@@ -171,9 +175,15 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await openWizard(language);
     await chooseBank("Arab Bank", "arabbank");
     await pressNext();
+    const stepperTop = () => page.locator('[data-tour="wizard-steps"]').evaluate((el) => el.getBoundingClientRect().top);
+    const stepperAt = await stepperTop();
     await pick(files.unsure);
     await page.locator("[data-corner-editor]").waitFor({ timeout: 30_000 });
     expect(await stepOf()).toBe(2);
+    // The header's subtitle (bank and source) came without moving the stepper; Confirm is the one primary action.
+    expect(await page.locator("[data-new-template-wizard] header p").textContent()).not.toBe("\u00a0");
+    expect(await stepperTop()).toBe(stepperAt);
+    expect(await page.locator(`[data-new-template-wizard] button[class~="hover:bg-accent-hover"]`).evaluateAll((buttons) => buttons.map((b) => b.hasAttribute("data-confirm-corners")))).toEqual([true]);
     // Handles are measured once the step has slid into place.
     await page.waitForFunction(() => ["", "none"].includes(document.querySelector<HTMLElement>('[data-wizard-step="2"]')?.style.transform ?? "x"));
     expect(await wizard().textContent()).toContain(text.check);
@@ -256,5 +266,10 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await expect.poll(stepOf, { timeout: 30_000 }).toBe(3);
     expect(await page.locator("[data-toast]").count()).toBe(0);
     expect(await page.evaluate(() => location.hash)).toBe("#/templates/new");
+    // A sure scan skipped the corners; back on them, their straightened preview is drawn at once.
+    await tabTo("[data-wizard-back]");
+    await page.keyboard.press("Enter");
+    await expect.poll(stepOf).toBe(2);
+    await expect.poll(() => page.locator('[data-tour="corners"] canvas[data-preview]').count(), { timeout: 20_000 }).toBe(1);
   });
 });
