@@ -49,7 +49,7 @@ async function setUp(rowCount = 10, wrap: (repo: ChequesRepo) => ChequesRepo = (
   /** Sends each part and confirms the given count of it, as the print dialog does. */
   async function run(parts: PrintPart[], good: number[]) {
     for (const [i, part] of parts.entries()) {
-      pages.push(await part.prepare());
+      pages.push(await part.prepare("Office HP"));
       await part.confirm(good[i]!, "Office HP");
     }
   }
@@ -123,10 +123,11 @@ describe("printing a batch", () => {
       },
     }));
     await expect(run(batchParts(context, everything(), false), [5])).rejects.toThrow("disk full");
+    // The rows not recorded stay sent: the review asks about them rather than printing them again.
     expect(await Promise.all([1, 2, 3].map(statusOf))).toEqual([
       { row: "printed", cheque: "printed" },
       { row: "printed", cheque: "printed" },
-      { row: "pending", cheque: "draft" },
+      { row: "sent", cheque: "draft" },
     ]);
     expect(store.getState().resumeFrom).toBe(3);
   });
@@ -134,10 +135,11 @@ describe("printing a batch", () => {
   it("updates a row's draft while it is one, so a second send writes no second cheque", async () => {
     const { store, context, db } = await setUp(2);
     const [part] = batchParts(context, printableRows(store.getState(), { selectionOnly: false, blocked: new Set() }), false);
-    await part!.prepare();
+    await part!.prepare("Office HP");
+    await part!.release!(); // the send failed
     store.getState().updateRow(store.getState().rows[0]!.id, { payee: "Sara Adel" });
     const [again] = batchParts(context, store.getState().rows, false);
-    const jobs = await again!.prepare();
+    const jobs = await again!.prepare("Office HP");
     expect(jobs[0]!.values.payee).toBe("Sara Adel");
     expect(await db.select("SELECT payee, status FROM cheques ORDER BY payee")).toEqual([
       { payee: "Omar", status: "draft" },
@@ -160,7 +162,9 @@ describe("saving a batch as a PDF", () => {
   it("records exported cheques that stay unprinted; a later print writes drafts of its own in the same batch", async () => {
     const { store, context, db, run, everything } = await setUp(3);
     const names: string[] = [];
-    await batchParts(context, everything(), false)[0]!.prepare(); // a draft for every row first
+    const failed = batchParts(context, everything(), false)[0]!;
+    await failed.prepare("Office HP"); // a draft for every row first, left by a send that failed
+    await failed.release!();
     expect(await exportBatchPdf(context, everything(), pdfDeps("/tmp/may.pdf", names))).toBe("/tmp/may.pdf");
     expect(names).toEqual([`${sampleTemplate().name} 2026-04-30.pdf`]);
     expect(store.getState().rows.map((row) => row.status)).toEqual(["pending", "pending", "pending"]);

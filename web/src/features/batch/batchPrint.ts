@@ -3,15 +3,15 @@
  * out; only the rows the user confirms become printed, so a run can stop at any row and resume
  * there, and nothing confirmed is ever lost to a later failure.
  */
-import type { BatchesRepo, BatchSource } from "@/app/data/repos/batches";
-import type { ChequesRepo } from "@/app/data/repos/cheques";
+import type { BatchesRepo } from "@/app/data/repos/batches";
+import type { ChequesRepo, SentMark } from "@/app/data/repos/cheques";
 import type { ChequeJob } from "@/app/model/cheque";
 import { formatDateText } from "@/app/model/dates";
 import { formatNumber, fromMinorUnits, toMinorUnits } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import type { PrintPart } from "../print";
-import { toBatchValues, type BatchRow } from "./batchRows";
-import type { BatchData, BatchState } from "./batchStore";
+import { firstOpenPosition, isOnPaper, toBatchValues, type BatchRow } from "./batchRows";
+import { batchSource, type BatchData, type BatchState } from "./batchStore";
 import { hasPayeeField } from "./review";
 import type { RowSnapshot } from "./rowRun";
 
@@ -20,7 +20,7 @@ export interface BatchPrintContext {
   store: { getState(): BatchState };
   template: Template;
   snapshotOfRow(row: BatchRow): RowSnapshot;
-  cheques: Pick<ChequesRepo, "create" | "get" | "updateDraft" | "markExported" | "setStatus">;
+  cheques: Pick<ChequesRepo, "create" | "get" | "updateDraft" | "markExported" | "setStatus" | "releaseSent">;
   batches: Pick<BatchesRepo, "create">;
   touchPayees(names: readonly string[]): Promise<void>;
   /** ISO-8601 time of now. */
@@ -37,12 +37,15 @@ export interface PrintableOptions {
   blocked: ReadonlySet<string>;
 }
 
-/** The rows a run prints or exports, in row order, without printed and blocked rows. */
+/**
+ * The rows a run prints or exports, in row order, without blocked rows and rows on paper (a row
+ * sent and not yet answered for may have printed: it waits for the user's word).
+ */
 export function printableRows(state: Pick<BatchData, "rows" | "selection" | "resumeFrom">, options: PrintableOptions): BatchRow[] {
   const selected = new Set(state.selection);
   const from = Math.max(1, Math.floor(state.resumeFrom));
   return state.rows.filter((row, i) => {
-    if (row.status === "printed" || options.blocked.has(row.id)) return false;
+    if (isOnPaper(row) || options.blocked.has(row.id)) return false;
     return options.selectionOnly ? selected.has(row.id) : i + 1 >= from;
   });
 }
@@ -61,10 +64,6 @@ export function batchPartLabel(position: number, count: number, date: string, am
 
 // ---------------------------------------------------------------------------------------------
 // The batch record
-
-function batchSource(kind: BatchData["sourceKind"]): BatchSource {
-  return kind === "generator" ? "generator" : "excel";
-}
 
 /** The exact sum of every row's amount (rows without a readable amount add nothing). */
 export function batchTotal(state: Pick<BatchData, "rows" | "defaults">): number {
@@ -94,14 +93,18 @@ function rowsById(state: Pick<BatchData, "rows">): Map<string, { row: BatchRow; 
   return new Map(state.rows.map((row, i) => [row.id, { row, position: i + 1 }]));
 }
 
-/** The row's job, with its cheque saved as a draft: updated while it is one, else a new draft. */
-async function draftFor(context: BatchPrintContext, row: BatchRow, batchId: string): Promise<ChequeJob> {
+/**
+ * The row's job, with its cheque saved as a draft on its way to the printer: updated while it is
+ * one, else a new draft. The draft carries its sent mark from the statement that writes it, so no
+ * moment exists where a draft about to print could pass for an abandoned one.
+ */
+async function draftFor(context: BatchPrintContext, row: BatchRow, batchId: string, sent: SentMark): Promise<ChequeJob> {
   const values = toBatchValues(row, context.store.getState().defaults);
   const { snapshot, language } = context.snapshotOfRow(row);
   const content = { values, snapshot, language };
   const existing = row.chequeId === null ? null : await context.cheques.get(row.chequeId);
   if (existing?.status === "draft") {
-    await context.cheques.updateDraft(existing.id, content);
+    await context.cheques.updateDraft(existing.id, content, sent);
     return { chequeId: existing.id, snapshot, values };
   }
   // An exported or vanished cheque stays as it is: the print gets a draft of its own.
@@ -113,21 +116,56 @@ async function draftFor(context: BatchPrintContext, row: BatchRow, batchId: stri
     serialNo: null,
     status: "draft",
     language,
+    batchRow: row.origin,
+    sent,
   });
   context.store.getState().updateRow(row.id, { chequeId: created.id });
   return { chequeId: created.id, snapshot, values };
 }
 
-/** Saves a draft for each of the part's rows still in the batch and answers their jobs in row order. */
-export async function prepareBatchRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<ChequeJob[]> {
+/**
+ * Saves a draft for each of the part's rows still in the batch, marked as sent to `printerName`,
+ * and answers their jobs in row order. The mark is written before anything reaches the printer:
+ * should the program end before the user answers, the batch read again asks about these rows
+ * rather than printing them a second time.
+ */
+export async function prepareBatchRows(context: BatchPrintContext, rowIds: readonly string[], printerName: string): Promise<ChequeJob[]> {
   const batchId = await ensureBatch(context);
+  const sent: SentMark = { at: context.now(), printerName };
   const jobs: ChequeJob[] = [];
   for (const id of rowIds) {
     const row = rowsById(context.store.getState()).get(id)?.row;
-    if (!row) continue;
-    jobs.push(await draftFor(context, row, batchId));
+    if (!row || isOnPaper(row)) continue;
+    jobs.push(await draftFor(context, row, batchId, sent));
+    context.store.getState().updateRow(id, { status: "sent" });
   }
   return jobs;
+}
+
+/** The part's sent rows did not come out: they are ready to print again. */
+async function releaseRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<void> {
+  const positions = rowsById(context.store.getState());
+  const sent = rowIds.flatMap((id) => {
+    const row = positions.get(id)?.row;
+    return row?.status === "sent" && row.chequeId !== null ? [row] : [];
+  });
+  if (sent.length === 0) return;
+  await context.cheques.releaseSent(sent.map((row) => row.chequeId as string));
+  for (const row of sent) context.store.getState().updateRow(row.id, { status: "pending" });
+}
+
+export const RELEASE_FAILED = "batch: could not mark the unprinted rows ready again";
+
+/**
+ * The part never reached the printer, or nothing of it came out: its rows are ready again. When
+ * that cannot be stored they stay sent, and the review asks about them.
+ */
+export async function releaseBatchRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<void> {
+  try {
+    await releaseRows(context, rowIds);
+  } catch (error) {
+    console.warn(RELEASE_FAILED, error);
+  }
 }
 
 /** Payees are only remembered for convenience: failing to do so never undoes a print. */
@@ -141,15 +179,16 @@ async function touchQuietly(context: BatchPrintContext, names: readonly string[]
 }
 
 /**
- * Marks the part's first `goodCount` rows printed, all with one time and the printer's name. A
- * failure stops there: the rows done stay printed and the failure reaches the caller. Printing
- * then resumes at the first row of the part that was not confirmed.
+ * Marks the first `goodCount` of the rows printed, all with one time and the printer's name, and
+ * the rest ready to print again. A failure stops there: the rows done stay printed, the rest stay
+ * sent (the review asks about them) and the failure reaches the caller. Printing then resumes at
+ * the first of the rows that was not confirmed.
  */
-export async function confirmBatchRows(
+async function recordPrinted(
   context: BatchPrintContext,
   rowIds: readonly string[],
   goodCount: number,
-  printerName: string,
+  printerOf: (row: BatchRow) => Promise<string>,
 ): Promise<void> {
   const printedAt = context.now();
   const store = context.store;
@@ -160,7 +199,7 @@ export async function confirmBatchRows(
     const row = rowsById(store.getState()).get(id)?.row;
     if (!row?.chequeId) continue;
     try {
-      await context.cheques.setStatus(row.chequeId, "printed", { printedAt, printerName });
+      await context.cheques.setStatus(row.chequeId, "printed", { printedAt, printerName: await printerOf(row) });
     } catch (error) {
       failure = { error };
       break;
@@ -169,6 +208,13 @@ export async function confirmBatchRows(
     done.add(id);
     payees.push(toBatchValues(row, store.getState().defaults).payee);
   }
+  if (failure === null) {
+    try {
+      await releaseRows(context, rowIds.slice(Math.max(0, goodCount)));
+    } catch (error) {
+      failure = { error };
+    }
+  }
   const positions = rowsById(store.getState());
   const firstOpen = rowIds.find((id) => !done.has(id) && positions.has(id));
   if (firstOpen !== undefined && (failure !== null || goodCount < rowIds.length)) {
@@ -176,6 +222,31 @@ export async function confirmBatchRows(
   }
   await touchQuietly(context, payees);
   if (failure) throw failure.error;
+}
+
+/** The print dialog's answer for a part: its first `goodCount` rows came out right on `printerName`. */
+export function confirmBatchRows(context: BatchPrintContext, rowIds: readonly string[], goodCount: number, printerName: string): Promise<void> {
+  return recordPrinted(context, rowIds, goodCount, async () => printerName);
+}
+
+/** The rows sent and never answered for, in row order: what the review asks about. */
+export function sentRows(state: Pick<BatchData, "rows">): BatchRow[] {
+  return state.rows.filter((row) => row.status === "sent");
+}
+
+/**
+ * The user's answer for the rows sent and never answered for: the first `goodCount` came out right,
+ * each recorded with the printer it was sent to; the rest are ready to print again, and printing
+ * goes on from the first row not on paper.
+ */
+export async function answerSentRows(context: BatchPrintContext, goodCount: number): Promise<void> {
+  const ids = sentRows(context.store.getState()).map((row) => row.id);
+  const printerOf = async (row: BatchRow) => (row.chequeId === null ? null : await context.cheques.get(row.chequeId))?.printerName ?? "";
+  try {
+    await recordPrinted(context, ids, goodCount, printerOf);
+  } finally {
+    context.store.getState().set({ resumeFrom: firstOpenPosition(context.store.getState().rows) });
+  }
 }
 
 /** A part of the run over the given rows, labelled with their positions, dates and amounts. */
@@ -189,8 +260,9 @@ export function batchPart(context: BatchPrintContext, rows: readonly BatchRow[])
       const values = toBatchValues(row, state.defaults);
       return batchPartLabel(positions.get(row.id)?.position ?? 0, count, values.date, values.amount);
     }),
-    prepare: () => prepareBatchRows(context, ids),
+    prepare: (printerName) => prepareBatchRows(context, ids, printerName),
     confirm: (goodCount, printerName) => confirmBatchRows(context, ids, goodCount, printerName),
+    release: () => releaseBatchRows(context, ids),
   };
 }
 
@@ -246,6 +318,7 @@ export async function exportBatchPdf(context: BatchPrintContext, rows: readonly 
       status: "exported_pdf",
       outputPath: path,
       language: run.language,
+      batchRow: row.origin,
     });
     context.store.getState().updateRow(row.id, { chequeId: created.id });
   }

@@ -113,9 +113,10 @@ export function PrintDialog(props: PrintDialogProps) {
     if (!current || !part) return;
     setStep({ kind: "sending", part: index });
     try {
-      const jobs = await part.prepare();
+      const jobs = await part.prepare(current.profile.printerName);
       await printService.print(jobs, current.profile, { printer: current.printer });
     } catch (error) {
+      await part.release?.();
       if (error instanceof PrintCancelledError) toast.show({ tone: "info", title: t("print:cancelled") });
       else showError(error);
       finish();
@@ -137,6 +138,8 @@ export function PrintDialog(props: PrintDialogProps) {
         await part.confirm(good, current.profile.printerName);
         current.printed += good;
         setPrinted(current.printed);
+      } else {
+        await part.release?.();
       }
     } catch (error) {
       showError(error);
@@ -184,7 +187,10 @@ export function PrintDialog(props: PrintDialogProps) {
     await sendPart(0);
   }
 
-  const adjustOffset = () => {
+  const adjustOffset = async () => {
+    // The cheque checked for alignment came out wrong: it is not recorded, and prints again later.
+    const checked = step.kind === "check" ? run.current?.parts[step.part] : undefined;
+    await checked?.release?.();
     finish();
     latest.current.onAdjustOffset?.();
   };
@@ -282,7 +288,7 @@ export function PrintDialog(props: PrintDialogProps) {
     footer = (
       <>
         {props.onAdjustOffset && (
-          <Button disabled={busy} onClick={adjustOffset}>
+          <Button disabled={busy} onClick={() => void adjustOffset()}>
             {t("batch:printDialog.adjustOffset")}
           </Button>
         )}

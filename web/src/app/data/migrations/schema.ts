@@ -201,4 +201,15 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
     ],
     run: (db, at) => resetPrinterCorrections(db, at),
   },
+  {
+    version: 11,
+    name: "cheques: the batch row each was made for, and when a draft was sent",
+    statements: [
+      // The row's identity in its batch, so a batch read again finds the cheques of its rows.
+      "ALTER TABLE cheques ADD COLUMN batch_row TEXT NULL",
+      // Set while a batch draft is at the printer awaiting the user's word; cleared when it is
+      // answered. A draft that was never sent is not worth keeping past the page's life.
+      "ALTER TABLE cheques ADD COLUMN sent_at TEXT NULL",
+    ],
+  },
 ];

@@ -23,6 +23,16 @@ export interface NewCheque {
   printerName?: string | null;
   outputPath?: string | null;
   language?: PrintedLanguage | null;
+  /** The origin of the batch row the cheque is made for. */
+  batchRow?: string | null;
+  /** A draft written as it goes to the printer (see `SentMark`). */
+  sent?: SentMark | null;
+}
+
+/** A batch draft on its way to a printer: kept, and asked about, until the user answers for it. */
+export interface SentMark {
+  at: string;
+  printerName: string;
 }
 
 export interface ChequeFilters {
@@ -63,11 +73,22 @@ export interface ChequesRepo {
   /** Printed and reprinted cheques, newest first, without their snapshots; unreadable values are left out. */
   listPrintedValues(limit: number): Promise<PrintedValues[]>;
   printedCountByTemplate(): Promise<Record<string, number>>;
-  /** Changes a draft only; a cheque that is no longer a draft stays as it is. */
-  updateDraft(id: string, content: ChequeContent): Promise<void>;
+  /**
+   * Changes a draft only; a cheque that is no longer a draft stays as it is. With `sent`, the draft
+   * is marked as on its way to that printer in the same statement.
+   */
+  updateDraft(id: string, content: ChequeContent, sent?: SentMark): Promise<void>;
   /** Turns a draft into an export; answers false (and changes nothing) for any other cheque. */
   markExported(id: string, outputPath: string, content: ChequeContent): Promise<boolean>;
   removeDrafts(ids: readonly string[]): Promise<void>;
+  /** The drafts did not come out (or the send failed): they are plain drafts again. */
+  releaseSent(ids: readonly string[]): Promise<void>;
+  /**
+   * Removes every draft nobody can come back to: the single cheques' drafts, and batch drafts that
+   * were never sent (or were answered as not printed). A batch draft at the printer stays: its batch
+   * asks about it when it is read again. Answers how many went.
+   */
+  removeAbandonedDrafts(): Promise<number>;
   setStatus(id: string, status: ChequeStatus, printed?: PrintedMark): Promise<void>;
   findPrintedDuplicates(payee: string, amount: string, date: string): Promise<ChequeRecord[]>;
   updateValues(id: string, values: ChequeValues): Promise<void>;
@@ -86,7 +107,7 @@ function checkedContent(content: ChequeContent): { values: ChequeValues; snapsho
 
 const INSERT =
   "INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, " +
-  "printer_name, output_path, language, payee, amount, cheque_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  "printer_name, output_path, language, payee, amount, cheque_date, created_at, batch_row, sent_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 export function createChequesRepo(db: DbClient, clock: Clock = systemClock): ChequesRepo {
   const readRow = async (query: string, params: SqlParam[]): Promise<ChequeRecord[]> =>
@@ -104,7 +125,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
         serialNo: input.serialNo ?? null,
         status: input.status,
         printedAt: input.printedAt ?? null,
-        printerName: input.printerName ?? null,
+        printerName: input.printerName ?? input.sent?.printerName ?? null,
         outputPath: input.outputPath ?? null,
         language: input.language ?? null,
         createdAt: clock.nowIso(),
@@ -123,6 +144,8 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
         record.language,
         ...valueColumns(values),
         record.createdAt,
+        input.batchRow ?? null,
+        input.sent?.at ?? null,
       ]);
       return record;
     },
@@ -178,12 +201,21 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       }
       return out;
     },
-    async updateDraft(id, content) {
+    async updateDraft(id, content, sent) {
       const { snapshot, values } = checkedContent(content);
+      const params = [JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null];
+      if (sent) {
+        await db.execute(
+          "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ?, " +
+            "sent_at = ?, printer_name = ? WHERE id = ? AND status = 'draft'",
+          [...params, sent.at, sent.printerName, id],
+        );
+        return;
+      }
       await db.execute(
         "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ? " +
           "WHERE id = ? AND status = 'draft'",
-        [JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null, id],
+        [...params, id],
       );
     },
     async markExported(id, outputPath, content) {
@@ -199,6 +231,18 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       for (const part of chunks(ids)) {
         await db.execute(`DELETE FROM cheques WHERE status = 'draft' AND id IN (${placeholders(part.length)})`, part);
       }
+    },
+    async releaseSent(ids) {
+      for (const part of chunks(ids)) {
+        await db.execute(
+          `UPDATE cheques SET sent_at = NULL, printer_name = NULL WHERE status = 'draft' AND id IN (${placeholders(part.length)})`,
+          part,
+        );
+      }
+    },
+    async removeAbandonedDrafts() {
+      const { rowsAffected } = await db.execute("DELETE FROM cheques WHERE status = 'draft' AND (batch_id IS NULL OR sent_at IS NULL)");
+      return rowsAffected;
     },
     async setStatus(id, status, printed) {
       if (printed) {
