@@ -333,7 +333,7 @@ describe("a batch that keeps what went onto paper", () => {
     await page.keyboard.press("ControlOrMeta+A");
     await page.keyboard.type("6");
     await page.keyboard.press("Enter");
-    await page.locator("#plan-A-first").fill("2099-02-01");
+    await page.locator("#plan-A-first").fill("01/02/2099");
     await page.locator("#plan-A-amount").focus();
     await page.keyboard.press("ControlOrMeta+A");
     await page.keyboard.type("1000");
@@ -347,7 +347,7 @@ describe("a batch that keeps what went onto paper", () => {
 
     await backTo("2. Plan");
     await press("Add single cheque");
-    await page.locator("#plan-one-0-date").fill("2099-01-01");
+    await page.locator("#plan-one-0-date").fill("01/01/2099");
     await page.locator("#plan-one-0-amount").focus();
     await page.keyboard.type("5000");
     await press("Create 7 cheques");
