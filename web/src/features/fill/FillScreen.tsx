@@ -22,7 +22,7 @@ import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";
-import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
+import { freshAmountEntry, keepOwnWords, takePendingAmount, typeAmount, writeWords, type AmountEntry } from "./amountEntry";
 import { createChequeDraft, type FillCheque } from "./chequeDraft";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
@@ -46,7 +46,7 @@ export function FillScreen() {
   const printers = usePrinterProfiles();
 
   const templates = useRunTemplates("fill");
-  const [entry, setEntry] = useState<AmountEntry>(() => ({ values: freshValues(), pendingAmount: null }));
+  const [entry, setEntry] = useState<AmountEntry>(() => freshAmountEntry(freshValues()));
   const [amountText, setAmountText] = useState("");
   const [showScan, setShowScan] = useState(true);
   const [scanUrl, setScanUrl] = useState<string | null>(null);
@@ -142,7 +142,7 @@ export function FillScreen() {
 
   const newCheque = () => {
     void draft.drop();
-    setEntry({ values: freshValues(), pendingAmount: null });
+    setEntry(freshAmountEntry(freshValues()));
     setAmountText("");
   };
 
@@ -248,6 +248,7 @@ export function FillScreen() {
           pendingAmount={pendingAmount}
           onUseNewAmount={() => setEntry(takePendingAmount)}
           onKeepOwnWords={() => setEntry(keepOwnWords)}
+          onWords={(fieldId, text) => setEntry((before) => writeWords(before, fieldId, text))}
           onAddPayee={addPayee}
           currency={currency}
           settings={settings}

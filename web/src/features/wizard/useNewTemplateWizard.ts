@@ -168,6 +168,9 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   const goTo = (target: WizardStep) => {
     setDirection(target >= step ? 1 : -1);
     if (target === 3 && name.trim() === "" && bankLabel !== "") setName(t("size.defaultName", { bank: bankLabel }));
+    // A sure detection skips the corners, so coming back to them is the first time their
+    // straightened preview is needed.
+    if (target === 2 && preview === null && corners !== null) makePreview(corners);
     setStep(target);
   };
 

@@ -127,6 +127,29 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await expect.poll(previewText).not.toContain("250,000.00");
   });
 
+  it("keeps words written by hand through an unreadable amount and a cleared field", async () => {
+    const handWritten = "One hundred pounds only, by hand";
+    const replaceButton = page.locator("[data-words-field=words] [role=status] button");
+    await replaceText("#fill-amount", "100");
+    await replaceText("#fill-w-words", handWritten);
+    await expect.poll(previewText).toContain(handWritten);
+    for (const text of ["100.005", ""]) {
+      await replaceText("#fill-amount", text);
+      expect(await page.inputValue("#fill-w-words")).toBe(handWritten);
+      expect(await replaceButton.count()).toBe(0);
+    }
+    await expect.poll(previewText).toContain(handWritten);
+    // The amount the words were written for asks nothing; another offers Replace and Keep mine.
+    await replaceText("#fill-amount", "100");
+    expect(await replaceButton.count()).toBe(0);
+    await replaceText("#fill-amount", "300");
+    await expect.poll(() => replaceButton.count()).toBe(2);
+    expect(await page.inputValue("#fill-w-words")).toBe(handWritten);
+    await replaceButton.first().focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.inputValue("#fill-w-words")).toMatch(/Three Hundred/i);
+  });
+
   it("offers the language picker only for a template in both languages, following an Arabic payee", async () => {
     await replaceText("#fill-payee", "شركة");
     await page.keyboard.press("Escape");

@@ -241,6 +241,39 @@ describe("the template editor in the program", () => {
     await openEditor(session);
   });
 
+  it("Ctrl+S twice while the first save still waits for the database: saved, nothing left to ask on leaving", async () => {
+    const s = session!;
+    await selectPayee(s);
+    await s.pressKeys(KEY.right);
+    expect(await shows(s, "Unsaved changes")).toBe(true);
+    // A long statement ahead of the saves holds the first one on the database while the second is asked for.
+    await s.execute(`fetch("ipc://localhost/" + encodeURIComponent("plugin:sql|select"), {
+      method: "POST",
+      headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
+      body: JSON.stringify({ db: "sqlite:tallyquill.db", query: "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 4000000) SELECT count(*) AS n FROM r", values: [] }),
+    }).catch(() => undefined);`);
+    const pause = { type: "pause", duration: 50 };
+    await s.performActions([
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: KEY.control },
+          { type: "keyDown", value: "s" },
+          { type: "keyUp", value: "s" },
+          pause,
+          { type: "keyDown", value: "s" },
+          { type: "keyUp", value: "s" },
+          { type: "keyUp", value: KEY.control },
+        ],
+      },
+    ]);
+    await s.waitFor(`return [...document.querySelectorAll("[data-toast]")].filter((t) => t.textContent.includes("Template saved")).length === 2`, 30_000);
+    await s.waitFor(`return !document.querySelector("[data-editor-action=save][aria-busy]")`);
+    expect(await shows(s, "Saved")).toBe(true);
+    expect(await s.execute(`return !!document.querySelector("[data-close-guard]")`)).toBe(false);
+  });
+
   it("the window's close button while dirty asks first: Stay keeps the window, Leave ends the program with 0", async () => {
     const s = session!;
     await selectPayee(s);

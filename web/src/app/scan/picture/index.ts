@@ -5,7 +5,7 @@ export { CornerEditor, type CornerEditorProps } from "./CornerEditor";
 export { moveSide, snapPoint, SNAP_RADIUS_PX } from "./cornerGeometry";
 export { readImageDpi, type ImageDpi } from "./imageDpi";
 export { MAX_PICTURE_PIXELS, MAX_PICTURE_SIDE, pictureTypeOf, readPixelSize } from "./pictureFile";
-export { downscaleRaster, encodeJpeg, loadRaster, PictureTooLargeError, UnsupportedPictureError, type Raster } from "./raster";
+export { downscaleRaster, encodeJpeg, loadRaster, PictureTooLargeError, TruncatedPictureError, UnsupportedPictureError, type Raster } from "./raster";
 export { pictureReadFailureText } from "./readFailureText";
 export { isPlausibleMmPerPx } from "./scale";
 export { downscaleSize, mmPerPxForA4, quadSize, storedScanSize, straightenedSize } from "./sizes";
