@@ -56,6 +56,12 @@ export async function buildServices(parts: ServiceParts): Promise<Services> {
 export interface ServicesHolder {
   initServices(): Promise<Services>;
   getServices(): Services;
+  /**
+   * Starts the build before anyone asks for it. The next `initServices` gets this build's
+   * outcome, a failure included: a failed early start is reported, never retried behind the
+   * caller's back.
+   */
+  startEarly(): void;
 }
 
 /**
@@ -65,21 +71,32 @@ export interface ServicesHolder {
 export function createServicesHolder(parts: () => Promise<ServiceParts>): ServicesHolder {
   let building: Promise<Services> | null = null;
   let current: Services | null = null;
+  let early: Promise<Services> | null = null;
+  const build = () => {
+    building ??= parts()
+      .then(buildServices)
+      .then(
+        (services) => {
+          current = services;
+          return services;
+        },
+        (error: unknown) => {
+          building = null;
+          throw error;
+        },
+      );
+    return building;
+  };
   return {
     initServices() {
-      building ??= parts()
-        .then(buildServices)
-        .then(
-          (services) => {
-            current = services;
-            return services;
-          },
-          (error: unknown) => {
-            building = null;
-            throw error;
-          },
-        );
-      return building;
+      const started = early;
+      early = null;
+      return started ?? build();
+    },
+    startEarly() {
+      early = build();
+      // Its failure is reported to whoever asks next.
+      early.catch(() => undefined);
     },
     getServices() {
       if (!current) throw new Error(SERVICES_NOT_INITIALISED);
@@ -104,4 +121,5 @@ async function defaultParts(): Promise<ServiceParts> {
 const holder = createServicesHolder(defaultParts);
 
 export const initServices = (): Promise<Services> => holder.initServices();
+export const startServicesEarly = (): void => holder.startEarly();
 export const getServices = (): Services => holder.getServices();
