@@ -2,7 +2,6 @@ import { isDesktopShell } from "../platform/shell";
 import type { AssetStore } from "./assetStore";
 import type { DbClient } from "./dbClient";
 import { DATABASE_URL } from "./dbClient";
-import { runMigrations } from "./migrate";
 import type { Repos } from "./repos";
 
 export type Runtime = "desktop" | "browser";
@@ -29,6 +28,9 @@ export interface ServiceParts {
 }
 
 /** Opens the database and migrates it; a failure of either step fails the whole open. */
+/** The migrations, with the model they bring, come with the data layer's chunk. */
+const runMigrations: ServiceParts["migrate"] = async (db) => (await import("./migrate")).runMigrations(db);
+
 export async function openDatabase(open: () => Promise<DbClient>, migrate: ServiceParts["migrate"] = runMigrations): Promise<DbClient> {
   const db = await open();
   try {
