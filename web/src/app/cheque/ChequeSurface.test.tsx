@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { decodeImages } from "../images/pictures";
 import type { ChequeRender } from "../render/types";
 import { everyKindRender, chequeOf, fieldOf, imageOp } from "./testing/renders";
 
@@ -87,6 +88,37 @@ describe("ChequeSurface", () => {
       expect(drawn!.style.background).toBe("rgb(31, 58, 147)");
     }
     if (drawn) expect(drawn.style.opacity).toBe("0.9");
+  });
+
+  it("has the print wait for the mask's picture as for a picture element, skipping one that fails", async () => {
+    const cheque = chequeOf([
+      fieldOf("stamp", [imageOp("stamp", "asset-stamp", "#1f3a93")]),
+      fieldOf("seal", [imageOp("seal", "asset-seal", "#1f3a93", { x: 10 })]),
+      fieldOf("logo", [imageOp("logo", "asset-logo", null)]),
+    ]);
+    const urls = { "asset-stamp": "blob:stamp", "asset-seal": "blob:seal", "asset-logo": "blob:logo" };
+    const { container } = render(<ChequeSurface render={cheque} imageUrls={urls} mode="print" />);
+    const settle: Record<string, { resolve(): void; reject(error: Error): void }> = {};
+    const wait = (url: string) => new Promise<void>((resolve, reject) => (settle[url] = { resolve, reject }));
+    // jsdom decodes nothing: the picture elements wait like the masks.
+    Object.defineProperty(HTMLImageElement.prototype, "decode", {
+      configurable: true,
+      value(this: HTMLImageElement) {
+        return wait(this.src);
+      },
+    });
+    let done = false;
+    const ready = decodeImages(container, wait).then(() => (done = true));
+    delete (HTMLImageElement.prototype as Partial<HTMLImageElement>).decode;
+    expect(Object.keys(settle).sort()).toEqual(["blob:logo", "blob:seal", "blob:stamp"]);
+    settle["blob:logo"]!.resolve();
+    settle["blob:seal"]!.reject(new Error("broken picture"));
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(done).toBe(false);
+    settle["blob:stamp"]!.resolve();
+    await ready;
+    expect(done).toBe(true);
   });
 
   it("does not look asset ids up in the map's prototype", () => {

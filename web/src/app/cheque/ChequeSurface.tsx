@@ -160,7 +160,7 @@ function Picture({ op, anchor, imageUrls }: { op: ImageOp; anchor: Anchor; image
   const tinted = op.tint ? urlOf(imageUrls, tintedImageKey(op.assetId, op.tint)) : undefined;
   const url = tinted ?? urlOf(imageUrls, op.assetId);
   if (!url) return null;
-  if (op.tint && !tinted) return <div style={{ ...box, ...tintMaskStyle(url, op.tint) }} />;
+  if (op.tint && !tinted) return <div data-mask-picture={url} style={{ ...box, ...tintMaskStyle(url, op.tint) }} />;
   return <img src={url} alt="" draggable={false} style={{ ...containedPictureStyle, ...box }} />;
 }
 

@@ -30,10 +30,29 @@ export function tintedImageKey(assetId: string, tint: string): string {
   return `${assetId}#${tint.replace(/^#/, "")}`;
 }
 
-/** Waits until every picture element under `root` has decoded; a picture that fails is skipped. */
-export async function decodeImages(root: ParentNode = document): Promise<void> {
+/** Marks an element that paints a picture through a CSS mask (the cheque surface's); its value is the picture's URL. */
+const MASK_PICTURE_ATTRIBUTE = "data-mask-picture";
+
+/** Loads and decodes a picture by its URL: the same resource a mask on the page draws from. */
+function decodeUrl(url: string): Promise<void> {
+  const picture = new Image();
+  picture.src = url;
+  return picture.decode();
+}
+
+/**
+ * Waits until every picture under `root` has decoded: picture elements, and the pictures that
+ * masks paint (a print started before those arrive leaves the stamp out). A picture that fails is
+ * skipped.
+ */
+export async function decodeImages(root: ParentNode = document, decodeMask: (url: string) => Promise<void> = decodeUrl): Promise<void> {
   const pictures = Array.from(root.querySelectorAll("img"));
-  await Promise.all(pictures.map((picture) => picture.decode().catch(() => undefined)));
+  const masks = new Set(Array.from(root.querySelectorAll(`[${MASK_PICTURE_ATTRIBUTE}]`), (element) => element.getAttribute(MASK_PICTURE_ATTRIBUTE) ?? ""));
+  masks.delete("");
+  await Promise.all([
+    ...pictures.map((picture) => picture.decode().catch(() => undefined)),
+    ...Array.from(masks, (url) => decodeMask(url).catch(() => undefined)),
+  ]);
 }
 
 export interface PictureSourceDeps {

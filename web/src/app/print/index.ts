@@ -45,7 +45,7 @@ export {
 } from "./profiles";
 export { PRINT_PAGE_CLASS, PRINT_ROOT_ID, PrintRoot } from "./PrintRoot";
 export { installPrintShortcut, PRINT_REQUEST_EVENT, usePrintRequest } from "./shortcut";
-export { usePrinterProfiles, type PrinterProfilesChoice } from "./usePrinterProfiles";
+export { usePrinterProfiles, withDefaultProfile, type PrinterProfilesChoice, type ProfileChange } from "./usePrinterProfiles";
 export {
   ChequeBlockedError,
   createPrintService,

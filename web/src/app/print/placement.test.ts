@@ -104,6 +104,16 @@ describe("limits and helpers", () => {
     expect(scaleFromRuler(measured, nominal)).toBe(scale);
   });
 
+  it.each([
+    [100.5, 100, 101.01, 100.51],
+    [49.75, 50, 101.01, 101.52],
+    [100, 100, 98.76, 98.76],
+    [99, 100, 0, null],
+    [99, 100, Number.NaN, null],
+  ] as const)("scaleFromRuler(%s, %s) on a sheet printed at %s % is %s", (measured, nominal, printedAt, scale) => {
+    expect(scaleFromRuler(measured, nominal, printedAt)).toBe(scale);
+  });
+
   it("measures against a 100 mm ruler by default", () => {
     expect(scaleFromRuler(99)).toBe(101.01);
   });

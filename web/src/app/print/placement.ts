@@ -120,10 +120,12 @@ export function fitsOnA4(widthMm: number, heightMm: number, rotation: PrintRotat
 
 /**
  * The scale that makes a printed ruler of `nominal` mm measure `nominal`, in percent to two
- * decimals; null while the measurement is missing or not above 0.
+ * decimals; null while the measurement is missing or not above 0. The ruler was measured on a
+ * sheet printed at `printedAt` percent: the printer's own error is measured / nominal of that, so
+ * the correction composes with it (a ruler measured on a corrected sheet corrects the correction).
  */
-export function scaleFromRuler(measured: unknown, nominal = 100): number | null {
+export function scaleFromRuler(measured: unknown, nominal = 100, printedAt = 100): number | null {
   if (typeof measured !== "number" || !Number.isFinite(measured) || measured <= 0) return null;
-  if (!(nominal > 0)) return null;
-  return Math.round((nominal / measured) * 100 * 100) / 100;
+  if (!(nominal > 0) || !(printedAt > 0) || !Number.isFinite(printedAt)) return null;
+  return Math.round(((printedAt * nominal) / measured) * 100) / 100;
 }

@@ -6,6 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import type { DbClient } from "../data/dbClient";
 import { CORRECTIONS_RESET_KEY } from "../data/migrations/resetPrinterCorrections";
 import { createRepos, type Repos } from "../data/repos";
+import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { migratedDb } from "../data/repos/testing/fixtures";
 import type { Services } from "../data/services";
 import { initI18n } from "../i18n";
@@ -224,6 +225,46 @@ describe("printer profiles", () => {
     expect([result.current.selected, result.current.profile.printerName]).toEqual(["Default", "Default"]);
     act(() => result.current.setSelected("Office"));
     expect(result.current.selected).toBe("Office");
+  });
+
+  it("edits nothing before the stored list is read, and never lets a read older than an edit undo it", async () => {
+    await repos.printerProfiles.save(office);
+    uiSettingsStore.setState({ defaultPrinter: "Office" });
+    const list = repos.printerProfiles.list.bind(repos.printerProfiles);
+    const reads: (() => void)[] = [];
+    vi.spyOn(repos.printerProfiles, "list").mockImplementation(() => {
+      const result = list();
+      return new Promise((resolve) => reads.push(() => resolve(result)));
+    });
+    const { result } = renderHook(() => usePrinterProfiles());
+    // A stand-in under the chosen name, which cannot be edited.
+    expect([result.current.loaded, result.current.profile]).toEqual([false, defaultPrinterProfile("Office")]);
+    expect(result.current.edit("Office", { offsetXMm: 4 })).toBeNull();
+    await act(async () => reads.shift()!());
+    expect([result.current.loaded, result.current.profile]).toEqual([true, office]);
+
+    // A read starts, the screen edits and stores the profile, then the older read answers.
+    let reading: Promise<void> = Promise.resolve();
+    let edited: PrinterProfile | null = null;
+    act(() => {
+      reading = result.current.reload();
+    });
+    act(() => {
+      edited = result.current.edit("Office", { offsetXMm: 4 });
+    });
+    expect(edited).toEqual({ ...office, offsetXMm: 4 });
+    const saving = repos.printerProfiles.save(edited!);
+    await act(async () => reads.shift()!());
+    expect(result.current.profile.offsetXMm).toBe(4);
+    await saving;
+    // The read made after the edit is the one that counts.
+    await waitFor(() => expect(reads).toHaveLength(1));
+    await act(async () => {
+      reads.shift()!();
+      await reading;
+    });
+    expect(result.current.profile).toEqual({ ...office, offsetXMm: 4 });
+    expect(result.current.edit("Gone", { offsetXMm: 1 })).toBeNull();
   });
 
   it("labels the default profile in the user's language and others by their name", async () => {

@@ -26,6 +26,8 @@ export interface SelectMenuProps {
   disabled?: boolean;
   ariaLabel?: string;
   autoFocus?: boolean;
+  /** False: the chosen option's trailing element shows in the list only (the screen shows it beside). */
+  trailingInTrigger?: boolean;
 }
 
 const enabledIn = (options: readonly SelectMenuOption[]) => options.flatMap((option, index) => (option.disabled ? [] : [index]));
@@ -47,6 +49,7 @@ export function SelectMenu({
   disabled = false,
   ariaLabel,
   autoFocus,
+  trailingInTrigger = true,
 }: SelectMenuProps) {
   const listId = useId();
   const trigger = useRef<HTMLButtonElement | null>(null);
@@ -185,7 +188,7 @@ export function SelectMenu({
           <span className={joinClasses("truncate", !chosen && "text-fg-subtle")}>{chosen ? chosen.label : placeholder}</span>
           {showHint && <span className="truncate text-xs text-fg-subtle">{chosen?.hint}</span>}
         </span>
-        {chosen?.trailing}
+        {trailingInTrigger && chosen?.trailing}
         <ChevronsUpDown className="size-3.5 shrink-0 text-fg-subtle" aria-hidden="true" />
       </button>
       {open && (

@@ -49,9 +49,12 @@ const stepShown = () => dialog().querySelector("[data-alignment-step]")?.getAttr
 const stepLabels = () => Array.from(dialog().querySelectorAll("[data-step]")).map((step) => step.getAttribute("data-step"));
 const summary = (key: string) => dialog().querySelector(`[data-summary=${key}]`)?.textContent;
 
-/** The templates and the stored correction are read from sql.js first: several queries, not one tick. */
+/**
+ * The templates, the printer profiles and the stored correction are read from sql.js first: several
+ * queries, not one tick, and seconds on a loaded machine.
+ */
 async function printReady() {
-  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 20_000 });
 }
 
 describe("AlignmentDialog", () => {
@@ -129,6 +132,45 @@ describe("AlignmentDialog", () => {
       "101.00 %",
       "99.00 %",
     ]);
+  });
+
+  it("corrects the scale each sheet was printed with: three rounds on a simulated printer reach its true scale", async () => {
+    // The issue's printer: a stored 101.01 % whose ruler now measures 100.5 mm across; it prints
+    // 0.5 % short across and 0.8 % short down. Lengths are measured to a tenth of a millimetre.
+    const factor = { x: 100.5 / 101.01, y: 0.992 };
+    const measure = (nominal: number, percent: number, f: number) => String(Math.round(nominal * (percent / 100) * f * 10) / 10);
+    await repos.printerSetup.setFace("Default", "up");
+    await repos.printAdjustments.save("Default", "tpl-1", { offsetXMm: 0, offsetYMm: 0, scaleX: 101.01, scaleY: 101.01 });
+    const print = vi.spyOn(printService, "print").mockResolvedValue();
+    const lastSheet = () => print.mock.calls.at(-1)![2]!.adjustments!["tpl-1"]!;
+    openDialog();
+    await printReady();
+    await act(async () => fireEvent.click(button("Print test page")));
+    await waitFor(() => expect(stepShown()).toBe("hold"));
+    fireEvent.click(button("Next"));
+
+    const across = () => screen.getByLabelText(/Ruler across/) as HTMLInputElement;
+    const down = () => screen.getByLabelText(/Ruler down/) as HTMLInputElement;
+    const shown: string[][] = [];
+    for (let round = 0; round < 3; round += 1) {
+      const sheet = lastSheet();
+      fireEvent.change(across(), { target: { value: measure(100, sheet.scaleX, factor.x) } });
+      if (round > 0) fireEvent.change(down(), { target: { value: measure(50, sheet.scaleY, factor.y) } });
+      shown.push([across().value, summary("scaleAcross")!, summary("scaleDown")!]);
+      await act(async () => fireEvent.click(button("Print again")));
+      // The lengths were measured on the last sheet; the next one is measured afresh.
+      expect([across().value, down().value]).toEqual(["", ""]);
+    }
+    expect(shown[0]).toEqual(["100.5", "100.51 %", "100.51 %"]);
+    expect(print).toHaveBeenCalledTimes(4);
+    const final = lastSheet();
+    expect(Math.abs(final.scaleX - 100 / factor.x)).toBeLessThan(0.11);
+    expect(Math.abs(final.scaleY - 100 / factor.y)).toBeLessThan(0.21);
+    expect([measure(100, final.scaleX, factor.x), measure(50, final.scaleY, factor.y)]).toEqual(["100", "50"]);
+
+    await act(async () => fireEvent.click(button("Save correction")));
+    await waitFor(() => expect(stepShown()).toBe("save"));
+    expect(await repos.printAdjustments.get("Default", "tpl-1")).toEqual({ offsetXMm: 0, offsetYMm: 0, scaleX: final.scaleX, scaleY: final.scaleY });
   });
 
   it("shows print and save failures and stays put; a failed record of the test time is only logged", async () => {

@@ -150,7 +150,8 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
   }, [step, faceUnknown]);
 
   const systemPrinter = useSystemPrinter(open, profileName);
-  const printerMissing = systemPrinter.enabled && systemPrinter.selected === null;
+  // Until the stored profiles are read the profile is a stand-in without the printer's corrections.
+  const noPrinterYet = (systemPrinter.enabled && systemPrinter.selected === null) || !printers.loaded;
 
   const label = profileLabel(profileName, t);
   const date = useMemo(() => testPageDate(), [template, profileName, lang]);
@@ -169,7 +170,8 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
   const printing = busy === "printing";
 
   async function printTest(adjustment: PrintAdjustment) {
-    if (snapshot === null || template === null) return;
+    if (snapshot === null || template === null || adjustmentKey === null) return;
+    const key = adjustmentKey;
     setBusy("printing");
     const job: ChequeJob = { snapshot, values: EMPTY_VALUES };
     try {
@@ -183,6 +185,12 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
       else toast.show({ tone: "danger", title: t("alignment.printFailed", { message: messageOf(error) }), durationMs: 0 });
       setBusy(null);
       return;
+    }
+    // The sheet now out was printed with this correction, and the rulers are measured next on it:
+    // it is the working correction from here on, and lengths measured on the last sheet are void.
+    if (adjustment !== workingAdjustment) {
+      setWorking((current) => (current?.key === key ? { key, adjustment } : current));
+      setRulers(noRulers);
     }
     try {
       await recordTestPrinted(profileName);
@@ -242,7 +250,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
   let body: ReactNode;
   let footer: ReactNode;
   const back = (to: AlignmentStep) => (
-    <Button variant="ghost" onClick={() => setStep(to)} disabled={busy !== null}>
+    <Button variant="secondary" onClick={() => setStep(to)} disabled={busy !== null}>
       {t("alignment.back")}
     </Button>
   );
@@ -295,13 +303,13 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
     );
     footer = (
       <>
-        <Button variant="ghost" onClick={onClose} disabled={printing}>
+        <Button variant="secondary" onClick={onClose} disabled={printing}>
           {t("alignment.cancel")}
         </Button>
         <Button
           variant="primary"
           loading={printing}
-          disabled={template === null || workingAdjustment === null || printerMissing || busy !== null}
+          disabled={template === null || workingAdjustment === null || noPrinterYet || busy !== null}
           onClick={() => workingAdjustment && void printTest(workingAdjustment)}
         >
           {t("alignment.print")}
@@ -386,7 +394,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
         <Button
           variant="secondary"
           loading={printing}
-          disabled={!candidateValid || printerMissing || template === null || (busy !== null && !printing)}
+          disabled={!candidateValid || noPrinterYet || template === null || (busy !== null && !printing)}
           onClick={() => candidate && void printTest(candidate)}
         >
           {t("alignment.printAgain")}

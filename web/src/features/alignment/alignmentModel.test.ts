@@ -4,19 +4,48 @@ import { neutralAdjustment } from "../../app/print";
 import { candidateAdjustment, candidateIsValid, signedOffset, stepOffset, testPageDate, testPageFieldName, visibleSteps } from "./alignmentModel";
 
 describe("the candidate correction from the rulers", () => {
-  const working = { offsetXMm: 1.5, offsetYMm: -0.5, scaleX: 100.5, scaleY: 99.5 };
+  // Rulers are measured on a sheet printed with the working correction: each axis corrects its own
+  // working scale (working × nominal / measured, to two decimals).
   it.each([
-    ["nothing measured", null, null, 100.5, 99.5, true],
-    ["99 across: down follows across", 99, null, 101.01, 101.01, true],
-    ["99 across, 49.5 down", 99, 49.5, 101.01, 101.01, true],
-    ["down only", null, 49.5, 100.5, 101.01, true],
-    ["90 across is out of range", 90, null, 111.11, 111.11, false],
-    ["a length of 0 keeps the working scales", 0, 0, 100.5, 99.5, true],
-    ["101 across, 50 down", 101, 50, 99.01, 100, true],
-  ])("%s", (_, across, down, scaleX, scaleY, valid) => {
+    ["nothing measured", 100, 100, null, null, 100, 100, true],
+    ["99 across on a neutral sheet: down follows across", 100, 100, 99, null, 101.01, 101.01, true],
+    ["99 across, 49.5 down on a neutral sheet", 100, 100, 99, 49.5, 101.01, 101.01, true],
+    ["90 across is out of range", 100, 100, 90, null, 111.11, 111.11, false],
+    ["a stored 101.01 % and 100.5 measured: about 100.51 %, not 99.50", 101.01, 101.01, 100.5, null, 100.51, 100.51, true],
+    ["nothing measured keeps the stored scales", 100.5, 99.5, null, null, 100.5, 99.5, true],
+    ["99 across: each axis corrects its own scale", 100.5, 99.5, 99, null, 101.52, 100.51, true],
+    ["down only", 100.5, 99.5, null, 49.5, 100.5, 100.51, true],
+    ["101 across, 50 down", 100.5, 99.5, 101, 50, 99.5, 99.5, true],
+    ["a ruler that measures right keeps the scale it was printed with", 103, 97, 100, 50, 103, 97, true],
+    ["a corrected sheet that still prints long pushes past the limit", 104.5, 104.5, 99, null, 105.56, 105.56, false],
+    ["a length of 0 keeps the working scales", 100.5, 99.5, 0, 0, 100.5, 99.5, true],
+  ])("%s", (_, workingX, workingY, across, down, scaleX, scaleY, valid) => {
+    const working = { offsetXMm: 1.5, offsetYMm: -0.5, scaleX: workingX, scaleY: workingY };
     const candidate = candidateAdjustment(working, { across, down });
     expect(candidate).toEqual({ offsetXMm: 1.5, offsetYMm: -0.5, scaleX, scaleY });
     expect(candidateIsValid(candidate)).toBe(valid);
+  });
+
+  it.each([
+    ["prints 1.5 % short across and 0.8 % long down", 0.985, 1.008],
+    ["prints 2.7 % long on both axes", 1.027, 1.027],
+  ])("converges on a printer's true scale in three rounds of measuring: %s", (_, factorX, factorY) => {
+    // A printer that draws every length `factor` times too long, measured to a tenth of a millimetre.
+    const measure = (nominal: number, scale: number, factor: number) => Math.round(nominal * (scale / 100) * factor * 10) / 10;
+    const errors: number[] = [];
+    let working = { ...neutralAdjustment };
+    for (let round = 0; round < 3; round += 1) {
+      const rulers = { across: measure(100, working.scaleX, factorX), down: measure(50, working.scaleY, factorY) };
+      errors.push(Math.max(Math.abs(rulers.across - 100), Math.abs(rulers.down - 50) * 2));
+      // Print again: the next sheet is printed with the candidate, and measured in turn.
+      working = candidateAdjustment(working, rulers);
+    }
+    expect(errors[0]).toBeGreaterThan(0.5);
+    expect(errors.at(-1)).toBeLessThanOrEqual(0.1);
+    expect(Math.abs(working.scaleX - 100 / factorX)).toBeLessThan(0.11);
+    expect(Math.abs(working.scaleY - 100 / factorY)).toBeLessThan(0.21);
+    // Once right, measuring again changes nothing.
+    expect(candidateAdjustment(working, { across: measure(100, working.scaleX, factorX), down: measure(50, working.scaleY, factorY) })).toEqual(working);
   });
 
   it("refuses offsets beyond 20 mm", () => {

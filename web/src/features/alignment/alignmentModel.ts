@@ -27,16 +27,17 @@ export interface MeasuredRulers {
 export const noRulers: Readonly<MeasuredRulers> = Object.freeze({ across: null, down: null });
 
 /**
- * The working correction with the scales the rulers call for. The down scale follows the across
- * one until a down length is entered; a length that gives no scale keeps the working value.
+ * The working correction with the scales the rulers call for. The rulers are measured on a sheet
+ * printed with the working correction, so each axis corrects its working scale. The down axis
+ * follows the across ruler until a down length is entered; a length that gives no scale keeps the
+ * working value.
  */
 export function candidateAdjustment(working: PrintAdjustment, rulers: MeasuredRulers): PrintAdjustment {
-  const across = rulers.across === null ? null : scaleFromRuler(rulers.across, RULER_ACROSS_NOMINAL);
-  const down = rulers.down === null ? null : scaleFromRuler(rulers.down, RULER_DOWN_NOMINAL);
-  const scaleX = rulers.across === null ? working.scaleX : (across ?? working.scaleX);
-  let scaleY = working.scaleY;
-  if (rulers.down !== null) scaleY = down ?? working.scaleY;
-  else if (rulers.across !== null) scaleY = across ?? working.scaleY;
+  const fromAcross = (printedAt: number) =>
+    rulers.across === null ? null : scaleFromRuler(rulers.across, RULER_ACROSS_NOMINAL, printedAt);
+  const down = rulers.down === null ? null : scaleFromRuler(rulers.down, RULER_DOWN_NOMINAL, working.scaleY);
+  const scaleX = fromAcross(working.scaleX) ?? working.scaleX;
+  const scaleY = (rulers.down !== null ? down : fromAcross(working.scaleY)) ?? working.scaleY;
   return { ...working, scaleX, scaleY };
 }
 

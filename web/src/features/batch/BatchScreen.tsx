@@ -3,6 +3,7 @@
  * plan, a review of every cheque, and printing in parts. The wizard's state lives in the batch
  * store, so leaving the screen and coming back resumes where the user stopped.
  */
+import { LayoutTemplate } from "lucide-react";
 import { motion, PresenceContext, useReducedMotionConfig } from "framer-motion";
 import { useEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
@@ -79,9 +80,13 @@ export function BatchScreen() {
   }
   if (templates.length === 0) {
     return (
-      <div className="p-6">
+      <div className="flex min-w-0 flex-col gap-5 px-6 py-5" data-testid="batch-screen-empty">
+        <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />
         <EmptyState
+          icon={LayoutTemplate}
+          ornament
           title={t("screen.noTemplate")}
+          body={t("screen.noTemplateBody")}
           action={
             <Button variant="primary" onClick={() => navigate("/")}>
               {t("screen.goTemplates")}

@@ -13,6 +13,7 @@ import { snapshotOf } from "@/app/model/cheque";
 import { prepareTemplateForRun, runLanguages, type RunLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template } from "@/app/model/template";
 
+import { printErrorText } from "@/app/print";
 import { useChequeRender } from "@/app/render";
 import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, useToast } from "@/app/ui";
@@ -67,8 +68,18 @@ function MissingTemplate({ error }: { error: string | null }) {
   const { t } = useTranslation("editor");
   const navigate = useNavigate();
   return (
-    <div className="flex h-full items-center justify-center" data-editor-state="missing">
-      <EmptyState icon={FileX} title={t("notFound")} body={error} action={<Button onClick={() => navigate("/")}>{t("backToTemplates")}</Button>} />
+    <div className="px-6 py-5" data-editor-state="missing">
+      <EmptyState
+        icon={FileX}
+        ornament
+        title={t("notFound")}
+        body={error ?? t("notFoundBody")}
+        action={
+          <Button variant="primary" onClick={() => navigate("/")}>
+            {t("backToTemplates")}
+          </Button>
+        }
+      />
     </div>
   );
 }
@@ -76,7 +87,9 @@ function MissingTemplate({ error }: { error: string | null }) {
 function useSaving() {
   const { t } = useTranslation("editor");
   const toast = useToast();
-  const [saving, setSaving] = useState(false);
+  // Saves queue one behind the other; the button stays busy until the last one has ended.
+  const [running, setRunning] = useState(0);
+  const saving = running > 0;
 
   const failed = useCallback(
     (error: unknown) => {
@@ -84,28 +97,36 @@ function useSaving() {
       toast.show({
         tone: "danger",
         title: t("saveFailed"),
-        body: isInvalidTemplateError(error) ? t("saveInvalid") : error instanceof Error ? error.message : String(error),
+        body: isInvalidTemplateError(error) ? t("saveInvalid") : printErrorText(t, error),
         durationMs: 0,
       });
     },
     [t, toast],
   );
 
-  const save = useCallback(async () => {
-    const current = editorStore.getState().template;
-    if (!current) return;
-    setSaving(true);
+  const whileSaving = useCallback(async (work: () => Promise<void>) => {
+    setRunning((n) => n + 1);
     try {
-      await saveEditorTemplate(current);
-      toast.show({ tone: "success", title: t("saved") });
+      await work();
     } catch (error) {
       failed(error);
     } finally {
-      setSaving(false);
+      setRunning((n) => n - 1);
     }
-  }, [t, toast, failed]);
+  }, [failed]);
 
-  return { saving, setSaving, save, failed };
+  const save = useCallback(
+    () =>
+      whileSaving(async () => {
+        const current = editorStore.getState().template;
+        if (!current) return;
+        await saveEditorTemplate(current);
+        toast.show({ tone: "success", title: t("saved") });
+      }),
+    [whileSaving, t, toast],
+  );
+
+  return { saving, save, whileSaving };
 }
 
 function EditorView({ template }: { template: Template }) {
@@ -119,7 +140,7 @@ function EditorView({ template }: { template: Template }) {
   const { sampleMode, previewRun, selection } = useEditorSlice((s) => ({ sampleMode: s.sampleMode, previewRun: s.previewRun, selection: s.selection }));
   const uiLang: FieldLanguage = i18n.language === "ar" ? "ar" : "en";
 
-  const { saving, setSaving, save, failed } = useSaving();
+  const { saving, save, whileSaving } = useSaving();
   useEditorShortcuts(() => void save());
 
   // Rendering with the editor's sample data, in the language chosen for a two-language template.
@@ -151,20 +172,14 @@ function EditorView({ template }: { template: Template }) {
   }, [primaryField, compact, setPropertiesShown]);
 
   const [saveAsOpen, setSaveAsOpen] = useState(false);
-  const saveAs = async (name: string) => {
-    const current = editorStore.getState().template;
-    if (!current) return;
-    setSaving(true);
-    try {
+  const saveAs = (name: string) =>
+    whileSaving(async () => {
+      const current = editorStore.getState().template;
+      if (!current) return;
       const copy = await saveEditorTemplateAs(current, name);
       setSaveAsOpen(false);
       navigate(`/templates/${copy.id}`, { replace: true });
-    } catch (error) {
-      failed(error);
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
 
   const tile = bankTileProps(template, bankImageUrl, "md");
   const subtitle = showSubtitle ? (

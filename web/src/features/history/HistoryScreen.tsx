@@ -95,6 +95,7 @@ export function HistoryScreen() {
   if (!lists.hasAny) {
     return (
       <div className="flex flex-col gap-4 px-6 py-5" data-history-screen="empty">
+        <PageHeader title={t("title")} />
         {banner}
         <EmptyState
           icon={HistoryIcon}

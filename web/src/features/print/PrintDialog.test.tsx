@@ -69,8 +69,10 @@ const printers = (): PrinterProfilesChoice => ({
   profiles: [defaultPrinterProfile(), { ...defaultPrinterProfile("Office"), rotation: 90 }],
   profile: defaultPrinterProfile(),
   selected: "Default",
+  loaded: true,
   setSelected: vi.fn(),
   reload: vi.fn(async () => undefined),
+  edit: vi.fn(() => null),
 });
 
 async function openDialog(props: Partial<PrintDialogProps> & Pick<PrintDialogProps, "parts">) {
@@ -238,6 +240,15 @@ describe("the system printer", () => {
 });
 
 describe("the setup", () => {
+  it("does not print before the stored profiles are read: the profile is still a stand-in", async () => {
+    const parts = () => [fakePart(["#1"])];
+    await openDialog({ parts, printers: { ...printers(), loaded: false } });
+    expect((button("Print") as HTMLButtonElement).disabled).toBe(true);
+    // A PDF takes nothing from the profile.
+    fireEvent.change(screen.getByLabelText("Printer"), { target: { value: "__pdf__" } });
+    expect((button("Save PDF") as HTMLButtonElement).disabled).toBe(false);
+  });
+
   it("saves a PDF through the screen's export and closes; a failed export keeps it open with the error", async () => {
     const exportPdf = vi.fn().mockRejectedValueOnce(new Error("disk full")).mockResolvedValueOnce("/home/a/cheques.pdf");
     const { onClose } = await openDialog({ exportPdf, parts: () => [fakePart(["#1"])] });

@@ -89,6 +89,8 @@ export function PrintDialog(props: PrintDialogProps) {
   const shownWarnings = offPage > 0 ? [t("print:offPage.warning", { count: offPage }), ...warnings] : warnings;
   const systemPrinter = useSystemPrinter(open && !pdf, profile.printerName);
   const printerMissing = !pdf && systemPrinter.enabled && systemPrinter.selected === null;
+  // Until the stored profiles are read the profile is a stand-in without the printer's corrections.
+  const profileUnread = !pdf && !printers.loaded;
 
   const showError = (error: unknown) =>
     toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
@@ -268,7 +270,7 @@ export function PrintDialog(props: PrintDialogProps) {
           data-print-primary=""
           variant={warned && !pdf ? "danger" : "primary"}
           loading={busy}
-          disabled={count === 0 || printerMissing}
+          disabled={count === 0 || printerMissing || profileUnread}
           onClick={() => void primary()}
         >
           {pdf ? t("batch:printDialog.savePdf") : warned ? t("batch:print.printAnyway") : t("batch:printDialog.print")}

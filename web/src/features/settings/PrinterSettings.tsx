@@ -27,7 +27,7 @@ export function PrinterSettings() {
   const { t } = useTranslation("settings");
   const toast = useToast();
   const state = usePrinterSettings();
-  const { profile, typed } = state;
+  const { profile, typed, loaded } = state;
   const defaultPrinter = uiSettingsStore((s) => s.defaultPrinter) || DEFAULT_PROFILE_NAME;
   const setup = usePrinterSetup(profile.printerName);
   const wide = useWindowSizeClass() !== "compact";
@@ -64,6 +64,8 @@ export function PrinterSettings() {
   const percent = t("common:units.percent");
   const advanced = profile.rotation !== 0 || profile.registration !== "top_left";
 
+  // Actions that name a profile (choose, default, delete, face, alignment test, add) wait for the
+  // stored list; edits typed meanwhile are held for the stored profile shown.
   const settings = (
     <div className="flex min-w-0 flex-col">
       <SettingsRow label={t("printers.printer")} caption={t("printers.printerCaption")} htmlFor={ids.printer}>
@@ -72,24 +74,27 @@ export function PrinterSettings() {
             id={ids.printer}
             value={profile.printerName}
             onChange={state.choose}
+            disabled={!loaded}
             options={state.profiles.map((candidate) => ({
               value: candidate.printerName,
               label: label(candidate.printerName),
               leading: <Printer aria-hidden="true" className="size-4 shrink-0 text-fg-subtle" />,
+              // The "Default" profile's name already says it: its badge would only repeat the word.
               trailing:
-                candidate.printerName === defaultPrinter ? (
+                candidate.printerName === defaultPrinter && candidate.printerName !== DEFAULT_PROFILE_NAME ? (
                   <Badge tone="info">{t("printers.isDefault")}</Badge>
                 ) : undefined,
             }))}
+            trailingInTrigger={false}
           />
         </div>
         {isDefault ? (
-          <Badge tone="info">{t("printers.isDefault")}</Badge>
+          profile.printerName !== DEFAULT_PROFILE_NAME && <Badge tone="info">{t("printers.isDefault")}</Badge>
         ) : (
-          <IconButton icon={Star} label={t("printers.default")} onClick={state.makeDefault} />
+          <IconButton icon={Star} label={t("printers.default")} onClick={state.makeDefault} disabled={!loaded} />
         )}
         {profile.printerName !== DEFAULT_PROFILE_NAME && (
-          <IconButton icon={Trash2} tone="danger" label={t("printers.delete")} onClick={() => void state.remove()} data-delete-profile="" />
+          <IconButton icon={Trash2} tone="danger" label={t("printers.delete")} onClick={() => void state.remove()} disabled={!loaded} data-delete-profile="" />
         )}
       </SettingsRow>
       <SettingsRow label={t("printersSide.label")} caption={t(face ? "printersSide.caption" : "printersSide.unknown")}>
@@ -98,6 +103,7 @@ export function PrinterSettings() {
           ariaLabel={t("printersSide.label")}
           value={face}
           onChange={chooseFace}
+          disabled={!loaded}
           options={[
             { value: "up", label: t("printersSide.up") },
             { value: "down", label: t("printersSide.down") },
@@ -150,7 +156,7 @@ export function PrinterSettings() {
         </Disclosure>
       </div>
       <div className="flex flex-col items-start gap-1 pt-3" data-tour="alignment-test">
-        <AlignmentTestAction printerName={profile.printerName} />
+        <AlignmentTestAction printerName={profile.printerName} disabled={!loaded} />
         <p className="m-0 text-xs text-fg-subtle">{t("printers.alignmentTestCaption")}</p>
       </div>
     </div>
@@ -199,7 +205,7 @@ export function PrinterSettings() {
               dir="auto"
             />
           </FormField>
-          <Button type="submit" icon={Plus} disabled={state.newName.trim() === ""}>
+          <Button type="submit" icon={Plus} disabled={!loaded || state.newName.trim() === ""}>
             {t("printers.add")}
           </Button>
         </form>

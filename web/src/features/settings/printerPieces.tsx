@@ -25,7 +25,7 @@ export function PaperOptionRow({ rotation }: { rotation: PrintRotation }) {
 }
 
 /** The button that opens the alignment test for the shown printer; the dialog is made on first use. */
-export function AlignmentTestAction({ printerName }: { printerName: string }) {
+export function AlignmentTestAction({ printerName, disabled = false }: { printerName: string; disabled?: boolean }) {
   const { t } = useTranslation("settings");
   const [open, setOpen] = useState(false);
   const [made, setMade] = useState(false);
@@ -33,6 +33,7 @@ export function AlignmentTestAction({ printerName }: { printerName: string }) {
     <>
       <Button
         icon={Printer}
+        disabled={disabled}
         onClick={() => {
           setMade(true);
           setOpen(true);

@@ -46,6 +46,8 @@ function mount() {
 }
 
 const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement;
+/** The stored profiles have been read once the printer's face can be answered. */
+const profilesRead = () => waitFor(() => expect(screen.getByRole("radio", { name: "Face up" }).matches(":disabled")).toBe(false));
 const storedOffset = async () => (await repos.printerProfiles.get("Default"))?.offsetXMm;
 const correctionsTime = async () => (await repos.printerSetup.get("Default"))?.correctionsSavedAt ?? null;
 const toastTexts = () => [...document.querySelectorAll("[data-toast-stack] [role]")].map((toast) => toast.textContent ?? "");
@@ -65,6 +67,7 @@ describe("typed corrections", () => {
       await save(profile);
     };
     mount();
+    await profilesRead();
     const input = field("Offset across");
     typeInto(input, "60");
     await waitFor(async () => expect(await storedOffset()).toBe(50));
@@ -91,6 +94,49 @@ describe("typed corrections", () => {
   });
 });
 
+describe("a value typed before the stored profiles arrive", () => {
+  it.each([
+    ["the stored Default, the default printer", "Default", "Office"],
+    ["another profile, the default printer", "Office", "Default"],
+  ])("goes to the profile then shown, %s, over its stored values; no other profile is written", async (_, shown, other) => {
+    const stored = {
+      Default: { ...defaultPrinterProfile("Default"), offsetXMm: 2, offsetYMm: -1, scaleX: 101.5, scaleY: 99 },
+      Office: { ...defaultPrinterProfile("Office"), offsetXMm: -3, offsetYMm: 0.5, scaleX: 98, scaleY: 102, rotation: 90 as const },
+    };
+    await repos.printerProfiles.save(stored.Default);
+    await repos.printerProfiles.save(stored.Office);
+    uiSettingsStore.setState({ defaultPrinter: shown });
+    let release = () => undefined as void;
+    const list = repos.printerProfiles.list.bind(repos.printerProfiles);
+    repos.printerProfiles.list = () => new Promise((resolve) => (release = () => resolve(list())));
+    const saved: string[] = [];
+    const save = repos.printerProfiles.save.bind(repos.printerProfiles);
+    repos.printerProfiles.save = async (profile) => {
+      saved.push(profile.printerName);
+      await save(profile);
+    };
+
+    mount();
+    fireEvent.change(field("Offset across"), { target: { value: "1.5" } });
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(saved).toEqual([]);
+    await act(async () => release());
+
+    const target = shown as "Default" | "Office";
+    await waitFor(async () => expect(await repos.printerProfiles.get(target)).toEqual({ ...stored[target], offsetXMm: 1.5 }));
+    expect(await repos.printerProfiles.get(other)).toEqual(stored[other as "Default" | "Office"]);
+    expect(saved).toEqual([target]);
+    await waitFor(async () => expect((await repos.printerSetup.get(target))?.correctionsSavedAt).not.toBeNull());
+    // The screen shows the stored profile that received it.
+    expect(document.querySelector("[aria-haspopup=listbox]")!.textContent).toContain(target);
+    expect([field("Offset across").value, field("Offset down").value, field("Width scale").value]).toEqual([
+      "1.5",
+      stored[target].offsetYMm.toFixed(1),
+      stored[target].scaleX.toFixed(1),
+    ]);
+  });
+});
+
 describe("failed saves", () => {
   it("tells the user, records no correction time and leaves no rejection unhandled", async () => {
     repos.printerProfiles.save = () => Promise.reject(new Error("disk is full"));
@@ -107,6 +153,7 @@ describe("failed saves", () => {
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
     repos.printerProfiles.save = () => Promise.reject(new Error("locked"));
     mount();
+    await profilesRead();
     const name = screen.getByPlaceholderText("Printer name") as HTMLInputElement;
     fireEvent.change(name, { target: { value: "  Office  " } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Add profile" })));
@@ -119,6 +166,7 @@ describe("failed saves", () => {
 describe("profiles", () => {
   it("adds a new name once, then chooses it; the same name again does nothing", async () => {
     mount();
+    await profilesRead();
     const name = screen.getByPlaceholderText("Printer name") as HTMLInputElement;
     fireEvent.change(name, { target: { value: " Office " } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Add profile" })));

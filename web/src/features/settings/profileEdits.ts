@@ -1,5 +1,6 @@
 // The rules of the printer settings' numeric fields, and what of a typed value is stored.
 import type { PrinterProfile } from "../../app/data/repos";
+import type { ProfileChange } from "../../app/print";
 import { commitNumber, type NumberInputProps } from "../../app/ui";
 
 export type ProfileNumberKey = "offsetXMm" | "offsetYMm" | "scaleX" | "scaleY";
@@ -45,8 +46,6 @@ export function profileAsTyped(profile: PrinterProfile, typed: TypedNumbers): Pr
   }
   return shown;
 }
-
-export type ProfileChange = Partial<Omit<PrinterProfile, "printerName" | "pageMode">>;
 
 /** Offsets and scales are the corrections whose saving the printer's setup records. */
 export function touchesCorrections(change: ProfileChange): boolean {

@@ -1,18 +1,18 @@
 /**
- * The printer settings' working copies: the profiles as stored (edited in place), the chosen one,
- * the system's printers for new profiles and the size the preview draws. Every edit is saved at
- * once; a save is awaited, so the user hears of one that failed.
+ * The printer settings' working copies over the one profile hook: the stored profiles (edited in
+ * place), the chosen one, the system's printers for new profiles and the size the preview draws.
+ * Every edit is saved at once to the stored profile shown, and only to it; a save is awaited, so
+ * the user hears of one that failed.
  */
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { PrinterProfile } from "../../app/data/repos";
 import { getServices } from "../../app/data/services";
 import { uiSettingsStore } from "../../app/prefs";
-import { DEFAULT_PROFILE_NAME, defaultPrinterProfile, listPrinters, recordCorrectionsSaved } from "../../app/print";
-import { withDefaultProfile } from "../../app/print/usePrinterProfiles";
+import { DEFAULT_PROFILE_NAME, defaultPrinterProfile, listPrinters, recordCorrectionsSaved, usePrinterProfiles, type ProfileChange } from "../../app/print";
 import { useToast } from "../../app/ui";
 import { DEFAULT_PREVIEW_SIZE, type PreviewSize } from "./correctionPreview";
-import { storedProfileNumber, touchesCorrections, type ProfileChange, type ProfileNumberKey, type TypedNumbers } from "./profileEdits";
+import { storedProfileNumber, touchesCorrections, type ProfileNumberKey, type TypedNumbers } from "./profileEdits";
 
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
@@ -20,6 +20,11 @@ export interface PrinterSettingsState {
   profiles: PrinterProfile[];
   /** The profile on the screen: the chosen one, else the first, else a fresh default. */
   profile: PrinterProfile;
+  /**
+   * False until the stored profiles have been read. Edits made before then are held and given to
+   * the stored profile shown once it is known; actions that name a profile wait.
+   */
+  loaded: boolean;
   /** What is typed into the shown profile's numeric fields, in or out of range. */
   typed: TypedNumbers;
   installed: string[];
@@ -37,31 +42,20 @@ export interface PrinterSettingsState {
 export function usePrinterSettings(): PrinterSettingsState {
   const { t } = useTranslation("settings");
   const toast = useToast();
-  const [profiles, setProfiles] = useState<PrinterProfile[]>(() => [defaultPrinterProfile()]);
-  const [chosen, setChosen] = useState(() => uiSettingsStore.getState().defaultPrinter || DEFAULT_PROFILE_NAME);
+  const printers = usePrinterProfiles();
+  const { profiles, loaded, setSelected, reload, edit } = printers;
   const [typed, setTyped] = useState<TypedNumbers>({});
+  // Edits made while the stored profiles are read: shown at once, stored once the profile is known.
+  const [held, setHeld] = useState<ProfileChange>({});
   const [installed, setInstalled] = useState<string[]>([]);
   const [previewSize, setPreviewSize] = useState<PreviewSize>(DEFAULT_PREVIEW_SIZE);
   const [newName, setNewName] = useState("");
   const mounted = useRef(true);
-  // The list as last set, so edits made in quick succession build on one another.
-  const listRef = useRef(profiles);
-  listRef.current = profiles;
 
-  const profile = profiles.find((candidate) => candidate.printerName === chosen) ?? profiles[0] ?? defaultPrinterProfile();
-
-  const readProfiles = useCallback(async () => {
-    try {
-      const stored = await getServices().repos.printerProfiles.list();
-      if (mounted.current) setProfiles(withDefaultProfile(stored));
-    } catch (error) {
-      console.warn("settings: the printer profiles could not be read", error);
-    }
-  }, []);
+  const profile = loaded ? printers.profile : { ...printers.profile, ...held };
 
   useEffect(() => {
     mounted.current = true;
-    void readProfiles();
     listPrinters().then((list) => mounted.current && setInstalled(list.printers));
     getServices()
       .repos.templates.list()
@@ -75,12 +69,15 @@ export function usePrinterSettings(): PrinterSettingsState {
     return () => {
       mounted.current = false;
     };
-  }, [readProfiles]);
-
-  const choose = useCallback((printerName: string) => {
-    setChosen(printerName);
-    setTyped({});
   }, []);
+
+  const choose = useCallback(
+    (printerName: string) => {
+      setSelected(printerName);
+      setTyped({});
+    },
+    [setSelected],
+  );
 
   const saveFailed = useCallback(
     (error: unknown) => {
@@ -106,20 +103,27 @@ export function usePrinterSettings(): PrinterSettingsState {
     [saveFailed],
   );
 
+  const shownName = printers.profile.printerName;
   const change = useCallback(
     (changes: ProfileChange) => {
-      const list = listRef.current;
-      const current = list.find((candidate) => candidate.printerName === profile.printerName) ?? profile;
-      const next = { ...current, ...changes };
-      const nextList = list.some((candidate) => candidate.printerName === next.printerName)
-        ? list.map((candidate) => (candidate.printerName === next.printerName ? next : candidate))
-        : [next, ...list];
-      listRef.current = nextList;
-      setProfiles(nextList);
-      void save(next, touchesCorrections(changes));
+      if (!loaded) {
+        setHeld((current) => ({ ...current, ...changes }));
+        return;
+      }
+      const next = edit(shownName, changes);
+      if (next) void save(next, touchesCorrections(changes));
     },
-    [profile, save],
+    [edit, loaded, save, shownName],
   );
+
+  // The list has arrived: what was changed meanwhile goes to the stored profile now shown, over its
+  // stored values.
+  useEffect(() => {
+    if (!loaded || Object.keys(held).length === 0) return;
+    setHeld({});
+    const next = edit(shownName, held);
+    if (next) void save(next, touchesCorrections(held));
+  }, [edit, held, loaded, save, shownName]);
 
   const changeNumber = useCallback(
     (key: ProfileNumberKey, value: number | null) => {
@@ -130,12 +134,13 @@ export function usePrinterSettings(): PrinterSettingsState {
   );
 
   const makeDefault = useCallback(() => {
-    uiSettingsStore.getState().update({ defaultPrinter: profile.printerName });
-  }, [profile.printerName]);
+    if (!loaded) return;
+    uiSettingsStore.getState().update({ defaultPrinter: shownName });
+  }, [loaded, shownName]);
 
   const remove = useCallback(async () => {
-    const name = profile.printerName;
-    if (name === DEFAULT_PROFILE_NAME) return;
+    const name = shownName;
+    if (!loaded || name === DEFAULT_PROFILE_NAME) return;
     try {
       await getServices().repos.printerProfiles.remove(name);
     } catch (error) {
@@ -146,12 +151,13 @@ export function usePrinterSettings(): PrinterSettingsState {
     const settings = uiSettingsStore.getState();
     if (settings.defaultPrinter === name) settings.update({ defaultPrinter: DEFAULT_PROFILE_NAME });
     choose(DEFAULT_PROFILE_NAME);
-    await readProfiles();
-  }, [choose, profile.printerName, readProfiles, t, toast]);
+    await reload();
+  }, [choose, loaded, reload, shownName, t, toast]);
 
   const add = useCallback(async () => {
     const name = newName.trim();
-    if (name === "" || listRef.current.some((candidate) => candidate.printerName === name)) return;
+    // Before the list is read a stored profile of that name is not known, and would be overwritten.
+    if (!loaded || name === "" || profiles.some((candidate) => candidate.printerName === name)) return;
     try {
       await getServices().repos.printerProfiles.save(defaultPrinterProfile(name));
     } catch (error) {
@@ -160,9 +166,9 @@ export function usePrinterSettings(): PrinterSettingsState {
     }
     setNewName("");
     toast.show({ tone: "success", title: t("printers.saved") });
-    await readProfiles();
+    await reload();
     choose(name);
-  }, [choose, newName, readProfiles, saveFailed, t, toast]);
+  }, [choose, loaded, newName, profiles, reload, saveFailed, t, toast]);
 
-  return { profiles, profile, typed, installed, previewSize, newName, choose, change, changeNumber, makeDefault, remove, setNewName, add };
+  return { profiles, profile, loaded, typed, installed, previewSize, newName, choose, change, changeNumber, makeDefault, remove, setNewName, add };
 }
