@@ -14,6 +14,9 @@ export default defineConfig({
     // The host embeds every file of dist; inline data URLs would hide assets from the script hashes.
     assetsInlineLimit: 0,
     sourcemap: false,
+    // The web view fetched every script twice with preload links (once for the link, once for the
+    // import); served from memory, a chunk's own imports cost less than that second fetch.
+    modulePreload: false,
     rolldownOptions: {
       input: {
         index: fileURLToPath(new URL("./index.html", import.meta.url)),

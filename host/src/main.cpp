@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[i]) == "--automation") launch.automation = true;
   if (const char* flag = std::getenv("TALLYQUILL_AUTOMATION"); flag != nullptr && std::string_view(flag) == "1")
     launch.automation = true;
-  // The start-up benchmark times the page's first command.
-  if (const char* trace = std::getenv("TALLYQUILL_TRACE_STARTUP"); trace != nullptr && std::string_view(trace) == "1")
+  // The start-up benchmark times the page's first command and counts the scripts it loads.
+  if (const char* trace = std::getenv("TALLYQUILL_TRACE_STARTUP"); trace != nullptr && std::string_view(trace) == "1") {
     launch.trace_first_command = true;
+    launch.trace_assets = true;
+  }
   return tq::lib::run(launch);
 }

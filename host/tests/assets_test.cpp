@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/asset_packing.hpp"
@@ -205,6 +206,34 @@ TEST(LoadAsset, DecompressesAndRefusesDamagedBytes) {
   EXPECT_EQ(load_asset(damaged, "/short-record"), kIndex);
   // Nothing decodes, not even a start page: the request ends in the 500 answer.
   EXPECT_EQ(serve_asset(damaged, "tallyquill://localhost/garbage").status, 500);
+  // Asked again, a damaged entry is still refused.
+  EXPECT_FALSE(load_asset(damaged, "/garbage"));
+}
+
+TEST(LoadAsset, DecompressesEachAssetOnceAndKeepsIt) {
+  const OwnedAssetTable owned(pack_assets({{"/index.html", kIndex}, {"/big.js", std::string(300000, 'x')}}));
+  const auto* entry = owned.table().find("/big.js");
+  ASSERT_NE(entry, nullptr);
+  const std::string* first = owned.table().decompressed(*entry);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, std::string(300000, 'x'));
+  EXPECT_EQ(owned.table().decompressed(*entry), first);
+  EXPECT_EQ(serve_asset(owned.table(), "tallyquill://localhost/big.js").body, *first);
+
+  // Many threads asking at once for an asset not yet decompressed all get the same bytes.
+  const auto* index = owned.table().find("/index.html");
+  ASSERT_NE(index, nullptr);
+  std::vector<const std::string*> seen(8, nullptr);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      threads.emplace_back([&, i] { seen[i] = owned.table().decompressed(*index); });
+  }
+  for (const auto* bytes : seen) {
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes, seen.front());
+    EXPECT_EQ(*bytes, kIndex);
+  }
 }
 
 TEST(AssetPacking, OrdersKeysWithoutRegardToCaseAndHashesScripts) {

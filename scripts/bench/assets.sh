@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Serving the embedded web UI (Brotli decompression per request) against copying the same bytes
-# uncompressed. Run by `make bench` after it has built the benchmarks.
+# Serving the embedded web UI: an asset's first request decompresses it (Brotli), later requests
+# hand out the bytes kept from then; both against copying the same bytes stored uncompressed.
+# Run by `make bench` after it has built the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin="${BENCH_BUILD:-build/host-bench}/assets_bench"
@@ -18,22 +19,24 @@ field() { awk -F, -v name="$1_median" -v col="$2" '
   $1 == name { print $c }' <<<"$csv"; }
 
 # CPU time: the work is single-threaded, and it stays steady on a machine busy with other builds.
-serve_one=$(field BM_ServeLargestAsset cpu_time)
-copy_one=$(field BM_CopyLargestUncompressed cpu_time)
+first_one=$(field BM_DecompressMainScript cpu_time)
+serve_one=$(field BM_ServeMainScript cpu_time)
+copy_one=$(field BM_CopyMainScriptUncompressed cpu_time)
+first_all=$(field BM_DecompressAllAssets cpu_time)
 serve_all=$(field BM_ServeAllAssets cpu_time)
 copy_all=$(field BM_CopyAllUncompressed cpu_time)
-largest=$(field BM_ServeLargestAsset label)
-one_raw=$(field BM_ServeLargestAsset uncompressed_bytes)
-one_packed=$(field BM_ServeLargestAsset compressed_bytes)
+name=$(field BM_ServeMainScript label)
+one_raw=$(field BM_ServeMainScript uncompressed_bytes)
+one_packed=$(field BM_ServeMainScript compressed_bytes)
 all_raw=$(field BM_ServeAllAssets uncompressed_bytes)
 all_packed=$(field BM_ServeAllAssets compressed_bytes)
 files=$(field BM_ServeAllAssets files)
 
-awk -v s1="$serve_one" -v c1="$copy_one" -v sa="$serve_all" -v ca="$copy_all" -v name="$largest" \
+awk -v f1="$first_one" -v s1="$serve_one" -v c1="$copy_one" -v fa="$first_all" -v sa="$serve_all" -v ca="$copy_all" -v name="$name" \
     -v r1="$one_raw" -v p1="$one_packed" -v ra="$all_raw" -v pa="$all_packed" -v n="$files" 'BEGIN {
   printf "assets: serving the embedded web UI (CPU time, median of 5 runs)\n"
-  printf "  largest asset %s: %d bytes, %d compressed\n", name, r1, p1
-  printf "    serve (decompress) %10.1f us   copy uncompressed %8.1f us   ratio %6.1fx\n", s1, c1, s1 / c1
+  printf "  main script %s: %d bytes, %d compressed\n", name, r1, p1
+  printf "    first request (decompress) %10.1f us   later requests %8.1f us   copy uncompressed %8.1f us   later / copy %5.2fx\n", f1, s1, c1, s1 / c1
   printf "  all %d assets: %d bytes, %d compressed\n", n, ra, pa
-  printf "    serve (decompress) %10.1f us   copy uncompressed %8.1f us   ratio %6.1fx\n", sa, ca, sa / ca
+  printf "    first request (decompress) %10.1f us   later requests %8.1f us   copy uncompressed %8.1f us   later / copy %5.2fx\n", fa, sa, ca, sa / ca
 }'

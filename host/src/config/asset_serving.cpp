@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "config/asset_compression.hpp"
 #include "config/content_type.hpp"
 #include "config/csp.hpp"
 #include "framework/percent_decode.hpp"
@@ -77,8 +76,9 @@ std::string utf8_lossy(std::string_view bytes) {
 
 std::optional<std::string> load_asset(const AssetTable& table, std::string_view key) {
   const auto* entry = table.find(key);
-  if (entry == nullptr) return std::nullopt;
-  return brotli_decompress(entry->compressed, entry->size);
+  const auto* bytes = entry != nullptr ? table.decompressed(*entry) : nullptr;
+  if (bytes == nullptr) return std::nullopt;
+  return *bytes;
 }
 
 HttpResponse serve_asset(const AssetTable& table, std::string_view request_uri) {

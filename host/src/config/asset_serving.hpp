@@ -1,6 +1,7 @@
 #pragma once
-// Answers the asset scheme: looks a request address up in an AssetTable, decompresses the asset,
-// picks its content type and, for HTML, adds the content security policy.
+// Answers the asset scheme: looks a request address up in an AssetTable, takes the asset's
+// decompressed bytes (decompressed on its first request and kept), picks its content type and,
+// for HTML, adds the content security policy.
 
 #include <optional>
 #include <string>
@@ -16,7 +17,6 @@ namespace tq::config {
 inline constexpr std::string_view kAssetOrigin = framework::kAssetOrigin;
 
 // The uncompressed bytes of one asset; none when the key is absent or its bytes do not decompress.
-// Decompresses anew on every call: nothing is cached.
 [[nodiscard]] std::optional<std::string> load_asset(const AssetTable& table, std::string_view key);
 
 // The whole answer to one asset-scheme request ("tallyquill://localhost/assets/x.js?v=1").

@@ -4,11 +4,16 @@
 // the script hashes and the per-page hash table the content security policy is built from.
 //
 // The table is a read-only view: the embedded table points into the blob the build linked in,
-// and a test table points into storage its owner keeps alive (see asset_packing.hpp).
+// and a test table points into storage its owner keeps alive (see asset_packing.hpp). Beside it,
+// the table keeps each asset's bytes once they have been decompressed.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -51,12 +56,22 @@ class AssetTable {
   [[nodiscard]] std::span<const std::string_view> script_hashes() const noexcept { return script_hashes_; }
   // Null when the page has no entry in the per-page table.
   [[nodiscard]] const PageHashes* page_hashes(std::string_view page) const noexcept;
+  // One of this table's entries, decompressed: on its first request, then kept for the life of the
+  // table, as a page asks for the same scripts, styles and fonts at every load. Null when its bytes
+  // do not decompress. Safe to call from any thread.
+  [[nodiscard]] const std::string* decompressed(const AssetEntry& entry) const;
 
  private:
+  struct Decompressed {
+    std::once_flag once;
+    std::optional<std::string> bytes;
+  };
+
   std::vector<AssetEntry> entries_;
   std::vector<std::string_view> script_hashes_;
   std::vector<PageHashes> pages_;
   std::unordered_map<std::string_view, std::size_t> index_;
+  std::unique_ptr<Decompressed[]> decompressed_;
 };
 
 // The table the build made from the web build output and linked into the program. Built on first

@@ -90,6 +90,7 @@ struct RunOptions {
   std::filesystem::path local_data_dir;  // the webview's persistent storage (local storage, IndexedDB)
   bool automation = false;               // let WebKitWebDriver drive the main view (tests only)
   bool trace_first_command = false;      // write "[startup] first command" on stderr (start-up benchmark)
+  bool trace_assets = false;             // write "[startup] asset <path> <bytes>" for each asset served (start-up benchmark)
 };
 
 struct RunError {

@@ -102,6 +102,7 @@ int run(const LaunchOptions& launch, StartupServices services) {
                                .value_or(std::filesystem::path{});
   options.automation = launch.automation;
   options.trace_first_command = launch.trace_first_command;
+  options.trace_assets = launch.trace_assets;
   auto ran = builder.run(std::move(options));
   if (!ran) {
     if (ran.error().kind == framework::RunError::Kind::setup)

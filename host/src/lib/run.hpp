@@ -17,6 +17,7 @@ inline constexpr int kStartupFailure = 101;
 struct LaunchOptions {
   bool automation = false;           // let WebKitWebDriver drive the window (tests only)
   bool trace_first_command = false;  // mark the page's first command on stderr (start-up benchmark)
+  bool trace_assets = false;         // name each asset served, with its size, on stderr (start-up benchmark)
 };
 
 // What start-up reaches outside itself, replaceable in tests.

@@ -46,7 +46,13 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     finish(request, {500, {{"content-type", "text/plain"}}, "no assets"});
     return;
   }
-  finish(request, runtime.options.assets(uri != nullptr ? uri : ""));
+  const auto answer = runtime.options.assets(uri != nullptr ? uri : "");
+  if (runtime.options.trace_assets) {
+    const std::string_view address(uri != nullptr ? uri : "");
+    std::fprintf(stderr, "[startup] asset %.*s %zu\n", static_cast<int>(address.size()), address.data(), answer.body.size());
+    std::fflush(stderr);
+  }
+  finish(request, answer);
 }
 
 // A scheme request that may travel through worker threads: its reference is always dropped on the

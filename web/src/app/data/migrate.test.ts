@@ -253,6 +253,24 @@ describe("a migration that fails", () => {
     ]);
   });
 
+  it("on a new database leaves it empty, and the next start makes it whole", async () => {
+    const db = await freshDb();
+    const statements: string[] = [];
+    const failing: DbClient = {
+      ...db,
+      execute: async (query, values) => {
+        statements.push(query);
+        if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
+        return db.execute(query, values);
+      },
+    };
+    await expect(runMigrations(failing)).rejects.toThrow("power cut");
+    expect(await ledger(db)).toEqual([]);
+    expect(await db.select("SELECT name FROM sqlite_master WHERE name IN ('templates', 'cheques')")).toEqual([]);
+    expect(statements.filter((query) => query.startsWith("BEGIN"))).toHaveLength(1);
+    expect(await runMigrations(db)).toBe(10);
+  });
+
   it("whose hook throws leaves no partial change and no ledger row", async () => {
     const db = await freshDb(LATEST);
     const broken: Migration = {

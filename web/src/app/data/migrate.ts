@@ -28,7 +28,8 @@ async function appliedVersion(db: DbClient): Promise<number> {
 
 /**
  * Brings the database to the newest schema and answers the version reached. Each migration
- * (statements, hook and ledger row) is applied whole or not at all. A ledger above every known
+ * (statements, hook and ledger row) is applied whole or not at all; on a new database, all of them
+ * together. A ledger above every known
  * version (a newer program's database) runs nothing and is accepted.
  *
  * Another copy of the program may be migrating the same file at the same time: the version read
@@ -42,20 +43,29 @@ export async function runMigrations(
 ): Promise<number> {
   await db.execute(CREATE_LEDGER);
   let current = await appliedVersion(db);
-  for (const migration of [...list].sort((a, b) => a.version - b.version)) {
-    if (migration.version <= current) continue;
+  const ordered = [...list].sort((a, b) => a.version - b.version);
+  const apply = async (migration: Migration) => {
     const at = now();
+    for (const statement of migration.statements) await db.execute(statement);
+    if (migration.run) await migration.run(db, at);
+    await db.execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)", [migration.version, migration.name, at]);
+    current = migration.version;
+  };
+  if (current === 0) {
+    // A new database holds nothing to keep: it is made whole in one transaction, which the disk
+    // has to sync once rather than once per migration.
+    await inTransaction(db, async () => {
+      current = await appliedVersion(db);
+      for (const migration of ordered) if (migration.version > current) await apply(migration);
+    });
+    return current;
+  }
+  for (const migration of ordered) {
+    if (migration.version <= current) continue;
     await inTransaction(db, async () => {
       current = await appliedVersion(db);
       if (migration.version <= current) return;
-      for (const statement of migration.statements) await db.execute(statement);
-      if (migration.run) await migration.run(db, at);
-      await db.execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)", [
-        migration.version,
-        migration.name,
-        at,
-      ]);
-      current = migration.version;
+      await apply(migration);
     });
   }
   return current;

@@ -53,6 +53,23 @@ describe("services", () => {
     expect(p.migrate).toHaveBeenCalledTimes(2);
   });
 
+  it("hands an early start's outcome, a failure included, to the next caller only", async () => {
+    const p = parts({ migrate: vi.fn().mockRejectedValueOnce(new Error("disk full")).mockResolvedValue(10) });
+    const holder = createServicesHolder(async () => p);
+    holder.startEarly();
+    // The failure is not retried behind the caller's back: the first caller sees it.
+    await expect(holder.initServices()).rejects.toThrow("disk full");
+    expect(p.migrate).toHaveBeenCalledTimes(1);
+    const services = await holder.initServices();
+    expect(p.migrate).toHaveBeenCalledTimes(2);
+
+    const started = createServicesHolder(async () => parts());
+    started.startEarly();
+    const [a, b] = await Promise.all([started.initServices(), started.initServices()]);
+    expect(a).toBe(b);
+    expect(services.runtime).toBe("browser");
+  });
+
   it("opens the one database of the desktop shell and its file store there", async () => {
     const p = parts({ isDesktopShell: () => true });
     const services = await createServicesHolder(async () => p).initServices();

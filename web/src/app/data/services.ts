@@ -2,7 +2,6 @@ import { isDesktopShell } from "../platform/shell";
 import type { AssetStore } from "./assetStore";
 import type { DbClient } from "./dbClient";
 import { DATABASE_URL } from "./dbClient";
-import { runMigrations } from "./migrate";
 import type { Repos } from "./repos";
 
 export type Runtime = "desktop" | "browser";
@@ -46,6 +45,9 @@ export async function removeAbandonedDrafts(repos: Pick<Repos, "cheques">): Prom
 }
 
 /** Opens the database and migrates it; a failure of either step fails the whole open. */
+/** The migrations, with the model they bring, come with the data layer's chunk. */
+const runMigrations: ServiceParts["migrate"] = async (db) => (await import("./migrate")).runMigrations(db);
+
 export async function openDatabase(open: () => Promise<DbClient>, migrate: ServiceParts["migrate"] = runMigrations): Promise<DbClient> {
   const db = await open();
   try {
@@ -75,6 +77,12 @@ export async function buildServices(parts: ServiceParts): Promise<Services> {
 export interface ServicesHolder {
   initServices(): Promise<Services>;
   getServices(): Services;
+  /**
+   * Starts the build before anyone asks for it. The next `initServices` gets this build's
+   * outcome, a failure included: a failed early start is reported, never retried behind the
+   * caller's back.
+   */
+  startEarly(): void;
 }
 
 /**
@@ -84,21 +92,32 @@ export interface ServicesHolder {
 export function createServicesHolder(parts: () => Promise<ServiceParts>): ServicesHolder {
   let building: Promise<Services> | null = null;
   let current: Services | null = null;
+  let early: Promise<Services> | null = null;
+  const build = () => {
+    building ??= parts()
+      .then(buildServices)
+      .then(
+        (services) => {
+          current = services;
+          return services;
+        },
+        (error: unknown) => {
+          building = null;
+          throw error;
+        },
+      );
+    return building;
+  };
   return {
     initServices() {
-      building ??= parts()
-        .then(buildServices)
-        .then(
-          (services) => {
-            current = services;
-            return services;
-          },
-          (error: unknown) => {
-            building = null;
-            throw error;
-          },
-        );
-      return building;
+      const started = early;
+      early = null;
+      return started ?? build();
+    },
+    startEarly() {
+      early = build();
+      // Its failure is reported to whoever asks next.
+      early.catch(() => undefined);
     },
     getServices() {
       if (!current) throw new Error(SERVICES_NOT_INITIALISED);
@@ -124,4 +143,5 @@ async function defaultParts(): Promise<ServiceParts> {
 const holder = createServicesHolder(defaultParts);
 
 export const initServices = (): Promise<Services> => holder.initServices();
+export const startServicesEarly = (): void => holder.startEarly();
 export const getServices = (): Services => holder.getServices();

@@ -241,6 +241,41 @@ describe("fitText under a budget", () => {
     },
   );
 
+  it("measures a long text in pieces, stops once they show it cannot fit, and measures it whole when it may", () => {
+    const hostile = fakeMeasurer();
+    const result = fitText(request("aب1".repeat(20_000), { measure: hostile.measure, zones: [zone(105)] }));
+    expect(result).toMatchObject({ tactic: "overflow", overflow: true });
+    expect(Math.max(...hostile.calls.map((call) => call.text.length))).toBeLessThanOrEqual(256);
+
+    // 300 characters at 2 mm: 600 mm in a 600 mm zone fits exactly as measured whole.
+    const long = fakeMeasurer();
+    const fitting = fitText(request("a".repeat(300), { measure: long.measure, zones: [zone(600)] }));
+    expect(fitting).toMatchObject({ tactic: "natural", overflow: false });
+    expect(fitting.zones[0]?.lines[0]?.widthMm).toBe(600);
+    expect(long.calls.some((call) => call.text.length === 300)).toBe(true);
+  });
+
+  it("gives up on a heavy cheque once it has taken too long, and never reads the clock for an ordinary one", () => {
+    let now = 0;
+    let reads = 0;
+    // Every reading of the clock is 10 ms later.
+    const clock = () => {
+      reads += 1;
+      return (now += 10);
+    };
+    const ordinary = { ...newFitBudget(), clock };
+    expect(fitText(request("Pay Ada Lovelace", { budget: ordinary, zones: [zone(100)] })).overflow).toBe(false);
+    expect(reads).toBe(1);
+
+    const heavy = { ...newFitBudget(), clock };
+    const words = Array.from({ length: 5_000 }, (_, i) => `w${i}`).join(" ");
+    const stacked = Array.from({ length: 20 }, (_, i) => zone(100, 7, i * 8));
+    expect(fitText(request(words, { budget: heavy, zones: stacked })).overflow).toBe(true);
+    expect(heavy.outOfTime).toBe(true);
+    expect(heavy.work).toBeGreaterThan(0);
+    expect(budgetSpent(heavy)).toBe(true);
+  });
+
   it("charges the first measurement in a font once per budget", () => {
     const budget = newFitBudget();
     fitText(request("abc", { budget }));

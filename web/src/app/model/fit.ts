@@ -1,8 +1,8 @@
 /**
  * Fitting a field's composed text into its zones: font size, horizontal condensing, line breaks
  * and the spread over zones, tried in a fixed order of tactics. Fitting runs for every field of
- * every cheque on the page's only script thread, so it works under a per-cheque budget and gives
- * up (reporting overflow) rather than stall the page on hostile input.
+ * every cheque on the page's only script thread, so it works under a per-cheque budget of work and of
+ * time, and gives up (reporting overflow) rather than stall the page on hostile input.
  */
 import type { FieldFont, FitOptions, Zone } from "./template";
 
@@ -27,6 +27,12 @@ export interface FitBudget {
   ink: number;
   /** Fonts (family, weight, size) already measured under this budget; they cost less again. */
   measuredFonts?: Set<string>;
+  /** When this budget first paid for a measurement, by `clock` (ms). */
+  startedAt?: number;
+  /** Set once the budget has run out of time (see `charge`). */
+  outOfTime?: boolean;
+  /** The clock time is read from; the page's own clock when absent. */
+  clock?: () => number;
 }
 
 export interface FitRequest {
@@ -75,6 +81,23 @@ const FRESH_INK = 250_000;
 const NEW_FONT_COST = 200;
 const LINE_INK = 20;
 
+/**
+ * Time is a budget too, but only for a cheque that has already done far more work than any
+ * ordinary one (the heaviest of a 12-field cheque is about 6,000 units): ordinary cheques never
+ * read the clock, so how fast the machine runs never changes their result, while a hostile one
+ * gives up once it has taken this long since its first measurement.
+ */
+const TIMED_AFTER_WORK = 30_000;
+const TIME_LIMIT_MS = 50;
+/**
+ * A text longer than this (in UTF-16 code units) is measured in pieces of about this length, so
+ * that no single measurement holds the page for long, and measuring stops as soon as the pieces
+ * show that the text cannot fit.
+ */
+const MEASURE_PIECE = 256;
+/** How much a text's width may differ from the sum of its pieces' widths, per join, in ems. */
+const PIECE_JOIN_EMS = 2;
+
 // ---------------------------------------------------------------------------------------------
 // Budget
 
@@ -83,7 +106,7 @@ export function newFitBudget(): FitBudget {
 }
 
 export function budgetSpent(budget: FitBudget): boolean {
-  return budget.work < 0 || budget.ink < 0;
+  return budget.work < 0 || budget.ink < 0 || budget.outOfTime === true;
 }
 
 /**
@@ -151,10 +174,19 @@ export function spendInk(budget: FitBudget, text: string): boolean {
 /** Thrown inside one fitting when the budget runs out; never leaves `fitText`. */
 class BudgetExhausted extends Error {}
 
+const pageClock = () => performance.now();
+
 function charge(budget: FitBudget, work: number, ink = 0): void {
   budget.work -= work;
   budget.ink -= ink;
+  checkTime(budget);
   if (budgetSpent(budget)) throw new BudgetExhausted();
+}
+
+/** Marks the budget out of time once a heavy cheque has taken too long; reads no clock before. */
+function checkTime(budget: FitBudget): void {
+  if (budget.startedAt === undefined || !(budget.work < FRESH_WORK - TIMED_AFTER_WORK)) return;
+  if ((budget.clock ?? pageClock)() - budget.startedAt > TIME_LIMIT_MS) budget.outOfTime = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,11 +224,60 @@ interface Slot {
   width: number;
 }
 
-/** Measures at one size, caching by text and charging the budget. */
-type SizedMeasure = (text: string) => number;
+/**
+ * Measures at one size, caching by text and charging the budget. Given a limit, it may answer
+ * early with a width only known to lie above the limit (a long text that surely does not fit).
+ */
+export type SizedMeasure = (text: string, limitMm?: number) => number;
+
+/** A width measured exactly, only known to exceed what it is (a limit was passed), or summed from pieces. */
+interface Measured {
+  width: number;
+  kind: "exact" | "above" | "pieces";
+}
+
+/** Slices of a long text for measuring, cut after a space where one is near, never inside a surrogate pair. */
+function measurePieces(text: string): string[] {
+  const pieces: string[] = [];
+  let start = 0;
+  while (text.length - start > MEASURE_PIECE) {
+    let end = start + MEASURE_PIECE;
+    const space = text.lastIndexOf(" ", end - 1);
+    if (space >= end - MEASURE_PIECE / 4) end = space + 1;
+    else if (isLowSurrogate(text.charCodeAt(end))) end -= 1;
+    pieces.push(text.slice(start, end));
+    start = end;
+  }
+  pieces.push(text.slice(start));
+  return pieces;
+}
+
+const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
+
+/**
+ * A long text's width, a piece at a time, within the budget's time: it stops once the pieces
+ * already measured are wider than the limit by more than their joins could change; with no limit
+ * (or none reached) it measures the whole text when the pieces leave the answer in doubt.
+ */
+function measureLong(measure: (text: string) => number, text: string, font: MeasureFont, limit: number, budget: FitBudget): Measured {
+  if (text.length <= MEASURE_PIECE) return { width: measure(text), kind: "exact" };
+  const joinMm = PIECE_JOIN_EMS * font.sizePt * MM_PER_PT;
+  // Pieces not yet measured add to the width unless letter spacing can make characters narrower than nothing.
+  const growing = font.letterSpacingPt >= 0;
+  const pieces = measurePieces(text);
+  let sum = 0;
+  for (let i = 0; i < pieces.length; i += 1) {
+    sum += measure(pieces[i] as string);
+    if (growing && sum - (i + 1) * joinMm > limit) return { width: sum, kind: "above" };
+    checkTime(budget);
+    if (budgetSpent(budget)) throw new BudgetExhausted();
+  }
+  if (limit === Number.POSITIVE_INFINITY) return { width: sum, kind: "pieces" };
+  return { width: measure(text), kind: "exact" };
+}
 
 class FittingMeasure {
-  private readonly cache = new Map<string, number>();
+  private readonly cache = new Map<string, Measured>();
 
   constructor(
     private readonly request: FitRequest,
@@ -210,21 +291,25 @@ class FittingMeasure {
       weight: this.request.font.weight,
       letterSpacingPt: this.request.font.letterSpacing,
     };
-    return (text) => {
+    const measure = (text: string) => this.request.measure(text, font);
+    return (text, limit = Number.POSITIVE_INFINITY) => {
       const key = `${sizePt}|${text}`;
       const known = this.cache.get(key);
       if (known !== undefined) {
         charge(this.budget, Math.floor(text.length / 8) + 1);
-        return known;
+        const usable = known.kind === "exact" || (known.kind === "above" ? known.width > limit : limit === Number.POSITIVE_INFINITY);
+        if (usable) return known.width;
+      } else {
+        this.budget.startedAt ??= (this.budget.clock ?? pageClock)();
+        const fontKey = `${font.family}|${font.weight}|${sizePt}`;
+        const fonts = (this.budget.measuredFonts ??= new Set());
+        const fontCost = fonts.has(fontKey) ? 0 : NEW_FONT_COST;
+        fonts.add(fontKey);
+        charge(this.budget, textCost(text) + fontCost);
       }
-      const fontKey = `${font.family}|${font.weight}|${sizePt}`;
-      const fonts = (this.budget.measuredFonts ??= new Set());
-      const fontCost = fonts.has(fontKey) ? 0 : NEW_FONT_COST;
-      fonts.add(fontKey);
-      charge(this.budget, textCost(text) + fontCost);
-      const width = this.request.measure(text, font);
-      this.cache.set(key, width);
-      return width;
+      const measured = measureLong(measure, text, font, limit, this.budget);
+      this.cache.set(key, measured);
+      return measured.width;
     };
   }
 }
@@ -263,7 +348,7 @@ export function breakLines(
   options: BreakOptions,
   budget: FitBudget = newFitBudget(),
 ): BreakResult {
-  const fits = (text: string, width: number) => measure(text) * scale <= width + TOLERANCE_MM;
+  const fits = (text: string, width: number) => measure(text, (width + TOLERANCE_MM) / scale) * scale <= width + TOLERANCE_MM;
   const widestAfter: number[] = new Array<number>(slotWidths.length);
   let widest = Number.NEGATIVE_INFINITY;
   for (let i = slotWidths.length - 1; i >= 0; i -= 1) {
@@ -541,7 +626,8 @@ export function fillFor(
   const most = Math.floor(MAX_FILL_CHARS / fillChar.length);
   let count = Math.floor((slotWidth / scale - textWidth) / fillWidth + EPSILON);
   count = Math.max(0, Math.min(most, count));
-  while (count > 0 && measure(text + fillChar.repeat(count)) * scale > slotWidth + TOLERANCE_MM) count -= 1;
+  const limit = (slotWidth + TOLERANCE_MM) / scale;
+  while (count > 0 && measure(text + fillChar.repeat(count), limit) * scale > slotWidth + TOLERANCE_MM) count -= 1;
   return fillChar.repeat(count);
 }
 

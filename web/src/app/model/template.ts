@@ -12,6 +12,7 @@
  * they win over any map laid on top.
  */
 import { z } from "zod";
+import { currencyCodes } from "./currencyCodes";
 import { isDatePattern } from "./datePattern";
 import type { WordsStyle } from "./words/style";
 
@@ -72,7 +73,7 @@ export type TemplateLanguages = z.infer<typeof templateLanguagesSchema>;
 export const arabicDigitStyleSchema = z.enum(["arabic", "latin"]);
 export type ArabicDigitStyle = z.infer<typeof arabicDigitStyleSchema>;
 
-export const currencyCodes = ["EGP", "USD", "EUR", "SAR", "AED", "GBP"] as const;
+export { currencyCodes };
 export const currencyCodeSchema = z.enum(currencyCodes);
 export type CurrencyCode = z.infer<typeof currencyCodeSchema>;
 

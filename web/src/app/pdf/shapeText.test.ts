@@ -1,7 +1,7 @@
 import fontkit from "@pdf-lib/fontkit";
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { fontRuns, shapeText, visualRuns, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { createShaper, fontRuns, shapeText, visualRuns, type ShapeFont, type ShapingEngine } from "./shapeText";
 import { nodeFontPath } from "./testing/nodeFonts";
 
 const engine = (family: string): ShapeFont => ({ engine: fontkit.create(readFileSync(nodeFontPath(family, 400))) as ShapingEngine });
@@ -94,5 +94,18 @@ describe("shapeText", () => {
     const bare = shapeText("12", "ltr", fonts, 12);
     expect(marked.glyphs.map((glyph) => glyph.glyphId)).toEqual(bare.glyphs.map((glyph) => glyph.glyphId));
     expect(marked.widthPt).toBeCloseTo(bare.widthPt, 9);
+  });
+
+  it("shapes a text again from memory exactly as afresh, whatever its size, spacing, direction or fallback", () => {
+    const shape = createShaper<ShapeFont>();
+    const cases = [
+      ["شركة Acme للتجارة", "rtl", { primary: naskh, fallback: notoSans }, 12, 0],
+      ["شركة Acme للتجارة", "rtl", { primary: naskh, fallback: notoSans }, 9, 0.5],
+      ["شركة Acme للتجارة", "ltr", { primary: naskh, fallback: notoSans }, 12, 0],
+      ["شركة Acme للتجارة", "rtl", { primary: notoSans, fallback: naskh }, 12, 0],
+    ] as const;
+    for (const [text, dir, fonts, size, spacing] of [...cases, ...cases]) {
+      expect(shape(text, dir, fonts, size, spacing)).toEqual(shapeText(text, dir, fonts, size, spacing));
+    }
   });
 });

@@ -121,16 +121,28 @@ export function fontRuns<F extends ShapeFont>(text: string, primary: F, fallback
   return runs;
 }
 
-export function shapeText<F extends ShapeFont>(
-  text: string,
-  dir: TextDirection,
-  fonts: { primary: F; fallback: F },
-  sizePt: number,
-  letterSpacing = 0,
-): ShapedText<F> {
-  const shaped: ShapedText<F> = { glyphs: [], segments: [], widthPt: 0 };
-  if (text === "") return shaped;
-  let pen = 0;
+/** One glyph as the font engine laid it out, in font units, before it is placed at a size. */
+export interface LaidOutGlyph<F extends ShapeFont> {
+  font: F;
+  glyphId: number;
+  xAdvance: number;
+  xOffset: number;
+  yOffset: number;
+}
+
+/** A text laid out by the font engine: its drawn glyphs in visual order and its font runs. */
+export interface LaidOutText<F extends ShapeFont> {
+  glyphs: LaidOutGlyph<F>[];
+  segments: ShapedSegment<F>[];
+}
+
+/**
+ * The glyphs of a text in visual order, in font units: bidirectional runs, the font of each
+ * character, and the font engine's shaping of each font run. Independent of size and spacing.
+ */
+export function layoutText<F extends ShapeFont>(text: string, dir: TextDirection, fonts: { primary: F; fallback: F }): LaidOutText<F> {
+  const laidOut: LaidOutText<F> = { glyphs: [], segments: [] };
+  if (text === "") return laidOut;
   for (const run of visualRuns(text, dir)) {
     const pieces = fontRuns(run.text, fonts.primary, fonts.fallback);
     if (run.rtl) pieces.reverse();
@@ -138,7 +150,6 @@ export function shapeText<F extends ShapeFont>(
     for (const piece of pieces) {
       const engine = piece.font.engine;
       const layout = engine.layout(piece.text, undefined, undefined, undefined, runDir);
-      const scale = sizePt / engine.unitsPerEm;
       const space = engine.glyphForCodePoint(0x20);
       layout.glyphs.forEach((glyph, index) => {
         const position = layout.positions[index];
@@ -147,13 +158,52 @@ export function shapeText<F extends ShapeFont>(
         const hidden =
           glyph.id === space.id && position.xAdvance === 0 && position.xOffset === 0 && position.yOffset === 0;
         if (hidden) return;
-        shaped.glyphs.push({ font: piece.font, glyphId: glyph.id, x: pen + position.xOffset * scale, dy: position.yOffset * scale });
-        pen += position.xAdvance * scale;
-        if (letterSpacing !== 0 && position.xAdvance > 0) pen += letterSpacing;
+        laidOut.glyphs.push({ font: piece.font, glyphId: glyph.id, xAdvance: position.xAdvance, xOffset: position.xOffset, yOffset: position.yOffset });
       });
-      shaped.segments.push({ text: piece.text, font: piece.font, dir: runDir, glyphs: layout.glyphs });
+      laidOut.segments.push({ text: piece.text, font: piece.font, dir: runDir, glyphs: layout.glyphs });
     }
+  }
+  return laidOut;
+}
+
+/** A laid-out text placed at a size: positions in points from its start, letter spacing added. */
+export function placeText<F extends ShapeFont>(laidOut: LaidOutText<F>, sizePt: number, letterSpacing = 0): ShapedText<F> {
+  const shaped: ShapedText<F> = { glyphs: [], segments: laidOut.segments, widthPt: 0 };
+  let pen = 0;
+  for (const glyph of laidOut.glyphs) {
+    const scale = sizePt / glyph.font.engine.unitsPerEm;
+    shaped.glyphs.push({ font: glyph.font, glyphId: glyph.glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale });
+    pen += glyph.xAdvance * scale;
+    if (letterSpacing !== 0 && glyph.xAdvance > 0) pen += letterSpacing;
   }
   shaped.widthPt = pen;
   return shaped;
+}
+
+export function shapeText<F extends ShapeFont>(
+  text: string,
+  dir: TextDirection,
+  fonts: { primary: F; fallback: F },
+  sizePt: number,
+  letterSpacing = 0,
+): ShapedText<F> {
+  return placeText(layoutText(text, dir, fonts), sizePt, letterSpacing);
+}
+
+/**
+ * Shaping with a memory: a document draws the same texts again and again (labels, names, dates,
+ * single digits), and a text's layout does not depend on its size, so each is laid out once.
+ */
+export function createShaper<F extends ShapeFont>(): typeof shapeText<F> {
+  const layouts = new Map<F, Map<F, Map<string, LaidOutText<F>>>>();
+  return (text, dir, fonts, sizePt, letterSpacing = 0) => {
+    let byFallback = layouts.get(fonts.primary);
+    if (!byFallback) layouts.set(fonts.primary, (byFallback = new Map()));
+    let byText = byFallback.get(fonts.fallback);
+    if (!byText) byFallback.set(fonts.fallback, (byText = new Map()));
+    const key = `${dir}|${text}`;
+    let laidOut = byText.get(key);
+    if (!laidOut) byText.set(key, (laidOut = layoutText(text, dir, fonts)));
+    return placeText(laidOut, sizePt, letterSpacing);
+  };
 }

@@ -1,23 +1,27 @@
 /**
  * Writes cheque renders as a PDF: one page per cheque at the cheque's own size, every text shaped
  * and placed glyph by glyph exactly where the render model put it, fonts embedded whole.
+ *
+ * Fonts and pictures are loaded before the first page, and each page's drawing is written out as
+ * its content stream in one go: the same operators pdf-lib's drawing methods make, without an
+ * object per operator, and compressed by the platform.
  */
 import fontkit from "@pdf-lib/fontkit";
-import type { Glyph } from "@pdf-lib/fontkit";
+import type { Font, Glyph } from "@pdf-lib/fontkit";
 import {
   beginText,
   concatTransformationMatrix,
+  degrees,
+  drawImage,
+  drawLine,
   endText,
+  numberToString,
   PDFDocument,
-  PDFHexString,
   popGraphicsState,
   pushGraphicsState,
   rgb,
   setFillingRgbColor,
   setFontAndSize,
-  setTextMatrix,
-  showText,
-  type PDFFont,
   type PDFImage,
   type PDFName,
   type PDFOperator,
@@ -28,7 +32,9 @@ import type { TextDirection, PhysicalAlign } from "../model/language";
 import type { FieldFont } from "../model/template";
 import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalogue";
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
-import { shapeText, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { deflateFor } from "./deflate";
+import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { characterMapGlyphs, embedWholeFont, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
 const k = PT_PER_MM;
@@ -43,88 +49,87 @@ export interface PdfInfo {
   creator?: string;
 }
 
-/**
- * The part of pdf-lib's whole-font embedder the writer reaches into: the glyphs whose widths and
- * Unicode mapping the PDF will carry. pdf-lib fills it from the font's character map only, which
- * leaves out the contextual forms shaping picks (Arabic letters joined in a word); the writer adds
- * every glyph it draws, or readers would see wrong widths and text.
- */
-interface WholeFontEmbedder {
-  glyphCache: { access(): Glyph[] };
-}
-
-interface PdfFontEntry {
-  pdfFont: PDFFont;
-  known: Set<number>;
-  glyphs: Glyph[];
-}
-
 /** A font shaped with at once and embedded on its first drawn glyph (an unused fallback costs nothing). */
-interface EmbeddedFont extends ShapeFont {
-  bytes: Uint8Array;
-  embedded: Promise<PdfFontEntry> | null;
+interface DocumentFont extends ShapeFont {
+  readonly engine: ShapingEngine;
+  readonly parsed: Font;
+  readonly bytes: Uint8Array;
+  readonly mapped: Map<number, Glyph>;
+  embedded: WholeFont | null;
 }
 
-/** One document's state: its caches hold the pending load, so concurrent requests share it. */
+/** One document's state: its fonts and pictures (each loaded once), and its shaping memory. */
 interface PdfDrawContext {
   doc: PDFDocument;
-  deps: PdfWriterDeps;
-  fonts: Map<string, Promise<EmbeddedFont>>;
-  fontNames: Map<PDFPage, Map<PdfFontEntry, PDFName>>;
-  images: Map<string, Promise<PDFImage | null>>;
+  deflate: Deflate;
+  fonts: Map<string, DocumentFont>;
+  images: Map<string, PDFImage | null>;
+  shape: ReturnType<typeof createShaper<DocumentFont>>;
 }
 
-function fontFor(ctx: PdfDrawContext, family: string, weight: number): Promise<EmbeddedFont> {
-  const found = findFont(family).family;
-  const printed = printWeight(weight);
-  const key = `${found}|${printed}`;
-  let pending = ctx.fonts.get(key);
-  if (!pending) {
-    pending = ctx.deps.loadFont(found, printed).then((bytes) => ({
-      engine: fontkit.create(bytes) as ShapingEngine,
-      bytes,
-      embedded: null,
-    }));
-    ctx.fonts.set(key, pending);
-  }
-  return pending;
+const fontKey = (family: string, weight: number) => `${findFont(family).family}|${printWeight(weight)}`;
+const imageKey = (assetId: string, tint: string | null) => `${assetId}|${tint ?? ""}`;
+
+/** The fonts a render draws with: each text's own and the fallback at its weight. */
+function fontsOf(renders: readonly ChequeRender[]): Map<string, { family: string; weight: number }> {
+  const wanted = new Map<string, { family: string; weight: number }>();
+  const add = (font: FieldFont) => {
+    for (const family of [font.family, fallbackFontFamily]) {
+      const found = findFont(family).family;
+      const weight = printWeight(font.weight);
+      wanted.set(fontKey(found, weight), { family: found, weight });
+    }
+  };
+  for (const render of renders)
+    for (const field of render.fields)
+      for (const op of field.ops) {
+        if (op.kind === "text") add(op.font);
+        else if (op.kind === "boxes" && op.boxes.some((box) => box.char !== "")) add(op.font);
+        else if (op.kind === "crossing" && op.text !== "") add(op.font);
+      }
+  return wanted;
 }
 
-function embed(ctx: PdfDrawContext, font: EmbeddedFont): Promise<PdfFontEntry> {
-  font.embedded ??= ctx.doc.embedFont(font.bytes, { subset: false }).then((pdfFont) => {
-    const embedder = (pdfFont as unknown as { embedder: WholeFontEmbedder }).embedder;
-    const glyphs = embedder.glyphCache.access();
-    return { pdfFont, glyphs, known: new Set(glyphs.map((glyph) => glyph.id)) };
-  });
+async function loadFonts(renders: readonly ChequeRender[], deps: PdfWriterDeps): Promise<Map<string, DocumentFont>> {
+  const loaded = await Promise.all(
+    [...fontsOf(renders)].map(async ([key, { family, weight }]) => {
+      const bytes = await deps.loadFont(family, weight);
+      const parsed = fontkit.create(bytes);
+      // Before the font shapes anything (see characterMapGlyphs).
+      const mapped = characterMapGlyphs(parsed);
+      const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, mapped, embedded: null };
+      return [key, font] as const;
+    }),
+  );
+  return new Map(loaded);
+}
+
+async function loadImages(doc: PDFDocument, renders: readonly ChequeRender[], deps: PdfWriterDeps): Promise<Map<string, PDFImage | null>> {
+  const wanted = new Map<string, ImageOp>();
+  for (const render of renders)
+    for (const field of render.fields)
+      for (const op of field.ops) if (op.kind === "image") wanted.set(imageKey(op.assetId, op.tint || null), op);
+  const loaded = await Promise.all(
+    [...wanted].map(async ([key, op]) => {
+      const picture = await deps.loadImage(op.assetId, op.tint || null);
+      if (!picture) return [key, null] as const;
+      const image = picture.type === "png" ? await doc.embedPng(picture.bytes) : await doc.embedJpg(picture.bytes);
+      return [key, image] as const;
+    }),
+  );
+  return new Map(loaded);
+}
+
+function fontFor(ctx: PdfDrawContext, family: string, weight: number): DocumentFont {
+  const font = ctx.fonts.get(fontKey(family, weight));
+  // Every font a render draws with was loaded before the first page.
+  if (!font) throw new Error(`font ${family} ${weight} was not loaded`);
+  return font;
+}
+
+function embedded(ctx: PdfDrawContext, font: DocumentFont): WholeFont {
+  font.embedded ??= embedWholeFont(ctx.doc.context, font.parsed, font.bytes, font.mapped, ctx.deflate);
   return font.embedded;
-}
-
-function imageFor(ctx: PdfDrawContext, assetId: string, tint: string | null): Promise<PDFImage | null> {
-  const key = `${assetId}|${tint ?? ""}`;
-  let pending = ctx.images.get(key);
-  if (!pending) {
-    pending = (async () => {
-      const picture = await ctx.deps.loadImage(assetId, tint || null);
-      if (!picture) return null;
-      return picture.type === "png" ? ctx.doc.embedPng(picture.bytes) : ctx.doc.embedJpg(picture.bytes);
-    })();
-    ctx.images.set(key, pending);
-  }
-  return pending;
-}
-
-function fontName(ctx: PdfDrawContext, page: PDFPage, font: PdfFontEntry): PDFName {
-  let names = ctx.fontNames.get(page);
-  if (!names) {
-    names = new Map();
-    ctx.fontNames.set(page, names);
-  }
-  let name = names.get(font);
-  if (!name) {
-    name = page.node.newFontDictionary(font.pdfFont.name, font.pdfFont.ref);
-    names.set(font, name);
-  }
-  return name;
 }
 
 /** "#rrggbb" as 0–1 channels; anything else is black. */
@@ -135,41 +140,64 @@ function colourOf(hex: string): [number, number, number] {
   return [((value >> 16) & 255) / 255, ((value >> 8) & 255) / 255, (value & 255) / 255];
 }
 
-async function drawGlyphs(
-  ctx: PdfDrawContext,
-  page: PDFPage,
-  shaped: ShapedText<EmbeddedFont>,
-  at: { x0: number; y0: number; sizePt: number; sx: number; color: string },
-): Promise<void> {
-  if (shaped.glyphs.length === 0) return;
-  const entries = new Map<EmbeddedFont, PdfFontEntry>();
-  for (const segment of shaped.segments) {
-    let entry = entries.get(segment.font);
-    if (!entry) {
-      entry = await embed(ctx, segment.font);
-      entries.set(segment.font, entry);
-    }
-    // Every glyph drawn goes into the font's widths and Unicode map.
-    for (const glyph of segment.glyphs) {
-      if (entry.known.has(glyph.id)) continue;
-      entry.known.add(glyph.id);
-      entry.glyphs.push(glyph);
-    }
+/**
+ * A number as pdf-lib writes it in an operator (never in exponent form). String's own text has no
+ * exponent between 1e-6 and 1e21, where it is the same; only outside that is pdf-lib's longer way taken.
+ */
+function numberText(value: number): string {
+  const text = String(value);
+  return text.includes("e") ? numberToString(value) : text;
+}
+
+/** One page's content stream as it is drawn, and the resource names the page gave its fonts. */
+class PageContent {
+  private readonly parts: string[] = [];
+  private readonly fontNames = new Map<WholeFont, PDFName>();
+
+  constructor(
+    readonly page: PDFPage,
+    readonly height: number,
+    private readonly ctx: PdfDrawContext,
+  ) {}
+
+  push(...operators: PDFOperator[]): void {
+    for (const operator of operators) this.parts.push(`${operator}\n`);
   }
-  const [r, g, b] = colourOf(at.color);
-  const ops: PDFOperator[] = [pushGraphicsState(), setFillingRgbColor(r, g, b), beginText()];
-  let current: EmbeddedFont | null = null;
-  for (const glyph of shaped.glyphs) {
-    if (glyph.font !== current) {
-      current = glyph.font;
-      const entry = entries.get(current) ?? (await embed(ctx, current));
-      ops.push(setFontAndSize(fontName(ctx, page, entry), at.sizePt));
-    }
-    ops.push(setTextMatrix(at.sx, 0, 0, 1, at.x0 + glyph.x * at.sx, at.y0 + glyph.dy));
-    ops.push(showText(PDFHexString.of(glyph.glyphId.toString(16).padStart(4, "0"))));
+
+  text(): string {
+    return this.parts.join("");
   }
-  ops.push(endText(), popGraphicsState());
-  page.pushOperators(...ops);
+
+  /** The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. */
+  glyphs(shaped: ShapedText<DocumentFont>, at: { x0: number; y0: number; sizePt: number; sx: number; color: string }): void {
+    if (shaped.glyphs.length === 0) return;
+    // Every glyph drawn goes into its font's widths and map back to text.
+    for (const segment of shaped.segments) embedded(this.ctx, segment.font).use(segment.glyphs);
+    const [r, g, b] = colourOf(at.color);
+    this.push(pushGraphicsState(), setFillingRgbColor(r, g, b), beginText());
+    const sx = numberText(at.sx);
+    let current: DocumentFont | null = null;
+    for (const glyph of shaped.glyphs) {
+      if (glyph.font !== current) {
+        current = glyph.font;
+        this.push(setFontAndSize(this.fontName(embedded(this.ctx, current)), at.sizePt));
+      }
+      // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string.
+      const x = numberText(at.x0 + glyph.x * at.sx);
+      const y = numberText(at.y0 + glyph.dy);
+      this.parts.push(`${sx} 0 0 1 ${x} ${y} Tm\n<${glyph.glyphId.toString(16).padStart(4, "0")}> Tj\n`);
+    }
+    this.push(endText(), popGraphicsState());
+  }
+
+  private fontName(font: WholeFont): PDFName {
+    let name = this.fontNames.get(font);
+    if (!name) {
+      name = this.page.node.newFontDictionary(font.resourceTag, font.ref);
+      this.fontNames.set(font, name);
+    }
+    return name;
+  }
 }
 
 interface TextBox {
@@ -184,16 +212,14 @@ interface TextBox {
   scaleX: number;
 }
 
-async function shapeWith(ctx: PdfDrawContext, font: FieldFont, text: string, dir: TextDirection) {
-  const [primary, fallback] = await Promise.all([
-    fontFor(ctx, font.family, font.weight),
-    fontFor(ctx, fallbackFontFamily, font.weight),
-  ]);
-  return { primary, shaped: shapeText(text, dir, { primary, fallback }, font.sizePt, font.letterSpacing) };
+function shapeWith(ctx: PdfDrawContext, font: FieldFont, text: string, dir: TextDirection) {
+  const primary = fontFor(ctx, font.family, font.weight);
+  const fallback = fontFor(ctx, fallbackFontFamily, font.weight);
+  return { primary, shaped: ctx.shape(text, dir, { primary, fallback }, font.sizePt, font.letterSpacing) };
 }
 
-async function drawTextBox(ctx: PdfDrawContext, page: PDFPage, pageHeight: number, box: TextBox): Promise<void> {
-  const { primary, shaped } = await shapeWith(ctx, box.font, box.text, box.dir);
+function drawTextBox(ctx: PdfDrawContext, content: PageContent, box: TextBox): void {
+  const { primary, shaped } = shapeWith(ctx, box.font, box.text, box.dir);
   const width = shaped.widthPt * box.scaleX;
   const left = box.x * k;
   const boxWidth = box.w * k;
@@ -203,74 +229,86 @@ async function drawTextBox(ctx: PdfDrawContext, page: PDFPage, pageHeight: numbe
   const a = (engine.ascent / engine.unitsPerEm) * box.font.sizePt;
   const d = (engine.descent / engine.unitsPerEm) * box.font.sizePt;
   const b = (box.h * k - (a - d)) / 2 + a;
-  const y0 = pageHeight - (box.y * k + b);
-  await drawGlyphs(ctx, page, shaped, { x0, y0, sizePt: box.font.sizePt, sx: box.scaleX, color: box.font.color });
+  const y0 = content.height - (box.y * k + b);
+  content.glyphs(shaped, { x0, y0, sizePt: box.font.sizePt, sx: box.scaleX, color: box.font.color });
 }
 
-function drawLine(page: PDFPage, pageHeight: number, op: LineOp): void {
-  page.drawLine({
-    start: { x: op.x1 * k, y: pageHeight - op.y1 * k },
-    end: { x: op.x2 * k, y: pageHeight - op.y2 * k },
-    thickness: op.thickness * k,
-    color: rgb(...colourOf(op.color)),
+/** A line as pdf-lib's drawLine draws it. */
+function lineOperators(start: { x: number; y: number }, end: { x: number; y: number }, thickness: number, color: string): PDFOperator[] {
+  const operators = drawLine({
+    start,
+    end,
+    thickness,
+    color: rgb(...colourOf(color)),
+    dashArray: undefined,
+    dashPhase: undefined,
+    lineCap: undefined,
+    graphicsState: undefined,
   });
+  return operators;
 }
 
-async function drawCrossing(ctx: PdfDrawContext, page: PDFPage, pageHeight: number, op: CrossingOp): Promise<void> {
+function drawLineOp(content: PageContent, op: LineOp): void {
+  const h = content.height;
+  content.push(...lineOperators({ x: op.x1 * k, y: h - op.y1 * k }, { x: op.x2 * k, y: h - op.y2 * k }, op.thickness * k, op.color));
+}
+
+function drawCrossing(ctx: PdfDrawContext, content: PageContent, op: CrossingOp): void {
   const cx = (op.x + op.w / 2) * k;
-  const cy = pageHeight - (op.y + op.h / 2) * k;
+  const cy = content.height - (op.y + op.h / 2) * k;
   const t = Math.min(op.thickness, op.h / 2);
-  const color = rgb(...colourOf(op.color));
   for (const y of [cy + ((op.h - t) * k) / 2, cy - ((op.h - t) * k) / 2]) {
-    page.drawLine({ start: { x: cx - (op.w * k) / 2, y }, end: { x: cx + (op.w * k) / 2, y }, thickness: t * k, color });
+    content.push(...lineOperators({ x: cx - (op.w * k) / 2, y }, { x: cx + (op.w * k) / 2, y }, t * k, op.color));
   }
   if (op.text === "") return;
-  const { primary, shaped } = await shapeWith(ctx, op.font, op.text, op.dir);
+  const { primary, shaped } = shapeWith(ctx, op.font, op.text, op.dir);
   const engine = primary.engine;
   const y0 = cy - ((engine.ascent + engine.descent) / 2 / engine.unitsPerEm) * op.font.sizePt;
-  await drawGlyphs(ctx, page, shaped, { x0: cx - shaped.widthPt / 2, y0, sizePt: op.font.sizePt, sx: 1, color: op.font.color });
+  content.glyphs(shaped, { x0: cx - shaped.widthPt / 2, y0, sizePt: op.font.sizePt, sx: 1, color: op.font.color });
 }
 
-async function drawImage(ctx: PdfDrawContext, page: PDFPage, pageHeight: number, op: ImageOp): Promise<void> {
-  const image = await imageFor(ctx, op.assetId, op.tint);
+/** A picture fitted into its box, as pdf-lib's drawImage draws it with an opacity. */
+function drawImageOp(ctx: PdfDrawContext, content: PageContent, op: ImageOp): void {
+  const image = ctx.images.get(imageKey(op.assetId, op.tint || null));
   if (!image) return;
   const boxWidth = op.w * k;
   const boxHeight = op.h * k;
   const s = Math.min(boxWidth / image.width, boxHeight / image.height);
   const width = image.width * s;
   const height = image.height * s;
-  page.drawImage(image, {
-    x: op.x * k + (boxWidth - width) / 2,
-    y: pageHeight - op.y * k - boxHeight + (boxHeight - height) / 2,
-    width,
-    height,
-    opacity: op.opacity,
-  });
+  const node = content.page.node;
+  const name = node.newXObject("Image", image.ref);
+  const graphicsState = node.newExtGState("GS", ctx.doc.context.obj({ Type: "ExtGState", ca: op.opacity }));
+  content.push(
+    ...drawImage(name, {
+      x: op.x * k + (boxWidth - width) / 2,
+      y: content.height - op.y * k - boxHeight + (boxHeight - height) / 2,
+      width,
+      height,
+      rotate: degrees(0),
+      xSkew: degrees(0),
+      ySkew: degrees(0),
+      graphicsState,
+    }),
+  );
 }
 
-async function drawOp(ctx: PdfDrawContext, page: PDFPage, pageHeight: number, op: RenderOp): Promise<void> {
+function drawOp(ctx: PdfDrawContext, content: PageContent, op: RenderOp): void {
   switch (op.kind) {
     case "text":
-      return drawTextBox(ctx, page, pageHeight, textBoxOf(op));
+      return drawTextBox(ctx, content, textBoxOf(op));
     case "boxes":
       for (const box of op.boxes) {
         if (box.char === "") continue;
-        await drawTextBox(ctx, page, pageHeight, {
-          ...box,
-          text: box.char,
-          dir: "ltr",
-          align: "center",
-          font: op.font,
-          scaleX: 1,
-        });
+        drawTextBox(ctx, content, { ...box, text: box.char, dir: "ltr", align: "center", font: op.font, scaleX: 1 });
       }
       return;
     case "line":
-      return drawLine(page, pageHeight, op);
+      return drawLineOp(content, op);
     case "crossing":
-      return drawCrossing(ctx, page, pageHeight, op);
+      return drawCrossing(ctx, content, op);
     case "image":
-      return drawImage(ctx, page, pageHeight, op);
+      return drawImageOp(ctx, content, op);
     default:
       return;
   }
@@ -280,7 +318,7 @@ function textBoxOf(op: TextOp): TextBox {
   return { x: op.x, y: op.y, w: op.w, h: op.h, text: op.text + op.fill, dir: op.dir, align: op.align, font: op.font, scaleX: op.scaleX };
 }
 
-async function drawField(ctx: PdfDrawContext, page: PDFPage, pageHeight: number, field: FieldRender): Promise<void> {
+function drawField(ctx: PdfDrawContext, content: PageContent, field: FieldRender): void {
   if (field.ops.length === 0) return;
   const turned = field.rotation !== 0;
   if (turned) {
@@ -289,15 +327,16 @@ async function drawField(ctx: PdfDrawContext, page: PDFPage, pageHeight: number,
     const cos = Math.cos(radians);
     const sin = Math.sin(radians);
     const ox = field.originX * k;
-    const oy = pageHeight - field.originY * k;
-    page.pushOperators(
-      pushGraphicsState(),
-      concatTransformationMatrix(cos, sin, -sin, cos, ox - cos * ox + sin * oy, oy - sin * ox - cos * oy),
-    );
+    const oy = content.height - field.originY * k;
+    content.push(pushGraphicsState(), concatTransformationMatrix(cos, sin, -sin, cos, ox - cos * ox + sin * oy, oy - sin * ox - cos * oy));
   }
-  for (const op of field.ops) await drawOp(ctx, page, pageHeight, op);
-  if (turned) page.pushOperators(popGraphicsState());
+  for (const op of field.ops) drawOp(ctx, content, op);
+  if (turned) content.push(popGraphicsState());
 }
+
+/** Pages drawn between two chances for the page to paint (a spinner turns while a batch is written). */
+const PAGES_PER_TURN = 100;
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 export async function writeChequesPdf(
   renders: readonly ChequeRender[],
@@ -305,23 +344,29 @@ export async function writeChequesPdf(
   info: PdfInfo = {},
 ): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkit);
   if (info.title) doc.setTitle(info.title);
   if (info.creator) {
     doc.setCreator(info.creator);
     doc.setProducer(info.creator);
   }
-  const ctx: PdfDrawContext = { doc, deps, fonts: new Map(), fontNames: new Map(), images: new Map() };
-  for (const render of renders) {
-    const pageWidth = render.widthMm * k;
+  const [fonts, images] = await Promise.all([loadFonts(renders, deps), loadImages(doc, renders, deps)]);
+  const ctx: PdfDrawContext = { doc, deflate: deflateFor(doc.context), fonts, images, shape: createShaper<DocumentFont>() };
+  const encoder = new TextEncoder();
+  // Each page's stream is compressed while the next pages are drawn, and given to its page in order.
+  const streams: { page: PDFPage; compressed: Promise<Uint8Array> }[] = [];
+  for (const [index, render] of renders.entries()) {
     const pageHeight = render.heightMm * k;
-    const page = doc.addPage([pageWidth, pageHeight]);
-    for (const field of render.fields) await drawField(ctx, page, pageHeight, field);
+    const page = doc.addPage([render.widthMm * k, pageHeight]);
+    const content = new PageContent(page, pageHeight, ctx);
+    for (const field of render.fields) drawField(ctx, content, field);
+    const text = content.text();
+    if (text !== "") streams.push({ page, compressed: ctx.deflate(encoder.encode(text)) });
+    if (index % PAGES_PER_TURN === PAGES_PER_TURN - 1) await nextTurn();
   }
-  // The glyph lists must be in id order when pdf-lib writes the widths and the Unicode map.
-  for (const pending of ctx.fonts.values()) {
-    const embedded = (await pending).embedded;
-    if (embedded) (await embedded).glyphs.sort((left, right) => left.id - right.id);
+  for (const { page, compressed } of streams) {
+    const stream = doc.context.stream(await compressed, { Filter: "FlateDecode" });
+    page.node.addContentStream(doc.context.register(stream));
   }
+  for (const font of fonts.values()) await font.embedded?.finish();
   return doc.save();
 }

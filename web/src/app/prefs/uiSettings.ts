@@ -1,4 +1,5 @@
-import { currencyCodes, type CurrencyCode, type WordsStyle } from "../model/template";
+import { currencyCodes } from "../model/currencyCodes";
+import type { CurrencyCode, WordsStyle } from "../model/template";
 
 export const uiLanguages = ["en", "ar"] as const;
 export type UiLanguage = (typeof uiLanguages)[number];

@@ -8,7 +8,6 @@ import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { getServices } from "../data/services";
 import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes, type PrintImageUrls } from "../images";
 import type { ChequeJob } from "../model/cheque";
-import { writeChequesPdf } from "../pdf/writeChequesPdf";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
 import { loadFontBytes, loadPrintFonts } from "../render/fonts";
@@ -218,6 +217,8 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     const blocked = findOverflows(renders);
     if (blocked.length > 0) throw new ChequeBlockedError(blocked);
     const title = jobs[0]?.snapshot.name;
+    // The PDF library is large and only this needs it: it loads with the first export.
+    const { writeChequesPdf } = await import("../pdf/writeChequesPdf");
     return writeChequesPdf(
       renders,
       { loadFont: deps.loadFont, loadImage: deps.loadImage },

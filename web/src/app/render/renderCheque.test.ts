@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyChequeValues, type ChequeJob, type ChequeSnapshot, type ChequeValues } from "../model/cheque";
 import { newFitBudget, type MeasureFont } from "../model/fit";
 import { newField, type NewFieldOptions } from "../model/fields";
@@ -191,6 +191,10 @@ describe("renderField for the other types", () => {
 });
 
 describe("renderCheques", () => {
+  // What is counted here is work; the page's clock stands still, so that a loaded machine, whose
+  // hostile cheques would also run out of time, cannot change which cheques get measured.
+  beforeEach(() => void vi.spyOn(performance, "now").mockReturnValue(0));
+  afterEach(() => void vi.restoreAllMocks());
   const long = field("text", { lang: "en" });
   const crossing = field("crossing", { lang: "en", patch: { crossing: { thickness: 0.4, text: "Account payee" } } });
   // Digits between letters make every measurement of this text expensive.

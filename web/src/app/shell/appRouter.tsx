@@ -1,14 +1,17 @@
 import { createHashRouter, RouterProvider } from "react-router-dom";
-import { BatchScreen } from "../../features/batch/BatchScreen";
-import { TemplateEditorScreen } from "../../features/editor/TemplateEditorScreen";
-import { FillScreen } from "../../features/fill/FillScreen";
-import { HistoryBatchScreen } from "../../features/history/HistoryBatchScreen";
-import { HistoryScreen } from "../../features/history/HistoryScreen";
-import { SettingsScreen } from "../../features/settings/SettingsScreen";
-import { TemplatesScreen } from "../../features/templates/TemplatesScreen";
-import { NewTemplateWizard } from "../../features/wizard/NewTemplateWizard";
 import { AppShell } from "./AppShell";
 import { NotFoundScreen } from "./NotFoundScreen";
+
+// Each screen is a chunk of its own, loaded when its address is first visited (the router waits for
+// it before it moves); the page's first script carries only the frame.
+const templates = () => import("../../features/templates/TemplatesScreen").then((m) => ({ Component: m.TemplatesScreen }));
+const wizard = () => import("../../features/wizard/NewTemplateWizard").then((m) => ({ Component: m.NewTemplateWizard }));
+const editor = () => import("../../features/editor/TemplateEditorScreen").then((m) => ({ Component: m.TemplateEditorScreen }));
+const fill = () => import("../../features/fill/FillScreen").then((m) => ({ Component: m.FillScreen }));
+const batch = () => import("../../features/batch/BatchScreen").then((m) => ({ Component: m.BatchScreen }));
+const history = () => import("../../features/history/HistoryScreen").then((m) => ({ Component: m.HistoryScreen }));
+const historyBatch = () => import("../../features/history/HistoryBatchScreen").then((m) => ({ Component: m.HistoryBatchScreen }));
+const settings = () => import("../../features/settings/SettingsScreen").then((m) => ({ Component: m.SettingsScreen }));
 
 /** Paths are relative to the address after "#"; "templates/new" is listed first and wins over an id. */
 export const appRouter = createHashRouter(
@@ -16,15 +19,15 @@ export const appRouter = createHashRouter(
     {
       element: <AppShell />,
       children: [
-        { index: true, element: <TemplatesScreen /> },
-        { path: "templates/new", element: <NewTemplateWizard /> },
-        { path: "templates/:templateId", element: <TemplateEditorScreen /> },
-        { path: "fill", element: <FillScreen /> },
-        { path: "fill/:templateId", element: <FillScreen /> },
-        { path: "batch", element: <BatchScreen /> },
-        { path: "history", element: <HistoryScreen /> },
-        { path: "history/batch/:batchId", element: <HistoryBatchScreen /> },
-        { path: "settings", element: <SettingsScreen /> },
+        { index: true, lazy: templates },
+        { path: "templates/new", lazy: wizard },
+        { path: "templates/:templateId", lazy: editor },
+        { path: "fill", lazy: fill },
+        { path: "fill/:templateId", lazy: fill },
+        { path: "batch", lazy: batch },
+        { path: "history", lazy: history },
+        { path: "history/batch/:batchId", lazy: historyBatch },
+        { path: "settings", lazy: settings },
         { path: "*", element: <NotFoundScreen /> },
       ],
     },

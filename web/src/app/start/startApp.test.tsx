@@ -10,6 +10,8 @@ vi.mock("./askInstallerLanguage", () => ({
     return installer.ask();
   },
 }));
+// The data layer starts early; opening it is the gate's business and not under test here.
+vi.mock("../data/services", async (importOriginal) => ({ ...(await importOriginal<object>()), startServicesEarly: () => undefined }));
 // The tree itself is the gate's business; here only that it is rendered once, into "root".
 vi.mock("react-dom/client", () => ({
   createRoot: (container: Element) => ({

@@ -9,6 +9,7 @@ import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
 import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
+import { startServicesEarly } from "../data/services";
 import { hostInternals, hostPlatformOf, isUnderTestAutomation } from "../platform/shell";
 import { installPrintShortcut } from "../print/shortcut";
 import type { TestRasterLoader, TestTransferScreen } from "../print/testHandle";
@@ -38,6 +39,9 @@ export async function startApp(options: StartOptions = {}): Promise<void> {
   // Only a test run loads the print test handle; a normal start never carries it.
   if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader, options.testTransferScreen));
   startUpdateListener();
+  // The data layer opens (and a new database is made) while the page asks the installer's
+  // language, loads its translations and draws its first frame; the start-up gate takes it over.
+  startServicesEarly();
 
   const local = readUiPrefs();
   const settings: UiSettings = { ...defaultUiSettings, ...local };

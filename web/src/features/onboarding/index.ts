@@ -1,4 +1,8 @@
-export { OnboardingHost, type OnboardingHostProps } from "./OnboardingHost";
+import { deferredComponent } from "@/app/ui/deferred";
+
+// The welcome, the tour and the guide come with a chunk of their own, loaded after the first frame.
+export const OnboardingHost = deferredComponent(() => import("./OnboardingHost").then((module) => module.OnboardingHost));
+export type { OnboardingHostProps } from "./OnboardingHost";
 export { TourPopover, type TourPopoverProps } from "./TourPopover";
 export { WelcomeDialog, type WelcomeDialogProps } from "./WelcomeDialog";
 export { FirstChequeGuide, type FirstChequeGuideProps, type FirstChequeGuideStep } from "./FirstChequeGuide";

@@ -1,5 +1,12 @@
 // Picture loading, the corner check and the cheque image dialog. The new-template wizard builds on these.
-export { ACCEPTED_PICTURE_TYPES, ChequeImageDialog, PICTURE_FILE_FILTERS, isAcceptedPictureFile, type ChequeImageDialogProps, type ChequeImageServices } from "./ChequeImageDialog";
+import { deferredDialog } from "../../ui/deferred";
+
+export { ACCEPTED_PICTURE_TYPES, PICTURE_FILE_FILTERS, isAcceptedPictureFile, type ChequeImageDialogProps, type ChequeImageServices } from "./ChequeImageDialog";
+/** The cheque image dialog, with the picture reading and detection it needs, loaded when first opened. */
+export const ChequeImageDialog = deferredDialog(
+  () => import("./ChequeImageDialog").then((module) => module.ChequeImageDialog),
+  (props) => props.template !== null,
+);
 export { buildCornerCheck, detectionOutcome, doubtfulCorners, startQuad, type CornerCheck, type DetectionOutcome, type SnapTargets } from "./cornerCheck";
 export { CornerEditor, type CornerEditorProps } from "./CornerEditor";
 export { moveSide, snapPoint, SNAP_RADIUS_PX } from "./cornerGeometry";
