@@ -31,9 +31,9 @@ const ledger = (db: DbClient) =>
   db.select<{ version: number; name: string }>("SELECT version, name FROM schema_migrations ORDER BY version");
 
 describe("the schema built from an empty database", () => {
-  it("reaches version 10 with ten ledger rows and every table in its final form", async () => {
+  it("reaches version 11 with eleven ledger rows and every table in its final form", async () => {
     const db = await freshDb();
-    expect(await runMigrations(db)).toBe(10);
+    expect(await runMigrations(db)).toBe(11);
     expect((await ledger(db)).map((row) => [row.version, row.name])).toEqual(
       migrations.map((m) => [m.version, m.name]),
     );
@@ -145,11 +145,24 @@ describe("the schema built from an empty database", () => {
     expect(indexes.map((i) => `${i.tbl_name}.${i.name}`)).toEqual([
       "cheques.cheques_batch",
       "cheques.cheques_batch_created",
+      "cheques.cheques_batch_list",
       "cheques.cheques_created",
       "cheques.cheques_date",
+      "cheques.cheques_list",
       "cheques.cheques_status",
       "cheques.cheques_template",
+      "cheques.cheques_template_created",
       "payees.payees_name",
+    ]);
+    // The amount as searched and totalled is computed by SQLite, never written: table_info leaves
+    // such columns out, so the stored columns above keep their order.
+    expect(
+      (await db.select<{ name: string; hidden: number }>("PRAGMA table_xinfo(cheques)")).filter((c) => c.hidden).map((c) => c.name),
+    ).toEqual(["amount_text", "amount_minor", "instalment_n"]);
+    expect((await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")).map((t) => t.name)).toEqual([
+      "cheques_totals_delete",
+      "cheques_totals_insert",
+      "cheques_totals_update",
     ]);
     const tables = await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     expect(tables.map((t) => t.name)).not.toContain("cheques_new");
@@ -179,29 +192,29 @@ describe("the schema built from an empty database", () => {
 });
 
 describe("running the migrations again", () => {
-  it("applies nothing to a database already at version 10", async () => {
-    const db = await freshDb(10);
-    const seen: string[] = [];
-    const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(10);
-    expect(seen).toEqual([expect.stringMatching(/^CREATE TABLE IF NOT EXISTS schema_migrations/)]);
-    expect(await ledger(db)).toHaveLength(10);
-  });
-
-  it("accepts a ledger written by a newer program and runs nothing", async () => {
-    const db = await freshDb(10);
-    await db.execute("INSERT INTO schema_migrations VALUES (11, 'from the future', 'now')");
+  it("applies nothing to a database already at version 11", async () => {
+    const db = await freshDb(11);
     const seen: string[] = [];
     const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
     expect(await runMigrations(watched)).toBe(11);
-    expect(seen).toHaveLength(1);
+    expect(seen).toEqual([expect.stringMatching(/^CREATE TABLE IF NOT EXISTS schema_migrations/)]);
     expect(await ledger(db)).toHaveLength(11);
+  });
+
+  it("accepts a ledger written by a newer program and runs nothing", async () => {
+    const db = await freshDb(11);
+    await db.execute("INSERT INTO schema_migrations VALUES (12, 'from the future', 'now')");
+    const seen: string[] = [];
+    const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
+    expect(await runMigrations(watched)).toBe(12);
+    expect(seen).toHaveLength(1);
+    expect(await ledger(db)).toHaveLength(12);
   });
 
   // Two copies of the program started at once on one data folder: the other copy takes the write
   // lock first, between this runner's first read of the ledger and its own transaction.
   it.each([
-    ["everything", 10],
+    ["everything", 11],
     ["up to version 4", 4],
   ])("skips what another copy applied meanwhile (%s)", async (_, applied) => {
     const db = await freshDb();
@@ -216,7 +229,7 @@ describe("running the migrations again", () => {
         return db.execute(query, values);
       },
     };
-    expect(await runMigrations(racing, migrations, () => "this copy")).toBe(10);
+    expect(await runMigrations(racing, migrations, () => "this copy")).toBe(11);
     const rows = await db.select<{ version: number; applied_at: string }>(
       "SELECT version, applied_at FROM schema_migrations ORDER BY version",
     );
@@ -244,16 +257,16 @@ describe("a migration that fails", () => {
     expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'cheques_new'")).toEqual([]);
 
     // The next start applies the migration from its first statement and keeps the row.
-    expect(await runMigrations(db)).toBe(10);
+    expect(await runMigrations(db)).toBe(11);
     expect(await db.select("SELECT id, output_path, language FROM cheques")).toEqual([
       { id: "c1", output_path: null, language: null },
     ]);
   });
 
   it("whose hook throws leaves no partial change and no ledger row", async () => {
-    const db = await freshDb(10);
+    const db = await freshDb(11);
     const broken: Migration = {
-      version: 11,
+      version: 12,
       name: "half done",
       statements: ["CREATE TABLE extra (x TEXT)", "INSERT INTO settings (key, value) VALUES ('k', '1')"],
       run: async () => {
@@ -261,7 +274,7 @@ describe("a migration that fails", () => {
       },
     };
     await expect(runMigrations(db, [...migrations, broken])).rejects.toThrow("hook failed");
-    expect(await ledger(db)).toHaveLength(10);
+    expect(await ledger(db)).toHaveLength(11);
     expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'extra'")).toEqual([]);
     expect(await db.select("SELECT * FROM settings")).toEqual([]);
     // Nothing is left open: the next statement commits by itself.
@@ -310,7 +323,7 @@ describe("recovering batch PDF exports (from version 6)", () => {
       { id: "c1", path: "/home/me/c.pdf", at: "2025-03-01T11:00:00.000Z", payee: "Omar" },
       { id: "c2", path: "/home/me/c.pdf", at: "2025-03-01T11:00:01.000Z", payee: "Omar" },
     ]);
-    expect(await runMigrations(db)).toBe(10);
+    expect(await runMigrations(db)).toBe(11);
     expect(await batchOf(db)).toEqual({ a1: "recovered-a1", a2: "recovered-a1", b1: null, b2: null, c1: null, c2: null });
     expect(await db.select("SELECT * FROM batches")).toEqual([
       { id: "recovered-a1", template_id: "t1", source: "manual", source_name: "March run", created_at: "2025-03-01T09:30:00.000Z", total: 19.75 },

@@ -2,6 +2,7 @@ import type { DbClient } from "../dbClient";
 import { recoverBatchPdfExports } from "./recoverBatchPdfExports";
 import { backupAndUpgradeTemplates } from "./backupAndUpgradeTemplates";
 import { resetPrinterCorrections } from "./resetPrinterCorrections";
+import { HISTORY_INDEX_STATEMENTS } from "./historyIndexes";
 
 export interface Migration {
   version: number;
@@ -200,5 +201,10 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
 )`,
     ],
     run: (db, at) => resetPrinterCorrections(db, at),
+  },
+  {
+    version: 11,
+    name: "cheques: amount text, history indexes and exact totals",
+    statements: HISTORY_INDEX_STATEMENTS,
   },
 ];
