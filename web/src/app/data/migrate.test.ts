@@ -149,6 +149,7 @@ describe("the schema built from an empty database", () => {
       "cheques.cheques_created",
       "cheques.cheques_date",
       "cheques.cheques_list",
+      "cheques.cheques_search",
       "cheques.cheques_status",
       "cheques.cheques_template",
       "cheques.cheques_template_created",

@@ -37,6 +37,8 @@ export const HISTORY_INDEX_STATEMENTS: readonly string[] = [
     "(CASE WHEN json_valid(values_json) THEN json_extract(values_json, '$.instalment.n') END) VIRTUAL",
   `CREATE INDEX IF NOT EXISTS cheques_list ON cheques (created_at, id, batch_id, ${FILTER_COLUMNS})`,
   `CREATE INDEX IF NOT EXISTS cheques_batch_list ON cheques (batch_id, created_at, id, ${FILTER_COLUMNS}, instalment_n)`,
+  // The search alone walks only the two texts it reads, in creation order.
+  "CREATE INDEX IF NOT EXISTS cheques_search ON cheques (created_at, id, amount_text, payee)",
   "CREATE INDEX IF NOT EXISTS cheques_template_created ON cheques (template_id, created_at, id)",
   `CREATE TABLE IF NOT EXISTS cheque_totals (
   single INTEGER NOT NULL,

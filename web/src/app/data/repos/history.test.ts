@@ -57,9 +57,9 @@ describe("history filters", () => {
     expect(buildHistoryWhere({})).toEqual({ sql: "", params: [] });
     expect(buildHistoryWhere({ scope: { batchId: "b1" }, search: "١٬٥٠٠", chequeTo: "2026-03-10", amountMin: 5 })).toEqual({
       sql:
-        "WHERE c.batch_id = ? AND (c.payee LIKE ? ESCAPE '\\' OR c.payee LIKE ? ESCAPE '\\' OR c.amount_text LIKE ?) " +
+        "WHERE c.batch_id = ? AND (c.payee LIKE ? ESCAPE '\\' OR c.payee LIKE ? ESCAPE '\\' OR instr(c.amount_text, ?) > 0) " +
         "AND c.cheque_date <> '' AND c.cheque_date <= ? AND c.amount >= ?",
-      params: ["b1", "%١٬٥٠٠%", "%1٬500%", "%1500%", "2026-03-10", 5],
+      params: ["b1", "%١٬٥٠٠%", "%1٬500%", "1500", "2026-03-10", 5],
     });
     expect(buildHistoryWhere({ search: "sara" })?.params).toEqual(["%sara%"]);
     expect(buildHistoryWhere({ statuses: ["void"] })?.sql).toBe("WHERE c.status IN (?)");

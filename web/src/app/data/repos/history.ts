@@ -80,10 +80,13 @@ const ENTRY_COLUMNS =
 /**
  * The index a filtered read walks: one that holds every column a filter reads, so no cheque row
  * (with its frozen template) is opened before it matches. A scope of one batch or of the single
- * cheques is a range of the batch-led one; everything else walks the list in creation order.
+ * cheques is a range of the batch-led one; a search alone walks the narrow one of the searched
+ * texts; everything else walks the list in creation order.
  */
-function listIndex(scope: HistoryScope | undefined): string {
-  return scope === "single" || typeof scope === "object" ? "cheques_batch_list" : "cheques_list";
+function listIndex(query: HistoryQuery): string {
+  if (query.scope === "single" || typeof query.scope === "object") return "cheques_batch_list";
+  const searchOnly = query.statuses === undefined && !filtersRows({ ...query, search: "" });
+  return searchOnly && (query.search ?? "").trim() !== "" ? "cheques_search" : "cheques_list";
 }
 
 /** The narrow index in creation order that an unfiltered page reads only its own rows through. */
@@ -192,7 +195,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
     const where = buildHistoryWhere(query);
     if (!where) return [];
     const direction = order === "oldest" ? "ASC" : "DESC";
-    const from = `cheques c INDEXED BY ${filtersBeyondScope(query) ? listIndex(query.scope) : orderIndex(query.scope)}`;
+    const from = `cheques c INDEXED BY ${filtersBeyondScope(query) ? listIndex(query) : orderIndex(query.scope)}`;
     const rows = await db.select<SqlRow>(
       `SELECT ${ENTRY_COLUMNS} FROM ${from} LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
         `ORDER BY c.created_at ${direction}, c.id ${direction} LIMIT ? OFFSET ?`,
@@ -307,7 +310,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
       const [row] = await db.select<SqlRow>(
         kept
           ? `SELECT ${KEPT_TOTALS_COLUMNS} FROM cheque_totals t ${kept.sql}`
-          : `SELECT ${TOTALS_COLUMNS}, COUNT(DISTINCT c.batch_id) AS batches FROM cheques c INDEXED BY ${listIndex(query.scope)} ${where.sql}`,
+          : `SELECT ${TOTALS_COLUMNS}, COUNT(DISTINCT c.batch_id) AS batches FROM cheques c INDEXED BY ${listIndex(query)} ${where.sql}`,
         where.params,
       );
       if (!row) return EMPTY_TOTALS();

@@ -67,9 +67,11 @@ function searchCondition(search: string): { sql: string; params: SqlParam[] } | 
   }
   const amount = latin.replace(AMOUNT_GROUPING, "");
   if (AMOUNT_TEXT.test(amount)) {
-    // amount_text is SQLite's own printf('%.2f', amount), kept in the history's indexes.
-    parts.push("c.amount_text LIKE ?");
-    params.push(`%${amount}%`);
+    // amount_text is SQLite's own printf('%.2f', amount), kept in the history's indexes. The
+    // number typed holds only digits and a point, which LIKE compares as themselves, so finding
+    // it anywhere in the text is the same test as LIKE "%" + number + "%", done faster.
+    parts.push("instr(c.amount_text, ?) > 0");
+    params.push(amount);
   }
   return { sql: `(${parts.join(" OR ")})`, params };
 }
