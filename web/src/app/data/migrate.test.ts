@@ -159,7 +159,7 @@ describe("the schema built from an empty database", () => {
     // such columns out, so the stored columns above keep their order.
     expect(
       (await db.select<{ name: string; hidden: number }>("PRAGMA table_xinfo(cheques)")).filter((c) => c.hidden).map((c) => c.name),
-    ).toEqual(["amount_text", "amount_minor", "instalment_n"]);
+    ).toEqual(["amount_text", "amount_minor"]);
     expect((await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")).map((t) => t.name)).toEqual([
       "cheques_totals_delete",
       "cheques_totals_insert",

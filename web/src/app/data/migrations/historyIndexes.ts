@@ -29,14 +29,12 @@ const FILTER_COLUMNS =
 
 export const HISTORY_INDEX_STATEMENTS: readonly string[] = [
   // The amount as the search reads it and as the totals count it, computed by SQLite from the
-  // stored amount: nothing writes them, so they cannot differ from it.
+  // stored amount: nothing writes them, so they cannot differ from it. (Only functions SQLite
+  // trusts in a schema may compute them: the JSON functions are not among them before 3.45.)
   "ALTER TABLE cheques ADD COLUMN amount_text TEXT GENERATED ALWAYS AS (printf('%.2f', amount)) VIRTUAL",
   "ALTER TABLE cheques ADD COLUMN amount_minor INTEGER GENERATED ALWAYS AS (CAST(ROUND(amount * 100) AS INTEGER)) VIRTUAL",
-  // A row whose values are not JSON (never written by the program) still stores and reads.
-  "ALTER TABLE cheques ADD COLUMN instalment_n GENERATED ALWAYS AS " +
-    "(CASE WHEN json_valid(values_json) THEN json_extract(values_json, '$.instalment.n') END) VIRTUAL",
   `CREATE INDEX IF NOT EXISTS cheques_list ON cheques (created_at, id, batch_id, ${FILTER_COLUMNS})`,
-  `CREATE INDEX IF NOT EXISTS cheques_batch_list ON cheques (batch_id, created_at, id, ${FILTER_COLUMNS}, instalment_n)`,
+  `CREATE INDEX IF NOT EXISTS cheques_batch_list ON cheques (batch_id, created_at, id, ${FILTER_COLUMNS})`,
   // The search alone walks only the two texts it reads, in creation order.
   "CREATE INDEX IF NOT EXISTS cheques_search ON cheques (created_at, id, amount_text, payee)",
   "CREATE INDEX IF NOT EXISTS cheques_template_created ON cheques (template_id, created_at, id)",

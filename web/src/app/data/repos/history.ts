@@ -186,8 +186,9 @@ const EMPTY_TOTALS = (): HistoryTotals => ({
   exportedTotal: "0.00",
 });
 
-function and(where: HistoryWhere, condition: string): string {
-  return where.sql === "" ? `WHERE ${condition}` : `${where.sql} AND ${condition}`;
+/** The query's conditions and one more, with the query's parameters. */
+function and(where: HistoryWhere, condition: string): HistoryWhere {
+  return { sql: where.sql === "" ? `WHERE ${condition}` : `${where.sql} AND ${condition}`, params: where.params };
 }
 
 export function createHistoryRepo(db: DbClient): HistoryRepo {
@@ -204,16 +205,29 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
     return readRows("history", rows, entryFromRow);
   }
 
-  /** Live totals per batch over distinct cheques: a cheque printed and also exported counts once. */
+  /**
+   * Live totals per batch over distinct cheques: a cheque printed and also exported counts once.
+   * Cheques are told apart by payee, amount, date and instalment number. The first three are in the
+   * index; the instalment number lies in the values, so only a group of cheques alike in the rest
+   * has its values read, to count its distinct instalment numbers (none being one of them).
+   */
   async function liveTotals(where: HistoryWhere, batchIds: readonly string[]): Promise<Map<string, SqlRow>> {
+    const instalment = "json_extract(c.values_json, '$.instalment.n')";
+    const alike = and(
+      where,
+      "c.status <> 'void' AND c.batch_id = g.batch_id AND c.payee = g.payee AND c.amount = g.amount AND c.cheque_date = g.cheque_date",
+    );
+    const distinct =
+      `(g.m * CASE WHEN g.k = 1 THEN 1 ELSE (SELECT COUNT(DISTINCT ${instalment}) + MAX(${instalment} IS NULL) ` +
+      `FROM cheques c INDEXED BY cheques_batch_list ${alike.sql}) END)`;
     const totals = new Map<string, SqlRow>();
     for (const part of chunks(batchIds)) {
       const rows = await db.select<SqlRow>(
-        // instalment_n is SQLite's own json_extract(values_json, '$.instalment.n'), kept in the index.
-        `SELECT batch_id, ${minorParts("m", "live_minor")} FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, ` +
-          `c.instalment_n AS inst, ${MINOR_UNITS_SQL} AS m FROM cheques c INDEXED BY cheques_batch_list ` +
-          `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`)}) GROUP BY batch_id`,
-        [...where.params, ...part],
+        `SELECT g.batch_id AS batch_id, ${minorParts(distinct, "live_minor")} FROM (SELECT c.batch_id AS batch_id, c.payee AS payee, ` +
+          `c.amount AS amount, c.cheque_date AS cheque_date, ${MINOR_UNITS_SQL} AS m, COUNT(*) AS k FROM cheques c INDEXED BY cheques_batch_list ` +
+          `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`).sql} GROUP BY c.batch_id, c.payee, c.amount, c.cheque_date) g ` +
+          "GROUP BY g.batch_id",
+        [...alike.params, ...alike.params, ...where.params, ...part],
       );
       for (const row of rows) totals.set(String(row.batch_id), row);
     }
@@ -232,7 +246,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
           "SELECT p.batch_id AS batch_id FROM (SELECT t.batch_id AS batch_id FROM cheque_totals t " +
             `${kept.sql} AND t.single = 0 GROUP BY t.batch_id) p LEFT JOIN batches b ON b.id = p.batch_id ` +
             "ORDER BY COALESCE(b.created_at, (SELECT MIN(c.created_at) FROM cheques c INDEXED BY cheques_batch_list " +
-            `${and(where, "c.batch_id = p.batch_id")})) DESC, p.batch_id DESC LIMIT ? OFFSET ?`,
+            `${and(where, "c.batch_id = p.batch_id").sql})) DESC, p.batch_id DESC LIMIT ? OFFSET ?`,
           [...kept.params, ...where.params, limit, offset],
         )
       : await db.select<{ batch_id: string }>(
@@ -256,7 +270,7 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
             `${TOTALS_COLUMNS}, MIN(NULLIF(c.cheque_date, '')) AS cheque_from, MAX(NULLIF(c.cheque_date, '')) AS cheque_to, ` +
             "COUNT(DISTINCT c.payee) AS payees, MIN(c.payee) AS payee " +
             "FROM cheques c INDEXED BY cheques_batch_list LEFT JOIN batches b ON b.id = c.batch_id " +
-            `${and(where, `c.batch_id IN (${placeholders(part.length)})`)} GROUP BY c.batch_id`,
+            `${and(where, `c.batch_id IN (${placeholders(part.length)})`).sql} GROUP BY c.batch_id`,
           [...where.params, ...part],
         )),
       );
