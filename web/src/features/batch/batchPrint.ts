@@ -20,7 +20,7 @@ export interface BatchPrintContext {
   store: { getState(): BatchState };
   template: Template;
   snapshotOfRow(row: BatchRow): RowSnapshot;
-  cheques: Pick<ChequesRepo, "create" | "get" | "updateDraft" | "markExported" | "setStatus">;
+  cheques: Pick<ChequesRepo, "create" | "createMany" | "statusesOf" | "updateDrafts" | "markPrinted" | "markExported">;
   batches: Pick<BatchesRepo, "create">;
   touchPayees(names: readonly string[]): Promise<void>;
   /** ISO-8601 time of now. */
@@ -94,40 +94,35 @@ function rowsById(state: Pick<BatchData, "rows">): Map<string, { row: BatchRow; 
   return new Map(state.rows.map((row, i) => [row.id, { row, position: i + 1 }]));
 }
 
-/** The row's job, with its cheque saved as a draft: updated while it is one, else a new draft. */
-async function draftFor(context: BatchPrintContext, row: BatchRow, batchId: string): Promise<ChequeJob> {
-  const values = toBatchValues(row, context.store.getState().defaults);
-  const { snapshot, language } = context.snapshotOfRow(row);
-  const content = { values, snapshot, language };
-  const existing = row.chequeId === null ? null : await context.cheques.get(row.chequeId);
-  if (existing?.status === "draft") {
-    await context.cheques.updateDraft(existing.id, content);
-    return { chequeId: existing.id, snapshot, values };
-  }
-  // An exported or vanished cheque stays as it is: the print gets a draft of its own.
-  const created = await context.cheques.create({
-    batchId,
-    templateId: context.template.id,
-    snapshot,
-    values,
-    serialNo: null,
-    status: "draft",
-    language,
-  });
-  context.store.getState().updateRow(row.id, { chequeId: created.id });
-  return { chequeId: created.id, snapshot, values };
-}
-
-/** Saves a draft for each of the part's rows still in the batch and answers their jobs in row order. */
+/**
+ * Saves a draft for each of the part's rows still in the batch and answers their jobs in row order.
+ * A row's draft is updated while it is one; an exported or vanished cheque stays as it is and the
+ * print gets a draft of its own. The drafts are written a few hundred to a statement: a part of
+ * thousands of rows costs a handful of trips to the database, not one per row.
+ */
 export async function prepareBatchRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<ChequeJob[]> {
   const batchId = await ensureBatch(context);
-  const jobs: ChequeJob[] = [];
-  for (const id of rowIds) {
-    const row = rowsById(context.store.getState()).get(id)?.row;
-    if (!row) continue;
-    jobs.push(await draftFor(context, row, batchId));
-  }
-  return jobs;
+  const state = context.store.getState();
+  const positions = rowsById(state);
+  const entries = rowIds.flatMap((id) => {
+    const row = positions.get(id)?.row;
+    if (!row) return [];
+    const values = toBatchValues(row, state.defaults);
+    const { snapshot, language } = context.snapshotOfRow(row);
+    return [{ row, content: { values, snapshot, language } }];
+  });
+  const known = entries.flatMap(({ row }) => (row.chequeId === null ? [] : [row.chequeId]));
+  const statuses = known.length === 0 ? new Map() : await context.cheques.statusesOf(known);
+  const isDraft = (row: BatchRow) => row.chequeId !== null && statuses.get(row.chequeId) === "draft";
+
+  await context.cheques.updateDrafts(entries.filter(({ row }) => isDraft(row)).map(({ row, content }) => ({ id: row.chequeId!, content })));
+  const fresh = entries.filter(({ row }) => !isDraft(row));
+  const created = await context.cheques.createMany(
+    fresh.map(({ content }) => ({ batchId, templateId: context.template.id, ...content, serialNo: null, status: "draft" })),
+  );
+  const newIds = new Map(fresh.map(({ row }, i) => [row.id, created[i]!.id]));
+  context.store.getState().updateRows(new Map([...newIds].map(([rowId, chequeId]) => [rowId, { chequeId }])));
+  return entries.map(({ row, content }) => ({ chequeId: newIds.get(row.id) ?? row.chequeId!, snapshot: content.snapshot, values: content.values }));
 }
 
 /** Payees are only remembered for convenience: failing to do so never undoes a print. */
@@ -141,9 +136,9 @@ async function touchQuietly(context: BatchPrintContext, names: readonly string[]
 }
 
 /**
- * Marks the part's first `goodCount` rows printed, all with one time and the printer's name. A
- * failure stops there: the rows done stay printed and the failure reaches the caller. Printing
- * then resumes at the first row of the part that was not confirmed.
+ * Marks the part's first `goodCount` rows printed, all with one time and the printer's name, in one
+ * statement: they are all recorded or, when that fails, none is, and the failure reaches the
+ * caller. Printing then resumes at the first row of the part that was not confirmed.
  */
 export async function confirmBatchRows(
   context: BatchPrintContext,
@@ -151,31 +146,32 @@ export async function confirmBatchRows(
   goodCount: number,
   printerName: string,
 ): Promise<void> {
-  const printedAt = context.now();
   const store = context.store;
-  const done = new Set<string>();
-  const payees: string[] = [];
-  let failure: { error: unknown } | null = null;
-  for (const id of rowIds.slice(0, Math.max(0, goodCount))) {
-    const row = rowsById(store.getState()).get(id)?.row;
-    if (!row?.chequeId) continue;
-    try {
-      await context.cheques.setStatus(row.chequeId, "printed", { printedAt, printerName });
-    } catch (error) {
-      failure = { error };
-      break;
-    }
-    store.getState().updateRow(id, { status: "printed" });
-    done.add(id);
-    payees.push(toBatchValues(row, store.getState().defaults).payee);
-  }
   const positions = rowsById(store.getState());
+  const good = rowIds.slice(0, Math.max(0, goodCount)).flatMap((id) => {
+    const row = positions.get(id)?.row;
+    return row?.chequeId ? [row] : [];
+  });
+  let failure: { error: unknown } | null = null;
+  try {
+    await context.cheques.markPrinted(
+      good.map((row) => row.chequeId!),
+      { printedAt: context.now(), printerName },
+    );
+  } catch (error) {
+    failure = { error };
+  }
+  const done = new Set(failure ? [] : good.map((row) => row.id));
+  store.getState().updateRows(new Map([...done].map((id) => [id, { status: "printed" as const }])));
   const firstOpen = rowIds.find((id) => !done.has(id) && positions.has(id));
   if (firstOpen !== undefined && (failure !== null || goodCount < rowIds.length)) {
     store.getState().set({ resumeFrom: positions.get(firstOpen)!.position });
   }
-  await touchQuietly(context, payees);
   if (failure) throw failure.error;
+  await touchQuietly(
+    context,
+    good.map((row) => toBatchValues(row, store.getState().defaults).payee),
+  );
 }
 
 /** A part of the run over the given rows, labelled with their positions, dates and amounts. */

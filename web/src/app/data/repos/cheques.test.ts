@@ -75,6 +75,37 @@ describe("cheques", () => {
     expect(await repo.get(another.id)).toMatchObject({ status: "exported_pdf", outputPath: "/tmp/b.pdf", language: "en", values: { payee: "Changed" } });
   });
 
+  it("writes, updates and marks many cheques in a few statements, each as the one-at-a-time writes would", async () => {
+    const { db, repo } = await setUp();
+    const printed = await repo.create(draft("Kept", "1"));
+    await repo.setStatus(printed.id, "printed", { printedAt: "2026-03-01T10:00:00.000Z", printerName: "Default" });
+    const many = Array.from({ length: 1201 }, (_, i) => draft(`Payee ${i}`, `${i}.05`, { batchId: "b1", language: "ar" }));
+    db.calls.length = 0;
+    const created = await repo.createMany(many);
+    expect(db.calls).toHaveLength(3); // 500 + 500 + 201 rows
+    expect(created.map((c) => c.values.payee)).toEqual(many.map((c) => c.values.payee));
+    expect(await repo.get(created[1200]!.id)).toEqual(created[1200]);
+    expect(await db.select("SELECT COUNT(*) AS n, SUM(CAST(ROUND(amount * 100) AS INTEGER)) AS minor FROM cheques WHERE batch_id = 'b1'")).toEqual([
+      { n: 1201, minor: 1201 * 5 + 100 * (1200 * 1201) / 2 },
+    ]);
+
+    // Drafts change; the printed cheque stays as it is. Statuses answer only what exists.
+    const content = (payee: string) => ({ values: chequeValues(payee, "7.25"), snapshot: sampleSnapshot(), language: "en" as const });
+    await repo.updateDrafts([...created.slice(0, 600).map((c) => ({ id: c.id, content: content(`New ${c.values.payee}`) })), { id: printed.id, content: content("Changed") }]);
+    expect(await repo.get(created[599]!.id)).toMatchObject({ values: { payee: "New Payee 599", amount: "7.25" }, language: "en", status: "draft" });
+    expect(await repo.get(created[600]!.id)).toMatchObject({ values: { payee: "Payee 600" }, language: "ar" });
+    expect(await db.select("SELECT payee, amount FROM cheques WHERE id = ?", [created[0]!.id])).toEqual([{ payee: "New Payee 0", amount: 7.25 }]);
+    expect(await repo.get(printed.id)).toMatchObject({ values: { payee: "Kept" }, status: "printed" });
+    expect(await repo.statusesOf([printed.id, created[0]!.id, "gone"])).toEqual(new Map([[printed.id, "printed"], [created[0]!.id, "draft"]]));
+
+    const mark = { printedAt: "2026-03-02T08:00:00.000Z", printerName: "Office HP" };
+    await repo.markPrinted(created.map((c) => c.id), mark);
+    expect(await db.select("SELECT status, printed_at AS at, printer_name AS printer, COUNT(*) AS n FROM cheques GROUP BY 1, 2, 3 ORDER BY n")).toEqual([
+      { status: "printed", at: "2026-03-01T10:00:00.000Z", printer: "Default", n: 1 },
+      { status: "printed", at: mark.printedAt, printer: "Office HP", n: 1201 },
+    ]);
+  });
+
   it("lists with filters, answers the empty list for no statuses without a statement, and skips unreadable rows", async () => {
     const { db, repo } = await setUp();
     await repo.create(draft("50% Partners", "10"));
