@@ -14,6 +14,7 @@
 #include "config/asset_serving.hpp"
 #include "config/asset_table.hpp"
 #include "config/content_type.hpp"
+#include "config/csp.hpp"
 
 namespace tq::config {
 namespace {
@@ -303,11 +304,14 @@ TEST(EmbeddedAssetTable, MatchesTheWebBuildOutput) {
   EXPECT_FALSE(expected_hashes.empty());
   EXPECT_EQ(embedded_hashes, expected_hashes);
 
-  // The start page has no inline script or style.
+  // The start page's one inline script sets the stored theme before the first paint; the policy
+  // admits it by its hash and nothing else inline.
   const auto* start = table.page_hashes("/index.html");
   ASSERT_NE(start, nullptr);
-  EXPECT_TRUE(start->script_hashes.empty());
+  ASSERT_EQ(start->script_hashes.size(), 1u);
   EXPECT_TRUE(start->style_hashes.empty());
+  const auto policy = csp_header_for(content_security_policy(), table, "/index.html", on_disk["/index.html"]);
+  EXPECT_NE(policy.header.find(std::string(start->script_hashes.front())), std::string::npos) << policy.header;
 }
 
 TEST(EmbeddedAssetTable, StartPageIsTheWebUiEntry) {

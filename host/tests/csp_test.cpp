@@ -123,8 +123,12 @@ TEST(ContentSecurityPolicy, EmbeddedStartPageListsEveryEmbeddedScript) {
   ASSERT_EQ(response.status, 200);
   const auto directives = parse_policy(header(response, "Content-Security-Policy").value_or(""));
   EXPECT_EQ(directives.size(), 10U);
+  // Every embedded script, then the start page's own inline one (the stored theme before the first paint).
   std::string expected = "'self' 'wasm-unsafe-eval'";
   for (const auto& hash : embedded_asset_table().script_hashes()) (expected += " ") += hash;
+  const auto* own = embedded_asset_table().page_hashes("/index.html");
+  ASSERT_NE(own, nullptr);
+  for (const auto& hash : own->script_hashes) (expected += " ") += hash;
   EXPECT_EQ(directives.at("script-src"), expected);
   std::size_t scripts = 0;
   for (const auto& e : embedded_asset_table().entries()) scripts += e.key.ends_with(".js") || e.key.ends_with(".mjs");

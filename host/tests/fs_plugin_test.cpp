@@ -6,6 +6,8 @@
 #include <string>
 
 #include <glib.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include "plugins/dialog/dialog_plugin.hpp"
 #include "plugins/fs/fs_plugin.hpp"
@@ -108,6 +110,30 @@ TEST_F(FsPluginTest, TheAssetStoreRoundTripInTheDataFolder) {
   EXPECT_FALSE(fs::exists(folders.app_data / "assets" / "abc.png"));
   EXPECT_FALSE(fs_call("remove", {{"path", "assets/abc.png"}, {"options", kAppData}}).ok);  // already gone
   EXPECT_FALSE(fs_call("read_file", {{"path", "assets/none.png"}, {"options", kAppData}}).ok);
+}
+
+TEST_F(FsPluginTest, AWriteThatFindsTheDiskFullLeavesNoFileAndKeepsTheOneThatWasThere) {
+  // A 64 KiB file system of its own under "assets", mounted in a mount namespace of this test
+  // process alone (each test runs as a process of its own), so nothing outside ever sees it.
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "mounting a small file system needs root";
+  const fs::path assets = folders.app_data / "assets";
+  fs::create_directories(assets);
+  if (::mount("tmpfs", assets.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+    GTEST_SKIP() << "mounting a small file system needs root";
+
+  const std::string too_big(256 * 1024, 'j');
+  const auto full = write("assets/scan.jpg", too_big, kAppData);
+  EXPECT_FALSE(full.ok);
+  EXPECT_NE(full.value.dump().find("No space left on device"), std::string::npos) << full.value.dump();
+  EXPECT_TRUE(fs::is_empty(assets)) << "neither the picture nor a part of it stays";
+
+  ASSERT_TRUE(write("assets/kept.png", "the picture that was there", kAppData).ok);
+  EXPECT_FALSE(write("assets/kept.png", too_big, kAppData).ok);
+  EXPECT_EQ(fs_call("read_file", {{"path", "assets/kept.png"}, {"options", kAppData}}).value,
+            base64("the picture that was there"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(assets), fs::directory_iterator()), 1);
+  ::umount(assets.c_str());
 }
 
 TEST_F(FsPluginTest, PathsOutsideTheScopeAreForbidden) {

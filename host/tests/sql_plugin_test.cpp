@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "sql/sql_plugin.hpp"
 #include "support/plugin_call.hpp"
 #include "support/temp_folder.hpp"
@@ -303,6 +305,88 @@ TEST_F(SqlPluginTest, AnUpdatesCloseLetsTheQueuedStatementsFinish) {
   const auto answer = counted.get();
   EXPECT_TRUE(answer.ok) << answer.value.dump();
   EXPECT_EQ(answer.value, json::parse(R"([{"n":300000}])"));
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes a database with a small table and a table of many pages, outside the plugin.
+void make_database(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const char* script =
+      "PRAGMA journal_mode=WAL; CREATE TABLE small (v TEXT); INSERT INTO small VALUES ('kept');"
+      "CREATE TABLE big (v TEXT);"
+      "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 400) "
+      "INSERT INTO big SELECT printf('%0500d', x) FROM r;";
+  EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
+TEST_F(SqlPluginTest, WritesAreRefusedOnceTheFileIsDeletedOrReplacedAndReadsGoOn) {
+  struct Case {
+    const char* label;
+    std::vector<const char*> deleted;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"the database file", {"tallyquill.db"}, false},
+      {"the write-ahead log", {"tallyquill.db-wal"}, false},
+      {"all three files", {"tallyquill.db", "tallyquill.db-wal", "tallyquill.db-shm"}, false},
+      {"the file replaced by another", {}, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path folder = temp.path() / std::to_string(n++) / "com.tallyquill.app";
+    auto plugin = tq::sql::make_guarded_sql_plugin(folder);
+    ok(load(*plugin));
+    ok(execute(*plugin, "CREATE TABLE t (v TEXT)"));
+    ok(execute(*plugin, "INSERT INTO t VALUES ('before')"));
+    for (const char* name : c.deleted) fs::remove(folder / name);
+    if (c.replaced) {
+      fs::copy_file(folder / "tallyquill.db", folder / "copy.db");
+      fs::rename(folder / "copy.db", folder / "tallyquill.db");
+    }
+
+    const auto refused = execute(*plugin, "INSERT INTO t VALUES ('after')");
+    EXPECT_FALSE(refused.ok) << c.label;
+    EXPECT_EQ(refused.value, "DatabaseGone: " + (folder / "tallyquill.db").string()) << c.label;
+    EXPECT_FALSE(select(*plugin, "INSERT INTO t VALUES ('after') RETURNING v").ok) << c.label;
+    EXPECT_EQ(ok(select(*plugin, "SELECT v FROM t")), json::parse(R"([{"v":"before"}])")) << c.label;
+  }
+}
+
+TEST_F(SqlPluginTest, ADamagedFileIsNamedWithWhereItLies) {
+  const fs::path file = data / "tallyquill.db";
+  const std::string named = "DatabaseDamaged: " + file.string();
+
+  // Pages past the first overwritten: the file opens, the small table on its own page still
+  // reads, and whatever meets the damage is named.
+  make_database(file);
+  {
+    const auto size = fs::file_size(file);
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(3 * 4096);
+    const std::string garbage(static_cast<std::size_t>(size) - 3 * 4096, '\xA5');
+    bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  ok(load(*sql));
+  const auto damaged = select(*sql, "SELECT count(*) AS n, max(v) AS m FROM big");
+  EXPECT_FALSE(damaged.ok);
+  EXPECT_EQ(damaged.value, named);
+  ok(invoke(*sql, plugin_call("sql", "close", json::object())));
+
+  // A file that is no database at all is refused at load, named the same way.
+  fs::remove(data / "tallyquill.db-wal");
+  fs::remove(data / "tallyquill.db-shm");
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, 'x'); }
+  const auto refused = load(*sql);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, named);
 }
 
 }  // namespace

@@ -179,11 +179,59 @@ TEST(Backup, KeepsTheThreeNewestUpdateFoldersAndNothingElseIsTouched) {
                 "update-20260102-030405-0.2.2-to-0.3.0/", "update-20260102-030405-0.2.2-to-0.3.0/tallyquill.db",
                 "manual-copy/", "manual-copy/tallyquill.db", "update-notes.txt", "update-\xff\xfe/",
                 "update-00000000-link@"}));
-  auto listed = list_backup_dirs(folder.backups);
-  ASSERT_TRUE(listed);
-  EXPECT_EQ(std::set<std::string>(listed->begin(), listed->end()),
+  auto listing = read_backups_folder(folder.backups);
+  ASSERT_TRUE(listing) << listing.error();
+  const auto listed = list_backup_dirs(*listing);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
             (std::set<std::string>{"update-20250301-000000-0.2.0-to-0.2.1", "update-20250401-000000-0.2.1-to-0.2.2",
                                    "update-20260102-030405-0.2.2-to-0.3.0"}));
+}
+
+TEST(Backup, TheNewBackupIsKeptWhenEarlierOnesAreStampedLater) {
+  // The clock was set back: every earlier backup carries a later time than the one made now.
+  DataFolder folder;
+  folder.with("tallyquill.db", "db now");
+  for (auto name : {"update-20300101-000000-0.1.0-to-0.2.0", "update-20300201-000000-0.2.0-to-0.2.1",
+                    "update-20300301-000000-0.2.1-to-0.2.2", "update-20300401-000000-0.2.2-to-0.2.3"})
+    write_file(folder.backups / name / "tallyquill.db", "future");
+
+  auto dest = backup_before_update(folder.data, "20260102-030405", "0.2.3", "0.3.0");
+  ASSERT_TRUE(dest) << dest.error();
+  EXPECT_EQ(read_file(*dest / "tallyquill.db"), "db now");
+  auto listing = read_backups_folder(folder.backups);
+  ASSERT_TRUE(listing) << listing.error();
+  const auto kept = list_backup_dirs(*listing);
+  EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()),
+            (std::set<std::string>{"update-20260102-030405-0.2.3-to-0.3.0", "update-20300301-000000-0.2.1-to-0.2.2",
+                                   "update-20300401-000000-0.2.2-to-0.2.3"}));
+
+  struct Case {
+    std::vector<std::string> names;
+    std::string_view kept;
+    std::vector<std::string> pruned;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {{"update-4", "update-1", "update-3", "update-2"}, "update-4", {"update-1"}},
+           {{"update-4", "update-1", "update-3", "update-2"}, "update-1", {"update-2"}},
+           {{"update-2", "update-1", "update-3"}, "update-1", {}},
+           {{"update-2", "update-3"}, "update-1", {}},
+       })
+    EXPECT_EQ(backups_to_prune(c.names, c.kept), c.pruned) << c.kept;
+}
+
+TEST(Backup, AnEntryThatCannotBeReadIsSkippedAndTheListingGoesOn) {
+  const BackupsListing listing = {
+      ListedEntry{"update-20250101-000000-0.1.0-to-0.2.0", true},
+      std::unexpected("backups: Input/output error"),
+      ListedEntry{"update-20250301-000000-0.2.0-to-0.2.1", true},
+      std::unexpected("backups/update-x: Permission denied"),
+      ListedEntry{"update-notes.txt", false},
+      ListedEntry{"manual-copy", true},
+      ListedEntry{"update-20250401-000000-0.2.1-to-0.2.2", true},
+  };
+  EXPECT_EQ(list_backup_dirs(listing),
+            (std::vector<std::string>{"update-20250101-000000-0.1.0-to-0.2.0", "update-20250301-000000-0.2.0-to-0.2.1",
+                                      "update-20250401-000000-0.2.1-to-0.2.2"}));
 }
 
 TEST(Backup, ASameSecondRetryOverwritesAndAFailedCopyLeavesNoFolder) {

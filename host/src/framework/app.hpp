@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,22 @@ struct WindowIcon {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
+enum class WindowTheme { system, light, dark };
+
+struct Rgb {
+  std::uint8_t red = 255;
+  std::uint8_t green = 255;
+  std::uint8_t blue = 255;
+};
+
+// What the window and its web view show before the page has painted: the page's own background,
+// light or dark as the theme says ("system": as the desktop prefers).
+struct WindowBackground {
+  WindowTheme theme = WindowTheme::system;
+  Rgb light;
+  Rgb dark;
+};
+
 struct WindowOptions {
   std::string label = "main";
   std::string url = "index.html";  // relative to the asset origin
@@ -64,6 +81,7 @@ struct WindowOptions {
   bool center = false;
   bool drag_drop_enabled = true;  // false: drops are the page's own HTML drag-and-drop, never navigation
   WindowIcon icon;
+  std::optional<WindowBackground> background;  // none: the toolkit's and web view's own (white)
 };
 
 struct RunOptions {

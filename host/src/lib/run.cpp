@@ -12,6 +12,7 @@
 #include "lib/dispatch.hpp"
 #include "lib/plugin_set.hpp"
 #include "lib/setup.hpp"
+#include "lib/window_theme.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/private_folder.hpp"
 #include "plugins/app_folders.hpp"
@@ -93,6 +94,7 @@ int run(const LaunchOptions& launch, StartupServices services) {
   // 8-9. The event loop owns the main thread from here.
   framework::RunOptions options;
   options.window = config::main_window_options(*context);
+  if (const auto folder = app_data_dir(*folders)) options.window.background = window_background(read_window_theme(*folder));
   options.assets = context->assets;
   // The webview's profile gets a folder of its own, the one the file scope denies to the page.
   options.local_data_dir = app_local_data_dir(*folders)

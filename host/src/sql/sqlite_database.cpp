@@ -1,6 +1,9 @@
 #include "sql/sqlite_database.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -29,9 +32,22 @@ int authorize(void*, int action, const char*, const char* function, const char*,
 
 int stop_when_set(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
+std::string main_file_path(sqlite3* db) {
+  const char* path = sqlite3_db_filename(db, "main");
+  return path ? path : "";
+}
+
+// A damaged file is named as such, with where it lies, so that the page can say so instead of
+// offering a retry that cannot help; the details go to standard error.
 std::string database_error(sqlite3* db, int code) {
   const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  return "error returned from database: (code: " + std::to_string(code) + ") " + (message ? message : "unknown error");
+  std::string text =
+      "error returned from database: (code: " + std::to_string(code) + ") " + (message ? message : "unknown error");
+  const int primary = code & 0xff;
+  if (db == nullptr || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)) return text;
+  const std::string path = main_file_path(db);
+  std::fprintf(stderr, "[sql] the database file %s is damaged: %s\n", path.c_str(), text.c_str());
+  return std::string(kDatabaseDamaged) + path;
 }
 
 // SQLite hands back whatever bytes were stored; JSON text must be valid UTF-8, so broken sequences
@@ -213,6 +229,26 @@ std::expected<SqliteDatabase, std::string> SqliteDatabase::open(const std::files
   return database;
 }
 
+bool SqliteDatabase::file_gone() {
+  sqlite3* d = db_.get();
+  int moved = 0;
+  if (sqlite3_file_control(d, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0) return true;
+  const std::string wal = main_file_path(d) + "-wal";
+  struct stat status {};
+  if (::stat(wal.c_str(), &status) != 0) return wal_.has_value();
+  const FileIdentity now{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  if (!wal_) wal_ = now;
+  return *wal_ != now;
+}
+
+std::expected<void, std::string> SqliteDatabase::writable(sqlite3_stmt* stmt) {
+  if (sqlite3_stmt_readonly(stmt) != 0 || !file_gone()) return {};
+  const std::string path = main_file_path(db_.get());
+  std::fprintf(stderr, "[sql] the database file %s was deleted or replaced while open: writes are refused\n",
+               path.c_str());
+  return std::unexpected(std::string(kDatabaseGone) + path);
+}
+
 void SqliteDatabase::stop_statements_when(const std::atomic<bool>& stop) {
   // SQLite only reads the flag; the const_cast is for its void* parameter.
   sqlite3_progress_handler(db_.get(), kProgressSteps, stop_when_set,
@@ -224,6 +260,7 @@ std::expected<nlohmann::json, std::string> SqliteDatabase::execute(std::string_v
   sqlite3* d = db_.get();
   auto stmt = prepare_bound(d, query, values);
   if (!stmt) return std::unexpected(stmt.error());
+  if (auto allowed = writable(stmt->get()); !allowed) return std::unexpected(allowed.error());
 
   // sqlite3_changes() keeps the count of the last INSERT/UPDATE/DELETE across DDL statements, so a
   // CREATE TABLE after an INSERT would report the insert's rows. The total only moves when this
@@ -242,6 +279,7 @@ std::expected<nlohmann::json, std::string> SqliteDatabase::select(std::string_vi
   sqlite3* d = db_.get();
   auto stmt = prepare_bound(d, query, values);
   if (!stmt) return std::unexpected(stmt.error());
+  if (auto allowed = writable(stmt->get()); !allowed) return std::unexpected(allowed.error());
 
   const int columns = sqlite3_column_count(stmt->get());
   std::vector<std::string> names;

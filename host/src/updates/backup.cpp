@@ -1,5 +1,6 @@
 #include "updates/backup.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -143,19 +145,24 @@ std::expected<void, std::string> copy_assets(const fs::path& data_folder, const 
   return copy_dir_all(assets, dest / kAssetsFolderName);
 }
 
-std::expected<void, std::string> prune_backups(const fs::path& backups) {
-  auto names = list_backup_dirs(backups);
-  if (!names) return std::unexpected(names.error());
-  std::sort(names->begin(), names->end());
-  if (names->size() <= kBackupsKept) return {};
-  const std::size_t removing = names->size() - kBackupsKept;
-  for (std::size_t i = 0; i < removing; ++i) {
+std::expected<void, std::string> prune_backups(const fs::path& backups, std::string_view kept) {
+  auto listing = read_backups_folder(backups);
+  if (!listing) return std::unexpected(listing.error());
+  for (const std::string& name : backups_to_prune(list_backup_dirs(*listing), kept)) {
     std::error_code ec;
-    fs::remove_all(backups / (*names)[i], ec);
-    if (ec) return std::unexpected((backups / (*names)[i]).string() + ": " + ec.message());
+    fs::remove_all(backups / name, ec);
+    if (ec) return std::unexpected((backups / name).string() + ": " + ec.message());
   }
   return {};
 }
+
+// Closes a listed folder once.
+struct DirCloser {
+  void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+};
+
+// A folder whose reading keeps failing at the same place would otherwise be read for ever.
+constexpr int kMaxReadFailuresInARow = 8;
 
 }  // namespace
 
@@ -206,19 +213,52 @@ std::expected<void, std::string> copy_dir_all(const fs::path& source, const fs::
   return {};
 }
 
-std::expected<std::vector<std::string>, std::string> list_backup_dirs(const fs::path& backups) {
-  std::error_code ec;
-  fs::directory_iterator entries(backups, ec);
-  if (ec) return std::unexpected(backups.string() + ": " + ec.message());
-  std::vector<std::string> names;
-  for (const fs::directory_iterator end; entries != end; entries.increment(ec)) {
-    if (ec) break;
-    std::error_code entry_error;
-    const auto status = entries->symlink_status(entry_error);
-    if (entry_error || !fs::is_directory(status)) continue;
-    std::string name = entries->path().filename().string();
-    if (name.starts_with(kBackupPrefix) && valid_utf8(name)) names.push_back(std::move(name));
+std::expected<BackupsListing, std::string> read_backups_folder(const fs::path& backups) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(backups.c_str()));
+  if (!dir) return std::unexpected(system_error_text(backups, errno));
+  BackupsListing listing;
+  int failures_in_a_row = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno == 0) break;
+      listing.emplace_back(std::unexpected(system_error_text(backups, errno)));
+      if (++failures_in_a_row == kMaxReadFailuresInARow) break;
+      continue;
+    }
+    failures_in_a_row = 0;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_UNKNOWN) {
+      listing.emplace_back(ListedEntry{std::string(name), entry->d_type == DT_DIR});
+      continue;
+    }
+    // Some file systems do not tell the kind while listing: ask, without following a link.
+    struct stat status {};
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+      listing.emplace_back(std::unexpected(system_error_text(backups / std::string(name), errno)));
+    else
+      listing.emplace_back(ListedEntry{std::string(name), S_ISDIR(status.st_mode)});
   }
+  return listing;
+}
+
+std::vector<std::string> list_backup_dirs(const BackupsListing& listing) {
+  std::vector<std::string> names;
+  for (const auto& entry : listing) {
+    if (!entry || !entry->folder) continue;
+    if (entry->name.starts_with(kBackupPrefix) && valid_utf8(entry->name)) names.push_back(entry->name);
+  }
+  return names;
+}
+
+std::vector<std::string> backups_to_prune(std::vector<std::string> names, std::string_view kept) {
+  std::erase(names, kept);
+  std::sort(names.begin(), names.end());
+  const std::size_t others_kept = kBackupsKept - 1;
+  if (names.size() <= others_kept) return {};
+  names.resize(names.size() - others_kept);
   return names;
 }
 
@@ -236,7 +276,7 @@ std::expected<fs::path, std::string> backup_before_update(const fs::path& data_f
     fs::remove_all(dest, ec);  // no half backup is left to be mistaken for a whole one
     return std::unexpected(copied.error());
   }
-  if (auto pruned = prune_backups(backups); !pruned) return std::unexpected(pruned.error());
+  if (auto pruned = prune_backups(backups, dest.filename().string()); !pruned) return std::unexpected(pruned.error());
   return dest;
 }
 

@@ -37,13 +37,29 @@ inline constexpr std::string_view kAssetsFolderName = "assets";
 [[nodiscard]] std::expected<void, std::string> copy_dir_all(const std::filesystem::path& source,
                                                             const std::filesystem::path& target);
 
-// The names of the update backup folders in `backups`: folders (not links) whose names are valid
-// UTF-8 and begin with "update-". Entries that cannot be read are skipped; other folders and files
-// are never counted. An error when the folder cannot be listed.
-[[nodiscard]] std::expected<std::vector<std::string>, std::string> list_backup_dirs(
-    const std::filesystem::path& backups);
+// One entry of a listed "backups" folder: its name and whether it is a folder (a symbolic link is not).
+struct ListedEntry {
+  std::string name;
+  bool folder = false;
+};
+// The entries of "backups" in listing order; an entry that could not be read is its error.
+using BackupsListing = std::vector<std::expected<ListedEntry, std::string>>;
 
-// Copies the data into a new backup folder and prunes the update backups to the newest three.
+// Lists `backups` entry by entry. An entry that cannot be read stays in the listing as its error
+// and the listing goes on past it; only a folder that cannot be opened is an error.
+[[nodiscard]] std::expected<BackupsListing, std::string> read_backups_folder(const std::filesystem::path& backups);
+
+// The names of the update backup folders in `listing`: folders (not links) whose names are valid
+// UTF-8 and begin with "update-". Entries that could not be read are skipped; other folders and
+// files are never counted.
+[[nodiscard]] std::vector<std::string> list_backup_dirs(const BackupsListing& listing);
+
+// The update backup folders to remove, oldest first, so that `kept` (the backup just made) and the
+// newest of the others stay, three in all. `kept` is never among them, whatever its name sorts
+// against: a clock set back makes the new folder's time older than folders made before.
+[[nodiscard]] std::vector<std::string> backups_to_prune(std::vector<std::string> names, std::string_view kept);
+
+// Copies the data into a new backup folder and prunes the other update backups to the newest two.
 // Answers the new folder. A failed copy leaves no backup folder behind; a failed prune leaves the
 // new folder and the ones not yet removed.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> backup_before_update(

@@ -191,6 +191,37 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
+// What the desktop's own theme asks for, as WebKit reads it for the page's "prefers-color-scheme".
+bool desktop_prefers_dark() {
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
+  auto name = GUnique<gchar, g_free>(theme_name);
+  auto ends_dark = [](const char* text) {
+    if (text == nullptr) return false;
+    auto lower = GUnique<gchar, g_free>(g_ascii_strdown(text, -1));
+    return g_str_has_suffix(lower.get(), "-dark") || g_str_has_suffix(lower.get(), ":dark");
+  };
+  return prefer_dark || ends_dark(name.get()) || ends_dark(g_getenv("GTK_THEME"));
+}
+
+// Before the first paint both the window and the view are the page's background, so a dark start
+// shows no white window and no white view while the page loads.
+void paint_background(GtkWidget* window, WebKitWebView* view, const WindowBackground& background) {
+  const bool dark = background.theme == WindowTheme::dark || (background.theme == WindowTheme::system && desktop_prefers_dark());
+  const Rgb& colour = dark ? background.dark : background.light;
+  const GdkRGBA rgba{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+  webkit_web_view_set_background_color(view, &rgba);
+  std::array<char, 64> css{};
+  std::snprintf(css.data(), css.size(), "window { background-color: #%02x%02x%02x; }", colour.red, colour.green,
+                colour.blue);
+  auto provider = GObjectRef<GtkCssProvider>::adopt(gtk_css_provider_new());
+  if (!gtk_css_provider_load_from_data(provider.get(), css.data(), -1, nullptr)) return;
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 }  // namespace
 
 Runtime::Runtime(RunOptions run_options)
@@ -274,6 +305,7 @@ std::optional<std::string> create_main_window(Runtime& runtime) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &runtime);
   runtime.window = window;
   runtime.view = view;
+  if (config.background) paint_background(window, view, *config.background);
 
   gtk_widget_show_all(window);
   const std::string start = std::string(kAssetOrigin) + "/" + config.url;

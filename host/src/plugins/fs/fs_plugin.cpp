@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,27 +88,77 @@ Result read_file(const std::filesystem::path& path) {
   return text;
 }
 
-Result write_file(const std::filesystem::path& path, const json& options, const std::string& bytes) {
-  int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Result append_to_file(const std::filesystem::path& path, const json& options, const std::string& bytes) {
+  int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_APPEND;
   if (option_flag(options, "createNew"))
     flags |= O_CREAT | O_EXCL;
   else if (option_flag(options, "create", true))
     flags |= O_CREAT;
-  flags |= option_flag(options, "append") ? O_APPEND : O_TRUNC;
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return std::unexpected(os_error("open file at", path, errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(os_error("write file at", path, error));
-    }
-    done += static_cast<std::size_t>(n);
+  if (!write_all(fd, bytes)) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(os_error("write file at", path, error));
   }
   if (::close(fd) != 0) return std::unexpected(os_error("write file at", path, errno));
+  return nullptr;
+}
+
+// A new file beside `path` that no other call picks, with the mode a plain create would give.
+std::expected<std::pair<std::filesystem::path, int>, int> open_sibling(const std::filesystem::path& path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const auto suffix = std::to_string(::getpid()) + "-" + std::to_string(g_random_int());
+    std::filesystem::path sibling = path.parent_path() / ("." + path.filename().string() + "." + suffix + ".part");
+    const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return std::pair{std::move(sibling), fd};
+    if (errno != EEXIST) return std::unexpected(errno);
+  }
+  return std::unexpected(EEXIST);
+}
+
+// The bytes are written to a file beside the target and put in its place only once all of them are
+// on the disk: a write that fails (a full disk) leaves neither an empty or partial file where there
+// was none nor a cut-off copy of the file that was there.
+Result write_file(const std::filesystem::path& path, const json& options, const std::string& bytes) {
+  if (option_flag(options, "append")) return append_to_file(path, options, bytes);
+  const bool create_new = option_flag(options, "createNew");
+  const bool create = create_new || option_flag(options, "create", true);
+  struct stat existing {};
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return std::unexpected(os_error("open file at", path, errno));
+  if (exists && create_new) return std::unexpected(os_error("open file at", path, EEXIST));
+  if (exists && S_ISLNK(existing.st_mode)) return std::unexpected(os_error("open file at", path, ELOOP));
+  if (exists && S_ISDIR(existing.st_mode)) return std::unexpected(os_error("open file at", path, EISDIR));
+  if (!exists && !create) return std::unexpected(os_error("open file at", path, ENOENT));
+
+  auto sibling = open_sibling(path);
+  if (!sibling) return std::unexpected(os_error("open file at", path, sibling.error()));
+  const auto& [part, fd] = *sibling;
+  auto fail = [&part](int error) {
+    ::unlink(part.c_str());
+    return error;
+  };
+  int error = 0;
+  if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && !write_all(fd, bytes)) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return std::unexpected(os_error("write file at", path, fail(error)));
+  const int placed = create_new ? ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE)
+                                : ::rename(part.c_str(), path.c_str());
+  if (placed != 0) return std::unexpected(os_error("write file at", path, fail(errno)));
   return nullptr;
 }
 

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { DatabaseFileError, databaseFaultStore } from "./databaseFault";
 import { createDesktopClient, type SqlConnection } from "./desktopClient";
 
 interface Call {
@@ -83,5 +84,27 @@ describe("desktop client", () => {
     host.calls[1]!.resolve(undefined);
     await write;
     await expect(closed).resolves.toBeUndefined();
+  });
+
+  it("turns the host's naming of a damaged or gone file into the typed error and records a damaged one", async () => {
+    databaseFaultStore.setState({ damagedPath: null });
+    const host = fakeHost();
+    const db = await createDesktopClient("sqlite:tallyquill.db", host.open);
+    const write = db.execute("INSERT INTO cheques VALUES (1)");
+    const read = db.select("SELECT * FROM cheques");
+    await flush();
+    host.calls[0]!.reject("DatabaseGone: /home/u/.config/com.tallyquill.app/tallyquill.db");
+    await expect(write).rejects.toMatchObject({ name: "DatabaseFileError", fault: "gone", path: "/home/u/.config/com.tallyquill.app/tallyquill.db" });
+    expect(databaseFaultStore.getState().damagedPath).toBeNull();
+    await flush();
+    host.calls[1]!.reject("DatabaseDamaged: /data/tallyquill.db");
+    await expect(read).rejects.toBeInstanceOf(DatabaseFileError);
+    expect(databaseFaultStore.getState().damagedPath).toBe("/data/tallyquill.db");
+
+    // A damaged file met at load is named the same way.
+    databaseFaultStore.setState({ damagedPath: null });
+    const refused = createDesktopClient("sqlite:tallyquill.db", () => Promise.reject("DatabaseDamaged: /data/tallyquill.db"));
+    await expect(refused).rejects.toMatchObject({ fault: "damaged", path: "/data/tallyquill.db" });
+    expect(databaseFaultStore.getState().damagedPath).toBe("/data/tallyquill.db");
   });
 });

@@ -1,5 +1,6 @@
 import type { DbClient, SqlRow, SqlValue } from "./dbClient";
 import { toSqlValues } from "./dbClient";
+import { asDatabaseFault } from "./databaseFault";
 import { createSerialQueue } from "./serialQueue";
 
 /** One database opened by the host's SQL plugin, as the desktop client uses it. */
@@ -25,22 +26,28 @@ const openThroughPlugin: OpenSqlConnection = async (url) => {
   };
 };
 
+/** A failure that names a fault of the database file becomes its typed error. */
+const naming = <T>(work: Promise<T>): Promise<T> =>
+  work.catch((rejection: unknown) => {
+    throw asDatabaseFault(rejection);
+  });
+
 /**
  * The database client of the desktop shell: one load, then every statement of the page runs
  * strictly one after another in the order it was issued. A failed statement rejects only its own
  * call and never blocks the ones behind it.
  */
 export async function createDesktopClient(url: string, open: OpenSqlConnection = openThroughPlugin): Promise<DbClient> {
-  const connection = await open(url);
+  const connection = await naming(open(url));
   const enqueue = createSerialQueue();
   return {
     execute: (query, values) =>
       enqueue(async () => {
-        const { rowsAffected } = await connection.execute(query, toSqlValues(values));
+        const { rowsAffected } = await naming(connection.execute(query, toSqlValues(values)));
         return { rowsAffected };
       }),
     select: <Row extends object = SqlRow>(query: string, values?: Parameters<DbClient["select"]>[1]) =>
-      enqueue(async () => (await connection.select(query, toSqlValues(values))) as unknown as Row[]),
+      enqueue(async () => (await naming(connection.select(query, toSqlValues(values)))) as unknown as Row[]),
     close: () => enqueue(() => connection.close()),
   };
 }

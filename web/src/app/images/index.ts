@@ -1,3 +1,4 @@
+export { jpegReachesItsEnd } from "./jpegEnd";
 export { jpegOrientation, withUprightOrientation } from "./jpegOrientation";
 export { redrawPicture, uprightTransform, type Matrix2d, type PictureBytes, type RedrawRequest } from "./redrawPicture";
 export {

@@ -4,6 +4,8 @@
  * would otherwise be stored and served under a type it is not. Its pixel size comes from decoding.
  */
 
+import { jpegReachesItsEnd } from "./jpegEnd";
+
 export const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a] as const;
 
 /** The extension an accepted picture is stored under. */
@@ -63,6 +65,8 @@ export async function readPictureFile(file: Blob, decode: DecodeSize = decodedPi
   const bytes = new Uint8Array(await file.arrayBuffer());
   const ext = pictureExtensionOf(bytes);
   if (ext === null) throw new PictureFileError("type");
+  // A JPEG cut short decodes without a word, its missing part grey.
+  if (ext === "jpg" && !jpegReachesItsEnd(bytes)) throw new PictureFileError("decode");
   let size: PixelSize;
   try {
     size = await decode(bytes, ext);

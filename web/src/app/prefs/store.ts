@@ -1,6 +1,7 @@
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import { applyUiPrefs } from "./applyUiPrefs";
 import { readUiPrefs, writeUiPrefs } from "./localCopy";
+import { rememberWindowTheme } from "./windowTheme";
 import { defaultUiSettings, uiSettingsKeys, validUiSettings, type UiPrefs, type UiSettings } from "./uiSettings";
 
 export interface UiSettingsState extends UiSettings {
@@ -90,7 +91,10 @@ export function createUiSettingsStore(deps: UiSettingsStoreDeps): UiSettingsStor
 const page = createUiSettingsStore({
   readLocalCopy: () => readUiPrefs(),
   writeLocalCopy: (settings) => writeUiPrefs(settings),
-  apply: (settings) => applyUiPrefs(settings),
+  apply: (settings) => {
+    applyUiPrefs(settings);
+    rememberWindowTheme(settings.theme);
+  },
 });
 
 /** The page's one preferences store: components select single keys from it. */

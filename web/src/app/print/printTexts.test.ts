@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { DatabaseFileError } from "../data/databaseFault";
 import { PdfExportError } from "../pdf/exportChequesPdf";
 import { NativePrintError, PrintCancelledError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
@@ -16,6 +17,8 @@ describe("printErrorText", () => {
     ["a failed print", new NativePrintError("printFailed", "PrintFailed: status 2"), "print:errors.printFailed"],
     ["blocked cheques", new ChequeBlockedError([{ index: 1, fieldIds: ["payee"] }, { index: 3, fieldIds: ["words"] }]), 'common:errors.chequeBlocked {"count":2}'],
     ["any other error", new PrintCancelledError(), "print cancelled"],
+    ["a database file deleted while open", new DatabaseFileError("gone", "/home/u/tallyquill.db"), 'common:errors.databaseGone {"path":"\u2066/home/u/tallyquill.db\u2069"}'],
+    ["a damaged database file", new DatabaseFileError("damaged", "/home/u/tallyquill.db"), "common:errors.databaseDamaged"],
     ["a thrown text", "the database is locked", "the database is locked"],
     ["nothing at all", undefined, "undefined"],
   ])("%s", (_, error, text) => {

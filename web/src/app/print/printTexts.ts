@@ -1,13 +1,21 @@
 /** What the print screens say: the message for a print or PDF failure, the profile's caption, the paper. */
+import { DatabaseFileError } from "../data/databaseFault";
 import type { PrinterProfile, PrintRotation } from "../data/repos/printerProfiles";
 import { PdfExportError } from "../pdf/exportChequesPdf";
 import { NativePrintError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
 
+// Left-to-right isolate: a signed number keeps its sign in front, and a path its slashes in order,
+// inside an Arabic sentence.
+const isolated = (text: string) => `\u2066${text}\u2069`;
+
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
-/** The user's message for an error of printing or saving a PDF. */
+/** The user's message for an error of printing, saving a PDF or writing what was printed or saved. */
 export function printErrorText(translate: Translate, error: unknown): string {
+  if (error instanceof DatabaseFileError) {
+    return error.fault === "gone" ? translate("common:errors.databaseGone", { path: isolated(error.path) }) : translate("common:errors.databaseDamaged");
+  }
   if (error instanceof PdfExportError) return translate("common:errors.pdfNotSaved");
   if (error instanceof NativePrintError) {
     return translate(error.code === "printerUnavailable" ? "print:errors.printerUnavailable" : "print:errors.printFailed");
@@ -16,9 +24,6 @@ export function printErrorText(translate: Translate, error: unknown): string {
   if (error instanceof Error) return error.message;
   return String(error);
 }
-
-// Left-to-right isolate: a signed number keeps its sign in front inside an Arabic sentence.
-const isolated = (text: string) => `\u2066${text}\u2069`;
 
 /** Millimetres with one decimal and a sign: "+" above 0, "−" (U+2212) below, none for 0. */
 export function signedOffset(mm: number): string {

@@ -1,5 +1,5 @@
 import { motion, useReducedMotionConfig } from "framer-motion";
-import { Suspense, useEffect, useRef, useState } from "react";
+import { Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigationType, useOutlet } from "react-router-dom";
 import { textDirection } from "../i18n/languages";
@@ -45,24 +45,40 @@ export function AnimatedOutlet() {
   // The first screen is shown as it is; later ones enter.
   const [mounted, setMounted] = useState<{ key: ViewKey; enters: boolean }>({ key: viewKey, enters: false });
   const leaving = mounted.key !== viewKey;
+  // What the refs below hold is written only once a render is committed: the router renders its
+  // moves in transitions, and a render that is thrown away (a newer move overtook it) must not
+  // decide which screen is mounted or what a leaving screen shows.
   const latestKey = useRef(viewKey);
-  latestKey.current = viewKey;
-  // While its screen leaves, the mounted view goes on showing its own route's screen.
+  const leaveDone = useRef(false);
   const shownOutlet = useRef(outlet);
   const shownPath = useRef(location.pathname);
-  if (!leaving) {
+  useLayoutEffect(() => {
+    latestKey.current = viewKey;
+    if (leaving) return;
     shownOutlet.current = outlet;
     shownPath.current = location.pathname;
-  }
+  });
+  // While its screen leaves, the mounted view goes on showing its own route's screen.
+  const outletShown = leaving ? shownOutlet.current : outlet;
+  const pathShown = leaving ? shownPath.current : location.pathname;
 
   const swap = useLatest(() => {
     if (latestKey.current !== mounted.key) setMounted({ key: latestKey.current, enters: true });
   });
+  // Every address the leave reaches is checked again: once the leave is over the newest one's
+  // screen mounts at once, and until then a backstop swaps if the leave never reports its end.
   useEffect(() => {
-    if (!leaving) return;
+    if (!leaving) {
+      leaveDone.current = false;
+      return;
+    }
+    if (leaveDone.current) {
+      swap.current();
+      return;
+    }
     const timer = window.setTimeout(() => swap.current(), LEAVE_LIMIT_MS);
     return () => window.clearTimeout(timer);
-  }, [leaving, swap]);
+  }, [leaving, viewKey, swap]);
 
   const rtl = textDirection(i18n.language) === "rtl";
   // Reduced motion (the user's setting or the system's) zeroes the durations: nothing slides then.
@@ -79,14 +95,17 @@ export function AnimatedOutlet() {
           ? { opacity: 0, transition: motionTransition("fast", "standard", tokens) }
           : { opacity: 1, x: 0, transition: motionTransition("slow", "emphasized", tokens) }
       }
-      onAnimationComplete={() => {
-        if (latestKey.current !== mounted.key) swap.current();
+      onAnimationComplete={(done) => {
+        // Only the leave's end (its target is opacity 0) lets the next screen in.
+        if (typeof done !== "object" || done === null || !("opacity" in done) || done.opacity !== 0) return;
+        leaveDone.current = true;
+        swap.current();
       }}
     >
       {/* A screen that suspends while it mounts holds back only itself: without a boundary of its
           own the whole page's update waits, and the frame keeps the last screen for as long. */}
       <Suspense fallback={null}>
-        <ScreenErrorBoundary resetKey={shownPath.current}>{shownOutlet.current}</ScreenErrorBoundary>
+        <ScreenErrorBoundary resetKey={pathShown}>{outletShown}</ScreenErrorBoundary>
       </Suspense>
     </motion.div>
   );

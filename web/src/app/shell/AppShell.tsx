@@ -14,7 +14,8 @@ import { AnimatedOutlet } from "./AnimatedOutlet";
 import { AppFrame } from "./AppFrame";
 import { BrandMark } from "./BrandMark";
 import { UpdateBanner } from "../../features/updates/UpdateBanner";
-import { HelpMenu } from "../../features/help";
+import { HelpMenu, LoadingHelpHost } from "../../features/help";
+import { FrameErrorBoundary } from "./FrameErrorBoundary";
 import { OnboardingHost } from "../../features/onboarding";
 import { crumbsFor, isEditorPath, navItems, navModeFor, railModeFor, type NavKey } from "./navigation";
 import { NavButton } from "./NavButton";
@@ -33,9 +34,18 @@ const railIcon = (Icon: typeof LayoutTemplate) => <Icon size={16} strokeWidth={1
 
 /**
  * The layout route: every screen inside the frame, with the rail entries, the crumbs, the language
- * switch, the printer in use and the corrections notice.
+ * switch, the printer in use and the corrections notice. A fault of the frame itself shows the
+ * frame's own crash view.
  */
 export function AppShell() {
+  return (
+    <FrameErrorBoundary>
+      <ShellFrame />
+    </FrameErrorBoundary>
+  );
+}
+
+function ShellFrame() {
   const { t } = useTranslation();
   const { pathname } = useLocation();
   const navigate = useNavigate();
@@ -93,6 +103,7 @@ export function AppShell() {
         <AnimatedOutlet />
       </AppFrame>
       {notice.dialog}
+      <LoadingHelpHost />
       <OnboardingHost noticePending={noticePending} />
     </div>
   );

@@ -15,18 +15,19 @@ interface State {
   error: Error | null;
 }
 
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+/** The text a caught throw shows and logs. */
+export const errorMessageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 /** Keeps a crashing screen inside its own area: the frame stays usable and the crash is logged. */
 export class ScreenErrorBoundary extends Component<ScreenErrorBoundaryProps, State> {
   override state: State = { error: null };
 
   static getDerivedStateFromError(error: unknown): State {
-    return { error: error instanceof Error ? error : new Error(messageOf(error)) };
+    return { error: error instanceof Error ? error : new Error(errorMessageOf(error)) };
   }
 
   override componentDidCatch(error: unknown, info: ErrorInfo): void {
-    void frontendLog("error", `screen crashed: ${messageOf(error)}\n${info.componentStack ?? ""}`);
+    void frontendLog("error", `screen crashed: ${errorMessageOf(error)}\n${info.componentStack ?? ""}`);
   }
 
   override componentDidUpdate(previous: ScreenErrorBoundaryProps): void {

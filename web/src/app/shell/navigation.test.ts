@@ -20,6 +20,13 @@ describe("what a path shows", () => {
     ["/fill/a/b", "notFound", ["errors.notFound"], "fill"],
     ["/history/batch", "notFound", ["errors.notFound"], "history"],
     ["/nowhere", "notFound", ["errors.notFound"], undefined],
+    // The router ignores case and a trailing slash; so do the crumbs and the rail.
+    ["/templates/new/", "wizard", ["nav.templates", "crumbs.newTemplate"], "templates"],
+    ["/Templates/New", "wizard", ["nav.templates", "crumbs.newTemplate"], "templates"],
+    ["/FILL", "fill", ["nav.fill"], "fill"],
+    ["/history/", "history", ["nav.history"], "history"],
+    ["/History/Batch/b1/", "historyBatch", ["nav.history", "crumbs.batch"], "history"],
+    ["/Settings", "settings", ["nav.settings"], "settings"],
   ])("%s: view %s, crumbs %j, rail entry %s", (path, view, crumbs, active) => {
     expect(viewKeyFor(path)).toBe(view);
     expect(crumbsFor(path)).toEqual(crumbs);

@@ -16,10 +16,11 @@ export interface NavItem {
   tour: string;
 }
 
-const startsWith = (prefix: string) => (path: string) => path.startsWith(prefix);
+// The router matches paths without regard to case ("/Fill" shows the fill screen), so the rail does too.
+const startsWith = (prefix: string) => (path: string) => path.toLowerCase().startsWith(prefix);
 
 export const navItems: readonly NavItem[] = [
-  { path: "/", key: "templates", isActive: (path) => path === "/" || path.startsWith("/templates"), tour: "templates" },
+  { path: "/", key: "templates", isActive: (path) => path === "/" || startsWith("/templates")(path), tour: "templates" },
   { path: "/fill", key: "fill", isActive: startsWith("/fill"), tour: "single" },
   { path: "/batch", key: "batch", isActive: startsWith("/batch"), tour: "batch" },
   { path: "/history", key: "history", isActive: startsWith("/history"), tour: "history" },
@@ -44,6 +45,7 @@ export const routePaths = {
 
 export type ViewKey = NavKey | "wizard" | "editor" | "historyBatch" | "notFound";
 
+/** The router's own test: case-insensitive, a trailing slash allowed. */
 const matches = (pattern: string, path: string) => matchPath({ path: pattern, end: true }, path) !== null;
 
 /** True when a route of the router matches the path; everything else is the not-found screen. */
@@ -53,7 +55,7 @@ export function isKnownPath(path: string): boolean {
 
 /** The path shows the template editor (a template's id, not the literal "new"). */
 export function isEditorPath(path: string): boolean {
-  return path !== routePaths.wizard && matches(routePaths.editor, path);
+  return !matches(routePaths.wizard, path) && matches(routePaths.editor, path);
 }
 
 /**
@@ -62,10 +64,10 @@ export function isEditorPath(path: string): boolean {
  */
 export function viewKeyFor(path: string): ViewKey {
   if (!isKnownPath(path)) return "notFound";
-  if (path === routePaths.wizard) return "wizard";
+  if (matches(routePaths.wizard, path)) return "wizard";
   if (isEditorPath(path)) return "editor";
   if (matches(routePaths.historyBatch, path)) return "historyBatch";
-  if (path === "/") return "templates";
+  if (matches(routePaths.templates, path)) return "templates";
   return navItems.find((item) => item.path !== "/" && item.isActive(path))?.key ?? "notFound";
 }
 

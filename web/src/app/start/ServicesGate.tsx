@@ -1,10 +1,11 @@
 import { useContext, useEffect, useState, type ReactNode } from "react";
 import { getI18n, I18nContext } from "react-i18next";
+import { closeDatabaseAndReload, databaseFaultStore } from "../data/databaseFault";
 import { frontendLog } from "../data/frontendLog";
 import { initServices } from "../data/services";
 import { setSettingsPersister, uiSettingsStore } from "../prefs/store";
 import { errorMessage, runStartupSequence, StartupSuperseded, type StartupDeps } from "./startupSequence";
-import { StartupError, StartupLoading } from "./StartupViews";
+import { DatabaseDamaged, StartupError, StartupLoading } from "./StartupViews";
 
 export type GateState = { status: "loading" } | { status: "ready" } | { status: "error"; message: string };
 
@@ -14,6 +15,7 @@ const pageDeps: StartupDeps = {
   hydrate: (values) => uiSettingsStore.getState().hydrate(values),
   language: () => uiSettingsStore.getState().language,
   frontendLog,
+  reopen: closeDatabaseAndReload,
 };
 
 /**
@@ -26,6 +28,8 @@ export function ServicesGate({ children, deps = pageDeps }: { children: ReactNod
   const i18n = useContext(I18nContext)?.i18n ?? getI18n();
   const [state, setState] = useState<GateState>({ status: "loading" });
   const [attempt, setAttempt] = useState(0);
+  // A damaged database file met at start-up or by any screen later.
+  const damagedPath = databaseFaultStore((fault) => fault.damagedPath);
 
   useEffect(() => {
     let current = true;
@@ -46,6 +50,7 @@ export function ServicesGate({ children, deps = pageDeps }: { children: ReactNod
     };
   }, [attempt, i18n, deps]);
 
+  if (damagedPath !== null) return <DatabaseDamaged path={damagedPath} onRetry={() => void deps.reopen()} />;
   if (state.status === "ready") return <>{children}</>;
   if (state.status === "error") return <StartupError message={state.message} onRetry={() => setAttempt((n) => n + 1)} />;
   return <StartupLoading />;

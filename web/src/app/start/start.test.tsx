@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import i18next, { type i18n } from "i18next";
 import { I18nextProvider } from "react-i18next";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { asDatabaseFault, databaseFaultStore } from "../data/databaseFault";
 import type { Services } from "../data/services";
 import { setUpI18n } from "../i18n/initI18n";
 import type { UiSettings } from "../prefs/uiSettings";
@@ -63,6 +64,7 @@ function fakeWorld(options: { stored?: Record<string, unknown>; templates?: numb
     frontendLog: async (level, message) => {
       world.log.push(`${level} ${message}`);
     },
+    reopen: vi.fn(async () => {}),
   };
   return world;
 }
@@ -84,6 +86,28 @@ async function renderGate(world: FakeWorld, language = "en"): Promise<i18n> {
 describe("the start-up gate", () => {
   beforeEach(() => {
     document.body.innerHTML = "";
+    databaseFaultStore.setState({ damagedPath: null });
+  });
+
+  it("shows a damaged database with where it lies, met at start-up or later, and Try again opens it afresh", async () => {
+    const path = "/home/u/.config/com.tallyquill.app/tallyquill.db";
+    const world = fakeWorld({ failures: [asDatabaseFault(`DatabaseDamaged: ${path}`)] });
+    await renderGate(world);
+    expect(await screen.findByText("The database is damaged")).toBeTruthy();
+    expect(document.querySelector("[data-database-path]")?.textContent).toBe(path);
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+    });
+    expect(world.deps.reopen).toHaveBeenCalledOnce();
+
+    // Met by a screen after a start that went well: every screen gives way to it.
+    document.body.innerHTML = "";
+    databaseFaultStore.setState({ damagedPath: null });
+    await renderGate(fakeWorld({ stored: { language: "ar" } }), "ar");
+    await screen.findByText("the router");
+    act(() => databaseFaultStore.getState().reportDamaged(path));
+    expect(screen.queryByText("the router")).toBeNull();
+    expect(screen.getByText("قاعدة البيانات تالفة")).toBeTruthy();
   });
 
   it("opens the data layer, switches to the stored language, and logs the exact ready line", async () => {

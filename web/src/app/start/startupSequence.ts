@@ -12,6 +12,8 @@ export interface StartupDeps {
   /** The preferences store's language after hydration. */
   language: () => string;
   frontendLog: (level: LogLevel, message: string) => Promise<void>;
+  /** Lets go of a damaged database file and starts the page again, which opens it afresh. */
+  reopen: () => Promise<void>;
 }
 
 /** Thrown inside a run that a newer run (or the gate's unmounting) has replaced. */

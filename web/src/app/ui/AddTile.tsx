@@ -2,6 +2,7 @@ import { Plus } from "lucide-react";
 import type { ReactNode } from "react";
 import { focusRingClass, joinClasses, transitionClass } from "../theme";
 import { renderIcon, type IconSource } from "./icon";
+import { TruncatedText } from "./TruncatedText";
 
 export interface AddTileProps {
   label: ReactNode;
@@ -59,7 +60,11 @@ export function AddFieldTile({ label, typeIcon, onAdd, description }: AddFieldTi
         {renderIcon(typeIcon, "size-3.5")}
       </span>
       <span className="flex min-w-0 flex-1 flex-col">
-        <span className="truncate text-sm font-medium text-fg">{label}</span>
+        {typeof label === "string" ? (
+          <TruncatedText text={label} lines={2} className="text-sm leading-snug font-medium text-fg" />
+        ) : (
+          <span className="truncate text-sm font-medium text-fg">{label}</span>
+        )}
         {description !== undefined && description !== null && <span className="truncate text-xs text-fg-muted">{description}</span>}
       </span>
       <Plus aria-hidden="true" className="size-4 shrink-0 text-fg-subtle opacity-0 group-hover:opacity-100 group-focus-visible:opacity-100" />

@@ -16,6 +16,12 @@ export interface BankAvatarProps {
 }
 
 /** A bank's tile: its picture, or its initials on its colour. */
+// The inner rim keeps a tile's edge in sight whatever its fill: a navy or black bank colour on the
+// dark page, a white picture on the light one.
+const tileRim = (
+  <span aria-hidden="true" className="pointer-events-none absolute inset-0 rounded-[inherit]" style={{ boxShadow: "inset 0 0 0 1px rgb(var(--pw-tile-rim) / var(--pw-tile-rim-alpha))" }} />
+);
+
 export function BankAvatar({ nameEn, nameAr, color, imageUrl, size = "md", initials, shape = "square", className }: BankAvatarProps) {
   const px = avatarPx[size];
   const name = avatarName(nameEn, nameAr);
@@ -27,7 +33,7 @@ export function BankAvatar({ nameEn, nameAr, color, imageUrl, size = "md", initi
     body = (
       <>
         <img src={imageUrl} alt="" draggable={false} className="size-full object-cover" />
-        <span aria-hidden="true" className="pointer-events-none absolute inset-0 rounded-[inherit]" style={{ boxShadow: "inset 0 0 0 1px rgb(var(--pw-tile-rim) / var(--pw-tile-rim-alpha))" }} />
+        {tileRim}
       </>
     );
   } else {
@@ -40,14 +46,17 @@ export function BankAvatar({ nameEn, nameAr, color, imageUrl, size = "md", initi
       frame.color = colours.text === "black" ? "#000" : "#fff";
     }
     body = (
-      <span
-        aria-hidden="true"
-        className="font-semibold leading-none whitespace-nowrap select-none"
-        dir="ltr"
-        style={{ fontSize: type.fontPx, letterSpacing: `${type.letterSpacingEm}em`, textIndent: `${type.letterSpacingEm}em` }}
-      >
-        {text}
-      </span>
+      <>
+        <span
+          aria-hidden="true"
+          className="font-semibold leading-none whitespace-nowrap select-none"
+          dir="ltr"
+          style={{ fontSize: type.fontPx, letterSpacing: `${type.letterSpacingEm}em`, textIndent: `${type.letterSpacingEm}em` }}
+        >
+          {text}
+        </span>
+        {tileRim}
+      </>
     );
   }
   return (

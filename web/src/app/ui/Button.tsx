@@ -25,11 +25,15 @@ export interface ButtonProps extends NativeButtonProps {
   ariaLabel?: string;
 }
 
+// On the dark page a bright fill at half opacity still looks ready to press: there a disabled filled
+// button sinks into the surface instead.
+const sunkWhenDisabled = "dark:disabled:bg-surface-2 dark:disabled:text-fg-muted";
+
 const variantClasses: Readonly<Record<ButtonVariant, string>> = {
-  primary: "bg-accent text-accent-contrast hover:bg-accent-hover active:bg-accent-press",
+  primary: joinClasses("bg-accent text-accent-contrast hover:bg-accent-hover active:bg-accent-press", sunkWhenDisabled),
   secondary: "border border-border-strong bg-raised text-fg hover:bg-surface-2",
   ghost: "text-fg-muted hover:bg-surface-2 hover:text-fg",
-  danger: "bg-danger text-danger-contrast hover:bg-danger/90 active:bg-danger/80",
+  danger: joinClasses("bg-danger text-danger-contrast hover:bg-danger/90 active:bg-danger/80", sunkWhenDisabled),
 };
 
 const sizeClasses: Readonly<Record<ButtonSize, string>> = {

@@ -3,6 +3,7 @@ import { disabledClass, focusRingClass, joinClasses, transitionClass } from "../
 import { bareInputClass, fieldFrame } from "./fieldClasses";
 import { normalizeDigits } from "./numberText";
 import { angleFieldText, angleFromPoint, normaliseAngle, parseAngleText } from "./rotation";
+import { segmentClass, segmentGroupClass } from "./SegmentedControl";
 import { useReportedText } from "./useReportedText";
 
 export interface RotationDialProps {
@@ -130,7 +131,7 @@ export function RotationDial({ value, onChange, label, quickLabel, disabled = fa
           °
         </span>
       </div>
-      <div className="inline-flex gap-0.5" dir="ltr">
+      <div className={segmentGroupClass("md")} dir="ltr">
         {QUICK_ANGLES.map((angle) => {
           const name = quickLabel?.(angle) ?? `${angle}°`;
           return (
@@ -142,13 +143,7 @@ export function RotationDial({ value, onChange, label, quickLabel, disabled = fa
               title={name}
               disabled={disabled}
               onClick={() => setFromKeys(angle)}
-              className={joinClasses(
-                "h-6 min-w-8 rounded px-1.5 font-mono text-xs tabular-nums",
-                current === angle ? "bg-accent text-accent-contrast" : "border border-border-strong bg-raised text-fg-muted hover:text-fg",
-                transitionClass,
-                focusRingClass,
-                disabledClass,
-              )}
+              className={joinClasses(segmentClass(current === angle, "md"), "min-w-8 font-mono tabular-nums")}
             >
               {angle}°
             </button>

@@ -24,6 +24,21 @@ export interface SegmentedControlProps<V extends string | number = string> {
   id?: string;
 }
 
+/** The frame of a row of segments; other one-of-a-few choices (the rotation dial's angles) share it. */
+export const segmentGroupClass = (size: "sm" | "md") =>
+  joinClasses("inline-flex w-fit max-w-full shrink-0 items-stretch gap-0.5 rounded border border-border-strong bg-surface-2 p-0.5", size === "sm" ? "h-[1.375rem]" : "h-[1.625rem]");
+
+/** One segment, filled with the accent when chosen. */
+export const segmentClass = (selected: boolean, size: "sm" | "md") =>
+  joinClasses(
+    "inline-flex min-w-0 items-center justify-center gap-1 rounded-sm font-medium whitespace-nowrap select-none",
+    size === "sm" ? "px-1.5 text-xs" : "px-2.5 text-xs",
+    selected ? "bg-accent text-accent-contrast shadow-sm" : "text-fg-muted hover:bg-raised hover:text-fg",
+    transitionClass,
+    focusRingClass,
+    disabledClass,
+  );
+
 /** A row of mutually exclusive choices (a radio group) with one tab stop. */
 export function SegmentedControl<V extends string | number = string>({
   options,
@@ -63,7 +78,7 @@ export function SegmentedControl<V extends string | number = string>({
       role="radiogroup"
       aria-label={ariaLabel}
       aria-disabled={disabled || undefined}
-      className={joinClasses("inline-flex w-fit max-w-full shrink-0 items-stretch gap-0.5 rounded border border-border-strong bg-surface-2 p-0.5", size === "sm" ? "h-[1.375rem]" : "h-[1.625rem]")}
+      className={segmentGroupClass(size)}
       onKeyDown={onKeyDown}
     >
       {options.map((option, index) => {
@@ -85,14 +100,7 @@ export function SegmentedControl<V extends string | number = string>({
             disabled={flags[index]}
             data-value={String(option.value)}
             onClick={() => choose(index)}
-            className={joinClasses(
-              "inline-flex min-w-0 items-center justify-center gap-1 rounded-sm font-medium whitespace-nowrap select-none",
-              size === "sm" ? "px-1.5 text-xs" : "px-2.5 text-xs",
-              selected ? "bg-accent text-accent-contrast shadow-sm" : "text-fg-muted hover:bg-raised hover:text-fg",
-              transitionClass,
-              focusRingClass,
-              disabledClass,
-            )}
+            className={segmentClass(selected, size)}
           >
             {renderIcon(option.icon, "size-3.5 shrink-0")}
             {!iconOnly && <span className="truncate">{option.label}</span>}

@@ -4,6 +4,7 @@ import { disabledClass, focusRingClass, joinClasses, transitionClass } from "../
 import { isSearchable, selectMenuMatches, type SelectMenuOption } from "./choices";
 import { fieldBorder } from "./fieldClasses";
 import { Portal } from "./overlay";
+import { TruncatedText } from "./TruncatedText";
 import { useDropdownPosition } from "./useDropdownPosition";
 
 export type { SelectMenuOption } from "./choices";
@@ -26,6 +27,8 @@ export interface SelectMenuProps {
   disabled?: boolean;
   ariaLabel?: string;
   autoFocus?: boolean;
+  /** False: the chosen option's trailing element shows in the list only (the screen shows it beside). */
+  trailingInTrigger?: boolean;
 }
 
 const enabledIn = (options: readonly SelectMenuOption[]) => options.flatMap((option, index) => (option.disabled ? [] : [index]));
@@ -47,6 +50,7 @@ export function SelectMenu({
   disabled = false,
   ariaLabel,
   autoFocus,
+  trailingInTrigger = true,
 }: SelectMenuProps) {
   const listId = useId();
   const trigger = useRef<HTMLButtonElement | null>(null);
@@ -182,10 +186,10 @@ export function SelectMenu({
       >
         {chosen?.leading}
         <span className="flex min-w-0 flex-1 flex-col">
-          <span className={joinClasses("truncate", !chosen && "text-fg-subtle")}>{chosen ? chosen.label : placeholder}</span>
-          {showHint && <span className="truncate text-xs text-fg-subtle">{chosen?.hint}</span>}
+          {chosen ? <TruncatedText text={chosen.label} /> : <span className="truncate text-fg-subtle">{placeholder}</span>}
+          {showHint && <TruncatedText text={chosen?.hint ?? ""} className="text-xs text-fg-subtle" />}
         </span>
-        {chosen?.trailing}
+        {trailingInTrigger && chosen?.trailing}
         <ChevronsUpDown className="size-3.5 shrink-0 text-fg-subtle" aria-hidden="true" />
       </button>
       {open && (
@@ -260,8 +264,8 @@ export function SelectMenu({
                     >
                       {option.leading}
                       <span className="flex min-w-0 flex-1 flex-col">
-                        <span className="truncate">{option.label}</span>
-                        {option.hint !== undefined && option.hint !== "" && <span className="truncate text-xs text-fg-subtle">{option.hint}</span>}
+                        <TruncatedText text={option.label} />
+                        {option.hint !== undefined && option.hint !== "" && <TruncatedText text={option.hint} className="text-xs text-fg-subtle" />}
                       </span>
                       {option.trailing}
                       <Check className={joinClasses("size-3.5 shrink-0", selected ? "text-accent" : "invisible")} aria-hidden="true" />

@@ -6,6 +6,7 @@ import { IconButton } from "./Button";
 import type { IconSource } from "./icon";
 import type { SchematicInput } from "./schematic";
 import { TemplateSchematicView } from "./TemplateSchematicView";
+import { TruncatedText } from "./TruncatedText";
 
 export interface TemplateCardAction {
   id: string;
@@ -34,6 +35,11 @@ export interface TemplateCardProps {
 }
 
 const has = (node: ReactNode) => node !== undefined && node !== null && node !== false && node !== "";
+
+/** A label given as text keeps its own direction and shows whole when cut; any other node as it is. */
+function Label({ value, className }: { value: ReactNode; className: string }) {
+  return typeof value === "string" ? <TruncatedText text={value} className={className} /> : <span className={joinClasses("truncate", className)}>{value}</span>;
+}
 
 /** Keys on the card's own buttons stay theirs: they never open the card. */
 const keepKeys = (event: KeyboardEvent) => event.stopPropagation();
@@ -115,8 +121,8 @@ export function TemplateCard(props: TemplateCardProps) {
           <span className="flex h-8 w-15 shrink-0 items-center justify-center overflow-hidden rounded-sm bg-canvas">{picture}</span>
           <BankAvatar {...bank} size="sm" />
           <span className="flex min-w-0 flex-1 flex-col">
-            <span className="truncate text-sm font-medium text-fg">{name}</span>
-            {has(bankLabel) && <span className="truncate text-xs text-fg-muted">{bankLabel}</span>}
+            <TruncatedText text={name} className="text-sm font-medium text-fg" />
+            {has(bankLabel) && <Label value={bankLabel} className="text-xs text-fg-muted" />}
           </span>
           {details.length > 0 && (
             <span className="hidden shrink-0 items-center gap-1.5 text-xs text-fg-subtle regular:flex">
@@ -166,11 +172,17 @@ export function TemplateCard(props: TemplateCardProps) {
       <div className="pointer-events-none relative flex min-w-0 items-start gap-2.5 p-3 pe-10">
         <BankAvatar {...bank} size={bank.size ?? "md"} />
         <div className="flex min-w-0 flex-1 flex-col gap-0.5">
-          <span aria-hidden="true" className="line-clamp-2 text-sm font-semibold break-words text-fg">
-            {name}
+          {/* The open button below names the card; the name and the bank take the pointer only to
+              show themselves whole when they are cut, and open the card like the rest of it. */}
+          <span className="pointer-events-auto block min-w-0 cursor-pointer" onClick={onOpen} aria-hidden="true">
+            <TruncatedText text={name} lines={2} className="text-sm font-semibold text-fg" />
           </span>
           <span id={detailsId} className="flex min-w-0 flex-col gap-0.5">
-            {has(bankLabel) && <span className="truncate text-xs text-fg-muted">{bankLabel}</span>}
+            {has(bankLabel) && (
+              <span className="pointer-events-auto block min-w-0 cursor-pointer" onClick={onOpen}>
+                <Label value={bankLabel} className="text-xs text-fg-muted" />
+              </span>
+            )}
             {picture === null && sizeLabel && (
               <span>
                 <SizeTag>{sizeLabel}</SizeTag>

@@ -1,6 +1,6 @@
 import { AnimatePresence, motion, useIsPresent } from "framer-motion";
 import { X } from "lucide-react";
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { directionOf, focusRingClass, joinClasses, motionTransition, transitionClass, useMotionTokens } from "../theme";
 import { leavingProps, Portal } from "./overlay";
 import { toastToneIcons, toneFillClass, toneRole, toneStartBorderClass, toneTextClass, type Tone } from "./tones";
@@ -35,6 +35,34 @@ export function useToast(): ToastApi {
   return api;
 }
 
+/** How far above the window's bottom edge the toasts must stay, in pixels. */
+const ToastClearanceContext = createContext<((px: number) => void) | null>(null);
+
+/** Space between the toasts and a bar they keep clear of. */
+const CLEARANCE_GAP_PX = 8;
+
+/**
+ * Keeps the toasts above the element (a screen's bar of actions along the bottom edge) while it is
+ * shown, so a message never covers the buttons that move on.
+ */
+export function useToastClearance(ref: RefObject<HTMLElement | null>): void {
+  const setClearance = useContext(ToastClearanceContext);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element || !setClearance) return;
+    const measure = () => setClearance(Math.max(0, window.innerHeight - element.getBoundingClientRect().top + CLEARANCE_GAP_PX));
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer?.observe(element);
+    window.addEventListener("resize", measure);
+    return () => {
+      observer?.disconnect();
+      window.removeEventListener("resize", measure);
+      setClearance(0);
+    };
+  }, [ref, setClearance]);
+}
+
 export interface ToastProviderProps {
   children?: ReactNode;
   closeLabel: string;
@@ -43,6 +71,7 @@ export interface ToastProviderProps {
 /** Holds the page's toasts and shows them stacked at the bottom end corner of the window. */
 export function ToastProvider({ children, closeLabel }: ToastProviderProps) {
   const [toasts, setToasts] = useState<ShownToast[]>([]);
+  const [clearance, setClearance] = useState(0);
   const counter = useRef(0);
   const dismiss = useCallback((id: string) => setToasts((list) => list.filter((toast) => toast.id !== id)), []);
   const show = useCallback((toast: Toast) => {
@@ -55,11 +84,12 @@ export function ToastProvider({ children, closeLabel }: ToastProviderProps) {
 
   return (
     <ToastContext.Provider value={api}>
-      {children}
+      <ToastClearanceContext.Provider value={setClearance}>{children}</ToastClearanceContext.Provider>
       <Portal>
         <div
           data-toast-stack=""
           className="pointer-events-none fixed end-4 bottom-4 z-70 flex w-[20rem] max-w-[calc(100vw-2rem)] flex-col gap-2"
+          style={clearance > 0 ? { bottom: `max(1rem, ${clearance}px)` } : undefined}
         >
           <AnimatePresence initial={false}>
             {toasts.map((toast) => (

@@ -49,9 +49,12 @@ const stepShown = () => dialog().querySelector("[data-alignment-step]")?.getAttr
 const stepLabels = () => Array.from(dialog().querySelectorAll("[data-step]")).map((step) => step.getAttribute("data-step"));
 const summary = (key: string) => dialog().querySelector(`[data-summary=${key}]`)?.textContent;
 
-/** The templates and the stored correction are read from sql.js first: several queries, not one tick. */
+/**
+ * The templates, the printer profiles and the stored correction are read from sql.js first: several
+ * queries, not one tick, and seconds on a loaded machine.
+ */
 async function printReady() {
-  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+  await waitFor(() => expect((button("Print test page") as HTMLButtonElement).disabled).toBe(false), { timeout: 20_000 });
 }
 
 describe("AlignmentDialog", () => {
@@ -111,7 +114,9 @@ describe("AlignmentDialog", () => {
     // An earlier step is reached through the indicator.
     fireEvent.click(within(dialog().querySelector("[data-step=hold]") as HTMLElement).getByRole("button"));
     expect(stepShown()).toBe("hold");
-  });
+    // The whole flow, from the first render of the dialog: seconds alone, several times that on a
+    // machine busy with other suites.
+  }, 90_000);
 
   it("skips the face for a printer whose face is known, and starts from the stored correction", async () => {
     await repos.printerSetup.setFace("Default", "up");

@@ -250,7 +250,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
   let body: ReactNode;
   let footer: ReactNode;
   const back = (to: AlignmentStep) => (
-    <Button variant="ghost" onClick={() => setStep(to)} disabled={busy !== null}>
+    <Button variant="secondary" onClick={() => setStep(to)} disabled={busy !== null}>
       {t("alignment.back")}
     </Button>
   );
@@ -303,7 +303,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
     );
     footer = (
       <>
-        <Button variant="ghost" onClick={onClose} disabled={printing}>
+        <Button variant="secondary" onClick={onClose} disabled={printing}>
           {t("alignment.cancel")}
         </Button>
         <Button

@@ -1,5 +1,5 @@
 /** One batch in the history: its bank, what it holds and how much of it went out. */
-import { BankAvatar, type AvatarShape, type StatusTone, statusTones } from "@/app/ui";
+import { BankAvatar, TruncatedText, type AvatarShape, type StatusTone, statusTones } from "@/app/ui";
 
 export interface BatchCardTotal {
   label: string;
@@ -17,6 +17,8 @@ export interface BatchCardPill {
 export interface BatchCardProps {
   bank: { initials: string; colour: string; imageUrl?: string | null; shape?: AvatarShape; name: string };
   title: string;
+  /** "auto" for a name read in its own direction (the default), "inherit" for a sentence of the page. */
+  titleDir?: "auto" | "inherit";
   subtitle?: string | null;
   templateName: string;
   createdLabel: string;
@@ -31,7 +33,7 @@ export interface BatchCardProps {
 }
 
 export function BatchCard(props: BatchCardProps) {
-  const { bank, title, subtitle, templateName, createdLabel, countLabel, totalLabel, dateRangeLabel, totals, pills, selected = false, lang, onOpen } = props;
+  const { bank, title, titleDir = "auto", subtitle, templateName, createdLabel, countLabel, totalLabel, dateRangeLabel, totals, pills, selected = false, lang, onOpen } = props;
   return (
     <button
       type="button"
@@ -46,22 +48,16 @@ export function BatchCard(props: BatchCardProps) {
       <span className="flex items-start gap-3">
         <BankAvatar nameEn={bank.name} initials={bank.initials} color={bank.colour} imageUrl={bank.imageUrl ?? null} shape={bank.shape} size="md" />
         <span className="flex min-w-0 flex-1 flex-col">
-          <span className="truncate font-semibold text-fg">{title}</span>
-          {subtitle && (
-            <span className="truncate text-sm text-fg-muted" dir="auto">
-              {subtitle}
-            </span>
-          )}
-          <span className="truncate text-xs text-fg-subtle" dir="auto">
-            {templateName}
-          </span>
+          <TruncatedText text={title} dir={titleDir} className="font-semibold text-fg" />
+          {subtitle && <TruncatedText text={subtitle} className="text-sm text-fg-muted" />}
+          <TruncatedText text={templateName} className="text-xs text-fg-subtle" />
         </span>
       </span>
       <span className="flex flex-wrap gap-x-3 gap-y-1 text-xs text-fg-muted">
         <span>{createdLabel}</span>
         <span>{countLabel}</span>
         <span>{totalLabel}</span>
-        <span dir="ltr">{dateRangeLabel}</span>
+        <span data-date-range="">{dateRangeLabel}</span>
       </span>
       {totals.length > 0 && (
         <span className="flex flex-col gap-1 text-sm">

@@ -3,7 +3,7 @@ import { ArrowLeft, ArrowRight } from "lucide-react";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { textDirection } from "@/app/i18n/languages";
-import { Button } from "@/app/ui";
+import { Button, TruncatedText } from "@/app/ui";
 
 export interface BatchDetailFact {
   label: string;
@@ -14,6 +14,8 @@ export interface BatchDetailHeaderProps {
   backLabel: string;
   onBack(): void;
   title: string;
+  /** "auto" for a name read in its own direction (the default), "inherit" for a sentence of the page. */
+  titleDir?: "auto" | "inherit";
   facts: readonly BatchDetailFact[];
   actions?: ReactNode;
 }
@@ -26,7 +28,7 @@ export function isLeftToRightValue(value: string): boolean {
   return LEFT_TO_RIGHT_VALUE.test(value) && /[0-9]/.test(value);
 }
 
-export function BatchDetailHeader({ backLabel, onBack, title, facts, actions }: BatchDetailHeaderProps) {
+export function BatchDetailHeader({ backLabel, onBack, title, titleDir = "auto", facts, actions }: BatchDetailHeaderProps) {
   const { i18n } = useTranslation();
   const rtl = textDirection(i18n.language) === "rtl";
   return (
@@ -35,14 +37,14 @@ export function BatchDetailHeader({ backLabel, onBack, title, facts, actions }: 
         <Button variant="ghost" icon={rtl ? ArrowRight : ArrowLeft} onClick={onBack}>
           {backLabel}
         </Button>
-        <h1 className="min-w-0 flex-1 truncate text-xl font-semibold">{title}</h1>
+        <TruncatedText as="h1" text={title} dir={titleDir} className="flex-1 text-xl font-semibold" />
         {actions && <div className="flex flex-wrap gap-2">{actions}</div>}
       </div>
       <dl className="flex flex-wrap gap-x-6 gap-y-2 text-sm">
         {facts.map((fact) => (
           <div key={fact.label} className="flex flex-col">
             <dt className="text-fg-muted">{fact.label}</dt>
-            <dd className="font-medium">{isLeftToRightValue(fact.value) ? <bdi dir="ltr">{fact.value}</bdi> : fact.value}</dd>
+            <dd className="font-medium">{isLeftToRightValue(fact.value) ? <bdi dir="ltr">{fact.value}</bdi> : <bdi>{fact.value}</bdi>}</dd>
           </div>
         ))}
       </dl>

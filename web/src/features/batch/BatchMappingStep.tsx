@@ -3,8 +3,9 @@ import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
-import { Badge, Button, Checkbox, FormField, NoticeBanner, PageHeader, SectionCard, SegmentedControl, Select, TextInput } from "@/app/ui";
+import { Badge, Button, Checkbox, FormField, IsolatedText, NoticeBanner, PageHeader, SectionCard, SegmentedControl, Select, TextInput, TruncatedText } from "@/app/ui";
 import { rowsFromSheet } from "./batchRows";
+import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore } from "./batchStore";
 import { BatchDefaultsFields } from "./BatchDefaultsFields";
 import type { DateOrder } from "./dateText";
@@ -42,7 +43,8 @@ function samples(sheet: ImportedSheet, range: TableRange, col: number): string {
     const text = cellText(sheet.cells[r]?.[col]);
     if (text !== "") values.push(text);
   }
-  return values.join(" · ");
+  // Each value is isolated: a row of names in both scripts keeps its order and its dots.
+  return values.map((value) => `\u2068${value}\u2069`).join(" · ");
 }
 
 export function BatchMappingStep({ template }: { template: Template }) {
@@ -136,11 +138,11 @@ export function BatchMappingStep({ template }: { template: Template }) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-4 overflow-auto" data-testid="batch-mapping">
-      <PageHeader title={t("mapping.title")} subtitle={t("mapping.subtitle")} />
+      <BatchStepHeader>
+        <PageHeader title={t("mapping.title")} subtitle={t("mapping.subtitle")} />
+      </BatchStepHeader>
       <div className="flex flex-col gap-2">
-        <div className="font-medium" dir="auto">
-          {sourceName}
-        </div>
+        <IsolatedText text={sourceName ?? ""} className="font-medium" />
         {range ? (
           <p data-testid="batch-table-found">{t("mapping.found", { range: rangeLabel(range), count: dataRowCount })}</p>
         ) : (
@@ -170,8 +172,10 @@ export function BatchMappingStep({ template }: { template: Template }) {
                 <tr>
                   <th className="px-2 py-1 text-start text-fg-muted">{t("mapping.sheetRow")}</th>
                   {columns.map((c, i) => (
-                    <th key={c} className="max-w-64 truncate px-2 py-1 text-start" dir="auto">
-                      {columnLetters(c)} · {headers[i] || t("mapping.blank")}
+                    <th key={c} className="max-w-64 px-2 py-1 text-start">
+                      <TruncatedText text={`${columnLetters(c)} · ${headers[i] || t("mapping.blank")}`} dir="inherit">
+                        {columnLetters(c)} · <bdi>{headers[i] || t("mapping.blank")}</bdi>
+                      </TruncatedText>
                     </th>
                   ))}
                 </tr>
@@ -181,8 +185,8 @@ export function BatchMappingStep({ template }: { template: Template }) {
                   <tr key={r} className="border-t border-border">
                     <td className="px-2 py-1 tabular-nums text-fg-muted">{r + 1}</td>
                     {columns.map((c) => (
-                      <td key={c} className="max-w-64 truncate px-2 py-1" dir="auto">
-                        {cellText(sheet.cells[r]?.[c])}
+                      <td key={c} className="max-w-64 px-2 py-1">
+                        <TruncatedText text={cellText(sheet.cells[r]?.[c])} />
                       </td>
                     ))}
                   </tr>
@@ -202,12 +206,10 @@ export function BatchMappingStep({ template }: { template: Template }) {
               return (
                 <li key={c} className="flex flex-wrap items-center gap-3 py-2">
                   <div className="min-w-0 flex-1">
-                    <div className="font-medium" dir="auto">
-                      {letters} · {headers[i] || t("mapping.blank")}
+                    <div className="font-medium">
+                      {letters} · <bdi>{headers[i] || t("mapping.blank")}</bdi>
                     </div>
-                    <div className="truncate text-sm text-fg-muted" dir="auto">
-                      {samples(sheet, range, c)}
-                    </div>
+                    <TruncatedText text={samples(sheet, range, c)} dir="inherit" className="text-sm text-fg-muted" />
                   </div>
                   <Select
                     id={`batch-column-${letters}`}

@@ -9,6 +9,7 @@ import type { Template } from "@/app/model/template";
 import { useWordsSettings } from "@/app/render";
 import { Button, Checkbox, DateInput, FormField, IconButton, NoticeBanner, PageHeader, SectionCard, Select, TextInput } from "@/app/ui";
 import { newRowId } from "./batchRows";
+import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore } from "./batchStore";
 import { buildSchedule, oneOffSourceId, seriesSourceId, type PlanFrequency, type PlanOneOff, type PlanSeries } from "./plan";
 import {
@@ -116,7 +117,9 @@ export function BatchPlanStep({ template }: { template: Template }) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-4 overflow-auto" data-testid="batch-plan">
-      <PageHeader title={t("generator.title")} subtitle={t("generator.subtitle")} />
+      <BatchStepHeader>
+        <PageHeader title={t("generator.title")} subtitle={t("generator.subtitle")} />
+      </BatchStepHeader>
       {series.map((item, index) => {
         const letter = seriesLetter(index);
         const id = seriesSourceId(item, index + 1);
@@ -130,7 +133,8 @@ export function BatchPlanStep({ template }: { template: Template }) {
             title={t("generator.seriesN", { n: letter })}
             actions={<IconButton icon={Trash2} label={t("generator.removeSeries")} onClick={() => batchStore.getState().set({ series: series.filter((_, i) => i !== index) })} />}
           >
-            <div className="flex flex-wrap items-end gap-4">
+            {/* Fields line up by their labels: one with a hint under it is no taller above. */}
+            <div className="flex flex-wrap items-start gap-4">
               {kind !== "custom" && (
                 <>
                   <WholeField
@@ -223,13 +227,16 @@ export function BatchPlanStep({ template }: { template: Template }) {
       >
         {oneOffs.length === 0 && <p className="text-sm text-fg-muted">{t("generator.noOneOffs")}</p>}
         {oneOffs.map((item, index) => (
-          <div key={item.id} className="flex flex-wrap items-end gap-4 py-2">
-            <span className="font-medium">{t("generator.oneOffN", { n: index + 1 })}</span>
+          <div key={item.id} className="flex flex-wrap items-start gap-4 py-2">
+            {/* Level with the fields' boxes, below their labels. */}
+            <span className="mt-5 flex h-7 items-center font-medium">{t("generator.oneOffN", { n: index + 1 })}</span>
             <FormField label={t("generator.date")} htmlFor={`plan-one-${index}-date`}>
               <DateInput id={`plan-one-${index}-date`} value={item.date} onChange={(text) => setOneOff(index, { date: text })} />
             </FormField>
             <AmountField id={`plan-one-${index}-amount`} label={t("generator.amountOne")} value={String(item.amount)} currency={currency} onChange={(text) => setOneOff(index, { amount: text })} />
-            <Button onClick={() => batchStore.getState().set({ oneOffs: oneOffs.filter((_, i) => i !== index) })}>{t("generator.removeOneOff")}</Button>
+            <Button className="mt-5" onClick={() => batchStore.getState().set({ oneOffs: oneOffs.filter((_, i) => i !== index) })}>
+              {t("generator.removeOneOff")}
+            </Button>
           </div>
         ))}
       </SectionCard>

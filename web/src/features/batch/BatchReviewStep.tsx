@@ -27,10 +27,12 @@ import {
   Drawer,
   EmptyState,
   FormField,
+  IsolatedText,
   NoticeBanner,
   NumberInput,
   PageHeader,
   SegmentedControl,
+  TruncatedText,
   useToast,
   type DataGridColumn,
   type Tone,
@@ -38,6 +40,7 @@ import {
 import { PrintDialog } from "@/features/print";
 import { BatchDefaultsFields } from "./BatchDefaultsFields";
 import { BatchPreviewDialog } from "./BatchPreviewDialog";
+import { BatchStepHeader } from "./BatchStepHeader";
 import { batchParts, exportBatchPdf, finishBatchRun, printableRows, type BatchPrintContext } from "./batchPrint";
 import { editRow, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
@@ -153,18 +156,20 @@ export function BatchReviewStep({ template }: { template: Template }) {
     [t, toast],
   );
 
+  // Fixed columns for figures and the status; the texts share what is left of the box, so the
+  // whole table fits it and the status stays in view.
   const columns = useMemo<DataGridColumn<RowReview>[]>(() => {
     const pending = (entry: RowReview) => entry.row.status !== "printed";
     const list: DataGridColumn<RowReview>[] = [
       { key: "position", header: t("review.columns.position"), width: 80, numeric: true, getValue: (e) => e.position, render: (e) => isolated(`${e.position} / ${rows.length}`) },
       { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => isolated(dayText(e.values.date)) },
     ];
-    if (sizeClass !== "compact") list.push({ key: "day", header: t("review.columns.day"), width: 72, getValue: (e) => weekday(e.values.date, locale) });
+    if (sizeClass !== "compact") list.push({ key: "day", header: t("review.columns.day"), width: 64, getValue: (e) => weekday(e.values.date, locale) });
     if (payeeField) {
       list.push({
         key: "payee",
         header: t("review.columns.payee"),
-        width: 280,
+        minWidth: 160,
         dir: "auto",
         editable: pending,
         editor: "text",
@@ -172,12 +177,12 @@ export function BatchReviewStep({ template }: { template: Template }) {
         render: (e) => (e.row.payee.trim() === "" && e.values.payee !== "" ? <span className="text-fg-subtle">{e.values.payee}</span> : e.row.payee),
       });
     }
-    list.push({ key: "amount", header: t("review.columns.amount"), width: 140, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(money(e.values.amount)) });
+    list.push({ key: "amount", header: t("review.columns.amount"), width: 128, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(money(e.values.amount)) });
     if (wordsFieldId !== null && sizeClass === "wide") {
       list.push({
         key: "words",
         header: t("review.columns.words"),
-        width: 320,
+        minWidth: 200,
         dir: "auto",
         getValue: (e) => e.render?.fields.find((field) => field.fieldId === wordsFieldId)?.text ?? "",
       });
@@ -186,7 +191,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       list.push({
         key: `field:${field.id}`,
         header: (lang === "ar" ? field.label.ar : field.label.en) || field.label.en,
-        width: 180,
+        minWidth: 120,
         dir: "auto",
         editable: pending,
         editor: "text",
@@ -201,7 +206,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
     list.push({
       key: "status",
       header: t("review.columns.status"),
-      width: 200,
+      width: 208,
       getValue: (e) => statusOf(e).key,
       render: (e) => {
         const status = statusOf(e);
@@ -303,9 +308,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
             {payeeField && (
               <>
                 <dt className="text-fg-muted">{t("review.columns.payee")}</dt>
-                <dd dir="auto" className="min-w-0 break-all">
-                  {active.values.payee}
-                </dd>
+                <IsolatedText as="dd" text={active.values.payee} />
               </>
             )}
             <dt className="text-fg-muted">{t("review.columns.amount")}</dt>
@@ -326,23 +329,25 @@ export function BatchReviewStep({ template }: { template: Template }) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3" data-testid="batch-review">
-      <PageHeader
-        title={t("review.title")}
-        subtitle={template.name}
-        actions={
-          <div className="flex flex-wrap gap-2">
-            <Button disabled={!fontsReady || selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
-              {t("review.printSelected", { count: selectedCount })}
-            </Button>
-            <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0}>
-              {t("review.preview")}
-            </Button>
-            <Button variant="primary" icon={Printer} disabled={!fontsReady || unprinted === 0} onClick={() => setPrintMode("all")}>
-              {t("review.printAll", { count: unprinted })}
-            </Button>
-          </div>
-        }
-      />
+      <BatchStepHeader>
+        <PageHeader
+          title={t("review.title")}
+          subtitle={<TruncatedText text={template.name} />}
+          actions={
+            <div className="flex flex-wrap gap-2">
+              <Button disabled={!fontsReady || selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
+                {t("review.printSelected", { count: selectedCount })}
+              </Button>
+              <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0}>
+                {t("review.preview")}
+              </Button>
+              <Button variant="primary" icon={Printer} disabled={!fontsReady || unprinted === 0} onClick={() => setPrintMode("all")}>
+                {t("review.printAll", { count: unprinted })}
+              </Button>
+            </div>
+          }
+        />
+      </BatchStepHeader>
       <div className="flex flex-wrap items-center gap-3">
         <FormField label={t("review.filter.label")} inline>
           <SegmentedControl<ReviewFilter>
@@ -461,9 +466,7 @@ function FieldPair({ label, value }: { label: string; value: string }) {
   return (
     <>
       <dt className="text-fg-muted">{label}</dt>
-      <dd dir="auto" className="min-w-0 break-all">
-        {value}
-      </dd>
+      <IsolatedText as="dd" text={value} />
     </>
   );
 }

@@ -3,8 +3,9 @@
  * plan, a review of every cheque, and printing in parts. The wizard's state lives in the batch
  * store, so leaving the screen and coming back resumes where the user stopped.
  */
+import { LayoutTemplate } from "lucide-react";
 import { motion, PresenceContext, useReducedMotionConfig } from "framer-motion";
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { textDirection } from "@/app/i18n/languages";
@@ -15,6 +16,7 @@ import { BatchMappingStep } from "./BatchMappingStep";
 import { BatchPlanStep } from "./BatchPlanStep";
 import { BatchReviewStep } from "./BatchReviewStep";
 import { BatchSourceStep } from "./BatchSourceStep";
+import { BatchHeaderSlot, BatchStepHeader } from "./BatchStepHeader";
 import { batchStore, type BatchStep } from "./batchStore";
 
 /** How far a step slides in from the side it comes from. */
@@ -69,6 +71,8 @@ export function BatchScreen() {
     [t, sourceKind],
   );
   const current = step === 2 && allPrinted ? 3 : step;
+  // Set while the frame is drawn, so a step's header lands there before anything is painted.
+  const [headerSlot, setHeaderSlot] = useState<HTMLElement | null>(null);
 
   if (templates === null) {
     return (
@@ -79,9 +83,13 @@ export function BatchScreen() {
   }
   if (templates.length === 0) {
     return (
-      <div className="p-6">
+      <div className="flex min-w-0 flex-col gap-5 px-6 py-5" data-testid="batch-screen-empty">
+        <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />
         <EmptyState
+          icon={LayoutTemplate}
+          ornament
           title={t("screen.noTemplate")}
+          body={t("screen.noTemplateBody")}
           action={
             <Button variant="primary" onClick={() => navigate("/")}>
               {t("screen.goTemplates")}
@@ -93,7 +101,8 @@ export function BatchScreen() {
   }
 
   return (
-    <div className="flex h-full min-h-0 flex-col gap-4 p-4 lg:p-6" data-testid="batch-screen">
+    <div className="flex h-full min-h-0 flex-col gap-5 px-6 py-5" data-testid="batch-screen">
+      <div ref={setHeaderSlot} className="contents" data-batch-header="" />
       <Stepper
         steps={steps}
         current={current}
@@ -102,22 +111,28 @@ export function BatchScreen() {
           if (index < step) batchStore.getState().set({ step: index as BatchStep });
         }}
       />
-      {/* The screen's own entrance belongs to the frame's page change, which skips first entrances;
-          a step coming in is not one, so it is kept out of that presence and slides every time. */}
-      <PresenceContext.Provider value={null}>
-        <motion.div
-          key={step}
-          className="flex min-h-0 flex-1 flex-col"
-          initial={{ opacity: 0, x: offset }}
-          animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
-        >
-          {step === 0 && <BatchSourceStep templates={templates} template={template} onTemplate={chooseTemplate} />}
-          {step === 1 && template && sourceKind !== "generator" && <BatchMappingStep template={template} />}
-          {step === 1 && template && sourceKind === "generator" && <BatchPlanStep template={template} />}
-          {step === 2 && template && <BatchReviewStep template={template} />}
-          {step > 0 && !template && <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />}
-        </motion.div>
-      </PresenceContext.Provider>
+      <BatchHeaderSlot.Provider value={headerSlot}>
+        {/* The screen's own entrance belongs to the frame's page change, which skips first entrances;
+            a step coming in is not one, so it is kept out of that presence and slides every time. */}
+        <PresenceContext.Provider value={null}>
+          <motion.div
+            key={step}
+            className="flex min-h-0 flex-1 flex-col"
+            initial={{ opacity: 0, x: offset }}
+            animate={{ opacity: 1, x: 0, transition: motionTransition("base", "emphasized", tokens) }}
+          >
+            {step === 0 && <BatchSourceStep templates={templates} template={template} onTemplate={chooseTemplate} />}
+            {step === 1 && template && sourceKind !== "generator" && <BatchMappingStep template={template} />}
+            {step === 1 && template && sourceKind === "generator" && <BatchPlanStep template={template} />}
+            {step === 2 && template && <BatchReviewStep template={template} />}
+            {step > 0 && !template && (
+              <BatchStepHeader>
+                <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />
+              </BatchStepHeader>
+            )}
+          </motion.div>
+        </PresenceContext.Provider>
+      </BatchHeaderSlot.Provider>
     </div>
   );
 }

@@ -6,6 +6,7 @@ import type { Template } from "@/app/model/template";
 import { Badge, Button, DropZone, FormField, PageHeader, SelectMenu, Spinner, TextArea, useToast } from "@/app/ui";
 import { openedPlan } from "./planStep";
 import { newRowId } from "./batchRows";
+import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore, type BatchSourceKind } from "./batchStore";
 import { readDroppedFile, readPastedRows } from "./sourceRead";
 import { browseSpreadsheet } from "./spreadsheetBrowse";
@@ -99,7 +100,9 @@ export function BatchSourceStep({ templates, template, onTemplate }: BatchSource
   const options = templates.map((candidate) => ({ value: candidate.id, label: candidate.name }));
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-4 overflow-auto" onDragOver={onDragOver} onDrop={onDrop} data-testid="batch-source">
-      <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />
+      <BatchStepHeader>
+        <PageHeader title={t("screen.title")} subtitle={t("screen.subtitle")} />
+      </BatchStepHeader>
       <FormField label={t("source.template")} htmlFor="batch-template" className="max-w-md">
         <SelectMenu
           id="batch-template"

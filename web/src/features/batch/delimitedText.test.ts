@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { decodeSpreadsheetText } from "./decodeText";
-import { parseDelimitedText, readPastedText, sheetNameOfFile, sniffDelimiter } from "./delimitedText";
+import { parseDelimitedText, readPastedText, sheetNameOfFile, sniffDelimiter, textSheet, withoutControlCharacters } from "./delimitedText";
 import { cellText } from "./sheet";
 
 describe("parseDelimitedText", () => {
@@ -80,5 +80,16 @@ describe("text sheets", () => {
       ["Ali", "1,500"],
     ]);
     expect(sheet.cells[1]![1]).toEqual({ kind: "text", text: "1,500" });
+  });
+
+  it("drops control characters from the cells, keeping tabs and line breaks inside quotes", () => {
+    const csv = 'Payee,Amount\nNile\u0000 Traders\u0007,\u0000100\n"Delta\u000BCo\tLtd\nCairo",\u001B[31m200\u007F\n\u0000\u0001,\u0085\n';
+    const sheet = textSheet(csv, "payees");
+    expect(sheet.cells.map((row) => row.map(cellText))).toEqual([
+      ["Payee", "Amount"],
+      ["Nile Traders", "100"],
+      ["Delta Co\tLtd\nCairo", "[31m200"],
+    ]);
+    expect(withoutControlCharacters("\u0000N\u0000i\u0000l\u0000e\u0000")).toBe("Nile");
   });
 });

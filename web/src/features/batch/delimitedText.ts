@@ -126,11 +126,23 @@ export function sheetNameOfFile(fileName: string): string {
   return dot > 0 ? base.slice(0, dot) : base;
 }
 
+// Control characters other than tab and line breaks: never meant as text (a NUL is what is left of a
+// file saved in another encoding), invisible on screen and on the cheque, and stored inside a payee
+// they would keep it from matching the same name typed by hand.
+const CONTROL_CHARACTERS = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/g;
+// Vertical tab and form feed stand for line breaks in some exports: they part words.
+const BREAKS_AS_CONTROLS = /[\u000B\u000C]/g;
+
+/** A field's text without control characters; tab and line breaks stay. */
+export function withoutControlCharacters(text: string): string {
+  return text.replace(BREAKS_AS_CONTROLS, " ").replace(CONTROL_CHARACTERS, "");
+}
+
 /** One sheet of text cells (never numbers: amounts and dates are read from text later). */
 export function textSheet(text: string, name: string): ImportedSheet {
   const body = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
   const rows = parseDelimitedText(body, sniffDelimiter(body));
-  const cells: SheetCell[][] = rows.map((fields) => fields.map(textCell));
+  const cells: SheetCell[][] = rows.map((fields) => fields.map((field) => textCell(withoutControlCharacters(field))));
   return { name, cells: trimSheet(cells) };
 }
 

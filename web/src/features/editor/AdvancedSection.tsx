@@ -1,11 +1,11 @@
 /** The field panel's "Advanced": fitting and how it came out, direction, sample, labels, lock, hide. */
 import { useTranslation } from "react-i18next";
-import { isTextField } from "@/app/model/fields";
 import type { Field, FieldDirection } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { Button, FormField, NoticeBanner, SegmentedControl, Slider, Switch, TextInput } from "@/app/ui";
 import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
+import { isTextLikeField } from "./sampleData";
 import { GroupLabel, RangedNumber, type FieldWriter } from "./panelControls";
 
 export interface AdvancedSectionProps {
@@ -20,7 +20,7 @@ const percent = (value: number) => `${Math.round(value * 100)}%`;
 export function AdvancedSection({ field, render, overflowMm, writer }: AdvancedSectionProps) {
   const { t } = useTranslation("editor");
   const { t: tc } = useTranslation("common");
-  const textLike = isTextField(field);
+  const textLike = isTextLikeField(field);
   const fit = field.fit;
   const secondLine = zoneLetter(t("canvas.zoneLetters"), 1);
   const fitted = render?.fit;

@@ -41,7 +41,7 @@ import { GestureOverlay, KeyboardReadout } from "./GestureOverlay";
 import { gestureViewStore, noteHandleKey, rulerCursorStore } from "./gestureViewStore";
 import { findFieldPreset, placeDroppedField, PRESET_DRAG_TYPE, usualFields } from "./presets";
 import { keyboardResizeDelta, resizeZoneRotated, type ResizeHandle } from "./resize";
-import { isSampleTextField } from "./sampleData";
+import { isTextLikeField } from "./sampleData";
 import { SelectionHandles } from "./SelectionHandles";
 import { useCanvasGestures } from "./useCanvasGestures";
 import type { EditorWarnings } from "./warnings";
@@ -131,6 +131,7 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
   const { beginMove, beginResize, beginRotate, toMm } = useCanvasGestures({ sheetRef, zoomRef, zoneEls });
   const [editing, setEditing] = useState<ZoneRef | null>(null);
   const pendingHandleFocus = useRef<"first" | "last" | null>(null);
+  const lockedToast = useRef<string | null>(null);
 
   // The viewport's size sets the fit.
   useLayoutEffect(() => {
@@ -194,7 +195,9 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
     }
     if (!selected) state.select(ref);
     if (field.locked) {
-      toast.show({ tone: "info", title: t("canvas.locked") });
+      // One note at a time: each press replaces the last instead of stacking another.
+      if (lockedToast.current) toast.dismiss(lockedToast.current);
+      lockedToast.current = toast.show({ tone: "info", title: t("canvas.locked") });
       return;
     }
     if (event.button !== 0) return;
@@ -209,7 +212,7 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
 
   const startEdit = (ref: ZoneRef) => {
     const field = fieldsById.get(ref.fieldId);
-    if (!field || field.locked || !isSampleTextField(field)) return;
+    if (!field || field.locked || !isTextLikeField(field)) return;
     editorStore.getState().select(ref);
     setEditing(ref);
   };
@@ -274,7 +277,10 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
   };
 
   const onHandleKey = (event: KeyboardEvent, ref: ZoneRef, handle: ResizeHandle | "rotate") => {
-    if (handleKeyStep(ref, handle, event)) {
+    // An arrow on a handle belongs to the handle even when it cannot go that way (the left side
+    // pressed up): it never falls through to the editor's nudge of the whole field.
+    const arrow = event.key.startsWith("Arrow") && !event.ctrlKey && !event.metaKey;
+    if (handleKeyStep(ref, handle, event) || arrow) {
       event.preventDefault();
       event.stopPropagation();
     }

@@ -2,7 +2,7 @@
 import { Eye, EyeOff, Lock, LockOpen } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { Template } from "@/app/model/template";
-import { IconButton } from "@/app/ui";
+import { IconButton, TruncatedText } from "@/app/ui";
 import { joinClasses } from "@/app/theme";
 import { fieldsInReadingOrder } from "./canvasMath";
 import { editorStore } from "./editorStore";
@@ -35,7 +35,6 @@ export function FieldList({ template, lang }: FieldListProps) {
               <button
                 type="button"
                 aria-pressed={selected}
-                title={tc(`fieldTypes.${field.type}`)}
                 onClick={(e) => state.selectField(field.id, e.shiftKey || e.ctrlKey || e.metaKey)}
                 className={joinClasses(
                   "flex min-w-0 flex-1 items-center gap-2 rounded px-1.5 py-1 text-start text-sm hover:bg-surface-2",
@@ -43,8 +42,10 @@ export function FieldList({ template, lang }: FieldListProps) {
                   field.hidden ? "opacity-50" : "",
                 )}
               >
-                <Icon aria-hidden="true" className="size-3.5 shrink-0" />
-                <span className="truncate">{name}</span>
+                <span title={tc(`fieldTypes.${field.type}`)} className="shrink-0">
+                  <Icon aria-hidden="true" className="size-3.5" />
+                </span>
+                <TruncatedText text={name} className="flex-1" />
               </button>
               <IconButton
                 size="sm"

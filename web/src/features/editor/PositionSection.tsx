@@ -1,11 +1,11 @@
 /** The field panel's "Position & alignment": the shown zone's place and size, lines, rotation, alignment. */
 import { useTranslation } from "react-i18next";
-import { isTextField } from "@/app/model/fields";
 import type { Field, Zone } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { Button, FormField, RotationDial, SegmentedControl, Tabs } from "@/app/ui";
 import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
+import { isTextLikeField } from "./sampleData";
 import { followLanguageAlign, hasLinesEditor, moveLineEnd, moveLineStart, shownAlign, type AlignChoice } from "./fieldPanelModel";
 import { GroupLabel, Hint, RangedNumber, type FieldWriter } from "./panelControls";
 import { fieldTextDirection } from "./warnings";
@@ -27,7 +27,7 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
   const letter = (index: number) => zoneLetter(letters, index);
   const zone = field.zones[zoneIndex] ?? field.zones[0]!;
   const several = field.zones.length > 1;
-  const textLike = isTextField(field);
+  const textLike = isTextLikeField(field);
   const minWidth = field.type === "date_boxes" && field.boxes ? minDateBoxesWidth(field.boxes) : 0.5;
   const ref = { fieldId: field.id, zoneIndex };
   const setZone = (next: Zone, part: string) => editorStore.getState().setZone(ref, next, true, `${field.id}:${zoneIndex}:${part}`);

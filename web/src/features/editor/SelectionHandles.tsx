@@ -33,7 +33,8 @@ function isActive(name: HandleName, live: string | null): boolean {
 export function SelectionHandles({ target, zoom, knob, line, onResizeDown, onRotateDown, onResizeKey, onRotateKey }: SelectionHandlesProps) {
   const { t } = useTranslation("editor");
   const view = gestureViewStore((s) => s.view);
-  const mine = view && sameZoneRef(view.ref, target.ref) && view.kind !== "move" ? view : null;
+  // A live gesture of this zone places the frame: a move carries it along with the zone.
+  const mine = view && sameZoneRef(view.ref, target.ref) ? view : null;
   const zone = mine?.zone ?? target.zone;
   const rotation = mine?.rotation ?? target.field.rotation;
   const pivot = mine ? mine.pivot : fieldPivot(target.field);

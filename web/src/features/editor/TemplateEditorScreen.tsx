@@ -13,9 +13,10 @@ import { snapshotOf } from "@/app/model/cheque";
 import { prepareTemplateForRun, runLanguages, type RunLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template } from "@/app/model/template";
 
+import { printErrorText } from "@/app/print";
 import { useChequeRender } from "@/app/render";
 import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
-import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, useToast } from "@/app/ui";
+import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, TruncatedText, useToast } from "@/app/ui";
 import { EditorCanvas } from "./EditorCanvas";
 import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";
 import { EditorToolbar } from "./EditorToolbar";
@@ -67,8 +68,18 @@ function MissingTemplate({ error }: { error: string | null }) {
   const { t } = useTranslation("editor");
   const navigate = useNavigate();
   return (
-    <div className="flex h-full items-center justify-center" data-editor-state="missing">
-      <EmptyState icon={FileX} title={t("notFound")} body={error} action={<Button onClick={() => navigate("/")}>{t("backToTemplates")}</Button>} />
+    <div className="px-6 py-5" data-editor-state="missing">
+      <EmptyState
+        icon={FileX}
+        ornament
+        title={t("notFound")}
+        body={error ?? t("notFoundBody")}
+        action={
+          <Button variant="primary" onClick={() => navigate("/")}>
+            {t("backToTemplates")}
+          </Button>
+        }
+      />
     </div>
   );
 }
@@ -76,7 +87,9 @@ function MissingTemplate({ error }: { error: string | null }) {
 function useSaving() {
   const { t } = useTranslation("editor");
   const toast = useToast();
-  const [saving, setSaving] = useState(false);
+  // Saves queue one behind the other; the button stays busy until the last one has ended.
+  const [running, setRunning] = useState(0);
+  const saving = running > 0;
 
   const failed = useCallback(
     (error: unknown) => {
@@ -84,28 +97,36 @@ function useSaving() {
       toast.show({
         tone: "danger",
         title: t("saveFailed"),
-        body: isInvalidTemplateError(error) ? t("saveInvalid") : error instanceof Error ? error.message : String(error),
+        body: isInvalidTemplateError(error) ? t("saveInvalid") : printErrorText(t, error),
         durationMs: 0,
       });
     },
     [t, toast],
   );
 
-  const save = useCallback(async () => {
-    const current = editorStore.getState().template;
-    if (!current) return;
-    setSaving(true);
+  const whileSaving = useCallback(async (work: () => Promise<void>) => {
+    setRunning((n) => n + 1);
     try {
-      await saveEditorTemplate(current);
-      toast.show({ tone: "success", title: t("saved") });
+      await work();
     } catch (error) {
       failed(error);
     } finally {
-      setSaving(false);
+      setRunning((n) => n - 1);
     }
-  }, [t, toast, failed]);
+  }, [failed]);
 
-  return { saving, setSaving, save, failed };
+  const save = useCallback(
+    () =>
+      whileSaving(async () => {
+        const current = editorStore.getState().template;
+        if (!current) return;
+        await saveEditorTemplate(current);
+        toast.show({ tone: "success", title: t("saved") });
+      }),
+    [whileSaving, t, toast],
+  );
+
+  return { saving, save, whileSaving };
 }
 
 function EditorView({ template }: { template: Template }) {
@@ -119,7 +140,7 @@ function EditorView({ template }: { template: Template }) {
   const { sampleMode, previewRun, selection } = useEditorSlice((s) => ({ sampleMode: s.sampleMode, previewRun: s.previewRun, selection: s.selection }));
   const uiLang: FieldLanguage = i18n.language === "ar" ? "ar" : "en";
 
-  const { saving, setSaving, save, failed } = useSaving();
+  const { saving, save, whileSaving } = useSaving();
   useEditorShortcuts(() => void save());
 
   // Rendering with the editor's sample data, in the language chosen for a two-language template.
@@ -139,9 +160,10 @@ function EditorView({ template }: { template: Template }) {
   const [paletteShown, setPaletteShown] = useState(true);
   // Remembered with the class it was chosen in: crossing into or out of compact resets it in the
   // same render, so the overlay never flashes open on the way into a narrow window.
-  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact });
+  // `asked`: shown by the Properties button (the overlay then takes the focus), not by a selection.
+  const [propertiesChoice, setPropertiesChoice] = useState({ shown: !compact, compact, asked: false });
   const propertiesShown = propertiesChoice.compact === compact ? propertiesChoice.shown : !compact;
-  const setPropertiesShown = useCallback((shown: boolean) => setPropertiesChoice({ shown, compact }), [compact]);
+  const setPropertiesShown = useCallback((shown: boolean, asked = false) => setPropertiesChoice({ shown, compact, asked }), [compact]);
   const primaryField = selection[0]?.fieldId ?? null;
   const lastField = useRef(primaryField);
   useEffect(() => {
@@ -151,20 +173,14 @@ function EditorView({ template }: { template: Template }) {
   }, [primaryField, compact, setPropertiesShown]);
 
   const [saveAsOpen, setSaveAsOpen] = useState(false);
-  const saveAs = async (name: string) => {
-    const current = editorStore.getState().template;
-    if (!current) return;
-    setSaving(true);
-    try {
+  const saveAs = (name: string) =>
+    whileSaving(async () => {
+      const current = editorStore.getState().template;
+      if (!current) return;
       const copy = await saveEditorTemplateAs(current, name);
       setSaveAsOpen(false);
       navigate(`/templates/${copy.id}`, { replace: true });
-    } catch (error) {
-      failed(error);
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
 
   const tile = bankTileProps(template, bankImageUrl, "md");
   const subtitle = showSubtitle ? (
@@ -220,7 +236,7 @@ function EditorView({ template }: { template: Template }) {
               <BankAvatar {...tile} />
             </div>
           }
-          title={template.name}
+          title={<TruncatedText text={template.name} />}
           subtitle={subtitle}
           actions={actions}
         />
@@ -232,11 +248,11 @@ function EditorView({ template }: { template: Template }) {
           paletteShown={paletteShown}
           onTogglePalette={() => setPaletteShown((shown) => !shown)}
           propertiesShown={propertiesShown}
-          onToggleProperties={() => setPropertiesShown(!propertiesShown)}
+          onToggleProperties={() => setPropertiesShown(!propertiesShown, true)}
           showCaption={sizeClass === "wide"}
         />
       </div>
-      <div className="flex min-h-0 flex-1">
+      <div className="relative flex min-h-0 flex-1">
         <SplitPane
           className="min-w-0 flex-1"
           collapsible
@@ -255,12 +271,15 @@ function EditorView({ template }: { template: Template }) {
           )}
         </SplitPane>
         {compact ? (
+          // Over the canvas, not modal: selecting a field with Tab opens it and the canvas keeps
+          // the focus, so the arrows and Delete go on working.
           <SidePanel
-            mode="drawer"
+            mode="overlay"
             side="end"
             title={t("props.title")}
             open={propertiesShown}
-            onOpenChange={setPropertiesShown}
+            onOpenChange={(shown) => setPropertiesShown(shown)}
+            focusOnOpen={propertiesChoice.asked}
             closeLabel={tc("actions.close")}
             width={PROPERTIES_REM}
           >

@@ -46,13 +46,14 @@ export function editorSampleValues(
 }
 
 /**
- * The types whose text a sample can stand in for. Unlike the model's notion of a text field,
- * date boxes are not among them: a sample or a label does not fit in a row of boxes.
+ * The text-like types: their text is laid out in lines, so a sample can stand in for it and it
+ * has lines, alignment, fitting and a direction. Unlike the model's notion of a text field, date
+ * boxes are not among them: they print one character per box, and none of that changes them.
  */
-const SAMPLE_TEXT_TYPES: ReadonlySet<FieldType> = new Set(["text", "payee", "amount_number", "amount_words", "date", "fixed_text"]);
+const TEXT_LIKE_TYPES: ReadonlySet<FieldType> = new Set(["text", "payee", "amount_number", "amount_words", "date", "fixed_text"]);
 
-export function isSampleTextField(field: Pick<Field, "type">): boolean {
-  return SAMPLE_TEXT_TYPES.has(field.type);
+export function isTextLikeField(field: Pick<Field, "type">): boolean {
+  return TEXT_LIKE_TYPES.has(field.type);
 }
 
 function shownAsFixed(field: Field, value: string): Field {
@@ -66,11 +67,11 @@ export function applySampleMode(template: Template, sampleMode: SampleMode, uiLa
       return {
         ...template,
         fields: template.fields.map((field) =>
-          isSampleTextField(field) ? { ...shownAsFixed(field, labelIn(field, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
+          isTextLikeField(field) ? { ...shownAsFixed(field, labelIn(field, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
         ),
       };
     case "typical": {
-      const shows = (field: Field): boolean => isSampleTextField(field) && !!field.sample && field.source.kind !== "fixed";
+      const shows = (field: Field): boolean => isTextLikeField(field) && !!field.sample && field.source.kind !== "fixed";
       if (!template.fields.some(shows)) return template;
       return { ...template, fields: template.fields.map((field) => (shows(field) ? shownAsFixed(field, field.sample as string) : field)) };
     }

@@ -35,6 +35,29 @@ describe("saving the edited template", () => {
     expect(deps.refreshFacts).toHaveBeenCalledOnce();
   });
 
+  it("two saves asked for at once run one after the other and leave the editor clean", async () => {
+    const writes = [deferred<Template>(), deferred<Template>()];
+    let n = 0;
+    const times = ["2026-02-02T10:00:00.000Z", "2026-02-02T10:00:01.000Z"];
+    const deps = saveDeps(() => writes[n++]!.promise);
+    deps.now = () => times[n] ?? "later";
+    deps.store.getState().updateField("payee", { sample: "Ctrl+S" });
+    const pressed = deps.store.getState().template!;
+    const first = saveEditorTemplate(pressed, deps);
+    const second = saveEditorTemplate(pressed, deps);
+    await Promise.resolve();
+    expect(deps.repo.save).toHaveBeenCalledOnce();
+    writes[0]!.resolve(structuredClone(vi.mocked(deps.repo.save).mock.calls[0]![0]));
+    await first;
+    await vi.waitFor(() => expect(deps.repo.save).toHaveBeenCalledTimes(2));
+    writes[1]!.resolve(structuredClone(vi.mocked(deps.repo.save).mock.calls[1]![0]));
+    await second;
+    const state = deps.store.getState();
+    expect(isTemplateDirty(state)).toBe(false);
+    expect(state.template!.updatedAt).toBe("2026-02-02T10:00:01.000Z");
+    expect(state.template!.fields.find((f) => f.id === "payee")!.sample).toBe("Ctrl+S");
+  });
+
   it("a save that ends after another template was opened leaves that one clean", async () => {
     const written = deferred<Template>();
     const deps = saveDeps(() => written.promise);

@@ -26,17 +26,37 @@ const pageSaveDeps = (): EditorSaveDeps => ({
   refreshFacts: refreshTourFacts,
 });
 
-/**
- * Saves `template` with the current time as its change time. Edits made while the write runs stay
- * in the editor and keep it dirty. Errors propagate.
- */
-export async function saveEditorTemplate(template: Template, deps: EditorSaveDeps = pageSaveDeps()): Promise<Template> {
+async function writeTemplate(template: Template, deps: EditorSaveDeps): Promise<Template> {
   const saved = await deps.repo.save({ ...template, updatedAt: deps.now() });
   // Another template opened while the write ran is not the one that was saved.
   const state = deps.store.getState();
   if (state.template?.id === template.id) state.markSaved(saved, template);
   deps.refreshFacts();
   return saved;
+}
+
+// The save running for each editor store, if any; a later one waits behind it.
+const runningSaves = new WeakMap<EditorStore, Promise<unknown>>();
+
+/**
+ * Saves `template` with the current time as its change time. Saves run one at a time: one asked
+ * for while another runs waits for it, then writes what the editor holds by then of the same
+ * template, so two quick Ctrl+S leave the saved state on the template shown. Edits made while a
+ * write runs stay in the editor and keep it dirty. Errors propagate.
+ */
+export function saveEditorTemplate(template: Template, deps: EditorSaveDeps = pageSaveDeps()): Promise<Template> {
+  const before = runningSaves.get(deps.store);
+  const latest = () => {
+    const held = deps.store.getState().template;
+    return held?.id === template.id ? held : template;
+  };
+  const run = before ? before.then(() => writeTemplate(latest(), deps)) : writeTemplate(template, deps);
+  const settled = run.catch(() => undefined);
+  runningSaves.set(deps.store, settled);
+  void settled.then(() => {
+    if (runningSaves.get(deps.store) === settled) runningSaves.delete(deps.store);
+  });
+  return run;
 }
 
 /** Saves the editor's template when it holds unsaved changes; nothing otherwise. */

@@ -24,6 +24,8 @@ export interface FillFormProps {
   pendingAmount: string | null;
   onUseNewAmount: () => void;
   onKeepOwnWords: () => void;
+  /** Words typed by hand into an amount-in-words field. */
+  onWords: (fieldId: string, text: string) => void;
   onAddPayee: (name: string) => void;
   currency: CurrencyCode;
   settings: WordsSettings;
@@ -127,7 +129,7 @@ function ChequeFields({ template, prepared, values, onValues, lang, ...props }: 
   );
 }
 
-function WordsField({ field, values, onValues, lang, settings, pendingAmount, onUseNewAmount, onKeepOwnWords }: FillFormProps & { field: Field }) {
+function WordsField({ field, values, onValues, onWords, lang, settings, pendingAmount, onUseNewAmount, onKeepOwnWords }: FillFormProps & { field: Field }) {
   const { t } = useTranslation(["fill", "common"]);
   const override = values.overrides[field.id];
   const edited = override !== undefined;
@@ -150,7 +152,7 @@ function WordsField({ field, values, onValues, lang, settings, pendingAmount, on
         rows={3}
         dir={field.lang === "ar" ? "rtl" : "ltr"}
         value={text}
-        onChange={(next) => onValues({ ...values, overrides: { ...values.overrides, [field.id]: next } })}
+        onChange={(next) => onWords(field.id, next)}
       />
       {edited && pendingAmount !== null && (
         <div role="status">

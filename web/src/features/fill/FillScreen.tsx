@@ -3,7 +3,7 @@
  * fields, with a live preview drawn exactly as it prints. Printing writes a draft that becomes
  * "printed" only when the user says it came out right; a saved PDF records "exported_pdf".
  */
-import { FileDown, Printer, Ruler } from "lucide-react";
+import { FileDown, LayoutTemplate, Printer, Ruler } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useParams } from "react-router-dom";
@@ -22,7 +22,7 @@ import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";
-import { keepOwnWords, takePendingAmount, typeAmount, type AmountEntry } from "./amountEntry";
+import { freshAmountEntry, keepOwnWords, takePendingAmount, typeAmount, writeWords, type AmountEntry } from "./amountEntry";
 import { createChequeDraft, type FillCheque } from "./chequeDraft";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
@@ -46,7 +46,7 @@ export function FillScreen() {
   const printers = usePrinterProfiles();
 
   const templates = useRunTemplates("fill");
-  const [entry, setEntry] = useState<AmountEntry>(() => ({ values: freshValues(), pendingAmount: null }));
+  const [entry, setEntry] = useState<AmountEntry>(() => freshAmountEntry(freshValues()));
   const [amountText, setAmountText] = useState("");
   const [showScan, setShowScan] = useState(true);
   const [scanUrl, setScanUrl] = useState<string | null>(null);
@@ -142,7 +142,7 @@ export function FillScreen() {
 
   const newCheque = () => {
     void draft.drop();
-    setEntry({ values: freshValues(), pendingAmount: null });
+    setEntry(freshAmountEntry(freshValues()));
     setAmountText("");
   };
 
@@ -187,11 +187,20 @@ export function FillScreen() {
   }
   if (templates.length === 0) {
     return (
-      <EmptyState
-        title={t("noTemplates")}
-        action={<Button onClick={() => navigate("/")}>{t("goToTemplates")}</Button>}
-        className="h-full justify-center"
-      />
+      <div className="flex min-w-0 flex-col gap-5 px-6 py-5" data-fill-screen="empty">
+        <PageHeader title={t("title")} subtitle={t("subtitle")} />
+        <EmptyState
+          icon={LayoutTemplate}
+          ornament
+          title={t("noTemplates")}
+          body={t("noTemplatesBody")}
+          action={
+            <Button variant="primary" onClick={() => navigate("/")}>
+              {t("goToTemplates")}
+            </Button>
+          }
+        />
+      </div>
     );
   }
 
@@ -239,6 +248,7 @@ export function FillScreen() {
           pendingAmount={pendingAmount}
           onUseNewAmount={() => setEntry(takePendingAmount)}
           onKeepOwnWords={() => setEntry(keepOwnWords)}
+          onWords={(fieldId, text) => setEntry((before) => writeWords(before, fieldId, text))}
           onAddPayee={addPayee}
           currency={currency}
           settings={settings}

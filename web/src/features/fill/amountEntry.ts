@@ -9,32 +9,46 @@ export interface AmountEntry {
   values: ChequeValues;
   /** The amount typed after the words were edited by hand, waiting for Replace or Keep mine. */
   pendingAmount: string | null;
+  /** The amount the hand-written words were written for ("" when none had been read then). */
+  wordsAmount: string;
 }
+
+export const freshAmountEntry = (values: ChequeValues): AmountEntry => ({ values, pendingAmount: null, wordsAmount: "" });
 
 /**
  * Applies a new amount text. `wordsFieldIds` are the amount-in-words fields whose overrides are
- * hand-written words; when one of them has an override and an amount was read, the override stays
- * and the new amount waits as pending. Otherwise the words follow the figures again.
+ * hand-written words. Without such an override the words follow the figures. With one, the words
+ * stay: while the text reads as no amount (being retyped, or not readable, like "100.005"), when it
+ * reads as the amount they were written for, and as a pending amount the user settles with
+ * Replace or Keep mine when it reads as another.
  */
 export function typeAmount(entry: AmountEntry, text: string, wordsFieldIds: readonly string[]): AmountEntry {
   const amount = parseAmount(text).amount ?? "";
   if (amount === entry.values.amount) return entry;
   const edited = wordsFieldIds.some((id) => entry.values.overrides[id] !== undefined);
-  if (edited && amount !== "") {
-    return { values: { ...entry.values, amount }, pendingAmount: amount };
-  }
-  return { values: { ...entry.values, amount, overrides: {} }, pendingAmount: null };
+  if (!edited) return { values: { ...entry.values, amount, overrides: {} }, pendingAmount: null, wordsAmount: "" };
+  const pendingAmount = amount === "" || amount === entry.wordsAmount ? null : amount;
+  return { ...entry, values: { ...entry.values, amount }, pendingAmount };
+}
+
+/** Words typed by hand into one amount-in-words field: they stand for the amount shown now. */
+export function writeWords(entry: AmountEntry, fieldId: string, text: string): AmountEntry {
+  return {
+    values: { ...entry.values, overrides: { ...entry.values.overrides, [fieldId]: text } },
+    pendingAmount: null,
+    wordsAmount: entry.values.amount,
+  };
 }
 
 /** Replace: the words follow the new amount; every hand-written text goes. */
 export function takePendingAmount(entry: AmountEntry): AmountEntry {
   if (entry.pendingAmount === null) return entry;
-  return { values: { ...entry.values, amount: entry.pendingAmount, overrides: {} }, pendingAmount: null };
+  return { values: { ...entry.values, amount: entry.pendingAmount, overrides: {} }, pendingAmount: null, wordsAmount: "" };
 }
 
-/** Keep mine: the hand-written words stay as they are. */
+/** Keep mine: the hand-written words stay, and now stand for the amount shown. */
 export function keepOwnWords(entry: AmountEntry): AmountEntry {
-  return { ...entry, pendingAmount: null };
+  return { ...entry, pendingAmount: null, wordsAmount: entry.values.amount };
 }
 
 /** Why a typed text gives no amount; null when it gives one or nothing was typed. */

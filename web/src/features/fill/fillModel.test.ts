@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { emptyChequeValues, type ChequeValues } from "@/app/model/cheque";
 import { defaultKeepClear, newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
-import { amountHint, amountTextProblem, keepOwnWords, takePendingAmount, typeAmount, withInstalmentNumber, withInstalmentTotal, type AmountEntry } from "./amountEntry";
+import { amountHint, amountTextProblem, freshAmountEntry, keepOwnWords, takePendingAmount, typeAmount, withInstalmentNumber, withInstalmentTotal, writeWords, type AmountEntry } from "./amountEntry";
 import { chequeLabel } from "./job";
 import { fillWarnings, type FillWarningInput } from "./warnings";
 import { weekdayName } from "./weekday";
@@ -19,25 +19,54 @@ describe("typing the amount", () => {
     ["12a", "", `fill:amountCaption:{"currency":"EGP"}`, "invalid"],
     ["", "", `fill:amountCaption:{"currency":"EGP"}`, null],
   ])("%j reads as %j, hint %j, problem %j", (text, amount, hint, problem) => {
-    const typed = typeAmount({ values: values({ amount: "5.00" }), pendingAmount: null }, text, []);
+    const typed = typeAmount(freshAmountEntry(values({ amount: "5.00" })), text, []);
     expect(typed.values.amount).toBe(amount);
     expect(amountHint(typed.values.amount, "EGP", translate)).toBe(hint);
     expect(amountTextProblem(text)).toBe(problem);
   });
 
-  const edited: AmountEntry = { values: values({ amount: "100.00", overrides: { words: "One hundred only", other: "x" } }), pendingAmount: null };
+  const edited: AmountEntry = { values: values({ amount: "100.00", overrides: { words: "One hundred only", other: "x" } }), pendingAmount: null, wordsAmount: "100.00" };
 
   it("keeps hand-written words and holds the new amount as pending; Replace and Keep mine settle it", () => {
     const typed = typeAmount(edited, "200", ["words"]);
-    expect(typed).toEqual({ values: { ...edited.values, amount: "200.00" }, pendingAmount: "200.00" });
-    expect(takePendingAmount(typed)).toEqual({ values: { ...edited.values, amount: "200.00", overrides: {} }, pendingAmount: null });
-    expect(keepOwnWords(typed)).toEqual({ values: typed.values, pendingAmount: null });
+    expect(typed).toEqual({ ...edited, values: { ...edited.values, amount: "200.00" }, pendingAmount: "200.00" });
+    expect(takePendingAmount(typed)).toEqual({ values: { ...edited.values, amount: "200.00", overrides: {} }, pendingAmount: null, wordsAmount: "" });
+    // Kept, the words now stand for 200: going back to 100 asks again.
+    const kept = keepOwnWords(typed);
+    expect(kept).toEqual({ values: typed.values, pendingAmount: null, wordsAmount: "200.00" });
+    expect(typeAmount(kept, "100", ["words"]).pendingAmount).toBe("100.00");
   });
 
-  it("lets the words follow when none is hand-written, or when the amount is cleared", () => {
+  // Each row types the texts one after another into the amount field of `edited`.
+  it.each([
+    ["an unreadable amount", ["100.005"], "", null],
+    ["a cleared field", [""], "", null],
+    ["a cleared field, retyped as the same amount", ["", "1", "10", "100"], "100.00", null],
+    ["an unreadable amount, mended", ["100.005", "100.00"], "100.00", null],
+    ["a pending amount, then cleared", ["250", ""], "", null],
+    ["an unreadable amount, then another amount", ["100.005", "300"], "300.00", "300.00"],
+  ])("keeps the hand-written words through %s", (_label, texts, amount, pending) => {
+    const typed = texts.reduce((entry, text) => typeAmount(entry, text, ["words"]), edited);
+    expect(typed.values.overrides).toEqual(edited.values.overrides);
+    expect(typed.values.amount).toBe(amount);
+    expect(typed.pendingAmount).toBe(pending);
+  });
+
+  it("lets the words follow when none is hand-written", () => {
     // An override of a field that is not an amount in words does not hold the amount back.
-    expect(typeAmount(edited, "200", ["words2"])).toEqual({ values: { ...edited.values, amount: "200.00", overrides: {} }, pendingAmount: null });
-    expect(typeAmount({ ...edited, pendingAmount: "300.00" }, "", ["words"])).toEqual({ values: { ...edited.values, amount: "", overrides: {} }, pendingAmount: null });
+    expect(typeAmount(edited, "200", ["words2"])).toEqual({ values: { ...edited.values, amount: "200.00", overrides: {} }, pendingAmount: null, wordsAmount: "" });
+    expect(typeAmount(edited, "", ["words2"]).values.overrides).toEqual({});
+  });
+
+  it("words written by hand stand for the amount shown then", () => {
+    const entry = writeWords({ values: values({ amount: "" }), pendingAmount: null, wordsAmount: "" }, "words", "Fifty only");
+    expect(entry).toEqual({ values: values({ amount: "", overrides: { words: "Fifty only" } }), pendingAmount: null, wordsAmount: "" });
+    const typed = typeAmount(entry, "50", ["words"]);
+    expect(typed.pendingAmount).toBe("50.00");
+    const rewritten = writeWords(typed, "words", "Fifty pounds only");
+    expect(rewritten.pendingAmount).toBeNull();
+    expect(rewritten.wordsAmount).toBe("50.00");
+    expect(typeAmount(typeAmount(rewritten, "", ["words"]), "50", ["words"]).pendingAmount).toBeNull();
   });
 
   it("changes nothing while the text reads as the same amount", () => {

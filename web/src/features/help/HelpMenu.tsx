@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { NavButton } from "@/app/shell/NavButton";
 import { Menu, type MenuItem } from "@/app/ui/Menu";
-import { LoadingHelpDialog } from "./LoadingHelpDialog";
+import { openLoadingHelp } from "./loadingHelp";
 import { useHelpActions } from "./useHelpActions";
 
 const FOCUS_FRAMES = 30;
@@ -14,7 +14,6 @@ export function HelpMenu() {
   const { t } = useTranslation("help");
   const { restartTour, showGuide } = useHelpActions();
   const [open, setOpen] = useState(false);
-  const [loadingOpen, setLoadingOpen] = useState(false);
   const wrapper = useRef<HTMLDivElement | null>(null);
 
   // The menu places itself before it takes focus; keep handing focus to its first item meanwhile.
@@ -39,14 +38,13 @@ export function HelpMenu() {
   const items: MenuItem[] = [
     { id: "restartTour", label: t("menu.restartTour"), icon: Route, onSelect: restartTour },
     { id: "showGuide", label: t("menu.showGuide"), icon: ListChecks, onSelect: showGuide },
-    { id: "loading", label: t("menu.loading"), icon: Printer, onSelect: () => setLoadingOpen(true) },
+    { id: "loading", label: t("menu.loading"), icon: Printer, onSelect: openLoadingHelp },
   ];
 
   return (
     <div ref={wrapper} data-tour="help" className="flex justify-center">
       <NavButton icon={railIcon} label={t("label")} active={false} onClick={() => setOpen((was) => !was)} />
       <Menu items={items} open={open} onOpenChange={setOpen} anchor={wrapper.current} align="start" />
-      <LoadingHelpDialog open={loadingOpen} onClose={() => setLoadingOpen(false)} />
     </div>
   );
 }

@@ -1,11 +1,12 @@
 /** One batch of the history: its header with the facts the filters leave, and its cheques oldest first. */
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { textDirection } from "@/app/i18n";
 import { useLocation, useNavigate, useParams } from "react-router-dom";
 import { getServices } from "@/app/data/services";
 import { Button, Drawer } from "@/app/ui";
 import { BatchDetailHeader, type BatchDetailFact } from "@/features/batch";
-import { batchTitle } from "./batchCard";
+import { batchTitle, batchTitleDir } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
 import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readPages } from "./filters";
 import { chequeDateRange, formatHistoryAmount, useHistoryFormats } from "./formats";
@@ -75,14 +76,14 @@ export function HistoryBatchScreen() {
     return (
       <div className="flex flex-col gap-4 px-6 py-5" data-history-batch="gone">
         {banner}
-        <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={t("detail.gone")} facts={[]} />
+        <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={t("detail.gone")} titleDir="inherit" facts={[]} />
       </div>
     );
   }
 
   const { shown } = lists;
   const templateName = batch.templateName || templates.find((template) => template.id === batch.templateId)?.name || t("card.noTemplate");
-  const dates = shown ? chequeDateRange(shown.chequeFrom, shown.chequeTo) : "";
+  const dates = shown ? chequeDateRange(shown.chequeFrom, shown.chequeTo, textDirection(i18n.language) === "rtl") : "";
   const facts: BatchDetailFact[] = [
     ...(shown?.payee ? [{ label: t("detail.payee"), value: shown.payee }] : []),
     { label: t("detail.template"), value: templateName },
@@ -112,7 +113,7 @@ export function HistoryBatchScreen() {
 
   return (
     <div className="flex min-w-0 flex-col gap-4 px-6 py-5" data-history-batch="">
-      <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={title} facts={facts} actions={headerActions} />
+      <BatchDetailHeader backLabel={t("detail.back")} onBack={back} title={title} titleDir={batchTitleDir(batch)} facts={facts} actions={headerActions} />
       {banner}
       <div className="flex flex-wrap items-center gap-3">
         <FiltersButton active={history.active} onClick={() => setDrawerOpen(true)} />

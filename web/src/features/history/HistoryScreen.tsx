@@ -2,6 +2,7 @@
 import { History as HistoryIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { textDirection } from "@/app/i18n";
 import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
@@ -95,6 +96,7 @@ export function HistoryScreen() {
   if (!lists.hasAny) {
     return (
       <div className="flex flex-col gap-4 px-6 py-5" data-history-screen="empty">
+        <PageHeader title={t("title")} />
         {banner}
         <EmptyState
           icon={HistoryIcon}
@@ -138,7 +140,7 @@ export function HistoryScreen() {
             return (
               <BatchCard
                 key={batch.batchId}
-                {...batchCardData(t, formats.day, batch, template, imageUrl)}
+                {...batchCardData(t, formats.day, batch, template, imageUrl, textDirection(i18n.language) === "rtl")}
                 selected={batch.batchId === last}
                 onOpen={() => openBatch(batch.batchId)}
               />

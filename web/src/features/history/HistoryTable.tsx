@@ -6,6 +6,7 @@ import { doneTime, type HistoryEntry } from "@/app/data/repos/history";
 import { profileLabel } from "@/app/print";
 import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, DataGrid, IconButton, type DataGridColumn, type Tone } from "@/app/ui";
+import { joinClasses } from "@/app/theme";
 import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./formats";
 import type { HistoryActions } from "./historyActions";
 
@@ -17,9 +18,12 @@ export interface HistoryTableProps {
   emptyLabel?: ReactNode;
 }
 
-/** A void cheque's texts: struck through and dimmed. */
+/**
+ * A void cheque's texts: struck through and dimmed. A text of its own direction still starts at the
+ * column's start, so names in both scripts line up.
+ */
 const cell = (row: HistoryEntry, content: ReactNode, dir?: "ltr" | "auto") => (
-  <span dir={dir} className={row.status === "void" ? "text-fg-subtle line-through" : undefined}>
+  <span dir={dir} className={joinClasses(dir === "auto" && "block w-fit max-w-full", row.status === "void" && "text-fg-subtle line-through")}>
     {content}
   </span>
 );

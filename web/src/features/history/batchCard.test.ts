@@ -61,6 +61,11 @@ describe("history formats", () => {
     expect(chequeDateRange(from, to)).toBe(text);
   });
 
+  it("points a right-to-left range from its first date on the right to the last, each date left to right", () => {
+    expect(chequeDateRange("2026-03-01", "2026-03-31", true)).toBe("\u206601/03/2026\u2069 \u2190 \u206631/03/2026\u2069");
+    expect(chequeDateRange("2026-03-01", "2026-03-01", true)).toBe("01/03/2026");
+  });
+
   it("writes amounts with grouping and two decimals, and days in the interface language", () => {
     expect([formatHistoryAmount("1234567.5"), formatHistoryAmount(""), formatHistoryAmount("0")]).toEqual(["1,234,567.50", "", "0.00"]);
     expect([day("2024-03-10"), historyFormats("ar").day("2024-03-10"), day("2024-02-30"), day("soon")]).toEqual(["10 Mar 2024", "10 مارس 2024", "", ""]);
@@ -78,6 +83,7 @@ describe("batchCardData", () => {
     const data = batchCardData(t, day, summary({ liveTotal: "1234.5", statusCounts: { draft: 4, printed: 2, reprinted: 1, exported_pdf: 3, void: 5 } }), sampleTemplate(), null);
     expect(data).toMatchObject({
       title: "Payments",
+      titleDir: "auto",
       subtitle: 'card.payees{"count":2}',
       templateName: "Main account",
       createdLabel: 'card.created{"date":"6 Mar 2026"}',
@@ -91,9 +97,10 @@ describe("batchCardData", () => {
       ["waiting", 4, "muted"],
       ["void", 5, "warn"],
     ]);
-    expect(batchCardData(t, day, summary({ payee: "Sara", payeeCount: 1, chequeFrom: null, chequeTo: null }), null, null)).toMatchObject({
+    expect(batchCardData(t, day, summary({ payee: "Sara", payeeCount: 1, chequeFrom: null, chequeTo: null, sourceName: null }), null, null)).toMatchObject({
       subtitle: "Sara",
       dateRangeLabel: "card.noDates",
+      titleDir: "inherit",
     });
   });
 

@@ -31,6 +31,14 @@ export function batchTitle(t: Translate, day: HistoryFormats["day"], batch: Batc
   return t("card.untitled", { template: isolate ? isolated(template) : template, date: isolate ? isolated(date) : date });
 }
 
+/**
+ * The direction of `batchTitle`: a file's name reads in its own direction; a title made of the
+ * template and the day is a sentence of the page's language.
+ */
+export function batchTitleDir(batch: Pick<BatchTitleSource, "sourceName">): "auto" | "inherit" {
+  return (batch.sourceName ?? "").trim() !== "" ? "auto" : "inherit";
+}
+
 type BankTile = BatchCardProps["bank"];
 type TileTemplate = Pick<Template, "name" | "bankName" | "bankColor" | "bankInitials" | "bankShape" | "userImageAssetId">;
 
@@ -62,6 +70,7 @@ export function batchCardData(
   summary: BatchSummary,
   template: TileTemplate | null,
   imageUrl: string | null,
+  rtl = false,
 ): BatchCardData {
   const counts = summary.statusCounts;
   const printedCount = counts.printed + counts.reprinted;
@@ -75,12 +84,13 @@ export function batchCardData(
   return {
     bank: batchBankTile(summary, template, imageUrl),
     title: batchTitle(t, day, summary, true),
+    titleDir: batchTitleDir(summary),
     subtitle,
     templateName: summary.templateName || t("card.noTemplate"),
     createdLabel: t("card.created", { date: day(summary.createdAt) }),
     countLabel: t("card.cheques", { count: summary.count }),
     totalLabel: formatHistoryAmount(summary.liveTotal),
-    dateRangeLabel: chequeDateRange(summary.chequeFrom, summary.chequeTo) || t("card.noDates"),
+    dateRangeLabel: chequeDateRange(summary.chequeFrom, summary.chequeTo, rtl) || t("card.noDates"),
     totals,
     pills: [
       { status: "printed", count: printedCount, label: t("card.status.printed"), tone: "ok" },

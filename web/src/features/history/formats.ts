@@ -20,12 +20,17 @@ export function formatHistoryDate(date: string | null | undefined): string {
 const countFormat = new Intl.NumberFormat("en-US", { useGrouping: true, maximumFractionDigits: 0 });
 export const formatHistoryCount = (count: number): string => countFormat.format(count);
 
-/** The span of cheque dates: empty, one date, or "from → to". */
-export function chequeDateRange(from: string | null | undefined, to: string | null | undefined): string {
+/**
+ * The span of cheque dates: empty, one date, or the first and the last with an arrow between them
+ * in the reading order: "from → to", and in right-to-left pages "from ← to" with "from" on the
+ * right (each date still left to right).
+ */
+export function chequeDateRange(from: string | null | undefined, to: string | null | undefined, rtl = false): string {
   const start = from ?? "";
   const end = to ?? "";
   if (start === "" && end === "") return "";
   if (start === "" || end === "" || start === end) return formatHistoryDate(start || end);
+  if (rtl) return `\u2066${formatHistoryDate(start)}\u2069 \u2190 \u2066${formatHistoryDate(end)}\u2069`;
   return `${formatHistoryDate(start)} → ${formatHistoryDate(end)}`;
 }
 

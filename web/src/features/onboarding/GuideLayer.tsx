@@ -247,7 +247,10 @@ function HintLayer({ hint, onOpenChange, onClosed }: { hint: ShowMeHint | null; 
     if (id !== null) tourStore.getState().clearHint(id);
     onClosed();
   };
-  useEndWhenLeft(id, onPage, () => id !== null && tourStore.getState().clearHint(id), COACH_GIVE_UP_MS);
+  // While another dialog is open (the editor asking about unsaved changes before it lets the page
+  // go), the hint's page cannot be reached: the wait for it starts again once the dialog is gone.
+  const unobstructed = useClearOfOverlays(id !== null);
+  useEndWhenLeft(id, onPage, () => id !== null && tourStore.getState().clearHint(id), COACH_GIVE_UP_MS, id !== null && !unobstructed);
   useGuideFieldFocus(hint);
   useReveal(onPage ? hint : null);
 
@@ -259,7 +262,7 @@ function HintLayer({ hint, onOpenChange, onClosed }: { hint: ShowMeHint | null; 
   const clear = useClearOfOverlays(onPage && tourStep === null && !waiting, { inside: current.anchor });
   const key = id === null ? null : `${id}:${leadShown ? "lead" : "own"}`;
   const waited = useDelayFlag(onPage && !waiting ? key : null, TOUR_ANCHOR_WAIT_MS);
-  const ready = useLatchedReady(key, onPage && !waiting && (current.settled || waited));
+  const ready = useLatchedReady(key, onPage && !waiting && (current.settled || (waited && current.anchor === null)));
   const open = hint !== null && onPage && tourStep === null && !waiting && clear && ready;
 
   useEffect(() => onOpenChange(open), [open, onOpenChange]);

@@ -77,7 +77,9 @@ function TourLayer({ flags }: { flags: OnboardingFlags }) {
   // While another dialog is open, the wait for the stop's page starts again.
   useEndWhenLeft(stop?.page ? tourStep : null, onPage, endTour, COACH_GIVE_UP_MS, !clear);
   const waited = useDelayFlag(onPage ? tourStep : null, TOUR_ANCHOR_WAIT_MS);
-  const ready = useLatchedReady(tourStep, onPage && (settled || waited));
+  // The wait's end opens a centred bubble only for a stop whose anchor is missing: one that is there
+  // but still moving (a rail widening, a screen sliding in) is waited for until it stands still.
+  const ready = useLatchedReady(tourStep, onPage && (settled || (waited && anchor === null)));
   if (!stop || tourStep === null) return null;
   const last = tourStep === tourSteps.length;
   return (

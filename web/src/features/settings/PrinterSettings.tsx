@@ -79,15 +79,17 @@ export function PrinterSettings() {
               value: candidate.printerName,
               label: label(candidate.printerName),
               leading: <Printer aria-hidden="true" className="size-4 shrink-0 text-fg-subtle" />,
+              // The "Default" profile's name already says it: its badge would only repeat the word.
               trailing:
-                candidate.printerName === defaultPrinter ? (
+                candidate.printerName === defaultPrinter && candidate.printerName !== DEFAULT_PROFILE_NAME ? (
                   <Badge tone="info">{t("printers.isDefault")}</Badge>
                 ) : undefined,
             }))}
+            trailingInTrigger={false}
           />
         </div>
         {isDefault ? (
-          <Badge tone="info">{t("printers.isDefault")}</Badge>
+          profile.printerName !== DEFAULT_PROFILE_NAME && <Badge tone="info">{t("printers.isDefault")}</Badge>
         ) : (
           <IconButton icon={Star} label={t("printers.default")} onClick={state.makeDefault} disabled={!loaded} />
         )}

@@ -64,8 +64,10 @@ export function SettingsScreen() {
   return (
     <div className="mx-auto flex w-full max-w-[72rem] flex-col gap-4 p-6" data-settings-section={section}>
       <PageHeader title={t("title")} />
-      {compact ? (
-        <>
+      {/* One tree for both widths: the tabs and the list trade places, while the section's element
+          stays where it is, so crossing 1200 px keeps what is open in it (a disclosure, a dialog). */}
+      <div className={compact ? "flex flex-col gap-4" : "flex items-start gap-6"}>
+        {compact ? (
           <div className="-mx-1 overflow-x-auto px-1">
             <Tabs
               ariaLabel={t("sections.label")}
@@ -74,18 +76,13 @@ export function SettingsScreen() {
               tabs={settingsSections.map((value) => ({ value, label: t(`sections.${value}`), icon: sectionIcons[value] }))}
             />
           </div>
-          <div className="min-w-0 max-w-[44rem]" role="tabpanel" aria-label={t(`sections.${section}`)}>
-            <Section />
-          </div>
-        </>
-      ) : (
-        <div className="flex items-start gap-6">
+        ) : (
           <SettingsSectionNav current={section} onChoose={choose} />
-          <div className="min-w-0 max-w-[44rem] flex-1">
-            <Section />
-          </div>
+        )}
+        <div className="min-w-0 max-w-[44rem] flex-1" role={compact ? "tabpanel" : undefined} aria-label={compact ? t(`sections.${section}`) : undefined}>
+          <Section />
         </div>
-      )}
+      </div>
     </div>
   );
 }

@@ -7,7 +7,7 @@ import { getServices } from "@/app/data/services";
 import { formatNumber } from "@/app/model/money";
 import type { ChequeStatus } from "@/app/model/cheque";
 import { DEFAULT_PROFILE_NAME, usePrinterProfiles } from "@/app/print";
-import { Badge, Button, SectionCard, type Tone } from "@/app/ui";
+import { Badge, Button, SectionCard, TruncatedText, type Tone } from "@/app/ui";
 import { numericFontClass } from "@/app/ui/numericFont";
 import { printerOffsetText } from "./templatesModel";
 
@@ -42,17 +42,13 @@ function RecentActivity() {
           {cheques.map((cheque) => (
             <li key={cheque.id} className="min-w-0 text-sm">
               <div className="flex min-w-0 items-center gap-2">
-                <span dir="auto" className="min-w-0 flex-1 truncate font-medium text-fg">
-                  {cheque.values.payee || t("recent.noPayee")}
-                </span>
+                <TruncatedText text={cheque.values.payee || t("recent.noPayee")} className="flex-1 font-medium text-fg" />
                 <span dir="ltr" className="shrink-0 font-mono text-fg-muted tabular-nums">
                   {formatNumber(cheque.values.amount, { decimals: 2, grouping: true, digits: "latin" })}
                 </span>
               </div>
               <div className="mt-0.5 flex min-w-0 items-center gap-2">
-                <span dir="auto" className="min-w-0 flex-1 truncate text-xs text-fg-subtle">
-                  {cheque.snapshot.name}
-                </span>
+                <TruncatedText text={cheque.snapshot.name} className="flex-1 text-xs text-fg-subtle" />
                 <Badge tone={statusTone[cheque.status]}>{t(`recent.status.${cheque.status}`)}</Badge>
               </div>
             </li>
@@ -71,9 +67,7 @@ function PrinterCard() {
   const isolate = (text: string) => `\u2066${text}\u2069`;
   return (
     <SectionCard title={t("printer.title")}>
-      <p dir="auto" className="truncate text-sm font-medium text-fg">
-        {profile.printerName === DEFAULT_PROFILE_NAME ? t("printer.defaultName") : profile.printerName}
-      </p>
+      <TruncatedText as="p" text={profile.printerName === DEFAULT_PROFILE_NAME ? t("printer.defaultName") : profile.printerName} className="text-sm font-medium text-fg" />
       <p className={`mt-1 text-xs text-fg-muted ${figures}`} data-printer="offset">
         {t("printer.offset", { x: isolate(printerOffsetText(profile.offsetXMm)), y: isolate(printerOffsetText(profile.offsetYMm)) })}
       </p>

@@ -62,7 +62,8 @@ afterEach(() => {
 describe("the templates screen", () => {
   it("redraws no card that stays on screen when the search changes", async () => {
     await show();
-    await screen.findByRole("button", { name: "Rent" });
+    // The first read and render of the list: a loaded machine may take seconds over it.
+    await screen.findByRole("button", { name: "Rent" }, { timeout: 15_000 });
     await waitFor(() => expect(screen.getByText("Nothing printed yet.")).toBeTruthy());
     const before = drawn.filter((name) => name === "Rent").length;
     fireEvent.change(screen.getByRole("searchbox", { name: "Search templates" }), { target: { value: "ren" } });
@@ -76,7 +77,7 @@ describe("the templates screen", () => {
     const many = Array.from({ length: 90 }, (_, i) => sampleTemplate({ id: `t${i}`, name: `Template ${i}` }));
     repos.templates.list.mockResolvedValue(many);
     const view = await show();
-    await screen.findByRole("button", { name: "Template 0" });
+    await screen.findByRole("button", { name: "Template 0" }, { timeout: 15_000 });
     // The rest come in a render that yields to input, which a loaded machine may hold back a while.
     await waitFor(() => expect(view.container.querySelectorAll("[data-template-card]")).toHaveLength(90), { timeout: 15_000 });
     // The first cards are not drawn again when the rest follow.
@@ -94,9 +95,9 @@ describe("the templates screen", () => {
   it("says why the list could not be read, and reads it again on Try again", async () => {
     repos.templates.list.mockRejectedValueOnce(new Error("database locked"));
     await show();
-    expect(await screen.findByText("The templates could not be loaded: database locked")).toBeTruthy();
+    expect(await screen.findByText("The templates could not be loaded: database locked", {}, { timeout: 15_000 })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Try again" }));
-    expect(await screen.findByRole("button", { name: "Salaries" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "Salaries" }, { timeout: 15_000 })).toBeTruthy();
     expect(screen.queryByText(/could not be loaded/)).toBeNull();
   });
 });

@@ -37,10 +37,8 @@ export async function installUpdateAndRestart(deps: InstallDeps = defaultDeps): 
   deps.blur();
   await deps.flush();
 
-  let closed = false;
   try {
     await deps.closeDatabase();
-    closed = true;
   } catch {
     // The installer backs up the file as it is; a database that would not close is no reason to stop.
   }
@@ -51,8 +49,9 @@ export async function installUpdateAndRestart(deps: InstallDeps = defaultDeps): 
   } catch (error) {
     console.warn("updates: the installer could not start", error);
     deps.store.getState().setRestarting(false);
-    // The page never keeps running on a closed database: it starts again and reopens it.
-    if (closed) deps.reload();
+    // The host closes the database before its backup whether or not the page's own close went
+    // through: the page starts again and reopens it rather than run on without one.
+    deps.reload();
     return "failed";
   }
 }

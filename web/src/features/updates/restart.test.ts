@@ -242,22 +242,16 @@ describe("installUpdateAndRestart", () => {
     expect(order).toEqual(["blur", "flush", "close", "install"]);
   });
 
-  it("reloads after a failure once the database was closed, and clears restarting", async () => {
+  it.each([
+    ["the database closed", undefined, ["blur", "flush", "close", "reload"]],
+    // The host closes it before its backup all the same: the page must not run on without it.
+    ["the page's own close failed", () => Promise.reject(new Error("busy")), ["blur", "flush", "reload"]],
+  ])("reloads after a failed install, %s, and clears restarting", async (_label, closeDatabase, expected) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const { all, order, store } = deps({ install: () => Promise.reject(new Error("installer missing")) });
+    const { all, order, store } = deps({ install: () => Promise.reject(new Error("installer missing")), ...(closeDatabase ? { closeDatabase } : {}) });
     expect(await installUpdateAndRestart(all)).toBe("failed");
-    expect(order).toEqual(["blur", "flush", "close", "reload"]);
+    expect(order).toEqual(expected);
     expect(store.getState().restarting).toBe(false);
     expect(warn).toHaveBeenCalledWith("updates: the installer could not start", expect.any(Error));
-  });
-
-  it("stays on the page when the database would not close and the install fails", async () => {
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    const { all, order } = deps({
-      closeDatabase: () => Promise.reject(new Error("busy")),
-      install: () => Promise.reject(new Error("installer missing")),
-    });
-    expect(await installUpdateAndRestart(all)).toBe("failed");
-    expect(order).toEqual(["blur", "flush"]);
   });
 });

@@ -3,10 +3,11 @@
  * corners, then the size and name.
  */
 import { AnimatePresence, motion, useReducedMotionConfig } from "framer-motion";
+import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { textDirection } from "../../app/i18n";
 import { motionTransition, useMotionTokens } from "../../app/theme";
-import { Button, PageHeader, Stepper } from "../../app/ui";
+import { Button, PageHeader, Stepper, useToastClearance } from "../../app/ui";
 import { scanSourceKind, SIZE_LIMITS, stepperIds, stepperIndex, type BlockReason } from "./model/wizardRules";
 import { BankStep } from "./steps/BankStep";
 import { CornersStep } from "./steps/CornersStep";
@@ -33,7 +34,8 @@ export function WizardScreen({ services }: { services: WizardServices }) {
 
   return (
     <div data-new-template-wizard="" data-step={step} className="mx-auto flex h-full w-full max-w-6xl flex-col gap-4 p-4 regular:p-6">
-      <PageHeader title={t("title")} subtitle={subtitle} />
+      {/* The subtitle's line is kept while it is empty, so the stepper does not jump when it comes. */}
+      <PageHeader title={t("title")} subtitle={subtitle ?? <span aria-hidden="true">{"\u00a0"}</span>} />
       <div data-tour="wizard-steps">
         <Stepper
           ariaLabel={t("steps.label")}
@@ -77,8 +79,10 @@ function WizardFooter({ wizard }: { wizard: WizardModel }) {
   const { t } = useTranslation("wizard");
   const { step, blockReason, anythingRuns, running } = wizard;
   const creating = running === "create";
+  const bar = useRef<HTMLElement | null>(null);
+  useToastClearance(bar);
   return (
-    <footer className="flex flex-wrap items-center justify-end gap-3 border-t border-border pt-3">
+    <footer ref={bar} className="flex flex-wrap items-center justify-end gap-3 border-t border-border pt-3">
       {blockReason && (
         <p data-block-reason={blockReason} role="status" className="me-auto text-sm text-fg-muted">
           {t(blockText(blockReason, wizard))}
@@ -92,7 +96,8 @@ function WizardFooter({ wizard }: { wizard: WizardModel }) {
           {creating ? t("size.creating") : t("size.create")}
         </Button>
       ) : (
-        <Button variant="primary" onClick={wizard.next} disabled={blockReason !== null || anythingRuns} data-wizard-next="">
+        // On the corners step, Confirm (which straightens the picture first) is the step's one primary action.
+        <Button variant={step === 2 ? "secondary" : "primary"} onClick={wizard.next} disabled={blockReason !== null || anythingRuns} data-wizard-next="">
           {t("nav.next")}
         </Button>
       )}

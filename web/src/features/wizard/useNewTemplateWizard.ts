@@ -33,19 +33,15 @@ import {
   type WizardStep,
 } from "./model/wizardRules";
 import {
-  buildCornerCheck,
-  downscaleRaster,
   encodeJpeg,
   isAcceptedPictureFile,
-  isPlausibleMmPerPx,
   loadRaster,
   mmPerPxForA4,
   pictureReadFailureText,
-  straightenedSize,
+  useChequePicture,
   type CornerCheck,
   type Raster,
 } from "../../app/scan/picture";
-import { PREVIEW_WIDTH } from "../../app/scan/picture/sizes";
 
 export const STRAIGHTENED_WIDTH = 720;
 
@@ -88,11 +84,6 @@ interface Picture {
   check: Omit<CornerCheck, "raster">;
 }
 
-interface DisplayCopy {
-  image: Raster["image"];
-  scale: number;
-}
-
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function useNewTemplateWizard(services: WizardServices = pageWizardServices) {
@@ -123,12 +114,10 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
 
   // What the running steps read after an await: the state of that moment, not of their start.
   const generation = useRef(0);
-  const previewTicket = useRef(0);
   const busy = useRef(false);
   const userSizeRef = useRef(false);
   const mounted = useRef(true);
-  const extractor = useRef<Extractor | null>(null);
-  const display = useRef<DisplayCopy | null>(null);
+  const chequePicture = useChequePicture(services);
   const ownImageUrl = useRef<string | null>(null);
 
   const setUserSize = (value: boolean) => {
@@ -143,21 +132,17 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     busy.current = next !== null;
     setRunningState(next);
   };
-  const getExtractor = () => (extractor.current ??= services.createExtractor());
 
   useEffect(() => {
     mounted.current = true;
     return () => {
       mounted.current = false;
       generation.current += 1;
-      previewTicket.current += 1;
-      extractor.current?.dispose();
-      extractor.current = null;
-      display.current = null;
+      chequePicture.close();
       if (ownImageUrl.current) services.objectUrls.revoke(ownImageUrl.current);
       ownImageUrl.current = null;
     };
-  }, [services]);
+  }, [services, chequePicture]);
 
   const language = i18n.language === "ar" ? "ar" : "en";
   const isOther = bank?.id === OTHER_BANK_ID;
@@ -183,26 +168,16 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   const goTo = (target: WizardStep) => {
     setDirection(target >= step ? 1 : -1);
     if (target === 3 && name.trim() === "" && bankLabel !== "") setName(t("size.defaultName", { bank: bankLabel }));
+    // A sure detection skips the corners, so coming back to them is the first time their
+    // straightened preview is needed.
+    if (target === 2 && preview === null && corners !== null) makePreview(corners);
     setStep(target);
   };
 
   // ---------------------------------------------------------------------------------------------
   // Previews
 
-  const scaledToDisplay = (quad: Quad, copy: DisplayCopy) => quad.map((p) => ({ x: p.x * copy.scale, y: p.y * copy.scale })) as Quad;
-
-  const makePreview = (quad: Quad) => {
-    const copy = display.current;
-    const size = straightenedSize(quad, PREVIEW_WIDTH);
-    if (!copy || !size) return;
-    const ticket = ++previewTicket.current;
-    getExtractor()
-      .warp(copy.image, scaledToDisplay(quad, copy), size.width, size.height)
-      .then((pixels) => {
-        if (ticket === previewTicket.current && mounted.current) setPreview(pixels);
-      })
-      .catch(() => undefined);
-  };
+  const makePreview = (quad: Quad) => chequePicture.preview(quad, (pixels) => mounted.current && setPreview(pixels));
 
   const applyMeasured = (size: SizeMm | null) => {
     setMeasured(size);
@@ -219,9 +194,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     setRunning("confirm");
     try {
       applyMeasured(measuredSize(quad, scale));
-      const copy = display.current;
-      const size = straightenedSize(quad, STRAIGHTENED_WIDTH);
-      const pixels = copy && size ? await getExtractor().warp(copy.image, scaledToDisplay(quad, copy), size.width, size.height).catch(() => null) : null;
+      const pixels = await chequePicture.straighten(quad, STRAIGHTENED_WIDTH).catch(() => null);
       if (mine !== generation.current) return;
       setStraightened(pixels);
       setRunning(null);
@@ -248,21 +221,10 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     }
     const mine = ++generation.current;
     const stale = () => mine !== generation.current;
-    setPhaseBoth("reading");
     try {
-      const loaded = await services.loadRaster(file);
-      if (stale()) return;
-      const plausible = loaded.mmPerPx !== null && isPlausibleMmPerPx(loaded.image.width, loaded.image.height, loaded.mmPerPx);
-      const raster: Raster = plausible ? loaded : { ...loaded, mmPerPx: null, scaleSource: null };
-      setPhaseBoth("detecting");
-      const result = await getExtractor()
-        .detect(raster.image, { mmPerPx: raster.mmPerPx })
-        .catch(() => null);
-      if (stale()) return;
-      const copy = await downscaleRaster(raster.image);
-      if (stale()) return;
-      display.current = copy;
-      const { raster: _raster, ...check } = buildCornerCheck(raster, result);
+      const read = await chequePicture.read(file, { stale, phase: setPhaseBoth });
+      if (!read) return;
+      const { raster, ...check } = read.check;
       setPicture({ raster, scale: raster.mmPerPx, scaleSource: raster.scaleSource, fileName: file.name, check });
       setCorners(check.start);
       setEditorKey((key) => key + 1);
@@ -292,8 +254,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   const startWithoutScan = () => {
     if (busy.current) return;
     generation.current += 1;
-    previewTicket.current += 1;
-    display.current = null;
+    chequePicture.forget();
     setPicture(null);
     setCorners(null);
     setStraightened(null);
@@ -373,7 +334,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   const create = async () => {
     if (!bank || widthMm === null || heightMm === null || busy.current || blockReason !== null) return;
     setRunning("create");
-    const extractorNow = getExtractor();
+    const extractorNow = chequePicture.extractor();
     try {
       const saved = await createWizardTemplate(
         {

@@ -3,11 +3,18 @@
 // payee and suggested again, and each step sliding in from the side the user moves towards.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { DIST, launchChromium, serveStatic, typeKeys, type ChromiumSession, type StaticServer } from "./support";
 import { storeTemplates } from "./support/storedTemplates";
 
 const template = sampleTemplate({ id: "tq-e2e-batch-app", name: "Batch app" });
+/** With the amount in words, which a wide window shows as a column of its own. */
+const withWords = sampleTemplate({
+  id: "tq-e2e-batch-words",
+  name: "Batch with words",
+  fields: [...template.fields, newField("amount_words", { id: "words", zones: [{ x: 10, y: 40, w: 150, h: 7 }] })],
+});
 const PASTED = ["Amount\tDate", "1500\t01/05/2099", "2750.5\t02/05/2099", "300\t03/05/2099"].join("\n");
 
 const texts = {
@@ -24,7 +31,7 @@ beforeAll(async () => {
   server = await serveStatic(DIST);
   browser = await launchChromium();
   page = browser.page;
-  await storeTemplates(page, server.origin, [template]);
+  await storeTemplates(page, server.origin, [template, withWords]);
   await page.setViewportSize({ width: 1300, height: 900 });
 });
 
@@ -34,10 +41,10 @@ afterAll(async () => {
 });
 
 /** From the source step to the review of the pasted rows, by keyboard. */
-async function pasteToReview(text: (typeof texts)[keyof typeof texts]) {
+async function pasteToReview(text: (typeof texts)[keyof typeof texts], rows = PASTED) {
   await press(text.paste, false);
   await page.locator("[data-testid=batch-source] textarea").focus();
-  await page.keyboard.insertText(PASTED);
+  await page.keyboard.insertText(rows);
   await page.keyboard.press("Tab");
   await page.keyboard.press("Enter");
   await page.getByTestId("batch-table-found").waitFor();
@@ -45,8 +52,8 @@ async function pasteToReview(text: (typeof texts)[keyof typeof texts]) {
   await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 3);
 }
 
-async function openBatch(language: "en" | "ar") {
-  await page.goto(`${server.origin}/#/batch?template=${template.id}`);
+async function openBatch(language: "en" | "ar", templateId = template.id) {
+  await page.goto(`${server.origin}/#/batch?template=${templateId}`);
   await page.reload();
   await page.waitForSelector("[data-testid=batch-source]");
   if ((await page.evaluate(() => document.documentElement.lang)) !== language) {
@@ -138,6 +145,24 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     const offsets = await slides();
     expect(offsets.length).toBeGreaterThanOrEqual(2);
     for (const offset of offsets.slice(-2)) expect(language === "en" ? offset > 0 : offset < 0, `offset ${offset}`).toBe(true);
+  });
+
+  it("fits the review in a wide window: the amount in words shown and the status in view", async () => {
+    const long = "TQ Nile Trading Company for Import, Export and General Supplies";
+    await page.setViewportSize({ width: 1700, height: 900 });
+    try {
+      await openBatch(language, withWords.id);
+      await pasteToReview(text, ["Payee\tAmount\tDate", `${long}\t1500\t01/05/2099`, "شركة الأهرام للمقاولات العامة والتوريدات\t2750.5\t02/05/2099", `${long}\t300\t03/05/2099`].join("\n"));
+      await page.locator("[data-testid=batch-review] th[data-col=words]").waitFor();
+      const fit = await page.locator("[data-testid=batch-review] [data-data-grid]").evaluate((grid) => {
+        const box = grid.getBoundingClientRect();
+        const status = grid.querySelector("th[data-col=status]")!.getBoundingClientRect();
+        return { overflow: grid.scrollWidth - grid.clientWidth, inView: status.width > 0 && status.left >= box.left - 1 && status.right <= box.right + 1 };
+      });
+      expect(fit).toEqual({ overflow: 0, inView: true });
+    } finally {
+      await page.setViewportSize({ width: 1300, height: 900 });
+    }
   });
 
   it("opens a row's cheque from the keyboard: Enter or Space on the focused row, which shows its focus", async () => {

@@ -66,15 +66,15 @@ describe.each(["en", "ar"] as const)("a plan in %s", (lang) => {
     expect(await page().locator("#plan-A-count").inputValue()).toBe("600");
     await typeInto("#plan-A-count", "3");
     await page().keyboard.press("Enter");
-    await page().locator("#plan-A-first").fill("2025-01-31");
+    await page().locator("#plan-A-first").fill("31/01/2025");
     await typeInto("#plan-A-amount", "1000");
     await press(text.addSeries);
     await typeInto("#plan-B-count", "3");
     await page().keyboard.press("Enter");
-    await page().locator("#plan-B-first").fill("2025-02-15");
+    await page().locator("#plan-B-first").fill("15/02/2025");
     await typeInto("#plan-B-amount", "500");
     await press(text.addOneOff);
-    await page().locator("#plan-one-0-date").fill("2025-01-01");
+    await page().locator("#plan-one-0-date").fill("01/01/2025");
     await typeInto("#plan-one-0-amount", "5000");
     await press(text.create);
     await page().getByTestId("batch-review").waitFor();

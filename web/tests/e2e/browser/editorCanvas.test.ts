@@ -175,6 +175,22 @@ describe("pointer gestures", () => {
     expect(zoneOf((await store()).template, "b").x).toBeCloseTo(70 + 100 / (PX * z), 1);
   });
 
+  it("carries the selection frame along with a dragged zone, and keeps one note however often a locked field is pressed", async () => {
+    await show({ template: templateOf([text("a", 20, 10), text("b", 70, 30, 40, 7, { locked: true })]) }, { reduceMotion: true });
+    const a = await centre(zoneSel("a"));
+    await page().mouse.click(a.x, a.y);
+    await drag(a, { x: a.x + 60, y: a.y + 30 }, 6);
+    await frames();
+    const zone = (await page().locator(zoneSel("a")).boundingBox())!;
+    const frame = (await page().locator(".tq-selection").boundingBox())!;
+    expect([frame.x - zone.x, frame.y - zone.y].map((d) => Math.abs(d) < 1)).toEqual([true, true]);
+    await page().mouse.up();
+
+    const b = await centre(zoneSel("b"));
+    for (let i = 0; i < 3; i += 1) await page().mouse.click(b.x, b.y);
+    await expect.poll(() => page().locator("[data-toast]").count()).toBe(1);
+  });
+
   it("zooms on Ctrl+wheel and never scrolls", async () => {
     await show({ template: templateOf(fields()) });
     await page().evaluate(() => window.editorStore!.getState().setUserZoom(3));

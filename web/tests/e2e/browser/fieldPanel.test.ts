@@ -44,8 +44,11 @@ const focusedControl = (fieldId: string) =>
 /** Every control the panel of a field of this type must reach by Tab (disabled ones are skipped). */
 function expectedControls(field: Field): string[] {
   const names = ["x", "y", "w", "h", "reset-size", "rot", "label-en", "label-ar", "locked", "hidden", "duplicate", "delete"];
-  const textLike = isTextField(field);
-  if (textLike) names.push("add-zone", "align", "font", "size", "ls", "weight", "color", "shrink", "min", "condense", "dir");
+  // Date boxes print one character per box in the field's font: lines, alignment, fitting, a
+  // direction and a sample change nothing of that.
+  const textLike = isTextField(field) && field.type !== "date_boxes";
+  if (isTextField(field)) names.push("font", "size", "ls", "weight", "color");
+  if (textLike) names.push("add-zone", "align", "shrink", "min", "condense", "dir");
   if (textLike && field.source.kind !== "fixed") names.push("sample");
   if (textLike && field.type !== "amount_words") names.push("stack", "wrap-zones");
   const what: Record<FieldType, string[]> = {
@@ -70,7 +73,29 @@ function oneOfEach(lang: "en" | "ar"): Field[] {
   );
 }
 
+/** The text-only controls, none of which changes what a field of date boxes prints. */
+const TEXT_ONLY_CONTROLS = ["add-zone", "lines", "align", "shrink", "min", "condense", "stack", "wrap-zones", "dir", "sample", "prefix", "suffix", "fill", "lang"];
+
 describe("reaching fields and controls by keyboard", () => {
+  it("a field of date boxes shows only the controls that change its print", async () => {
+    const fields = oneOfEach("en");
+    const boxes = fields.find((field) => field.type === "date_boxes")!;
+    const text = fields.find((field) => field.type === "text")!;
+    await show({ template: sampleTemplate({ fields, keepClear: [] }) });
+    await openAll();
+    const shown = (id: string, names: readonly string[]) =>
+      page().evaluate(({ id, names }) => names.filter((name) => document.getElementById(`prop-${id}-${name}`) !== null), { id, names });
+    await select(boxes.id);
+    await page().locator(`#prop-${boxes.id}-date-pattern`).waitFor();
+    expect(await shown(boxes.id, TEXT_ONLY_CONTROLS)).toEqual([]);
+    expect(await shown(boxes.id, ["digits", "date-pattern", "boxes-w", "boxes-gap", "font", "size", "color", "w", "rot"])).toHaveLength(9);
+    // A text field has them (the ones its source and lines allow).
+    await select(text.id);
+    await page().locator(`#prop-${text.id}-source`).waitFor();
+    expect(await shown(text.id, TEXT_ONLY_CONTROLS)).toEqual(["add-zone", "align", "shrink", "min", "condense", "stack", "wrap-zones", "dir", "sample", "prefix", "suffix", "fill", "lang"]);
+  });
+
+
   it.each(["en", "ar"] as const)("Tab on the canvas walks the ten field types and the panel follows (%s)", async (lang) => {
     await show({ template: sampleTemplate({ fields: oneOfEach(lang), keepClear: [] }) }, lang);
     await page().focus(".tq-canvas");

@@ -83,6 +83,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await openFill(language);
     await chooseTemplate("Fill both");
     expect(page.url()).toMatch(/#\/fill\/tq-fill-both$/);
+    // Today, shown day first in both languages, never in the system's order.
+    expect(await page.inputValue("#fill-date")).toMatch(/^\d{2}\/\d{2}\/\d{4}$/);
 
     await replaceText("#fill-payee", "Nile");
     await page.waitForSelector("[role=option]");
@@ -93,9 +95,12 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await replaceText("#fill-amount", "250000");
     await expect.poll(() => page.locator("[data-amount-hint]").innerText()).toMatch(/^250,000\.00 [A-Z]{3}$/);
 
+    // Day, month and year in that order, in both languages; shown back as DD/MM/YYYY.
     await page.focus("#fill-date");
-    await page.keyboard.type("03012099");
-    await expect.poll(() => page.inputValue("#fill-date")).toBe("2099-03-01");
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.type(language === "ar" ? "٠١٠٣٢٠٩٩" : "01032099");
+    await page.keyboard.press("Tab");
+    await expect.poll(() => page.inputValue("#fill-date")).toBe("01/03/2099");
     await expect.poll(() => page.locator("[data-weekday]").innerText()).toBe(language === "ar" ? "الأحد" : "Sunday");
 
     await expect.poll(previewText).toContain("Nile Traders");
@@ -120,6 +125,29 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     const expected = language === "ar" ? "استخدم منزلتين عشريتين على الأكثر." : "Use at most two decimals.";
     await expect.poll(() => page.locator("#fill-amount").evaluate((input) => input.closest(".flex-col")?.textContent ?? "")).toContain(expected);
     await expect.poll(previewText).not.toContain("250,000.00");
+  });
+
+  it("keeps words written by hand through an unreadable amount and a cleared field", async () => {
+    const handWritten = "One hundred pounds only, by hand";
+    const replaceButton = page.locator("[data-words-field=words] [role=status] button");
+    await replaceText("#fill-amount", "100");
+    await replaceText("#fill-w-words", handWritten);
+    await expect.poll(previewText).toContain(handWritten);
+    for (const text of ["100.005", ""]) {
+      await replaceText("#fill-amount", text);
+      expect(await page.inputValue("#fill-w-words")).toBe(handWritten);
+      expect(await replaceButton.count()).toBe(0);
+    }
+    await expect.poll(previewText).toContain(handWritten);
+    // The amount the words were written for asks nothing; another offers Replace and Keep mine.
+    await replaceText("#fill-amount", "100");
+    expect(await replaceButton.count()).toBe(0);
+    await replaceText("#fill-amount", "300");
+    await expect.poll(() => replaceButton.count()).toBe(2);
+    expect(await page.inputValue("#fill-w-words")).toBe(handWritten);
+    await replaceButton.first().focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.inputValue("#fill-w-words")).toMatch(/Three Hundred/i);
   });
 
   it("offers the language picker only for a template in both languages, following an Arabic payee", async () => {

@@ -1,11 +1,12 @@
 // The new-template wizard in the built app in headless Chromium, by keyboard: the bank search and a
-// bank of its own, a refused file, an unsure scan checked corner by corner, a size the proportions
+// bank of its own, refused files (no picture, a JPEG cut short), an unsure scan checked corner by corner, a size the proportions
 // push past the limits, the slides' direction, and leaving while the edges are being found.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { jpegStructure } from "@/app/images/testing/jpegSegments";
 import { scanPng } from "../shared/scanFiles";
 import { DIST, launchChromium, serveStatic, skipOnboarding, type ChromiumSession, type StaticServer } from "./support";
 
@@ -13,6 +14,7 @@ const texts = {
   en: {
     otherName: "Type the bank name to continue",
     unsupported: "This file type is not supported. Use a PDF, PNG or JPG.",
+    cut: "The file could not be read: the picture is cut short",
     detecting: "Finding the cheque edges…",
     check: "Please check the corners",
     tooLarge: "Width must be at most 400 mm and height at most 300 mm",
@@ -20,6 +22,7 @@ const texts = {
   ar: {
     otherName: "اكتب اسم البنك للمتابعة",
     unsupported: "نوع هذا الملف غير مدعوم. استخدم ملف PDF أو PNG أو JPG.",
+    cut: "تعذّرت قراءة الملف: الصورة ناقصة",
     detecting: "جارٍ البحث عن حواف الشيك…",
     check: "يُرجى التحقق من الزوايا",
     tooLarge: "يجب ألا يزيد العرض على 400 مم والارتفاع على 300 مم",
@@ -43,7 +46,7 @@ let server: StaticServer;
 let browser: ChromiumSession;
 let page: Page;
 let work = "";
-const files: Record<"unsure" | "large" | "text", string> = { unsure: "", large: "", text: "" };
+const files: Record<"unsure" | "large" | "text" | "cut", string> = { unsure: "", large: "", text: "", cut: "" };
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-wizard-"));
@@ -53,6 +56,9 @@ beforeAll(async () => {
   writeFileSync(files.large, scanPng("white-lid", { seed: 1, dpi: 300 }).bytes);
   files.text = join(work, "notes.txt");
   writeFileSync(files.text, "not a picture");
+  files.cut = join(work, "scan.jpg");
+  const whole = jpegStructure();
+  writeFileSync(files.cut, whole.subarray(0, whole.length - 8));
   server = await serveStatic(DIST);
   browser = await launchChromium();
   page = browser.page;
@@ -134,7 +140,7 @@ const previewData = () => page.locator('[data-tour="corners"] canvas[data-previe
 describe.each(["en", "ar"] as const)("in %s", (language) => {
   const text = texts[language];
 
-  it("searches banks, asks a typed name for 'other', refuses a file that is no picture", async () => {
+  it("searches banks, asks a typed name for 'other', refuses a file that is no picture and a JPEG cut short", async () => {
     await openWizard(language);
     await chooseBank("الاهلي", "nbe");
     const ids = await page.locator("[data-bank]").evaluateAll((cards) => cards.map((card) => card.getAttribute("data-bank")));
@@ -155,15 +161,29 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await pick(files.text);
     await expect.poll(() => page.locator("[data-toast]").textContent()).toContain(text.unsupported);
     expect(await stepOf()).toBe(1);
+    // The message stands above the bar of Back and Next, never over it.
+    const toast = (await page.locator("[data-toast]").boundingBox())!;
+    const bar = (await page.locator("[data-new-template-wizard] footer").boundingBox())!;
+    expect(toast.y + toast.height).toBeLessThanOrEqual(bar.y);
+    // A JPEG cut short is not taken with its missing part grey.
+    await pick(files.cut);
+    await expect.poll(() => page.locator("[data-toast]").allTextContents().then((all) => all.join(" "))).toContain(text.cut);
+    expect(await stepOf()).toBe(1);
   });
 
   it("checks an unsure scan's corners by keyboard, then refuses a size its proportions push too high", async () => {
     await openWizard(language);
     await chooseBank("Arab Bank", "arabbank");
     await pressNext();
+    const stepperTop = () => page.locator('[data-tour="wizard-steps"]').evaluate((el) => el.getBoundingClientRect().top);
+    const stepperAt = await stepperTop();
     await pick(files.unsure);
     await page.locator("[data-corner-editor]").waitFor({ timeout: 30_000 });
     expect(await stepOf()).toBe(2);
+    // The header's subtitle (bank and source) came without moving the stepper; Confirm is the one primary action.
+    expect(await page.locator("[data-new-template-wizard] header p").textContent()).not.toBe("\u00a0");
+    expect(await stepperTop()).toBe(stepperAt);
+    expect(await page.locator(`[data-new-template-wizard] button[class~="hover:bg-accent-hover"]`).evaluateAll((buttons) => buttons.map((b) => b.hasAttribute("data-confirm-corners")))).toEqual([true]);
     // Handles are measured once the step has slid into place.
     await page.waitForFunction(() => ["", "none"].includes(document.querySelector<HTMLElement>('[data-wizard-step="2"]')?.style.transform ?? "x"));
     expect(await wizard().textContent()).toContain(text.check);
@@ -246,5 +266,10 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await expect.poll(stepOf, { timeout: 30_000 }).toBe(3);
     expect(await page.locator("[data-toast]").count()).toBe(0);
     expect(await page.evaluate(() => location.hash)).toBe("#/templates/new");
+    // A sure scan skipped the corners; back on them, their straightened preview is drawn at once.
+    await tabTo("[data-wizard-back]");
+    await page.keyboard.press("Enter");
+    await expect.poll(stepOf).toBe(2);
+    await expect.poll(() => page.locator('[data-tour="corners"] canvas[data-preview]').count(), { timeout: 20_000 }).toBe(1);
   });
 });

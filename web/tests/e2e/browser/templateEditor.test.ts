@@ -113,6 +113,24 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(await selectedFields()).toEqual([]);
   });
 
+  it("an arrow a handle cannot take moves nothing: the top side pressed sideways stays put", async () => {
+    await openStored(salaries.id);
+    await selectByKeyboard("payee");
+    const zone = () => page.locator(`[data-zone-field="payee"][data-zone-index="0"]`).first().evaluate((el: HTMLElement) => [el.style.left, el.style.top, el.style.width, el.style.height]);
+    const start = await zone();
+    // "]" walks the handles: the four corners, then the top side.
+    for (let i = 0; i < 5; i += 1) await page.keyboard.press("]");
+    expect(await page.evaluate(() => (document.activeElement as HTMLElement).dataset.dir)).toBe("n");
+    await page.keyboard.press("ArrowLeft");
+    expect(await zone()).toEqual(start);
+    await page.keyboard.press("Shift+ArrowRight");
+    expect(await zone()).toEqual(start);
+    await page.keyboard.press("ArrowUp");
+    expect(await zone()).not.toEqual(start);
+    await page.keyboard.press("Control+z");
+    expect(await zone()).toEqual(start);
+  });
+
   it("arrows in a panel's text field or a segmented control move nothing", async () => {
     await openStored(salaries.id);
     await selectByKeyboard("payee");
@@ -174,7 +192,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     const rem = await page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).fontSize));
     const paletteWidth = () => page.locator("[data-split-pane=start]").evaluate((el) => el.getBoundingClientRect().width);
     const propsToggle = page.locator("[role=toolbar] [data-toolbar-item=props]");
-    const overlay = page.getByRole("dialog", { name: t.properties });
+    const overlay = page.locator("[data-side-panel=overlay]");
     const docked = page.locator(`aside[aria-label="${t.properties}"]`);
     const caption = page.locator("[data-editor-caption]");
 
@@ -183,20 +201,38 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(await paletteWidth()).toBeCloseTo(3 * rem, 0);
     expect(await docked.count()).toBe(0);
     expect(await overlay.count()).toBe(0);
+    // Asked for with its button, the overlay takes the focus; Escape closes it and gives it back.
     await propsToggle.press("Enter");
     await overlay.waitFor();
     await expect.poll(async () => {
       const box = (await overlay.boundingBox())!;
       return language === "en" ? Math.round(box.x + box.width) : Math.round(box.x);
     }).toBe(language === "en" ? 1100 : 0);
+    expect(await overlay.evaluate((el) => el.contains(document.activeElement))).toBe(true);
     await page.keyboard.press("Escape");
-    await page.waitForSelector("[data-overlay-backdrop]", { state: "detached" });
-    // Selecting another field opens the properties again.
+    await overlay.waitFor({ state: "detached" });
+    expect(await propsToggle.evaluate((el) => el === document.activeElement)).toBe(true);
+    // Tab walks the fields: each selection opens the properties over the canvas, and the canvas
+    // keeps the focus, so the arrows and Delete still act on the field.
     await canvas().focus();
-    await page.keyboard.press("Tab");
+    const walked: (string | null)[] = [];
+    for (let i = 0; i < 3; i += 1) {
+      await page.keyboard.press("Tab");
+      walked.push((await selectedFields())[0] ?? null);
+      expect(await canvas().evaluate((el) => el === document.activeElement)).toBe(true);
+    }
+    expect(new Set(walked).size).toBe(3);
     await overlay.waitFor();
-    await page.keyboard.press("Escape");
-    await page.waitForSelector("[data-overlay-backdrop]", { state: "detached" });
+    const last = walked[2]!;
+    const before = await zoneAt(last);
+    await page.keyboard.press("ArrowRight");
+    expect(near((await zoneAt(last)).x, before.x + 0.5)).toBe(true);
+    await page.keyboard.press("Delete");
+    expect(await zoneCount()).toBe(2);
+    await page.keyboard.press("Control+z");
+    await page.keyboard.press("Control+z");
+    await propsToggle.press("Enter");
+    await overlay.waitFor({ state: "detached" });
     expect(await caption.count()).toBe(0);
 
     await page.setViewportSize({ width: 1300, height: 760 });
@@ -229,7 +265,7 @@ describe("with reduced motion", () => {
       const places: number[] = [];
       for (let i = 0; i < 2; i += 1) {
         await frame();
-        const sheet = document.querySelector("[role=dialog]");
+        const sheet = document.querySelector("[data-side-panel=overlay]");
         places.push(sheet ? Math.round(sheet.getBoundingClientRect().right) : -1);
       }
       return places;

@@ -196,9 +196,12 @@ describe.each(["en", "ar"] as const)("the update banner in %s", (lang) => {
     await waitForState("ready");
     await page().evaluate(() => (window.fakeHost.installFails = true));
     await tabTo('[data-update-banner="header"] [data-update-primary]');
+    // The host closed the database before it tried: the page starts again rather than run without one.
+    const reloaded = page().waitForEvent("load");
     await page().keyboard.press("Enter");
+    await reloaded;
+    await page().waitForFunction(() => document.documentElement.dataset.harness === "mounted");
     // The host reports the failed step itself.
-    await page().waitForFunction(() => window.fakeHost.commands.includes("update_install"));
     await push(status({ phase: "error", error: "install" }));
     await waitForState("error");
     expect((await shown()).header?.title).toBe(t("error.install"));

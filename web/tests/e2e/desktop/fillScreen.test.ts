@@ -104,10 +104,11 @@ async function fillCheque(payee: string, amount: string): Promise<void> {
   await typeInto("#fill-payee", payee);
   await app().pressKeys(ESCAPE);
   await typeInto("#fill-amount", amount);
-  // WebKit's date field edits month, day and year apart (in the C locale's order); Tab moves on.
+  // The date field reads day, month and year, in that order, whatever the system's locale.
   await focus("#fill-date");
-  await app().pressKeys("0", "3", TAB, "0", "1", TAB, "2", "0", "9", "9");
-  await waitInPage('document.querySelector("#fill-date").value === "2099-03-01"');
+  await app().execute('document.querySelector("#fill-date").select()');
+  await app().pressKeys("0", "1", "/", "0", "3", "/", "2", "0", "9", "9", TAB);
+  await waitInPage('document.querySelector("#fill-date").value === "01/03/2099"');
 }
 
 /** Ctrl+P as the keyboard sends it to the focused element. */

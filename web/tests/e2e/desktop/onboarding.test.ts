@@ -258,9 +258,9 @@ describe("a new user's first start", () => {
     await typeInto("#fill-payee", "Nile Traders");
     await app.pressKeys(KEY.escape);
     await typeInto("#fill-amount", "1250");
-    await app.execute('document.querySelector("#fill-date").focus()');
-    await app.pressKeys("0", "3", KEY.tab, "0", "1", KEY.tab, "2", "0", "9", "9");
-    await app.waitFor('return document.querySelector("#fill-date").value === "2099-03-01"');
+    await app.execute('document.querySelector("#fill-date").select()');
+    await app.pressKeys("0", "1", "/", "0", "3", "/", "2", "0", "9", "9", KEY.tab);
+    await app.waitFor('return document.querySelector("#fill-date").value === "01/03/2099"');
     before = new Set(cups!.savedJobs());
     await press("[data-tour=print]");
     await app.waitFor(`return [...(document.querySelector("#pj-system-printer")?.options ?? [])].some((option) => option.value === "Q")`);

@@ -71,9 +71,10 @@ async function printFromFill(s: DesktopSession): Promise<string> {
   await typeInto("#fill-payee", PAYEE_TEXT);
   await s.pressKeys(KEY.escape);
   await typeInto("#fill-amount", "1250");
-  await s.execute(`document.querySelector("#fill-date").focus()`);
-  await s.pressKeys("0", "3", KEY.tab, "0", "1", KEY.tab, "2", "0", "9", "9");
-  await s.waitFor(`return document.querySelector("#fill-date").value === "2099-03-01"`);
+  // The date field reads day, month and year, in that order, whatever the system's locale.
+  await s.execute(`document.querySelector("#fill-date").select()`);
+  await s.pressKeys("0", "1", "/", "0", "3", "/", "2", "0", "9", "9", KEY.tab);
+  await s.waitFor(`return document.querySelector("#fill-date").value === "01/03/2099"`);
 
   const before = new Set(cups!.savedJobs());
   await s.execute(`document.querySelector("[data-tour=print]").focus()`);
@@ -238,6 +239,39 @@ describe("the template editor in the program", () => {
     expect(Math.abs(secondPrint.x - firstPrint.x - (dragged.x - start.x))).toBeLessThanOrEqual(0.3);
     expect(Math.abs(secondPrint.y - firstPrint.y - (dragged.y - start.y))).toBeLessThanOrEqual(0.3);
     await openEditor(session);
+  });
+
+  it("Ctrl+S twice while the first save still waits for the database: saved, nothing left to ask on leaving", async () => {
+    const s = session!;
+    await selectPayee(s);
+    await s.pressKeys(KEY.right);
+    expect(await shows(s, "Unsaved changes")).toBe(true);
+    // A long statement ahead of the saves holds the first one on the database while the second is asked for.
+    await s.execute(`fetch("ipc://localhost/" + encodeURIComponent("plugin:sql|select"), {
+      method: "POST",
+      headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
+      body: JSON.stringify({ db: "sqlite:tallyquill.db", query: "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 4000000) SELECT count(*) AS n FROM r", values: [] }),
+    }).catch(() => undefined);`);
+    const pause = { type: "pause", duration: 50 };
+    await s.performActions([
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: KEY.control },
+          { type: "keyDown", value: "s" },
+          { type: "keyUp", value: "s" },
+          pause,
+          { type: "keyDown", value: "s" },
+          { type: "keyUp", value: "s" },
+          { type: "keyUp", value: KEY.control },
+        ],
+      },
+    ]);
+    await s.waitFor(`return [...document.querySelectorAll("[data-toast]")].filter((t) => t.textContent.includes("Template saved")).length === 2`, 30_000);
+    await s.waitFor(`return !document.querySelector("[data-editor-action=save][aria-busy]")`);
+    expect(await shows(s, "Saved")).toBe(true);
+    expect(await s.execute(`return !!document.querySelector("[data-close-guard]")`)).toBe(false);
   });
 
   it("the window's close button while dirty asks first: Stay keeps the window, Leave ends the program with 0", async () => {

@@ -291,6 +291,29 @@ describe("the update banner in the program", () => {
     expect(app.stderr()).not.toMatch(CRASH);
   });
 
+  it("reloads the page after a failed install even when its own close of the database had failed", async () => {
+    const app = await start({ release: "broken" });
+    await setWidth(app, 1300);
+    await checkNow(app, "ready");
+    // The page's own close fails; the host closes the database before its backup all the same.
+    await app.execute(`
+      window.tqBannerBeforeReload = true;
+      const real = window.fetch.bind(window);
+      window.fetch = (input, init) =>
+        String(input).endsWith(encodeURIComponent("plugin:sql|close")) ? Promise.reject(new TypeError("the test refused the close")) : real(input, init);
+    `);
+    await tabTo(app, '[data-update-banner="rail"] [data-update-primary]');
+    await app.pressKeys(ENTER);
+    await app.waitFor("return window.tqBannerBeforeReload === undefined && document.querySelector('[data-update-state=error]')", 30_000);
+    expect(app.stderr().match(READY)).toHaveLength(2);
+    // The new page loaded the database again: statements run on it.
+    await app.waitFor("return document.querySelector('[data-view=templates]')");
+    await sql(app, "execute", "INSERT INTO settings (key, value) VALUES ('tq-banner-after-reload', 'true')");
+    expect(await sql<unknown[]>(app, "select", "SELECT key FROM settings WHERE key = 'tq-banner-after-reload'")).toHaveLength(1);
+    expect(app.stderr()).toContain("[updates] the installer could not start");
+    expect(app.stderr()).not.toMatch(CRASH);
+  });
+
   it("offers the download link in a copy that does not install updates itself", async () => {
     const app = await start({ nsis: false });
     await setWidth(app, 1700);

@@ -8,7 +8,10 @@ import { classifyScan } from "./classifyScan";
 import { coarseDetect } from "./coarse/coarseDetect";
 import { clamp } from "./geometry";
 import { guessFromPrint } from "./guessFromPrint";
+import { sidesWithoutPaperStep } from "./refine/oneBitEdges";
 import { refineWithLines } from "./refine/refineWithLines";
+import { ASSUMED_WIDTH_MM } from "./refine/scoreQuad";
+import { quadSides } from "./lines/candidates";
 import type { DetectOptions, DetectionResult, Picture, Quad } from "./types";
 import { boxBlur, median3x3, toGreyWorkImage } from "./workImage";
 
@@ -43,7 +46,7 @@ export function detectCheque(picture: Picture, options: DetectOptions = {}): Det
   if (work.width < MIN_WORK_SIDE || work.height < MIN_WORK_SIDE) {
     result = { ...coarse, unsure: true, reasons: ["not-found"], doubtful: [0, 1, 2, 3], edges: [], corners: [] };
   } else {
-    result = refineWithLines(work, coarse, W, H, mmPerPx, blur);
+    result = refineWithLines(coarse.image ?? work, coarse, W, H, mmPerPx, blur);
   }
 
   if (scan.binary && mmPerPx !== null && (result.method.startsWith("fallback") || result.reasons.includes("implausible-shape"))) {
@@ -60,6 +63,14 @@ export function detectCheque(picture: Picture, options: DetectOptions = {}): Det
         edges: [],
         corners: [],
       };
+    }
+  }
+  if (scan.oneBit && !result.unsure && coarse.bg >= 128) {
+    // The paper's edge of a one-bit scan on a light lid shows only where the paper turned black.
+    const r = mmPerPx !== null ? 1 / mmPerPx : quadSides(result.quad).w / ASSUMED_WIDTH_MM;
+    const unseen = sidesWithoutPaperStep(work, result.quad, r, coarse.bg, blur);
+    if (unseen.length > 0) {
+      result = { ...result, unsure: true, reasons: unseen.map((side) => `faint-${side}` as const), doubtful: [0, 1, 2, 3] };
     }
   }
   if (scan.oneBit && result.unsure && coarse.bg >= 128) result = { ...result, reasons: [...result.reasons, "one-bit"] };

@@ -80,6 +80,12 @@ const PASSES = 4;
 /** Turns a median absolute residual into a generous inlier band (3 × 1.4826). */
 const RESIDUAL_SPREAD = 4.4478;
 
+/** The generator's first draws from the fits' seed: two for each pair a fit may draw. */
+const FIT_DRAWS: Float64Array = (() => {
+  const random = mulberry32(ROBUST_FIT_SEED);
+  return Float64Array.from({ length: 2 * MAX_DRAWS }, () => random());
+})();
+
 /** Fits y = slope × x + intercept, robust to outliers; none for too few or too close points. */
 export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tolerance = 1): LineFit | null {
   const n = xs.length;
@@ -93,16 +99,17 @@ export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tole
   const span = maxX - minX;
   if (span < 4) return null;
 
-  // A generator of its own for every fit: no fit depends on how many ran before it.
-  const random = mulberry32(ROBUST_FIT_SEED);
-  const slopes: number[] = [];
-  for (let draw = 0; draw < MAX_DRAWS && slopes.length < MAX_SLOPES; draw++) {
-    const i = Math.floor(random() * n);
-    const j = Math.floor(random() * n);
+  // Every fit draws the same sequence from its own generator (no fit depends on how many ran
+  // before it), so the draws are taken from the sequence made once.
+  const slopes = new Float64Array(MAX_SLOPES);
+  let gathered = 0;
+  for (let draw = 0; draw < MAX_DRAWS && gathered < MAX_SLOPES; draw++) {
+    const i = Math.floor((FIT_DRAWS[2 * draw] as number) * n);
+    const j = Math.floor((FIT_DRAWS[2 * draw + 1] as number) * n);
     const dx = (xs[j] as number) - (xs[i] as number);
-    if (Math.abs(dx) >= 0.2 * span) slopes.push(((ys[j] as number) - (ys[i] as number)) / dx);
+    if (Math.abs(dx) >= 0.2 * span) slopes[gathered++] = ((ys[j] as number) - (ys[i] as number)) / dx;
   }
-  let slope = slopes.length >= 5 ? medianOf(slopes) : 0;
+  let slope = gathered >= 5 ? medianOf(slopes.subarray(0, gathered)) : 0;
   const offsets = new Float64Array(n);
   for (let i = 0; i < n; i++) offsets[i] = (ys[i] as number) - slope * (xs[i] as number);
   let intercept = medianOf(offsets);
@@ -112,7 +119,8 @@ export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tole
   for (let pass = 0; pass < PASSES; pass++) {
     for (let i = 0; i < n; i++) residuals[i] = Math.abs((ys[i] as number) - (slope * (xs[i] as number) + intercept));
     const limit = Math.max(tolerance, RESIDUAL_SPREAD * medianOf(residuals));
-    inliers = Array.from(residuals, (r) => r <= limit);
+    inliers = new Array<boolean>(n);
+    for (let i = 0; i < n; i++) inliers[i] = (residuals[i] as number) <= limit;
     const line = leastSquaresLine(xs, ys, inliers);
     if (!line) break;
     slope = line.slope;

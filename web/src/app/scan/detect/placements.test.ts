@@ -31,15 +31,11 @@ describe("sure results over placements from the sweep", () => {
     if (sure) expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThanOrEqual(2);
   });
 
-  // Known failure, kept as found: on a dark lid, with the cheque against the right border and 2.83 mm
-  // from the bottom one, the coarse stage takes a band of the cheque's own paper (below its code band,
-  // whose dark glyphs match the lid) for the lid's shadow, trims it off as frame and puts the bottom
-  // side on the picture's border. Past that frame the refinement's page-side probes see paper, so the
-  // coarse quad scores clean; the true outline, also found and as clean, differs from it only on its
-  // page sides and so does not count as a rival. The result is sure and 2.9 mm off.
-  it.fails("seed 164: dark lid against the right border, 2.83 mm from the bottom, tilt −0.32°, noise 1.5", () => {
+  // Once sure and 2.9 mm off: the paper beyond the cheque's dark code band, whose glyphs match the
+  // lid, was cut off as the lid's shadow and the bottom side put on the picture's border.
+  it("seed 164: dark lid against the right border, 2.83 mm from the bottom: the bottom edge found where it is", () => {
     const scan = placementScan(SWEEP[164 - 100]!);
     const result = detectCheque(asPicture(scan), scanOptions(scan));
-    if (!result?.unsure) expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThanOrEqual(2);
+    expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThanOrEqual(0.5);
   });
 });

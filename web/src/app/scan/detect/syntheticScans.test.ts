@@ -66,22 +66,49 @@ describe("detectCheque on each class of synthetic scan (seeds 1 to 3)", () => {
     if (!result.unsure) expect(errorMm).toBeLessThanOrEqual(2);
   });
 
-  it.each([
-    ["blank", 1],
-    ["blank", 2],
-    ["blank", 3],
-    ["one-bit-white", 1],
-    ["one-bit-white", 3],
-  ] as [ScanClassName, number][])("is never sure of a %s scan (seed %d)", (kind, seed) => {
+  it.each(SEEDS.map((seed) => ["blank", seed] as [ScanClassName, number]))("is never sure of a %s scan (seed %d)", (kind, seed) => {
     expect(detect(kind, seed).result.unsure).toBe(true);
   });
+});
 
-  // Known failure: the paper's edge is invisible on a one-bit scan on a white lid, and the cheque's
-  // printed border rule 3 mm inside it makes a clean, typical quadrilateral with nothing outside
-  // it, so the refinement takes it ("lines", no reason) 2.6 mm from the true corners.
-  it.fails("is never sure of a one-bit-white scan (seed 2)", () => {
-    expect(detect("one-bit-white", 2).result.unsure).toBe(true);
+/** A scan of one of the kinds that real users made, at a resolution of its own. */
+function detectAt(kind: ScanClassName, seed: number, dpi: number): Run {
+  const key = `${kind} ${seed} ${dpi}`;
+  let run = runs.get(key);
+  if (!run) {
+    const scan = makeScan(kind, { seed, dpi });
+    const result = detectCheque(asPicture(scan), scanOptions(scan)) as DetectionResult;
+    run = { scan, result, errorMm: cornerErrorMm(scan, result.quad) };
+    runs.set(key, run);
+  }
+  return run;
+}
+
+const USER_KINDS: [ScanClassName, number, number][] = (["shadow-band", "dark-lid-near", "one-bit-white", "cheque-margin", "faint-paper"] as const).flatMap((kind) =>
+  [1, 2, 3, 4].map((seed) => [kind, seed, seed % 2 === 0 ? 150 : 100] as [ScanClassName, number, number]),
+);
+
+describe("detectCheque on the kinds of scan that real users made (seeded tilt, noise and distance from the border)", () => {
+  it.each(USER_KINDS)("is never sure and more than 1.5 mm off on a %s scan (seed %d, %d dpi)", (kind, seed, dpi) => {
+    const { result, errorMm } = detectAt(kind, seed, dpi);
+    if (!result.unsure) expect(errorMm).toBeLessThanOrEqual(1.5);
   });
+
+  it.each(USER_KINDS.filter(([kind]) => kind === "shadow-band" || kind === "dark-lid-near"))(
+    "finds the paper's edge inside a shadow band or a few millimetres from a dark lid's border: %s (seed %d, %d dpi)",
+    (kind, seed, dpi) => {
+      expect(detectAt(kind, seed, dpi).errorMm).toBeLessThanOrEqual(0.5);
+    },
+  );
+
+  it.each(USER_KINDS.filter(([kind]) => kind === "one-bit-white"))(
+    "asks for the corners of a one-bit scan on a white lid, with the one-bit hint (seed %d, %d dpi)",
+    (kind, seed, dpi) => {
+      const { result } = detectAt(kind, seed, dpi);
+      expect(result.unsure).toBe(true);
+      expect(result.reasons.at(-1)).toBe("one-bit");
+    },
+  );
 });
 
 describe("detectCheque: what the result says", () => {
@@ -122,7 +149,7 @@ describe("detectCheque: what the result says", () => {
     expect(result.reasons.at(-1)).toBe("not-found");
   });
 
-  it.each([1, 3])("says why it is unsure of a one-bit scan on a white lid (seed %d)", (seed) => {
+  it.each(SEEDS)("says why it is unsure of a one-bit scan on a white lid (seed %d)", (seed) => {
     const { result } = detect("one-bit-white", seed);
     expect(result.unsure).toBe(true);
     expect(result.reasons.at(-1)).toBe("one-bit");

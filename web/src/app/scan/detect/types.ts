@@ -123,6 +123,10 @@ export interface CoarseResult {
   bg: number;
   /** The picture without its scanner frame. */
   frame: Box;
+  /** The work image with the lid's shadow bands along its borders painted as lid, when there were any. */
+  image?: WorkImage;
+  /** That work image smoothed by a box blur of radius 1 both ways, for the later stages to reuse. */
+  smooth?: WorkImage;
 }
 
 /** Gradient and thinned edges of a work image. */

@@ -4,6 +4,7 @@ import type { Picture, WorkImage } from "./types";
 /** Grey levels composited over white, each work pixel the mean of its factor × factor block. */
 export function toGreyWorkImage(picture: Picture, factor: number): WorkImage {
   const f = Math.max(1, Math.floor(factor));
+  if (f === 2) return greyHalved(picture);
   const { width, height, data } = picture;
   const w = Math.ceil(width / f);
   const h = Math.ceil(height / f);
@@ -28,6 +29,39 @@ export function toGreyWorkImage(picture: Picture, factor: number): WorkImage {
       }
     }
     for (let bx = 0; bx < w; bx++) out[by * w + bx] = (sums[bx] as number) / (rows * Math.min(f, width - bx * f));
+  }
+  return { width: w, height: h, data: out };
+}
+
+/** A pixel's grey over white, the same sum in the same order as the general loop takes it. */
+function greyAt(data: Picture["data"], p: number): number {
+  const grey = 0.299 * (data[p] as number) + 0.587 * (data[p + 1] as number) + 0.114 * (data[p + 2] as number);
+  const a = data[p + 3] as number;
+  return a === 255 ? grey : grey * (a / 255) + 255 * (1 - a / 255);
+}
+
+/**
+ * Factor 2, the usual one for a page scanned at 300 dpi: each work pixel from its two rows of two,
+ * summed row by row as the general loop does, so the values are the very same.
+ */
+function greyHalved(picture: Picture): WorkImage {
+  const { width, height, data } = picture;
+  const w = Math.ceil(width / 2);
+  const h = Math.ceil(height / 2);
+  const out = new Float32Array(w * h);
+  const pairs = width >> 1;
+  const rowSum = (y: number, bx: number): number => {
+    const p = (y * width + 2 * bx) * 4;
+    return bx < pairs ? greyAt(data, p) + greyAt(data, p + 4) : greyAt(data, p);
+  };
+  for (let by = 0; by < h; by++) {
+    const y = 2 * by;
+    const twoRows = y + 1 < height;
+    for (let bx = 0; bx < w; bx++) {
+      const cols = bx < pairs ? 2 : 1;
+      const first = rowSum(y, bx);
+      out[by * w + bx] = twoRows ? (first + rowSum(y + 1, bx)) / (2 * cols) : first / cols;
+    }
   }
   return { width: w, height: h, data: out };
 }
@@ -118,9 +152,57 @@ function blurColumns(src: Float32Array, w: number, h: number, radius: number): F
   return out;
 }
 
+/**
+ * Rows, then columns, both with radius 1, in one pass: each output row takes the row means of the
+ * rows above, at and below it, kept in a ring of three, so no blurred copy of the whole image is made.
+ * Sums are formed exactly as the two separate passes form them.
+ */
+function blurBoth1(src: Float32Array, w: number, h: number): Float32Array {
+  const out = new Float32Array(w * h);
+  const ring = [new Float32Array(w), new Float32Array(w), new Float32Array(w)] as const;
+  const rowMeans = (y: number): Float32Array => {
+    const row = ring[y % 3] as Float32Array;
+    slideRow(src, row, y * w, w);
+    return row;
+  };
+  if (h === 0) return out;
+  let above: Float32Array | null = null;
+  let here = rowMeans(0);
+  let below: Float32Array | null = h > 1 ? rowMeans(1) : null;
+  for (let y = 0; y < h; y++) {
+    const o = y * w;
+    if (above && below) {
+      for (let x = 0; x < w; x++) out[o + x] = ((above[x] as number) + (here[x] as number) + (below[x] as number)) / 3;
+    } else if (below) {
+      for (let x = 0; x < w; x++) out[o + x] = ((here[x] as number) + (below[x] as number)) / 2;
+    } else if (above) {
+      for (let x = 0; x < w; x++) out[o + x] = ((above[x] as number) + (here[x] as number)) / 2;
+    } else {
+      for (let x = 0; x < w; x++) out[o + x] = here[x] as number;
+    }
+    above = here;
+    here = below as Float32Array;
+    below = y + 2 < h ? rowMeans(y + 2) : null;
+  }
+  return out;
+}
+
+/** The radius-1 means of one row into `row` (indexed from 0), as `slideLine` makes them. */
+function slideRow(src: Float32Array, row: Float32Array, start: number, length: number): void {
+  let sum = 0;
+  if (length > 0) sum += src[start] as number;
+  for (let i = 0; i < length; i++) {
+    if (i + 1 < length) sum += src[start + i + 1] as number;
+    if (i > 1) sum -= src[start + i - 2] as number;
+    const inside = i >= 1 && i + 1 < length ? 3 : Math.min(length, i + 2) - Math.max(0, i - 1);
+    row[i] = sum / inside;
+  }
+}
+
 /** Box blur: rows with the horizontal radius, then columns with the vertical one. Always a new image. */
 export function boxBlur(image: WorkImage, radiusX: number, radiusY: number): WorkImage {
   const { width: w, height: h } = image;
+  if (radiusX === 1 && radiusY === 1) return { width: w, height: h, data: blurBoth1(image.data, w, h) };
   let data = radiusX > 0 ? blurRows(image.data, w, h, radiusX) : image.data;
   data = radiusY > 0 ? blurColumns(data, w, h, radiusY) : data;
   return { width: w, height: h, data: data === image.data ? Float32Array.from(data) : data };

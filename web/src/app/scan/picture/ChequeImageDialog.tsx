@@ -9,12 +9,12 @@ import { hostBrowse, type FileFilter } from "../../files";
 import { Button, DropZone, Modal, NoticeBanner, Spinner } from "../../ui";
 import type { Picture, Quad } from "../detect";
 import { createExtractor as createPageExtractor, type Extractor } from "../extract";
-import { buildCornerCheck, type CornerCheck } from "./cornerCheck";
+import type { CornerCheck } from "./cornerCheck";
 import { CornerEditor } from "./CornerEditor";
-import { isPlausibleMmPerPx } from "./scale";
-import { downscaleRaster, encodeJpeg, loadRaster, type Raster } from "./raster";
+import { encodeJpeg, loadRaster, type Raster } from "./raster";
 import { pictureReadFailureText } from "./readFailureText";
-import { PREVIEW_WIDTH, storedScanSize, straightenedSize } from "./sizes";
+import { storedScanSize } from "./sizes";
+import { useChequePicture } from "./useChequePicture";
 
 export const ACCEPTED_PICTURE_TYPES = "application/pdf,image/png,image/jpeg";
 /** The host's open dialog offers the same files. */
@@ -56,17 +56,13 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
   const [editorKey, setEditorKey] = useState(0);
   // Every file and every closing starts a new generation; a step of an older one stops silently.
   const generation = useRef(0);
-  const previewTicket = useRef(0);
   const phaseRef = useRef<Phase>(null);
-  const extractor = useRef<Extractor | null>(null);
-  const display = useRef<{ image: Raster["image"]; scale: number } | null>(null);
+  const picture = useChequePicture(services);
 
   const setPhaseBoth = (next: Phase) => {
     phaseRef.current = next;
     setPhase(next);
   };
-
-  const getExtractor = () => (extractor.current ??= services.createExtractor());
 
   useEffect(() => {
     if (!open) return;
@@ -79,25 +75,11 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
     return () => {
       generation.current += 1;
       phaseRef.current = null;
-      extractor.current?.dispose();
-      extractor.current = null;
-      display.current = null;
+      picture.close();
     };
-  }, [open]);
+  }, [open, picture]);
 
-  const makePreview = (quad: Quad) => {
-    const copy = display.current;
-    const size = straightenedSize(quad, PREVIEW_WIDTH);
-    if (!copy || !size) return;
-    const ticket = ++previewTicket.current;
-    const scaled = quad.map((p) => ({ x: p.x * copy.scale, y: p.y * copy.scale })) as Quad;
-    getExtractor()
-      .warp(copy.image, scaled, size.width, size.height)
-      .then((pixels) => {
-        if (ticket === previewTicket.current) setPreview(pixels);
-      })
-      .catch(() => undefined);
-  };
+  const makePreview = (quad: Quad) => picture.preview(quad, setPreview);
 
   const readFile = async (file: File) => {
     if (phaseRef.current !== null) return;
@@ -108,25 +90,14 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
     const mine = ++generation.current;
     const stale = () => mine !== generation.current;
     setError(null);
-    setPhaseBoth("reading");
     try {
-      const loaded = await services.loadRaster(file);
-      if (stale()) return;
-      const plausible = loaded.mmPerPx !== null && isPlausibleMmPerPx(loaded.image.width, loaded.image.height, loaded.mmPerPx);
-      const raster: Raster = plausible ? loaded : { ...loaded, mmPerPx: null, scaleSource: null };
-      setPhaseBoth("detecting");
-      const result = await getExtractor()
-        .detect(raster.image, { mmPerPx: raster.mmPerPx })
-        .catch(() => null);
-      if (stale()) return;
-      display.current = await downscaleRaster(raster.image);
-      if (stale()) return;
-      const built = buildCornerCheck(raster, result);
-      setCheck(built);
-      setCorners(built.start);
+      const read = await picture.read(file, { stale, phase: setPhaseBoth });
+      if (!read) return;
+      setCheck(read.check);
+      setCorners(read.check.start);
       setEditorKey((key) => key + 1);
       setPreview(null);
-      makePreview(built.start);
+      makePreview(read.check.start);
     } catch (failure) {
       if (stale()) return;
       setError(pictureReadFailureText(t, failure));
@@ -146,7 +117,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
     setCheck(null);
     setCorners(null);
     setPreview(null);
-    display.current = null;
+    picture.forget();
   };
 
   const confirm = async () => {
@@ -156,7 +127,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
     setPhaseBoth("saving");
     try {
       const size = storedScanSize(template.widthMm, template.heightMm);
-      const pixels = await getExtractor().warp(check.raster.image, corners, size.width, size.height);
+      const pixels = await picture.extractor().warp(check.raster.image, corners, size.width, size.height);
       const bytes = await encodeJpeg(pixels);
       const asset = await services.addAsset({ kind: "cheque_scan", bytes, ext: "jpg", wPx: size.width, hPx: size.height });
       if (mine !== generation.current) return;

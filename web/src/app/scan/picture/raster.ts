@@ -2,7 +2,7 @@
  * Turning a picked PDF, PNG or JPEG file into pixels, a smaller copy for display, and a
  * straightened cheque back into JPEG bytes.
  */
-import { jpegOrientation, uprightTransform, withUprightOrientation } from "../../images";
+import { jpegOrientation, jpegReachesItsEnd, uprightTransform, withUprightOrientation } from "../../images";
 import type { Picture } from "../detect";
 import { mmPerPxOfDpi, readImageDpi } from "./imageDpi";
 import { pictureSizeProblem, pictureTypeOf, readPixelSize, type PixelSize } from "./pictureFile";
@@ -26,6 +26,14 @@ export class UnsupportedPictureError extends Error {
   override name = "UnsupportedPictureError";
   constructor() {
     super("unsupported picture type");
+  }
+}
+
+/** A JPEG file cut short: decoders would draw it with its missing part grey, without a word. */
+export class TruncatedPictureError extends Error {
+  override name = "TruncatedPictureError";
+  constructor() {
+    super("the picture file is cut short");
   }
 }
 
@@ -98,6 +106,7 @@ async function loadImage(bytes: Uint8Array, type: "png" | "jpeg"): Promise<Raste
   const size = readPixelSize(bytes, type);
   if (!size) throw new Error(type === "png" ? "the PNG header could not be read" : "the JPEG frame header could not be read");
   refuseIfHuge(size);
+  if (type === "jpeg" && !jpegReachesItsEnd(bytes)) throw new TruncatedPictureError();
   // Engines differ in whether they apply the EXIF orientation, so it is cleared and applied here.
   const orientation = type === "jpeg" ? jpegOrientation(bytes) : 1;
   const stored = type === "jpeg" ? withUprightOrientation(bytes) : bytes;

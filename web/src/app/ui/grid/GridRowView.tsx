@@ -2,6 +2,7 @@ import { memo, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, typ
 import { focusRingClass, joinClasses } from "../../theme";
 import { Checkbox } from "../Checkbox";
 import { toneFillClass, type Tone } from "../tones";
+import { TruncatedText } from "../TruncatedText";
 import { CellEditor, type EditorEnd } from "./CellEditor";
 import { cellText, columnAlign, isCellEditable } from "./model";
 import type { DataGridColumn, GridRow } from "./types";
@@ -183,9 +184,17 @@ function GridRowViewInner<R extends GridRow>({ context, row, dataIndex, ariaRowI
                 onDrop={(text) => context.dropEdit(row.id, column.key, text)}
               />
             ) : column.dir ? (
-              // The value keeps its own direction; the cell keeps the page's, so start and end
-              // line up with the header.
-              <span dir={column.dir}>{column.render ? column.render(row) : cellText(column, row)}</span>
+              // The value keeps its own direction (a cut one loses its own end); the cell keeps the
+              // page's, so every value starts at the header's start.
+              fixed && !column.wrap ? (
+                <TruncatedText text={cellText(column, row)} dir={column.dir}>
+                  {column.render ? column.render(row) : undefined}
+                </TruncatedText>
+              ) : (
+                <span dir={column.dir} className="block w-fit max-w-full">
+                  {column.render ? column.render(row) : cellText(column, row)}
+                </span>
+              )
             ) : column.render ? (
               column.render(row)
             ) : (

@@ -99,9 +99,15 @@ export function toggleRow(id: string, selection: readonly string[]): string[] {
 
 const cssLength = (value: number | string) => (typeof value === "number" ? `${value}px` : value);
 
-/** The table's least width in "fixed" layout: the columns' widths and the box and action columns. */
+/**
+ * The table's least width in "fixed" layout: the columns' widths and the box and action columns.
+ * A column without a width shares what is left, never less than its `minWidth`.
+ */
 export function fixedTableMinWidth<R extends GridRow>(columns: readonly DataGridColumn<R>[], selectable: boolean, withActions: boolean): string | undefined {
-  const parts = columns.flatMap((column) => (column.width !== undefined ? [cssLength(column.width)] : []));
+  const parts = columns.flatMap((column) => {
+    const least = column.width ?? column.minWidth;
+    return least !== undefined ? [cssLength(least)] : [];
+  });
   if (selectable) parts.push("2.25rem");
   if (withActions) parts.push("3rem");
   return parts.length === 0 ? undefined : `calc(${parts.join(" + ")})`;

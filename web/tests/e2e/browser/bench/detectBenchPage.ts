@@ -3,7 +3,7 @@
 // OpenCV's usual outline recipe on the same pictures, and measures both against the synthetic
 // scans' true corners.
 import { detectCheque, type Point } from "@/app/scan/detect";
-import { placements, placementScan, type Placement } from "@/app/scan/detect/testing/placementSweep";
+import { placements, placementScan, widenedPlacements, type Placement } from "@/app/scan/detect/testing/placementSweep";
 import { cornerErrorMm, makeScan, SCAN_CLASSES, scanOptions, type ScanClassName, type SyntheticScan } from "@/app/scan/detect/testing/scanHarness";
 import { worker } from "../extract/extractPage";
 import { median } from "./benchFigures";
@@ -116,29 +116,45 @@ export async function speed(runs = 9): Promise<SpeedFigures> {
 export interface ClassFigures {
   kind: ScanClassName;
   scans: number;
+  /** The resolutions the scans were made at (photos: their own size). */
+  dpis: string;
   oursMedianMm: number;
   oursMaxMm: number;
   oursSure: number;
   oursUnsure: number;
   /** The largest corner error among results that do not ask the user to check (NaN when none is sure). */
   oursMaxSureMm: number;
+  /** Results that do not ask for a check and lie more than 1.5 mm off: the worst outcome, 0 is the rule. */
+  sureOver1_5: number;
   openCvMedianMm: number;
   openCvMaxMm: number;
   openCvNone: number;
 }
 
-/** Per class, `seeds` scans at 300 dpi (photos 2000 × 1500): corner errors of both against the truth. */
+/** The kinds of scan that real users made: several of each across dpi, and the harness's seeded tilt, noise and distance from the border. */
+const USER_KINDS = new Set<ScanClassName>(["shadow-band", "dark-lid-near", "one-bit-white", "cheque-margin", "faint-paper"]);
+const USER_DPIS = [300, 200, 150];
+
+/**
+ * Per class, `seeds` scans (photos 2000 × 1500): corner errors of both against the truth. The
+ * classes users made run at 300, 200 and 150 dpi in turn, the others at 300 dpi.
+ */
 export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
   const rows: ClassFigures[] = [];
   for (const kind of SCAN_CLASSES) {
     const ours: number[] = [];
     const oursSure: number[] = [];
     const theirs: number[] = [];
+    const dpis = new Set<number>();
     let sure = 0;
     let unsure = 0;
     let none = 0;
-    for (let seed = 1; seed <= seeds; seed++) {
-      const scan: SyntheticScan = makeScan(kind, { seed, dpi: 300 });
+    let sureOff = 0;
+    const count = USER_KINDS.has(kind) ? Math.max(seeds, 6) : seeds;
+    for (let seed = 1; seed <= count; seed++) {
+      const dpi = USER_KINDS.has(kind) ? (USER_DPIS[(seed - 1) % USER_DPIS.length] as number) : 300;
+      dpis.add(dpi);
+      const scan: SyntheticScan = makeScan(kind, { seed, dpi });
       const found = openCvOutline(scan.pixels, scan.width, scan.height);
       const result = await worker.detect({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
       if (result?.unsure) unsure++;
@@ -147,18 +163,23 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
       if (!scan.corners) continue;
       const error = result ? cornerErrorMm(scan, result.quad) : Number.POSITIVE_INFINITY;
       ours.push(error);
-      if (result && !result.unsure) oursSure.push(error);
+      if (result && !result.unsure) {
+        oursSure.push(error);
+        if (error > 1.5) sureOff++;
+      }
       theirs.push(found ? cornerErrorMm(scan, found) : Number.POSITIVE_INFINITY);
     }
     const round = (mm: number) => Math.round(mm * 100) / 100;
     rows.push({
       kind,
-      scans: seeds,
+      scans: count,
+      dpis: kind === "photo" ? "photo" : [...dpis].join("/"),
       oursMedianMm: ours.length ? round(median(ours)) : Number.NaN,
       oursMaxMm: ours.length ? round(Math.max(...ours)) : Number.NaN,
       oursSure: sure,
       oursUnsure: unsure,
       oursMaxSureMm: oursSure.length ? round(Math.max(...oursSure)) : Number.NaN,
+      sureOver1_5: sureOff,
       openCvMedianMm: theirs.length ? round(median(theirs)) : Number.NaN,
       openCvMaxMm: theirs.length ? round(Math.max(...theirs)) : Number.NaN,
       openCvNone: none,
@@ -168,22 +189,23 @@ export async function accuracy(seeds = 5): Promise<ClassFigures[]> {
 }
 
 export interface SweepFigures {
+  /** Which sweep: the first placements, or the kinds that once fooled the detector. */
+  name: string;
   placements: number;
   sure: number;
   unsure: number;
   /** The largest corner error among sure results, and among unsure ones. */
   maxSureMm: number;
   maxUnsureMm: number;
-  /** Sure results more than 2 mm off, with what they were. */
+  /** Sure results more than 1.5 mm off, with what they were. */
   sureMisses: (Placement & { method: string; errorMm: number })[];
   meanMs: number;
 }
 
-/** The seeded sweep of flatbed placements at 100 dpi: how many results are sure, and how far off the sure ones lie. */
-export async function sweep(count = 200): Promise<SweepFigures> {
-  const figures: SweepFigures = { placements: count, sure: 0, unsure: 0, maxSureMm: 0, maxUnsureMm: 0, sureMisses: [], meanMs: 0 };
+async function sweepOf(name: string, list: Placement[]): Promise<SweepFigures> {
+  const figures: SweepFigures = { name, placements: list.length, sure: 0, unsure: 0, maxSureMm: 0, maxUnsureMm: 0, sureMisses: [], meanMs: 0 };
   let totalMs = 0;
-  for (const placement of placements(count)) {
+  for (const placement of list) {
     const scan = placementScan(placement);
     const start = performance.now();
     const result = await worker.detect({ width: scan.width, height: scan.height, data: scan.pixels }, scanOptions(scan));
@@ -192,12 +214,21 @@ export async function sweep(count = 200): Promise<SweepFigures> {
     if (result && !result.unsure) {
       figures.sure++;
       figures.maxSureMm = Math.max(figures.maxSureMm, errorMm);
-      if (errorMm > 2) figures.sureMisses.push({ ...placement, method: result.method, errorMm: Math.round(errorMm * 100) / 100 });
+      if (errorMm > 1.5) figures.sureMisses.push({ ...placement, method: result.method, errorMm: Math.round(errorMm * 100) / 100 });
     } else {
       figures.unsure++;
       figures.maxUnsureMm = Math.max(figures.maxUnsureMm, errorMm);
     }
   }
-  figures.meanMs = totalMs / count;
+  figures.meanMs = totalMs / list.length;
   return figures;
+}
+
+/**
+ * The seeded sweep of flatbed placements at 100 dpi, then the widened one (a dark lid 1 to 6 mm
+ * from a border, shadow bands, one-bit scans; 100 or 150 dpi): how many results are sure, and how
+ * far off the sure ones lie.
+ */
+export async function sweep(count = 200, widened = 120): Promise<SweepFigures[]> {
+  return [await sweepOf("placements", placements(count)), await sweepOf("widened", widenedPlacements(widened))];
 }

@@ -8,8 +8,9 @@ const level = (value: number) => Math.min(255, Math.max(0, Math.floor(value + 0.
 /** The most common level, counting its neighbours half: a lid or paper around the cheque dominates. */
 export function backgroundLevel(image: WorkImage): number {
   const counts = new Float64Array(256);
-  for (const value of image.data) {
-    const e = level(value);
+  const { data } = image;
+  for (let i = 0; i < data.length; i++) {
+    const e = level(data[i] as number);
     counts[e] = (counts[e] as number) + 1;
   }
   let best = 0;

@@ -10,7 +10,7 @@ import { boxBlur } from "../workImage";
 import { backgroundLevel, backgroundNoise, foregroundThreshold } from "./background";
 import { coarseConfidence, coarseMethodName } from "./confidence";
 import { denseBandEnd, foregroundBox, foregroundMask } from "./foreground";
-import { findScannerFrame, trimFrameShadow } from "./frame";
+import { findScannerFrame, paintBorderBands, trimFrameShadow } from "./frame";
 import { angleFromSides, depthFromFrame, perpendicularReach, placeEdgeSide, placePageSides, type Offsets } from "./placeSides";
 import { scanSide } from "./scanSide";
 
@@ -30,20 +30,23 @@ export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: nu
   const l = mmPerPx !== null ? 1 / mmPerPx : Math.max(W, H) / 297;
   const mm = (value: number, atLeast: number) => Math.max(atLeast, value * l);
 
-  const smooth = boxBlur(image, 1, 1);
-  const bg = backgroundLevel(smooth);
-  const threshold = foregroundThreshold(backgroundNoise(smooth, bg));
-  const frame = trimFrameShadow(smooth, findScannerFrame(smooth, bg, threshold), bg, threshold, l);
+  const raw = boxBlur(image, 1, 1);
+  const bg = backgroundLevel(raw);
+  const threshold = foregroundThreshold(backgroundNoise(raw, bg));
+  const frame = trimFrameShadow(raw, findScannerFrame(raw, bg, threshold), bg, threshold, l);
+  // A lid's shadow that wanders along a border is no frame line: it is painted as lid instead.
+  const lidImage = paintBorderBands(image, raw, frame, bg, threshold, l);
+  const painted = lidImage !== image;
+  const smooth = painted ? boxBlur(lidImage, 1, 1) : raw;
+  const withImage = <T extends object>(result: T) => ({ ...result, ...(painted ? { image: lidImage } : {}), smooth });
 
   const mask = foregroundMask(smooth, frame, bg, threshold);
   const gap = Math.max(4, Math.round(15 * l));
   const box = foregroundBox(mask, frame, gap);
   if (!box || box.x1 - box.x0 < 0.08 * (frame.x1 - frame.x0) || box.y1 - box.y0 < 0.04 * (frame.y1 - frame.y0)) {
-    return fallbackInset(W, H, bg, frame);
+    return withImage(fallbackInset(W, H, bg, frame));
   }
 
-  const alongRows = boxBlur(image, 2, 0);
-  const alongColumns = boxBlur(image, 0, 2);
   const touch = mm(4, 3);
   const sideOptions = {
     background: bg,
@@ -55,15 +58,17 @@ export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: nu
     coverageTolerance: mm(1, 3),
     runLength: mm(2, 5),
     missLimit: mm(1, 3),
+    // Each side reads the image blurred along itself by 2 pixels.
+    alongRadius: 2,
   };
   const scans = Object.fromEntries(
-    SIDE_NAMES.map((side) => [side, scanSide(side, side === "top" || side === "bottom" ? alongRows : alongColumns, sideOptions)]),
+    SIDE_NAMES.map((side) => [side, scanSide(side, lidImage, sideOptions)]),
   ) as Record<SideName, SideScan>;
   const list = SIDE_NAMES.map((side) => scans[side]);
   const atBorder = (s: SideScan) => s.kind === "page" || s.touching;
 
   if (list.filter(atBorder).length >= 3) {
-    return {
+    return withImage({
       quad: [
         { x: 0, y: 0 },
         { x: W, y: 0 },
@@ -75,7 +80,7 @@ export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: nu
       angleDeg: 0,
       bg,
       frame,
-    };
+    });
   }
 
   const skew = estimateSkew(smooth, box, Math.min(bg, 255) - 60);
@@ -142,12 +147,12 @@ export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: nu
   });
   const border = { top: false, right: false, bottom: false, left: false };
   for (const s of final) border[s.side] = atBorder(s);
-  return {
+  return withImage({
     quad: rectangleCorners(r, offsets, W, H),
     confidence,
     method: coarseMethodName(border, extended, fromRules),
     angleDeg: roundTo2(angle),
     bg,
     frame,
-  };
+  });
 }

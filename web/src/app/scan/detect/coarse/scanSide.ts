@@ -20,6 +20,8 @@ export interface SideScanOptions {
   runLength: number;
   /** 1 mm (at least 3 px) of non-fitting positions in a row end an extent. */
   missLimit: number;
+  /** The image is read blurred along the side with this radius; 0 when it comes blurred already. */
+  alongRadius?: number;
 }
 
 /** Within this many pixels of the frame's border a crossing is the border itself. */
@@ -50,7 +52,7 @@ export function edgeCrossing(g: SideGeometry, position: number, at: number, star
 }
 
 export function scanSide(side: SideName, image: WorkImage, o: SideScanOptions): SideScan {
-  const g = sideGeometry(side, image, o.frame, o.box);
+  const g = sideGeometry(side, image, o.frame, o.box, o.alongRadius ?? 0);
   const from = Math.max(g.frameFrom, g.boxFrom - o.gap);
   const to = Math.min(g.frameTo, g.boxTo + o.gap);
   const trim = Math.round(0.08 * (g.boxTo - g.boxFrom));
@@ -101,7 +103,11 @@ export function scanSide(side: SideName, image: WorkImage, o: SideScanOptions): 
   const coverage = lines > 0 ? covered / lines : 0;
   const candidate = fit !== null && fit.inlierCount >= Math.max(10, 0.35 * lines) && Math.abs(fit.slope) < MAX_SLOPE;
   const good = candidate && fit.rms <= 2 && coverage >= 0.5;
-  const kind = touching && (lines === 0 || atBorder >= 0.3 * lines || !good) ? "page" : candidate ? "edge" : "coarse";
+  // Crossings at the picture's own border say the cheque runs on past it. At a scanner frame or a
+  // shadow band they may be the cheque's edge lying just inside it: a good straight edge there is one.
+  const framed = g.frameOuter > 0;
+  const crossedAtBorder = atBorder >= 0.3 * lines && !(framed && good);
+  const kind = touching && (lines === 0 || crossedAtBorder || !good) ? "page" : candidate ? "edge" : "coarse";
 
   let extent: SideScan["extent"] = null;
   if (kind === "edge" && fit) {

@@ -30,9 +30,12 @@ export function pixelNoise(image: WorkImage): number {
 
 export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
   const { width: w, height: h, data } = image;
+  const noise = pixelNoise(image);
+  const threshold = Math.max(minThreshold, NOISE_TO_THRESHOLD * noise);
   const mag = new Float32Array(w * h);
   const gx = new Float32Array(w * h);
   const gy = new Float32Array(w * h);
+  const edge = new Uint8Array(w * h);
   for (let y = 1; y < h - 1; y++) {
     // The 3 × 3 window slides along the row: each step reads only its new right column.
     let i = y * w + 1;
@@ -61,25 +64,28 @@ export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
       bl = b;
       b = br;
     }
-  }
-
-  const noise = pixelNoise(image);
-  const threshold = Math.max(minThreshold, NOISE_TO_THRESHOLD * noise);
-  const edge = new Uint8Array(w * h);
-  for (let y = 2; y < h - 2; y++) {
-    for (let x = 2; x < w - 2; x++) {
-      const i = y * w + x;
-      const m = mag[i] as number;
-      if (m < threshold) continue;
-      const ux = gx[i] as number;
-      const uy = gy[i] as number;
-      // The neighbour ahead along the gradient; the one behind lies opposite.
-      let step: number;
-      if (Math.abs(ux) > AXIS_RATIO * Math.abs(uy)) step = Math.sign(ux);
-      else if (Math.abs(uy) > AXIS_RATIO * Math.abs(ux)) step = Math.sign(uy) * w;
-      else step = Math.sign(uy) * w + Math.sign(ux);
-      if (m >= (mag[i - step] as number) && m > (mag[i + step] as number)) edge[i] = 1;
-    }
+    // The row above now has both its neighbours' magnitudes: it is thinned while they are still in the cache.
+    if (y - 1 >= 2 && y - 1 < h - 2) thinRow(y - 1, w, mag, gx, gy, edge, threshold);
   }
   return { width: w, height: h, mag, gx, gy, edge, threshold, noise };
+}
+
+/**
+ * Non-maximum suppression of row y: a pixel at the threshold is an edge when it is at least its
+ * neighbour behind and above its neighbour ahead along its gradient.
+ */
+function thinRow(y: number, w: number, mag: Float32Array, gx: Float32Array, gy: Float32Array, edge: Uint8Array, threshold: number): void {
+  for (let x = 2; x < w - 2; x++) {
+    const i = y * w + x;
+    const m = mag[i] as number;
+    if (m < threshold) continue;
+    const ux = gx[i] as number;
+    const uy = gy[i] as number;
+    // The neighbour ahead along the gradient; the one behind lies opposite.
+    let step: number;
+    if (Math.abs(ux) > AXIS_RATIO * Math.abs(uy)) step = Math.sign(ux);
+    else if (Math.abs(uy) > AXIS_RATIO * Math.abs(ux)) step = Math.sign(uy) * w;
+    else step = Math.sign(uy) * w + Math.sign(ux);
+    if (m >= (mag[i - step] as number) && m > (mag[i + step] as number)) edge[i] = 1;
+  }
 }

@@ -44,16 +44,19 @@ export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, ang
     out.ys.push(Math.floor(best / map.width) + 0.5);
     out.mags.push(map.mag[best] as number);
   }
-  if (out.mags.length < 10) return out;
-  const strongest = [...out.mags].sort((a, b) => b - a).slice(0, Math.max(1, Math.floor(out.mags.length / 10)));
-  const floor = STRONG_SHARE * medianOf(strongest);
+  const n = out.mags.length;
+  if (n < 10) return out;
+  // The strongest tenth: the last of the magnitudes sorted in ascending order.
+  const sorted = Float64Array.from(out.mags).sort();
+  const floor = STRONG_SHARE * medianOf(sorted.subarray(n - Math.max(1, Math.floor(n / 10))));
   const kept: LineSamples = { xs: [], ys: [], mags: [] };
-  out.mags.forEach((m, k) => {
-    if (m < floor) return;
+  for (let k = 0; k < n; k++) {
+    const m = out.mags[k] as number;
+    if (m < floor) continue;
     kept.xs.push(out.xs[k] as number);
     kept.ys.push(out.ys[k] as number);
     kept.mags.push(m);
-  });
+  }
   return kept;
 }
 

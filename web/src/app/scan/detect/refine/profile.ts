@@ -132,10 +132,31 @@ export function crossProfile(image: WorkImage, side: SideAxes, t: number, buffer
   for (let o = -q; o <= q; o++) {
     const x = a.x + t * d.x + o * n.x;
     const y = a.y + t * d.y + o * n.y;
-    const v = (bilinear(image, x - d.x, y - d.y) + bilinear(image, x, y) + bilinear(image, x + d.x, y + d.y)) / 3;
+    const v = (sample(image, x - d.x, y - d.y) + sample(image, x, y) + sample(image, x + d.x, y + d.y)) / 3;
     profile[o + q] = v;
     sums[o + q + 1] = (sums[o + q] as number) + v;
   }
+}
+
+/**
+ * `bilinear` with its usual case written small enough to be inlined where it is called in the hot
+ * loops (a call that is not inlined hands its number back boxed, one allocation a sample).
+ */
+export function sample(image: WorkImage, x: number, y: number): number {
+  const fx = x - 0.5;
+  const fy = y - 0.5;
+  const w = image.width;
+  if (fx >= 0 && fy >= 0 && fx < w - 1 && fy < image.height - 1) {
+    const data = image.data;
+    const x0 = fx | 0;
+    const y0 = fy | 0;
+    const ax = fx - x0;
+    const i = y0 * w + x0;
+    const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
+    const bottom = (data[i + w] as number) + ((data[i + w + 1] as number) - (data[i + w] as number)) * ax;
+    return top + (bottom - top) * (fy - y0);
+  }
+  return bilinear(image, x, y);
 }
 
 /** The mean of the profile from offset `from` to offset `to`. */

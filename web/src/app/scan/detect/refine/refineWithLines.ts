@@ -141,7 +141,7 @@ export function decide(coarse: CoarseResult, c: QuadCandidate, gathered: readonl
  */
 export function refineWithLines(image: WorkImage, coarse: CoarseResult, W: number, H: number, mmPerPx: number | null, blur: number): DetectionResult {
   const ctx = detectionContext(image, coarse, mmPerPx, blur);
-  const map = edgeMap(boxBlur(image, 1, 1));
+  const map = edgeMap(coarse.smooth ?? boxBlur(image, 1, 1));
   const minVotes = Math.max(30, 0.08 * Math.min(image.width, image.height));
   const lines = [...houghLines(map, minVotes), ...borderLines(ctx, W, H)];
   const candidates = candidateQuads(lines, W, H, MAX_CANDIDATES);

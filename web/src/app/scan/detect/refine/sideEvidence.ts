@@ -5,7 +5,7 @@
  */
 import { medianOf } from "../lineFit";
 import type { DetectionContext, Point, SideName } from "../types";
-import { alongSide, bilinear, borderDistance, crossProfile, crossStrength, probePositions, profileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
+import { alongSide, borderDistance, sample, crossProfile, crossStrength, probePositions, profileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
 
 export interface SideEvidence {
   side: SideName;
@@ -68,7 +68,7 @@ function paperInside(ctx: DetectionContext, axes: SideAxes, p: Point, shift: num
   let off = 0;
   for (let depth = k.depthFrom; depth <= k.depthTo + 1e-9; depth++) {
     const inward = depth + shift;
-    const v = bilinear(ctx.gray, p.x - inward * axes.n.x, p.y - inward * axes.n.y);
+    const v = sample(ctx.gray, p.x - inward * axes.n.x, p.y - inward * axes.n.y);
     sum += v;
     count++;
     if (Math.abs(v - ctx.background) >= k.pixelLimit || v < ctx.background - 40) off++;
@@ -98,6 +98,7 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
   }
   const profile: number[] = [];
   let lastCount = 0;
+  const gray = ctx.gray;
   for (let o = first; o <= last; o++) {
     const dx = o * axes.n.x;
     const dy = o * axes.n.y;
@@ -107,7 +108,7 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
       const x = (xs[i] as number) + dx;
       const y = (ys[i] as number) + dy;
       if (x < 0 || y < 0 || x > w || y > h) continue;
-      sum += bilinear(ctx.gray, x, y);
+      sum += sample(gray, x, y);
       count++;
     }
     if (count < needed) break;

@@ -13,7 +13,7 @@ const CHEQUE = { width: 175, height: 82 };
 const NOISE_LEVELS = [0.5, 1.5, 4, 9];
 
 export interface Placement {
-  kind: "white-lid" | "dark-lid";
+  kind: "white-lid" | "dark-lid" | "shadow-band" | "one-bit-white";
   seed: number;
   tiltDeg: number;
   noise: number;
@@ -21,6 +21,8 @@ export interface Placement {
   /** Where the cheque lies across and along the page: against a border, a few mm from it, or free. */
   across: string;
   along: string;
+  /** The scan's resolution; 100 dpi unless said. */
+  dpi?: number;
 }
 
 const round2 = (value: number) => Math.round(value * 100) / 100;
@@ -59,8 +61,44 @@ export function placements(count: number): Placement[] {
   });
 }
 
-/** The 100 dpi scan of a placement. */
-export function placementScan(placement: Pick<Placement, "kind" | "seed" | "tiltDeg" | "noise" | "centreMm">): SyntheticScan {
-  const { kind, seed, tiltDeg, noise, centreMm } = placement;
-  return makeScan(kind, { dpi: 100, pageMm: SWEEP_PAGE_MM, seed, tiltDeg, noise, centreMm });
+/**
+ * Placements of the kinds of scan that once fooled the detector, after the first sweep: a cheque
+ * 1 to 6 mm from a border of a dark lid, just inside a lid's shadow band along the top or left, and
+ * one-bit scans of a white lid; at 100 or 150 dpi. Placement i has the scan seed 1000 + i.
+ */
+export function widenedPlacements(count: number): Placement[] {
+  const random = mulberry32(2057);
+  return Array.from({ length: count }, (_, i) => {
+    const pick = i % 3;
+    const tiltDeg = round2(-3 + 6 * random());
+    const a = Math.abs((tiltDeg * Math.PI) / 180);
+    const halfW = (CHEQUE.width * Math.cos(a) + CHEQUE.height * Math.sin(a)) / 2;
+    const halfH = (CHEQUE.width * Math.sin(a) + CHEQUE.height * Math.cos(a)) / 2;
+    const noise = NOISE_LEVELS[Math.floor(random() * 3)] as number;
+    const dpi = random() < 0.5 ? 100 : 150;
+    const base = { seed: 1000 + i, tiltDeg, noise, dpi };
+    if (pick === 0) {
+      // Near one border (which one and how near, seeded), free or against a border the other way.
+      const gap = round2(1 + 5 * random());
+      const low = random() < 0.5;
+      const horizontal = random() < 0.5;
+      const other = horizontal ? axis(random, halfH, SWEEP_PAGE_MM.height) : axis(random, halfW, SWEEP_PAGE_MM.width);
+      const near = horizontal ? (low ? halfW + gap : SWEEP_PAGE_MM.width - halfW - gap) : low ? halfH + gap : SWEEP_PAGE_MM.height - halfH - gap;
+      const where = `${gap} mm from ${low ? "start" : "end"}`;
+      return horizontal
+        ? { ...base, kind: "dark-lid", centreMm: { x: round2(near), y: round2(other.centre) }, across: where, along: other.where }
+        : { ...base, kind: "dark-lid", centreMm: { x: round2(other.centre), y: round2(near) }, across: other.where, along: where };
+    }
+    const x = axis(random, halfW, SWEEP_PAGE_MM.width);
+    const y = axis(random, halfH, SWEEP_PAGE_MM.height);
+    // A shadow band places its cheque itself, just inside the band.
+    if (pick === 1) return { ...base, kind: "shadow-band", centreMm: { x: 0, y: 0 }, across: "inside the band", along: "inside the band" };
+    return { ...base, kind: "one-bit-white", centreMm: { x: round2(x.centre), y: round2(y.centre) }, across: x.where, along: y.where };
+  });
+}
+
+/** The scan of a placement (100 dpi unless it says otherwise). */
+export function placementScan(placement: Pick<Placement, "kind" | "seed" | "tiltDeg" | "noise" | "centreMm" | "dpi">): SyntheticScan {
+  const { kind, seed, tiltDeg, noise, centreMm, dpi = 100 } = placement;
+  return makeScan(kind, { dpi, pageMm: SWEEP_PAGE_MM, seed, tiltDeg, noise, ...(kind === "shadow-band" ? {} : { centreMm }) });
 }

@@ -22,6 +22,12 @@ export const SCAN_CLASSES = [
   "one-bit-dark",
   "salt-pepper",
   "blank",
+  // Kinds that real users made and that once fooled the detector (kept last so the seeds of the
+  // kinds above stay as they were).
+  "shadow-band",
+  "dark-lid-near",
+  "cheque-margin",
+  "faint-paper",
 ] as const;
 export type ScanClassName = (typeof SCAN_CLASSES)[number];
 
@@ -44,6 +50,8 @@ export interface ScanRequest {
   centreMm?: { x: number; y: number };
   /** Overrides the class's noise (the standard deviation in grey levels). */
   noise?: number;
+  /** One-bit classes: the grey level below which a pixel turns black; by default a seeded level from 150 to 170. */
+  cut?: number;
 }
 
 export interface SyntheticScan {
@@ -260,6 +268,9 @@ function flatbedLook(kind: ScanClassName, pxPerMm: number): Pick<Scene, "backgro
       return { background: flat([244, 244, 243]), paper: { base: [236, 237, 239], wave: 1.5, ink: 0.45 }, noise: 1.2 };
     case "noisy":
       return { background: flat(WHITE_LID), paper: PAPER, noise: 9 };
+    case "faint-paper":
+      // Plain white paper on a white lid: a step of a few grey levels is all its edge shows.
+      return { background: flat([246, 246, 245]), paper: { base: [243, 243.5, 243.5], wave: 1, ink: 0.5 }, noise: 2 };
     case "frame-shadow": {
       // The scanner's grey frame along the top and left, and the lid's shadow fading out beside it.
       const frameTop = 4 * pxPerMm;
@@ -290,6 +301,7 @@ const TILT_RANGE: Partial<Record<ScanClassName, number>> = {
   "one-bit-white": 1,
   "one-bit-dark": 1,
   "salt-pepper": 2,
+  "faint-paper": 2,
 };
 
 /** Black where the grey is below the cut, white elsewhere: a scanner's black-and-white mode. */
@@ -345,6 +357,66 @@ function photo(random: () => number, size: Size, cheque: Size, tiltDeg: number |
   return { pixels, width: w, height: h, corners, mmPerPx, fileMmPerPx: null };
 }
 
+const SIDES = ["top", "right", "bottom", "left"] as const;
+type Side = (typeof SIDES)[number];
+
+/** Half the width and height of the box around a cheque turned by the tilt. */
+function turnedHalves(cheque: Size, tiltDeg: number): Size {
+  const a = Math.abs((tiltDeg * Math.PI) / 180);
+  return { width: (cheque.width * Math.cos(a) + cheque.height * Math.sin(a)) / 2, height: (cheque.width * Math.sin(a) + cheque.height * Math.cos(a)) / 2 };
+}
+
+/**
+ * A centre that puts the turned cheque's nearest corner `gapMm` from the page's border on `side`;
+ * along that border it lies free (at least 15 mm in) or, when `touchChance` draws so, against one end.
+ */
+function centreNear(random: () => number, cheque: Size, page: Size, tiltDeg: number, side: Side, gapMm: number, touchChance: number): Point {
+  const half = turnedHalves(cheque, tiltDeg);
+  const across = (length: number, halfSize: number) => {
+    const pick = random();
+    if (pick < touchChance / 2) return halfSize;
+    if (pick < touchChance) return length - halfSize;
+    return uniform(random, Math.min(halfSize + 15, length / 2), Math.max(length - halfSize - 15, length / 2));
+  };
+  switch (side) {
+    case "top":
+      return { x: across(page.width, half.width), y: gapMm + half.height };
+    case "bottom":
+      return { x: across(page.width, half.width), y: page.height - gapMm - half.height };
+    case "left":
+      return { x: gapMm + half.width, y: across(page.height, half.height) };
+    case "right":
+      return { x: page.width - gapMm - half.width, y: across(page.height, half.height) };
+  }
+}
+
+/**
+ * A dark band along one border of the scan (a lid's frame shadow: darkest at the border, fading
+ * over its inner part) with the cheque lying just inside it, its paper's edge plainly visible.
+ */
+function shadowBandScan(random: () => number, cheque: Size, page: Size, pxPerMm: number, tilt: number | undefined): Pick<Scene, "background" | "noise"> & { corners: Quad } {
+  const side: Side = random() < 0.6 ? "top" : "left";
+  const bandMm = uniform(random, 3.5, 8);
+  const dark = uniform(random, 60, 105);
+  const gapMm = uniform(random, 0.8, 3);
+  const tiltDeg = tilt ?? uniform(random, -1.5, 1.5);
+  const noise = uniform(random, 1, 3);
+  const phase = uniform(random, 0, 2 * Math.PI);
+  // The band's darkness and depth wander along the border, as a real lid's shadow does.
+  const centre = centreNear(random, cheque, page, tiltDeg, side, bandMm + 0.8 + gapMm, 0);
+  const background = (x: number, y: number): RGB => {
+    const d = (side === "top" ? y : x) / pxPerMm;
+    const t = (side === "top" ? x : y) / pxPerMm;
+    const depth = bandMm + 0.8 * Math.sin(t / 14 + phase);
+    const level = dark + 22 * Math.sin(t / 9 + 2 * phase);
+    const shade: RGB = [level, level, level + 2];
+    if (d < 0.6 * depth) return shade;
+    if (d < depth) return mix(shade, WHITE_LID, (d - 0.6 * depth) / (0.4 * depth));
+    return WHITE_LID;
+  };
+  return { background, noise, corners: placedCorners(cheque, pxPerMm, centre.x, centre.y, tiltDeg) };
+}
+
 /** A synthetic picture of the given class; the seed decides tilt, position and noise. */
 export function makeScan(kind: ScanClassName, request: ScanRequest = {}): SyntheticScan {
   const random = mulberry32(0x5ca9 ^ Math.imul(request.seed ?? 1, 2654435761) ^ SCAN_CLASSES.indexOf(kind));
@@ -369,8 +441,41 @@ export function makeScan(kind: ScanClassName, request: ScanRequest = {}): Synthe
     return { kind, pixels, width, height, corners, mmPerPx, fileMmPerPx: mmPerPx };
   }
 
+  if (kind === "cheque-margin") {
+    // The cheque alone on the glass, the scan cropped to it with a narrow and uneven margin of lid.
+    const tilt = request.tiltDeg ?? uniform(random, -1.5, 1.5);
+    const half = turnedHalves(cheque, tilt);
+    const [top, right, bottom, left] = SIDES.map(() => uniform(random, 0.3, 8));
+    const margined = { width: 2 * half.width + (left as number) + (right as number), height: 2 * half.height + (top as number) + (bottom as number) };
+    const corners = placedCorners(cheque, pxPerMm, (left as number) + half.width, (top as number) + half.height, tilt);
+    const width = Math.round(margined.width * pxPerMm);
+    const height = Math.round(margined.height * pxPerMm);
+    const map = projectiveFromPoints(chequeCorners(cheque), corners);
+    const noise = request.noise ?? uniform(random, 1, 3);
+    const pixels = render({ width, height, map, cheque, background: flat(WHITE_LID), paper: PAPER, noise }, random);
+    return { kind, pixels, width, height, corners, mmPerPx, fileMmPerPx: mmPerPx };
+  }
+
   const width = Math.round(page.width * pxPerMm);
   const height = Math.round(page.height * pxPerMm);
+  if (kind === "shadow-band") {
+    const { background, noise, corners } = shadowBandScan(random, cheque, page, pxPerMm, request.tiltDeg);
+    const map = projectiveFromPoints(chequeCorners(cheque), corners);
+    const pixels = render({ width, height, map, cheque, background, paper: PAPER, noise: request.noise ?? noise }, random);
+    return { kind, pixels, width, height, corners, mmPerPx, fileMmPerPx: mmPerPx };
+  }
+  if (kind === "dark-lid-near") {
+    // A few millimetres from one border of a dark lid, sometimes against the next border too.
+    const side = SIDES[Math.floor(random() * 4)] as Side;
+    const gapMm = uniform(random, 1, 6);
+    const tilt = request.tiltDeg ?? uniform(random, -2, 2);
+    const noise = request.noise ?? uniform(random, 0.5, 4);
+    const centre = request.centreMm ?? centreNear(random, cheque, page, tilt, side, gapMm, 0.4);
+    const corners = placedCorners(cheque, pxPerMm, centre.x, centre.y, tilt);
+    const map = projectiveFromPoints(chequeCorners(cheque), corners);
+    const pixels = render({ width, height, map, cheque, background: flat(DARK_LID), paper: PAPER, noise }, random);
+    return { kind, pixels, width, height, corners, mmPerPx, fileMmPerPx: mmPerPx };
+  }
   const look = flatbedLook(kind, pxPerMm);
   if (request.noise !== undefined) look.noise = request.noise;
   let corners: Quad | null;
@@ -386,7 +491,8 @@ export function makeScan(kind: ScanClassName, request: ScanRequest = {}): Synthe
   }
   const map = corners ? projectiveFromPoints(chequeCorners(cheque), corners) : null;
   const pixels = render({ width, height, map, cheque, ...look }, random);
-  if (kind === "one-bit-white" || kind === "one-bit-dark") toOneBit(pixels);
+  // Drawn last, so that the cut leaves the placement and the noise of every seed as they were.
+  if (kind === "one-bit-white" || kind === "one-bit-dark") toOneBit(pixels, request.cut ?? uniform(random, 150, 170));
   if (kind === "salt-pepper") sprinkle(pixels, random, 0.004);
   return { kind, pixels, width, height, corners, mmPerPx, fileMmPerPx: mmPerPx };
 }
