@@ -79,7 +79,7 @@ export async function generate(db: DbClient, slim = false): Promise<void> {
        CASE i % 3 WHEN 0 THEN 'ar' WHEN 1 THEN 'en' ELSE 'mixed' END AS language
        FROM n)
      INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, printer_name,
-       output_path, payee, amount, cheque_date, created_at, language)
+       output_path, payee, amount, cheque_date, created_at, language, sent_at)
      SELECT printf('cheque-%06d', i), batch_id, template_id, ?,
        json_object('payee', payee, 'amount', printf('%.2f', amount), 'date', cheque_date, 'fields', json_object(),
          'overrides', json_object(), 'instalment', NULL),
@@ -87,7 +87,9 @@ export async function generate(db: DbClient, slim = false): Promise<void> {
        CASE WHEN status IN ('printed', 'reprinted', 'void') THEN created_at END,
        CASE WHEN status IN ('printed', 'reprinted', 'void') THEN 'Default' END,
        CASE WHEN status = 'exported_pdf' THEN '/home/user/Documents/cheques.pdf' END,
-       payee, amount, cheque_date, created_at, language FROM g`,
+       payee, amount, cheque_date, created_at, language,
+       -- A draft that outlives a start is a batch's at the printer; single ones the program removes.
+       CASE WHEN status = 'draft' AND batch_id IS NOT NULL THEN created_at END FROM g`,
     [snapshot],
   );
   await db.execute("COMMIT");
@@ -143,7 +145,7 @@ function median(values: number[]): number {
  * indexes and totals: generating it there and migrating is what a user's database goes through.
  */
 async function generatedAtPreviousVersion(db: DbClient, slim = false): Promise<void> {
-  await runMigrations(db, migrations.filter((m) => m.version <= 10));
+  await runMigrations(db, migrations.filter((m) => m.version <= 11));
   await generate(db, slim);
 }
 

@@ -3,7 +3,8 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { decodeImages } from "../images/pictures";
 import type { ChequeRender } from "../render/types";
-import { everyKindRender, chequeOf, fieldOf, imageOp } from "./testing/renders";
+import { RUN_SCALE } from "./surfaceStyles";
+import { everyKindRender, chequeOf, fieldOf, imageOp, testFont, textOp } from "./testing/renders";
 
 type Resolve = (urls: Record<string, string>) => void;
 const pending: { renders: readonly ChequeRender[]; resolve: Resolve }[] = [];
@@ -58,19 +59,33 @@ describe("ChequeSurface", () => {
 
   it("anchors groups at their origin in editor mode only", () => {
     const cheque = everyKindRender();
-    for (const [mode, left] of [
-      ["editor", "24mm"],
-      ["preview", ""],
+    for (const [mode, place, origin, op] of [
+      ["editor", "translate(24mm, 10.4mm) rotate(300deg)", "0 0", `translate(${10 - 24}mm, ${8 - 10.4}mm)`],
+      ["preview", "rotate(300deg)", "24mm 10.4mm", "translate(10mm, 8mm)"],
     ] as const) {
       const { container, unmount } = render(<ChequeSurface render={cheque} imageUrls={urls} mode={mode} />);
       const group = container.querySelector<HTMLElement>("[data-field-render=crossing]")!;
-      expect(group.style.left).toBe(left);
-      expect(group.style.transform).toBe("rotate(300deg)");
-      expect(group.style.transformOrigin).toBe(mode === "editor" ? "0 0" : "24mm 10.4mm");
+      expect(group.style.transform).toBe(place);
+      expect(group.style.transformOrigin).toBe(origin);
       // The op sits at its own place, less the anchor.
-      expect((group.firstElementChild as HTMLElement).style.left).toBe(mode === "editor" ? "-14mm" : "10mm");
+      expect((group.firstElementChild as HTMLElement).style.transform).toBe(op);
       unmount();
     }
+  });
+
+  it("hands Arabic lettering to the page with a first glyph that lies on the line", () => {
+    const words = textOp("words", { text: "مائتان ألفاً", fill: "", dir: "rtl", align: "right" });
+    const cheque = chequeOf([
+      fieldOf("naskh", [{ ...words, font: { ...testFont, family: "Noto Naskh Arabic" } }]),
+      fieldOf("cairo", [{ ...words, font: { ...testFont, family: "Cairo" }, align: "left" }]),
+    ]);
+    const { container } = render(<ChequeSurface render={cheque} imageUrls={{}} mode="print" />);
+    const run = (field: string) => container.querySelector<HTMLElement>(`[data-field-render=${field}] span`)!;
+    expect(run("naskh").textContent).toBe("مائتان\u200c ألفاً\u200c");
+    expect(run("naskh").style.marginLeft).toBe("");
+    expect(run("cairo").textContent).toBe("مائتان\u00a0ألفاً\u00a0");
+    // The left edge of the words, not of the added space, keeps to the box's left edge.
+    expect(run("cairo").style.transform).toContain(`translate(${-RUN_SCALE * 0.22 * testFont.sizePt}pt, -50%)`);
   });
 
   it.each([

@@ -5,19 +5,19 @@
 import type { CSSProperties, ReactNode } from "react";
 import { tintedImageKey, type ImageUrlMap } from "../images";
 import type { BoxesOp, ChequeRender, CrossingOp, FieldRender, ImageOp, RenderOp, TextOp } from "../render/types";
+import { printWeight } from "../render/fontCatalogue";
 import { joinClasses } from "../theme/classes";
+import { runText } from "./textRun";
 import {
   boxStyle,
-  centredStyle,
   containedPictureStyle,
   crossingStyle,
   fieldGroupStyle,
-  fontStyle,
+  letteringBoxStyle,
   lineStyle,
   mm,
   NO_ANCHOR,
-  textRowStyle,
-  textRunStyle,
+  runStyle,
   tintMaskStyle,
   type Anchor,
 } from "./surfaceStyles";
@@ -117,15 +117,19 @@ function Op({ op, anchor, imageUrls }: { op: RenderOp; anchor: Anchor; imageUrls
 }
 
 function TextLine({ op, anchor }: { op: TextOp; anchor: Anchor }) {
+  const run = runText(op.text + op.fill, op.font.family, printWeight(op.font.weight), op.dir);
   return (
     <div
       data-field-id={op.fieldId}
       data-zone-index={op.zoneIndex}
       data-align={op.align}
-      style={{ ...boxStyle(anchor, op.x, op.y, op.w, op.h), ...textRowStyle(op.align) }}
+      style={letteringBoxStyle(anchor, op.x, op.y, op.w, op.h)}
     >
-      <span dir={op.dir} style={textRunStyle(op.font, op.h, op.align, op.scaleX)}>
-        {op.text + op.fill}
+      <span
+        dir={op.dir}
+        style={runStyle(op.font, { boxWidthMm: op.w, middleMm: op.h / 2, lineHeightMm: op.h, align: op.align, scaleX: op.scaleX, padEm: run.padEm })}
+      >
+        {run.text}
       </span>
     </div>
   );
@@ -135,8 +139,8 @@ function DateBoxes({ op, anchor }: { op: BoxesOp; anchor: Anchor }) {
   return (
     <>
       {op.boxes.map((box, index) => (
-        <div key={index} style={{ ...boxStyle(anchor, box.x, box.y, box.w, box.h), ...centredStyle }}>
-          <span style={{ ...fontStyle(op.font), lineHeight: mm(box.h), whiteSpace: "pre" }}>{box.char}</span>
+        <div key={index} style={letteringBoxStyle(anchor, box.x, box.y, box.w, box.h)}>
+          <span style={runStyle(op.font, { boxWidthMm: box.w, middleMm: box.h / 2, lineHeightMm: box.h, align: "center" })}>{box.char}</span>
         </div>
       ))}
     </>
@@ -144,11 +148,14 @@ function DateBoxes({ op, anchor }: { op: BoxesOp; anchor: Anchor }) {
 }
 
 function Crossing({ op, anchor }: { op: CrossingOp; anchor: Anchor }) {
+  const run = op.text ? runText(op.text, op.font.family, printWeight(op.font.weight), op.dir) : null;
+  // The run is placed from the inner edge of the top rule.
+  const rule = Math.min(op.thickness, op.h / 2);
   return (
-    <div style={{ ...boxStyle(anchor, op.x, op.y, op.w, op.h), ...crossingStyle(op.thickness, op.h, op.color) }}>
-      {op.text ? (
-        <span dir={op.dir} style={{ ...fontStyle(op.font), lineHeight: 1, whiteSpace: "pre" }}>
-          {op.text}
+    <div style={{ ...letteringBoxStyle(anchor, op.x, op.y, op.w, op.h), ...crossingStyle(op.thickness, op.h, op.color) }}>
+      {run ? (
+        <span dir={op.dir} style={runStyle(op.font, { boxWidthMm: op.w, middleMm: op.h / 2 - rule, lineHeightMm: null, align: "center", padEm: run.padEm })}>
+          {run.text}
         </span>
       ) : null}
     </div>

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { crossingStyle, cssUrl, fieldGroupStyle, lineStyle, NO_ANCHOR, textRunStyle, tintMaskStyle } from "./surfaceStyles";
-import { testFont } from "./testing/renders";
+import { crossingStyle, cssUrl, fieldGroupStyle, lineStyle, NO_ANCHOR, tintMaskStyle } from "./surfaceStyles";
 
 describe("surface styles", () => {
   it("masks a tint with the picture in both the standard and the WebKit forms", () => {
@@ -17,15 +16,6 @@ describe("surface styles", () => {
   it("draws crossing rules of at most half the box each", () => {
     expect(crossingStyle(0.4, 4.8, "#000").borderTop).toBe("0.4mm solid #000");
     expect(crossingStyle(3, 4, "#000").borderBottom).toBe("2mm solid #000");
-  });
-
-  it.each([
-    ["left", "left center"],
-    ["center", "center"],
-    ["right", "right center"],
-  ] as const)("condenses %s-aligned glyphs about %s", (align, origin) => {
-    expect(textRunStyle(testFont, 8, align, 0.8)).toMatchObject({ transform: "scaleX(0.8)", transformOrigin: origin, lineHeight: "8mm" });
-    expect(textRunStyle(testFont, 8, align, 1).transform).toBeUndefined();
   });
 
   it("turns a line about its left middle by the segment's angle", () => {

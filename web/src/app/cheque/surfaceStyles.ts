@@ -24,50 +24,83 @@ export function boxStyle(anchor: Anchor, x: number, y: number, w: number, h: num
   return { position: "absolute", left: mm(x - anchor.x), top: mm(y - anchor.y), width: mm(w), height: mm(h) };
 }
 
-export function fontStyle(font: FieldFont): CSSProperties {
+/** The font of a field; `scale` enlarges size and spacing for a run laid out larger (see RUN_SCALE). */
+export function fontStyle(font: FieldFont, scale = 1): CSSProperties {
   return {
     fontFamily: cssFontFamily(font.family),
-    fontSize: `${font.sizePt}pt`,
+    fontSize: `${font.sizePt * scale}pt`,
     fontWeight: printWeight(font.weight),
     color: font.color,
-    ...(font.letterSpacing !== 0 ? { letterSpacing: `${font.letterSpacing}pt` } : {}),
+    ...(font.letterSpacing !== 0 ? { letterSpacing: `${font.letterSpacing * scale}pt` } : {}),
   };
 }
 
-const justify: Record<PhysicalAlign, CSSProperties["justifyContent"]> = {
-  left: "flex-start",
-  center: "center",
-  right: "flex-end",
-};
-
-/** Glyphs are condensed about the edge they are aligned to, so that edge stays put. */
-const scaleOrigin: Record<PhysicalAlign, string> = {
-  left: "left center",
-  center: "center",
-  right: "right center",
-};
-
-/** A text line's box: a left-to-right row that centres its run vertically and aligns it. */
-export function textRowStyle(align: PhysicalAlign): CSSProperties {
-  return { display: "flex", direction: "ltr", alignItems: "center", justifyContent: justify[align] };
-}
-
-export function textRunStyle(font: FieldFont, heightMm: number, align: PhysicalAlign, scaleX: number): CSSProperties {
+/**
+ * A box for lettering. WebKitGTK puts an element that has a transform on a whole pixel, and once
+ * the element scales (as a run does, below) it drops the fraction: 0.26 mm on paper. So lettering
+ * reaches its place through transforms only, each element at its container's corner.
+ */
+export function letteringBoxStyle(anchor: Anchor, x: number, y: number, w: number, h: number): CSSProperties {
   return {
-    ...fontStyle(font),
-    whiteSpace: "pre",
-    lineHeight: mm(heightMm),
-    ...(scaleX !== 1 ? { transform: `scaleX(${scaleX})`, transformOrigin: scaleOrigin[align] } : {}),
+    position: "absolute",
+    left: 0,
+    top: 0,
+    width: mm(w),
+    height: mm(h),
+    transform: `translate(${mm(x - anchor.x)}, ${mm(y - anchor.y)})`,
   };
 }
 
-/** Centres one span in its box. */
-export const centredStyle: CSSProperties = { display: "flex", alignItems: "center", justifyContent: "center" };
+/**
+ * WebKitGTK also puts a run's baseline on a whole pixel, after rounding the font's ascent to whole
+ * pixels: printed lines sat up to 0.2 mm off the PDF's. A run is therefore laid out this many times
+ * larger and scaled back, and that rounding shrinks with it.
+ */
+export const RUN_SCALE = 16;
+
+export interface RunShape {
+  /** The width of the box the run is aligned in, and the height of its middle above the box's top (mm). */
+  boxWidthMm: number;
+  middleMm: number;
+  /** The line height in mm; null for the font's size. */
+  lineHeightMm: number | null;
+  align: PhysicalAlign;
+  /** Horizontal scale of the glyphs about the aligned edge (≤ 1). */
+  scaleX?: number;
+  /** Width of a space the drawn text carries at its left end, in em, which the alignment leaves out. */
+  padEm?: number;
+}
+
+/**
+ * A run of lettering, aligned left, centre or right in its box and centred on its middle, its
+ * glyphs condensed about the aligned edge. Reads right to left: the aligned point of the run (a
+ * share of its own width) goes to the origin, the run shrinks back from its enlarged layout and
+ * condenses there, and moves to its place in the box.
+ */
+export function runStyle(font: FieldFont, { boxWidthMm, middleMm, lineHeightMm, align, scaleX = 1, padEm = 0 }: RunShape): CSSProperties {
+  // The pad at the run's enlarged size: a space and the letter spacing after it, in pt.
+  const pad = padEm > 0 ? RUN_SCALE * (padEm * font.sizePt + font.letterSpacing) : 0;
+  const aligned = {
+    left: { at: 0, point: `${-pad}pt` },
+    center: { at: boxWidthMm / 2, point: `calc(-50% - ${pad / 2}pt)` },
+    right: { at: boxWidthMm, point: "-100%" },
+  }[align];
+  return {
+    ...fontStyle(font, RUN_SCALE),
+    position: "absolute",
+    left: 0,
+    top: 0,
+    whiteSpace: "pre",
+    lineHeight: lineHeightMm === null ? 1 : mm(lineHeightMm * RUN_SCALE),
+    transformOrigin: "0 0",
+    transform: `translate(${mm(aligned.at)}, ${mm(middleMm)}) scale(${scaleX / RUN_SCALE}, ${1 / RUN_SCALE}) translate(${aligned.point}, -50%)`,
+  };
+}
 
 /** The two rules of a crossing, inside its box, each at most half the box high. */
 export function crossingStyle(thickness: number, heightMm: number, color: string): CSSProperties {
   const rule = `${mm(Math.min(thickness, heightMm / 2))} solid ${color}`;
-  return { ...centredStyle, boxSizing: "border-box", borderTop: rule, borderBottom: rule };
+  return { boxSizing: "border-box", borderTop: rule, borderBottom: rule };
 }
 
 /** A bar as long as the segment, centred on it, turned about its left middle point. */
@@ -82,14 +115,27 @@ export function lineStyle(anchor: Anchor, op: LineOp): CSSProperties {
   };
 }
 
-/** A field group: anchored at the field's origin, or over the whole surface; turned about the origin. */
+/**
+ * A field group: anchored at the field's origin, or over the whole surface; turned about the
+ * origin. An anchored group reaches the origin by a transform, for the lettering's sake.
+ */
 export function fieldGroupStyle(field: FieldRender, anchored: boolean): CSSProperties {
-  const place: CSSProperties = anchored
-    ? { position: "absolute", left: mm(field.originX), top: mm(field.originY), width: 0, height: 0 }
-    : { position: "absolute", inset: 0 };
-  if (field.rotation === 0) return { ...place, pointerEvents: "none" };
-  const origin = anchored ? "0 0" : `${mm(field.originX)} ${mm(field.originY)}`;
-  return { ...place, pointerEvents: "none", transform: `rotate(${field.rotation}deg)`, transformOrigin: origin };
+  if (anchored) {
+    const turn = field.rotation === 0 ? "" : ` rotate(${field.rotation}deg)`;
+    return {
+      position: "absolute",
+      left: 0,
+      top: 0,
+      width: 0,
+      height: 0,
+      pointerEvents: "none",
+      transform: `translate(${mm(field.originX)}, ${mm(field.originY)})${turn}`,
+      transformOrigin: "0 0",
+    };
+  }
+  const place: CSSProperties = { position: "absolute", inset: 0, pointerEvents: "none" };
+  if (field.rotation === 0) return place;
+  return { ...place, transform: `rotate(${field.rotation}deg)`, transformOrigin: `${mm(field.originX)} ${mm(field.originY)}` };
 }
 
 /** A CSS url() whose value cannot end the function early, whatever the URL holds. */

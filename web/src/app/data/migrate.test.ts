@@ -13,6 +13,7 @@ beforeAll(async () => {
 });
 
 const upTo = (version: number): Migration[] => migrations.filter((m) => m.version <= version);
+const LATEST = migrations.at(-1)!.version;
 
 async function freshDb(version?: number): Promise<DbClient> {
   const db = createSqlJsClient(engine);
@@ -31,9 +32,9 @@ const ledger = (db: DbClient) =>
   db.select<{ version: number; name: string }>("SELECT version, name FROM schema_migrations ORDER BY version");
 
 describe("the schema built from an empty database", () => {
-  it("reaches version 11 with eleven ledger rows and every table in its final form", async () => {
+  it("reaches the latest version with one ledger row per migration and every table in its final form", async () => {
     const db = await freshDb();
-    expect(await runMigrations(db)).toBe(11);
+    expect(await runMigrations(db)).toBe(LATEST);
     expect((await ledger(db)).map((row) => [row.version, row.name])).toEqual(
       migrations.map((m) => [m.version, m.name]),
     );
@@ -76,6 +77,8 @@ describe("the schema built from an empty database", () => {
       "cheque_date TEXT NOT NULL = ''",
       "created_at TEXT NOT NULL",
       "language TEXT",
+      "batch_row TEXT",
+      "sent_at TEXT",
     ]);
     expect(await columns(db, "assets")).toEqual([
       "id TEXT pk1",
@@ -174,7 +177,7 @@ describe("the schema built from an empty database", () => {
   });
 
   it("keeps the checks of the final schema", async () => {
-    const db = await freshDb(10);
+    const db = await freshDb(LATEST);
     const cheque = (status: string) =>
       db.execute(
         "INSERT INTO cheques (id, template_id, template_snapshot_json, values_json, status, created_at) VALUES (?, 't', '{}', '{}', ?, 'now')",
@@ -193,29 +196,29 @@ describe("the schema built from an empty database", () => {
 });
 
 describe("running the migrations again", () => {
-  it("applies nothing to a database already at version 11", async () => {
-    const db = await freshDb(11);
+  it("applies nothing to a database already at the latest version", async () => {
+    const db = await freshDb(LATEST);
     const seen: string[] = [];
     const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(11);
+    expect(await runMigrations(watched)).toBe(LATEST);
     expect(seen).toEqual([expect.stringMatching(/^CREATE TABLE IF NOT EXISTS schema_migrations/)]);
-    expect(await ledger(db)).toHaveLength(11);
+    expect(await ledger(db)).toHaveLength(LATEST);
   });
 
   it("accepts a ledger written by a newer program and runs nothing", async () => {
-    const db = await freshDb(11);
-    await db.execute("INSERT INTO schema_migrations VALUES (12, 'from the future', 'now')");
+    const db = await freshDb(LATEST);
+    await db.execute("INSERT INTO schema_migrations VALUES (?, 'from the future', 'now')", [LATEST + 1]);
     const seen: string[] = [];
     const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(12);
+    expect(await runMigrations(watched)).toBe(LATEST + 1);
     expect(seen).toHaveLength(1);
-    expect(await ledger(db)).toHaveLength(12);
+    expect(await ledger(db)).toHaveLength(LATEST + 1);
   });
 
   // Two copies of the program started at once on one data folder: the other copy takes the write
   // lock first, between this runner's first read of the ledger and its own transaction.
   it.each([
-    ["everything", 11],
+    ["everything", LATEST],
     ["up to version 4", 4],
   ])("skips what another copy applied meanwhile (%s)", async (_, applied) => {
     const db = await freshDb();
@@ -230,7 +233,7 @@ describe("running the migrations again", () => {
         return db.execute(query, values);
       },
     };
-    expect(await runMigrations(racing, migrations, () => "this copy")).toBe(11);
+    expect(await runMigrations(racing, migrations, () => "this copy")).toBe(LATEST);
     const rows = await db.select<{ version: number; applied_at: string }>(
       "SELECT version, applied_at FROM schema_migrations ORDER BY version",
     );
@@ -258,16 +261,16 @@ describe("a migration that fails", () => {
     expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'cheques_new'")).toEqual([]);
 
     // The next start applies the migration from its first statement and keeps the row.
-    expect(await runMigrations(db)).toBe(11);
+    expect(await runMigrations(db)).toBe(LATEST);
     expect(await db.select("SELECT id, output_path, language FROM cheques")).toEqual([
       { id: "c1", output_path: null, language: null },
     ]);
   });
 
   it("whose hook throws leaves no partial change and no ledger row", async () => {
-    const db = await freshDb(11);
+    const db = await freshDb(LATEST);
     const broken: Migration = {
-      version: 12,
+      version: LATEST + 1,
       name: "half done",
       statements: ["CREATE TABLE extra (x TEXT)", "INSERT INTO settings (key, value) VALUES ('k', '1')"],
       run: async () => {
@@ -275,7 +278,7 @@ describe("a migration that fails", () => {
       },
     };
     await expect(runMigrations(db, [...migrations, broken])).rejects.toThrow("hook failed");
-    expect(await ledger(db)).toHaveLength(11);
+    expect(await ledger(db)).toHaveLength(LATEST);
     expect(await db.select("SELECT name FROM sqlite_master WHERE name = 'extra'")).toEqual([]);
     expect(await db.select("SELECT * FROM settings")).toEqual([]);
     // Nothing is left open: the next statement commits by itself.
@@ -324,7 +327,7 @@ describe("recovering batch PDF exports (from version 6)", () => {
       { id: "c1", path: "/home/me/c.pdf", at: "2025-03-01T11:00:00.000Z", payee: "Omar" },
       { id: "c2", path: "/home/me/c.pdf", at: "2025-03-01T11:00:01.000Z", payee: "Omar" },
     ]);
-    expect(await runMigrations(db)).toBe(11);
+    expect(await runMigrations(db)).toBe(LATEST);
     expect(await batchOf(db)).toEqual({ a1: "recovered-a1", a2: "recovered-a1", b1: null, b2: null, c1: null, c2: null });
     expect(await db.select("SELECT * FROM batches")).toEqual([
       { id: "recovered-a1", template_id: "t1", source: "manual", source_name: "March run", created_at: "2025-03-01T09:30:00.000Z", total: 19.75 },

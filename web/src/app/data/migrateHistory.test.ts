@@ -1,4 +1,4 @@
-// Migration 11 on a database of the previous version with 10,000 cheques: the history's totals and
+// Migration 12 on a database of the previous version with 10,000 cheques: the history's totals and
 // search answers are the same before and after, and the kept totals follow every later write.
 import { describe, expect, it } from "vitest";
 import type { DbClient } from "./dbClient";
@@ -12,10 +12,13 @@ import { chequeStatuses } from "../model/cheque";
 
 const CHEQUES = 10_000;
 
-/** A version-10 database: 100 batches of 80 cheques, 2,000 single ones, every status, amounts to the cent. */
+/**
+ * A version-11 database: 100 batches of 80 cheques, 2,000 single ones, every status, amounts to the
+ * cent, batch cheques with their rows and some batch drafts still marked as sent.
+ */
 async function previousVersion(): Promise<DbClient> {
   const db = createSqlJsClient(await loadTestEngine());
-  await runMigrations(db, migrations.filter((m) => m.version <= 10));
+  await runMigrations(db, migrations.filter((m) => m.version <= 11));
   await db.execute(
     `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)
      INSERT INTO batches (id, template_id, source, source_name, created_at, total)
@@ -30,14 +33,18 @@ async function previousVersion(): Promise<DbClient> {
        CASE i % 7 WHEN 0 THEN 'Ali Hassan' WHEN 1 THEN 'شركة النور' ELSE printf('Payee %d', i % 300) END AS payee,
        CASE WHEN i % 50 = 0 THEN '' ELSE date('2025-01-01', printf('+%d days', i % 365)) END AS cheque_date
        FROM n)
-     INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, status, printed_at, payee, amount, cheque_date, created_at, language)
+     INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, status, printed_at, payee, amount, cheque_date, created_at, language,
+       batch_row, sent_at, printer_name)
      SELECT printf('c%05d', i), batch_id, 't' || (i % 7), json_object('name', 'Template ' || (i % 7)),
        json_object('payee', payee, 'amount', amount_text, 'date', cheque_date, 'fields', json_object(), 'overrides', json_object(),
          'instalment', CASE WHEN i % 3 = 0 THEN json_object('n', i % 4 + 1, 'total', 4) END),
        status, CASE WHEN status IN ('printed', 'reprinted') THEN '2025-06-01T00:00:00.000Z' END, payee,
        CASE WHEN amount_text GLOB '[0-9]*' THEN CAST(amount_text AS REAL) ELSE 0 END, cheque_date,
        strftime('%Y-%m-%dT%H:%M:%fZ', '2025-01-01', printf('+%d seconds', CASE WHEN i < 8000 THEN (i / 80) * 3600 + i % 80 ELSE i * 37 END)),
-       CASE i % 2 WHEN 0 THEN 'ar' ELSE 'en' END
+       CASE i % 2 WHEN 0 THEN 'ar' ELSE 'en' END,
+       CASE WHEN batch_id IS NOT NULL THEN printf('%d', i % 80 + 2) END,
+       CASE WHEN batch_id IS NOT NULL AND status = 'draft' AND i % 20 = 0 THEN '2025-06-01T00:00:00.000Z' END,
+       CASE WHEN batch_id IS NOT NULL AND status = 'draft' AND i % 20 = 0 THEN 'Office HP' END
      FROM g`,
   );
   // A cheque stored twice in one batch (printed, then exported) counts once in the live total.
@@ -168,11 +175,11 @@ async function answersOfThisVersion(db: DbClient) {
   return out;
 }
 
-describe("migrating the history to version 11", () => {
+describe("migrating the history to version 12", () => {
   it("answers the same totals, searches and batch cards before and after, and keeps its totals through later writes", async () => {
     const db = await previousVersion();
     const before = await answersOfPreviousVersion(db);
-    expect(await runMigrations(db)).toBe(11);
+    expect(await runMigrations(db)).toBe(12);
     expect(await answersOfThisVersion(db)).toEqual(before);
     // The fixture reaches every kind of answer.
     expect(before[0]).toMatchObject({ summary: { count: CHEQUES + 1, batches: 100 } });

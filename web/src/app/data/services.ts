@@ -26,6 +26,23 @@ export interface ServiceParts {
   migrate: (db: DbClient) => Promise<unknown>;
   createRepos: (db: DbClient) => Repos;
   createAssetStore: (runtime: Runtime) => Promise<AssetStore>;
+  /** Work on the stored data before any screen reads it (see `removeAbandonedDrafts`). */
+  tidy?: (repos: Repos) => Promise<unknown>;
+}
+
+export const TIDY_FAILED = "services: could not remove the drafts left behind";
+
+/**
+ * Drafts nobody can come back to go before any screen shows them: a window closed, a program
+ * ended or an update restarted while a cheque waited on the fill screen or a batch part was never
+ * sent. A batch draft at the printer stays for its batch to ask about. Never stops the start.
+ */
+export async function removeAbandonedDrafts(repos: Pick<Repos, "cheques">): Promise<void> {
+  try {
+    await repos.cheques.removeAbandonedDrafts();
+  } catch (error) {
+    console.warn(TIDY_FAILED, error);
+  }
 }
 
 /** Opens the database and migrates it; a failure of either step fails the whole open. */
@@ -50,7 +67,9 @@ export async function buildServices(parts: ServiceParts): Promise<Services> {
     parts.migrate,
   );
   const assets = await parts.createAssetStore(runtime);
-  return { db, repos: parts.createRepos(db), assets, runtime };
+  const repos = parts.createRepos(db);
+  await parts.tidy?.(repos);
+  return { db, repos, assets, runtime };
 }
 
 export interface ServicesHolder {
@@ -98,6 +117,7 @@ async function defaultParts(): Promise<ServiceParts> {
     createRepos: (db) => createRepos(db),
     createAssetStore: (runtime) =>
       runtime === "desktop" ? assetStores.createFsAssetStore() : assetStores.createIndexedDbAssetStore(),
+    tidy: removeAbandonedDrafts,
   };
 }
 

@@ -9,7 +9,7 @@ import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
 import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "./constants";
-import { isUnderTestAutomation } from "../platform/shell";
+import { hostInternals, hostPlatformOf, isUnderTestAutomation } from "../platform/shell";
 import { installPrintShortcut } from "../print/shortcut";
 import type { TestRasterLoader, TestTransferScreen } from "../print/testHandle";
 import { startUpdateListener } from "../../features/updates/startUpdateListener";
@@ -24,6 +24,12 @@ export interface StartOptions {
   testPictureLoader?: () => Promise<TestRasterLoader>;
   /** The templates transfer screen a test run may open through the same handle. */
   testTransferScreen?: () => Promise<TestTransferScreen>;
+}
+
+/** The style sheet mends the Linux host's text drawing under this mark (see styles.css). */
+function markHostPlatform(): void {
+  const platform = hostPlatformOf(hostInternals());
+  if (platform !== null) document.documentElement.setAttribute("data-host-platform", platform);
 }
 
 export async function startApp(options: StartOptions = {}): Promise<void> {
@@ -44,6 +50,7 @@ export async function startApp(options: StartOptions = {}): Promise<void> {
     }
   }
   applyUiPrefs(settings);
+  markHostPlatform();
   await initI18n(settings.language);
 
   const container = document.getElementById("root");

@@ -4,7 +4,6 @@ import { useTranslation } from "react-i18next";
 import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
 import { Badge, Button, Checkbox, FormField, IsolatedText, NoticeBanner, PageHeader, SectionCard, SegmentedControl, Select, TextInput, TruncatedText } from "@/app/ui";
-import { rowsFromSheet } from "./batchRows";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore } from "./batchStore";
 import { BatchDefaultsFields } from "./BatchDefaultsFields";
@@ -23,6 +22,7 @@ import {
   type RememberedMapping,
 } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
+import { reviewExtraction } from "./sourceRead";
 import { cellText, columnLetters, type ImportedSheet } from "./sheet";
 import { detectTable, parseRangeText, rangeLabel, type TableRange } from "./tableRange";
 import { targetLabel } from "./targetLabel";
@@ -118,7 +118,7 @@ export function BatchMappingStep({ template }: { template: Template }) {
         console.warn("batch: could not remember the columns", error),
       );
     }
-    await batchStore.getState().applyRows(rowsFromSheet(extraction.rows), { notices: extraction.notices, step: 2 });
+    await reviewExtraction(extraction);
   };
 
   const targetOptions = [{ value: NOT_USED, label: t("mapping.notUsed") }, ...targets.map((target) => ({ value: target.key, label: targetLabel(t, template, target.key, lang) }))];

@@ -14,7 +14,7 @@ import { formatDateText, todayIso } from "@/app/model/dates";
 import { formatNumber, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import { exportChequesPdf } from "@/app/pdf";
-import { usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { printErrorText, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { getTextMeasurer, useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker, touchPayees } from "@/app/run";
 import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
@@ -41,8 +41,8 @@ import { PrintDialog } from "@/features/print";
 import { BatchDefaultsFields } from "./BatchDefaultsFields";
 import { BatchPreviewDialog } from "./BatchPreviewDialog";
 import { BatchStepHeader } from "./BatchStepHeader";
-import { batchParts, exportBatchPdf, finishBatchRun, printableRows, type BatchPrintContext } from "./batchPrint";
-import { editRow, type RowKey } from "./batchRows";
+import { answerSentRows, batchParts, exportBatchPdf, finishBatchRun, printableRows, type BatchPrintContext } from "./batchPrint";
+import { editRow, isOnPaper, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
 import { batchFields } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
@@ -50,12 +50,14 @@ import { batchPrintWarnings } from "./printWarnings";
 import { filterEntries, hasPayeeField, loadPrintedKeys, reviewCounts, reviewFilters, reviewWarningTones, type PrintedKeys, type ReviewFilter } from "./review";
 import { createReviewer, type RowReview } from "./reviewCache";
 import { createRowSnapshots } from "./rowRun";
+import { SentRowsQuestion } from "./SentRowsQuestion";
 
 const NO_PRINTED: PrintedKeys = new Map();
 
-/** The status cell: printed, else the first warning (and how many more), else Friday, edited, ready. */
+/** The status cell: printed or sent, else the first warning (and how many more), else Friday, edited, ready. */
 function statusOf(entry: RowReview): { tone: Tone; key: string; more: number } {
   if (entry.row.status === "printed") return { tone: "success", key: "review.status.printed", more: 0 };
+  if (entry.row.status === "sent") return { tone: "warning", key: "review.status.sent", more: 0 };
   const [first, ...rest] = entry.warnings;
   if (first) return { tone: reviewWarningTones[first], key: `review.warnings.${first}`, more: rest.length };
   if (entry.friday) return { tone: "info", key: "review.status.friday", more: 0 };
@@ -65,6 +67,7 @@ function statusOf(entry: RowReview): { tone: Tone; key: string; more: number } {
 
 function rowTone(entry: RowReview): Tone {
   if (entry.row.status === "printed") return "success";
+  if (entry.row.status === "sent") return "warning";
   const first = entry.warnings[0];
   if (first) return reviewWarningTones[first];
   return entry.friday ? "info" : "neutral";
@@ -127,8 +130,14 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const counts = useMemo(() => reviewCounts(entries), [entries]);
   const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
   const blocked = useMemo(() => new Set(entries.filter((entry) => entry.warnings.includes("overflow")).map((entry) => entry.id)), [entries]);
-  const unprinted = rows.filter((row) => row.status !== "printed").length;
-  const printedCount = rows.length - unprinted;
+  // Rows sent and not yet answered for are neither printed nor printable.
+  const unprinted = rows.filter((row) => !isOnPaper(row)).length;
+  const printedCount = rows.filter((row) => row.status === "printed").length;
+  const sentEntries = useMemo(
+    () => entries.filter((entry) => entry.row.status === "sent").map((entry) => ({ row: entry.row, position: entry.position, date: entry.values.date, amount: entry.values.amount })),
+    [entries],
+  );
+  const [answering, setAnswering] = useState(false);
 
   const [activeId, setActiveId] = useState<string | null>(null);
   const active = entries.find((entry) => entry.id === activeId) ?? null;
@@ -159,7 +168,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   // Fixed columns for figures and the status; the texts share what is left of the box, so the
   // whole table fits it and the status stays in view.
   const columns = useMemo<DataGridColumn<RowReview>[]>(() => {
-    const pending = (entry: RowReview) => entry.row.status !== "printed";
+    const pending = (entry: RowReview) => !isOnPaper(entry.row);
     const list: DataGridColumn<RowReview>[] = [
       { key: "position", header: t("review.columns.position"), width: 80, numeric: true, getValue: (e) => e.position, render: (e) => isolated(`${e.position} / ${rows.length}`) },
       { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => isolated(dayText(e.values.date)) },
@@ -245,7 +254,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
     if (printMode === null) return [];
     const byId = new Map(entries.map((entry) => [entry.id, entry]));
     const candidates = printMode === "selection" ? entries.filter((entry) => selection.includes(entry.id)) : entries.filter((entry) => entry.position >= resumeFrom);
-    const blockedEntries = candidates.filter((entry) => entry.row.status !== "printed" && blocked.has(entry.id));
+    const blockedEntries = candidates.filter((entry) => !isOnPaper(entry.row) && blocked.has(entry.id));
     const printableEntries = printable.map((row) => byId.get(row.id)).filter((entry): entry is RowReview => entry !== undefined);
     return batchPrintWarnings(t, rows.length, blockedEntries, printableEntries, missingText);
   }, [printMode, entries, selection, resumeFrom, blocked, printable, rows.length, t, missingText]);
@@ -263,6 +272,19 @@ export function BatchReviewStep({ template }: { template: Template }) {
         title: t("print.printed", { count }),
         action: { label: t("print.viewHistory"), onClick: () => navigate("/history") },
       });
+    }
+  };
+
+  const answerSent = async (good: number) => {
+    setAnswering(true);
+    try {
+      await answerSentRows(context, good);
+      setPrintedEpoch((n) => n + 1);
+      toast.show({ tone: "success", title: t("review.sent.saved") });
+    } catch (error) {
+      toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
+    } finally {
+      setAnswering(false);
     }
   };
 
@@ -369,6 +391,9 @@ export function BatchReviewStep({ template }: { template: Template }) {
           </Badge>
         ))}
       </div>
+      {sentEntries.length > 0 && printMode === null && (
+        <SentRowsQuestion rows={sentEntries} count={rows.length} busy={answering} onAnswer={(good) => void answerSent(good)} />
+      )}
       {(payeeField || fields.length > 0) && (
         <Disclosure title={t("review.defaultsTitle")} defaultOpen={defaultsOpenAtFirst}>
           <p className="mb-2 text-sm text-fg-muted">{t("review.defaultsBody")}</p>

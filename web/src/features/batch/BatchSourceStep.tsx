@@ -8,6 +8,7 @@ import { openedPlan } from "./planStep";
 import { newRowId } from "./batchRows";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore, type BatchSourceKind } from "./batchStore";
+import type { ReadFailureText } from "./readSpreadsheet";
 import { readDroppedFile, readPastedRows } from "./sourceRead";
 import { browseSpreadsheet } from "./spreadsheetBrowse";
 import { todayIso } from "@/app/model/dates";
@@ -60,7 +61,7 @@ export function BatchSourceStep({ templates, template, onTemplate }: BatchSource
   const [reading, setReading] = useState(false);
   const chosen = template !== null;
 
-  const showReadFailure = (keys: { title: string; body: string }) => toast.show({ tone: "danger", title: t(keys.title), body: t(keys.body) });
+  const showReadFailure = (text: ReadFailureText) => toast.show({ tone: "danger", title: t(text.title), body: t(text.body, text.values) });
 
   const readFile = async (file: File) => {
     if (!chosen) return;

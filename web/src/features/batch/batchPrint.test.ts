@@ -49,7 +49,7 @@ async function setUp(rowCount = 10, wrap: (repo: ChequesRepo) => ChequesRepo = (
   /** Sends each part and confirms the given count of it, as the print dialog does. */
   async function run(parts: PrintPart[], good: number[]) {
     for (const [i, part] of parts.entries()) {
-      pages.push(await part.prepare());
+      pages.push(await part.prepare("Office HP"));
       await part.confirm(good[i]!, "Office HP");
     }
   }
@@ -116,29 +116,34 @@ describe("printing a batch", () => {
   it("records a part's confirmed rows all together or, when the write fails, none of them, and passes the failure on", async () => {
     const { db, store, context, statusOf, everything } = await setUp(5);
     const [part] = batchParts(context, everything(), false);
-    await part!.prepare();
+    await part!.prepare("Office HP");
     // The third cheque's write fails inside the one statement that marks the part.
     const third = store.getState().rows[2]!.chequeId;
     await db.execute(
       `CREATE TRIGGER fail_third BEFORE UPDATE OF status ON cheques WHEN NEW.id = '${third}' BEGIN SELECT RAISE(ABORT, 'disk full'); END`,
     );
     await expect(part!.confirm(5, "Office HP")).rejects.toThrow("disk full");
-    expect(await Promise.all([1, 2, 3].map(statusOf))).toEqual(Array(3).fill({ row: "pending", cheque: "draft" }));
+    // The rows not recorded stay sent: the review asks about them rather than printing them again.
+    expect(await Promise.all([1, 2, 3].map(statusOf))).toEqual(Array(3).fill({ row: "sent", cheque: "draft" }));
     expect(store.getState().resumeFrom).toBe(1);
 
     await db.execute("DROP TRIGGER fail_third");
     await part!.confirm(4, "Office HP");
-    expect((await Promise.all([1, 2, 3, 4, 5].map(statusOf))).map((s) => s.cheque)).toEqual([...Array(4).fill("printed"), "draft"]);
+    expect(await Promise.all([1, 2, 3, 4, 5].map(statusOf))).toEqual([
+      ...Array(4).fill({ row: "printed", cheque: "printed" }),
+      { row: "pending", cheque: "draft" },
+    ]);
     expect(store.getState().resumeFrom).toBe(5);
   });
 
   it("updates a row's draft while it is one, so a second send writes no second cheque", async () => {
     const { store, context, db } = await setUp(2);
     const [part] = batchParts(context, printableRows(store.getState(), { selectionOnly: false, blocked: new Set() }), false);
-    await part!.prepare();
+    await part!.prepare("Office HP");
+    await part!.release!(); // the send failed
     store.getState().updateRow(store.getState().rows[0]!.id, { payee: "Sara Adel" });
     const [again] = batchParts(context, store.getState().rows, false);
-    const jobs = await again!.prepare();
+    const jobs = await again!.prepare("Office HP");
     expect(jobs[0]!.values.payee).toBe("Sara Adel");
     expect(await db.select("SELECT payee, status FROM cheques ORDER BY payee")).toEqual([
       { payee: "Omar", status: "draft" },
@@ -161,7 +166,9 @@ describe("saving a batch as a PDF", () => {
   it("records exported cheques that stay unprinted; a later print writes drafts of its own in the same batch", async () => {
     const { store, context, db, run, everything } = await setUp(3);
     const names: string[] = [];
-    await batchParts(context, everything(), false)[0]!.prepare(); // a draft for every row first
+    const failed = batchParts(context, everything(), false)[0]!;
+    await failed.prepare("Office HP"); // a draft for every row first, left by a send that failed
+    await failed.release!();
     expect(await exportBatchPdf(context, everything(), pdfDeps("/tmp/may.pdf", names))).toBe("/tmp/may.pdf");
     expect(names).toEqual([`${sampleTemplate().name} 2026-04-30.pdf`]);
     expect(store.getState().rows.map((row) => row.status)).toEqual(["pending", "pending", "pending"]);

@@ -3,15 +3,15 @@
  * out; only the rows the user confirms become printed, so a run can stop at any row and resume
  * there, and nothing confirmed is ever lost to a later failure.
  */
-import type { BatchesRepo, BatchSource } from "@/app/data/repos/batches";
-import type { ChequesRepo } from "@/app/data/repos/cheques";
+import type { BatchesRepo } from "@/app/data/repos/batches";
+import type { ChequesRepo, SentMark } from "@/app/data/repos/cheques";
 import type { ChequeJob } from "@/app/model/cheque";
 import { formatDateText } from "@/app/model/dates";
 import { formatNumber, fromMinorUnits, toMinorUnits } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import type { PrintPart } from "../print";
-import { toBatchValues, type BatchRow } from "./batchRows";
-import type { BatchData, BatchState } from "./batchStore";
+import { firstOpenPosition, isOnPaper, toBatchValues, type BatchRow } from "./batchRows";
+import { batchSource, type BatchData, type BatchState } from "./batchStore";
 import { hasPayeeField } from "./review";
 import type { RowSnapshot } from "./rowRun";
 
@@ -20,7 +20,7 @@ export interface BatchPrintContext {
   store: { getState(): BatchState };
   template: Template;
   snapshotOfRow(row: BatchRow): RowSnapshot;
-  cheques: Pick<ChequesRepo, "create" | "createMany" | "statusesOf" | "updateDrafts" | "markPrinted" | "markExported">;
+  cheques: Pick<ChequesRepo, "create" | "createMany" | "statusesOf" | "updateDrafts" | "markPrinted" | "markExported" | "releaseSent">;
   batches: Pick<BatchesRepo, "create">;
   touchPayees(names: readonly string[]): Promise<void>;
   /** ISO-8601 time of now. */
@@ -37,12 +37,15 @@ export interface PrintableOptions {
   blocked: ReadonlySet<string>;
 }
 
-/** The rows a run prints or exports, in row order, without printed and blocked rows. */
+/**
+ * The rows a run prints or exports, in row order, without blocked rows and rows on paper (a row
+ * sent and not yet answered for may have printed: it waits for the user's word).
+ */
 export function printableRows(state: Pick<BatchData, "rows" | "selection" | "resumeFrom">, options: PrintableOptions): BatchRow[] {
   const selected = new Set(state.selection);
   const from = Math.max(1, Math.floor(state.resumeFrom));
   return state.rows.filter((row, i) => {
-    if (row.status === "printed" || options.blocked.has(row.id)) return false;
+    if (isOnPaper(row) || options.blocked.has(row.id)) return false;
     return options.selectionOnly ? selected.has(row.id) : i + 1 >= from;
   });
 }
@@ -61,10 +64,6 @@ export function batchPartLabel(position: number, count: number, date: string, am
 
 // ---------------------------------------------------------------------------------------------
 // The batch record
-
-function batchSource(kind: BatchData["sourceKind"]): BatchSource {
-  return kind === "generator" ? "generator" : "excel";
-}
 
 /** The exact sum of every row's amount (rows without a readable amount add nothing). */
 export function batchTotal(state: Pick<BatchData, "rows" | "defaults">): number {
@@ -95,18 +94,22 @@ function rowsById(state: Pick<BatchData, "rows">): Map<string, { row: BatchRow; 
 }
 
 /**
- * Saves a draft for each of the part's rows still in the batch and answers their jobs in row order.
- * A row's draft is updated while it is one; an exported or vanished cheque stays as it is and the
- * print gets a draft of its own. The drafts are written a few hundred to a statement: a part of
- * thousands of rows costs a handful of trips to the database, not one per row.
+ * Saves a draft for each of the part's rows still in the batch and not on paper, marked as sent to
+ * `printerName`, and answers their jobs in row order. A row's draft is updated while it is one; an
+ * exported or vanished cheque stays as it is and the print gets a draft of its own. Each draft
+ * carries its sent mark from the statement that writes it, before anything reaches the printer:
+ * should the program end before the user answers, the batch read again asks about these rows rather
+ * than printing them a second time. The drafts are written a few hundred to a statement, so a part
+ * of thousands of rows costs a handful of trips to the database, not one per row.
  */
-export async function prepareBatchRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<ChequeJob[]> {
+export async function prepareBatchRows(context: BatchPrintContext, rowIds: readonly string[], printerName: string): Promise<ChequeJob[]> {
   const batchId = await ensureBatch(context);
+  const sent: SentMark = { at: context.now(), printerName };
   const state = context.store.getState();
   const positions = rowsById(state);
   const entries = rowIds.flatMap((id) => {
     const row = positions.get(id)?.row;
-    if (!row) return [];
+    if (!row || isOnPaper(row)) return [];
     const values = toBatchValues(row, state.defaults);
     const { snapshot, language } = context.snapshotOfRow(row);
     return [{ row, content: { values, snapshot, language } }];
@@ -114,15 +117,56 @@ export async function prepareBatchRows(context: BatchPrintContext, rowIds: reado
   const known = entries.flatMap(({ row }) => (row.chequeId === null ? [] : [row.chequeId]));
   const statuses = known.length === 0 ? new Map() : await context.cheques.statusesOf(known);
   const isDraft = (row: BatchRow) => row.chequeId !== null && statuses.get(row.chequeId) === "draft";
+  // The new drafts' ids are chosen first and every row is sent in the store before the writes: a
+  // write failing after some statements went through still leaves each written draft known to
+  // its row, so releasing the part makes all of them ready again.
+  const chequeIds = new Map(entries.map(({ row }) => [row.id, isDraft(row) ? row.chequeId! : crypto.randomUUID()]));
+  context.store.getState().updateRows(new Map([...chequeIds].map(([rowId, chequeId]) => [rowId, { chequeId, status: "sent" as const }])));
 
-  await context.cheques.updateDrafts(entries.filter(({ row }) => isDraft(row)).map(({ row, content }) => ({ id: row.chequeId!, content })));
-  const fresh = entries.filter(({ row }) => !isDraft(row));
-  const created = await context.cheques.createMany(
-    fresh.map(({ content }) => ({ batchId, templateId: context.template.id, ...content, serialNo: null, status: "draft" })),
+  await context.cheques.updateDrafts(
+    entries.filter(({ row }) => isDraft(row)).map(({ row, content }) => ({ id: row.chequeId!, content, sent })),
   );
-  const newIds = new Map(fresh.map(({ row }, i) => [row.id, created[i]!.id]));
-  context.store.getState().updateRows(new Map([...newIds].map(([rowId, chequeId]) => [rowId, { chequeId }])));
-  return entries.map(({ row, content }) => ({ chequeId: newIds.get(row.id) ?? row.chequeId!, snapshot: content.snapshot, values: content.values }));
+  await context.cheques.createMany(
+    entries
+      .filter(({ row }) => !isDraft(row))
+      .map(({ row, content }) => ({
+        id: chequeIds.get(row.id)!,
+        batchId,
+        templateId: context.template.id,
+        ...content,
+        serialNo: null,
+        status: "draft" as const,
+        batchRow: row.origin,
+        sent,
+      })),
+  );
+  return entries.map(({ row, content }) => ({ chequeId: chequeIds.get(row.id)!, snapshot: content.snapshot, values: content.values }));
+}
+
+/** The part's sent rows did not come out: they are ready to print again. */
+async function releaseRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<void> {
+  const positions = rowsById(context.store.getState());
+  const sent = rowIds.flatMap((id) => {
+    const row = positions.get(id)?.row;
+    return row?.status === "sent" && row.chequeId !== null ? [row] : [];
+  });
+  if (sent.length === 0) return;
+  await context.cheques.releaseSent(sent.map((row) => row.chequeId as string));
+  context.store.getState().updateRows(new Map(sent.map((row) => [row.id, { status: "pending" as const }])));
+}
+
+export const RELEASE_FAILED = "batch: could not mark the unprinted rows ready again";
+
+/**
+ * The part never reached the printer, or nothing of it came out: its rows are ready again. When
+ * that cannot be stored they stay sent, and the review asks about them.
+ */
+export async function releaseBatchRows(context: BatchPrintContext, rowIds: readonly string[]): Promise<void> {
+  try {
+    await releaseRows(context, rowIds);
+  } catch (error) {
+    console.warn(RELEASE_FAILED, error);
+  }
 }
 
 /** Payees are only remembered for convenience: failing to do so never undoes a print. */
@@ -136,16 +180,13 @@ async function touchQuietly(context: BatchPrintContext, names: readonly string[]
 }
 
 /**
- * Marks the part's first `goodCount` rows printed, all with one time and the printer's name, in one
- * statement: they are all recorded or, when that fails, none is, and the failure reaches the
- * caller. Printing then resumes at the first row of the part that was not confirmed.
+ * Marks the first `goodCount` of the rows printed, all with one time, in one statement (all of them
+ * or, when it fails, none), then the rest ready to print again. Each is recorded with `printerName`
+ * or, without one, with the printer its sent mark names. A failure stops there: the rows not
+ * recorded stay sent (the review asks about them) and the failure reaches the caller. Printing
+ * then resumes at the first of the rows that was not confirmed.
  */
-export async function confirmBatchRows(
-  context: BatchPrintContext,
-  rowIds: readonly string[],
-  goodCount: number,
-  printerName: string,
-): Promise<void> {
+async function recordPrinted(context: BatchPrintContext, rowIds: readonly string[], goodCount: number, printerName: string | null): Promise<void> {
   const store = context.store;
   const positions = rowsById(store.getState());
   const good = rowIds.slice(0, Math.max(0, goodCount)).flatMap((id) => {
@@ -163,15 +204,46 @@ export async function confirmBatchRows(
   }
   const done = new Set(failure ? [] : good.map((row) => row.id));
   store.getState().updateRows(new Map([...done].map((id) => [id, { status: "printed" as const }])));
+  if (failure === null) {
+    try {
+      await releaseRows(context, rowIds.slice(Math.max(0, goodCount)));
+    } catch (error) {
+      failure = { error };
+    }
+  }
   const firstOpen = rowIds.find((id) => !done.has(id) && positions.has(id));
   if (firstOpen !== undefined && (failure !== null || goodCount < rowIds.length)) {
     store.getState().set({ resumeFrom: positions.get(firstOpen)!.position });
   }
-  if (failure) throw failure.error;
   await touchQuietly(
     context,
-    good.map((row) => toBatchValues(row, store.getState().defaults).payee),
+    good.filter((row) => done.has(row.id)).map((row) => toBatchValues(row, store.getState().defaults).payee),
   );
+  if (failure) throw failure.error;
+}
+
+/** The print dialog's answer for a part: its first `goodCount` rows came out right on `printerName`. */
+export function confirmBatchRows(context: BatchPrintContext, rowIds: readonly string[], goodCount: number, printerName: string): Promise<void> {
+  return recordPrinted(context, rowIds, goodCount, printerName);
+}
+
+/** The rows sent and never answered for, in row order: what the review asks about. */
+export function sentRows(state: Pick<BatchData, "rows">): BatchRow[] {
+  return state.rows.filter((row) => row.status === "sent");
+}
+
+/**
+ * The user's answer for the rows sent and never answered for: the first `goodCount` came out right,
+ * each recorded with the printer it was sent to; the rest are ready to print again, and printing
+ * goes on from the first row not on paper.
+ */
+export async function answerSentRows(context: BatchPrintContext, goodCount: number): Promise<void> {
+  const ids = sentRows(context.store.getState()).map((row) => row.id);
+  try {
+    await recordPrinted(context, ids, goodCount, null);
+  } finally {
+    context.store.getState().set({ resumeFrom: firstOpenPosition(context.store.getState().rows) });
+  }
 }
 
 /** A part of the run over the given rows, labelled with their positions, dates and amounts. */
@@ -185,8 +257,9 @@ export function batchPart(context: BatchPrintContext, rows: readonly BatchRow[])
       const values = toBatchValues(row, state.defaults);
       return batchPartLabel(positions.get(row.id)?.position ?? 0, count, values.date, values.amount);
     }),
-    prepare: () => prepareBatchRows(context, ids),
+    prepare: (printerName) => prepareBatchRows(context, ids, printerName),
     confirm: (goodCount, printerName) => confirmBatchRows(context, ids, goodCount, printerName),
+    release: () => releaseBatchRows(context, ids),
   };
 }
 
@@ -242,6 +315,7 @@ export async function exportBatchPdf(context: BatchPrintContext, rows: readonly 
       status: "exported_pdf",
       outputPath: path,
       language: run.language,
+      batchRow: row.origin,
     });
     context.store.getState().updateRow(row.id, { chequeId: created.id });
   }

@@ -31,8 +31,8 @@ describe("making rows", () => {
   });
 
   it("gives each schedule row a plan origin and its tag", () => {
-    const [row] = rowsFromSchedule([{ n: 3, total: 8, date: "2026-05-01", amount: "250.00", sourceId: "s", overridden: false }], false, () => "A");
-    expect(row).toMatchObject({ origin: "g3|2026-05-01|250.00", series: "A", payee: "", instalment: null, sourceRow: null });
+    const [row] = rowsFromSchedule([{ n: 3, total: 8, date: "2026-05-01", amount: "250.00", sourceId: "s", sourceIndex: 2, overridden: false }], false, () => "A");
+    expect(row).toMatchObject({ origin: "gs#2", series: "A", payee: "", instalment: null, sourceRow: null });
   });
 
   it("makes ids unique even within one millisecond", () => {
@@ -82,25 +82,52 @@ function row(changes: Partial<BatchRow>): BatchRow {
 }
 
 describe("mergeRows", () => {
-  it("lends status, cheque and edited values by origin, and drops the drafts no row took over", () => {
+  it("lends status, cheque and edited values by origin, keeps what printed rows say, and drops the drafts no row took over", () => {
     const old = [
-      row({ origin: "a", payee: "Typed", fields: { memo: "typed", ref: "old" }, edited: ["payee", "field:memo"], chequeId: "c1" }),
-      row({ origin: "b", chequeId: "c2" }),
-      row({ origin: "c", status: "printed", chequeId: "c3", fields: { memo: "as printed" } }),
-      row({ origin: "d", status: "printed", chequeId: "c4" }),
-      row({ origin: "e" }),
+      row({ origin: "a", sourceRow: 2, payee: "Typed", fields: { memo: "typed", ref: "old" }, edited: ["payee", "field:memo"], chequeId: "c1" }),
+      row({ origin: "b", sourceRow: 3, payee: "B", chequeId: "c2" }),
+      row({ origin: "c", sourceRow: 4, payee: "C", status: "printed", chequeId: "c3", fields: { memo: "as printed" }, instalment: { n: 3, total: 5 } }),
+      row({ origin: "d", sourceRow: 5, payee: "D", status: "sent", chequeId: "c4" }),
+      row({ origin: "e", sourceRow: 6, payee: "E" }),
     ];
     const fresh = [
-      row({ id: "n1", origin: "a", payee: "Sheet", fields: { memo: "sheet", ref: "new" } }),
-      row({ id: "n3", origin: "c", fields: { memo: "remapped" } }),
-      row({ id: "n9", origin: "z", chequeId: null }),
+      row({ id: "n1", origin: "a", sourceRow: 2, payee: "Sheet", fields: { memo: "sheet", ref: "new" } }),
+      row({ id: "n3", origin: "c", sourceRow: 4, payee: "C", fields: { memo: "remapped" }, instalment: { n: 3, total: 9 } }),
+      row({ id: "n9", origin: "z", sourceRow: 7, payee: "Z" }),
     ];
-    const { rows, dropped } = mergeRows(old, fresh);
-    expect(rows.map((r) => r.id)).toEqual(["n1", "n3", "n9"]);
+    const { rows, dropped, matched } = mergeRows(old, fresh);
+    expect(matched).toBe(2);
+    // The sent row no new row took over stays where it stood: it awaits the user's word.
+    expect(rows.map((r) => r.id)).toEqual(["n1", "n3", old[3]!.id, "n9"]);
     expect(rows[0]).toMatchObject({ payee: "Typed", fields: { memo: "typed", ref: "new" }, chequeId: "c1", edited: ["payee", "field:memo"] });
-    expect(rows[1]).toMatchObject({ status: "printed", chequeId: "c3", fields: { memo: "as printed" } });
-    expect(rows[2]).toMatchObject({ chequeId: null, status: "pending" });
-    // c2 was a draft nobody kept; c4 is printed and stays.
+    expect(rows[1]).toMatchObject({ status: "printed", chequeId: "c3", fields: { memo: "as printed" }, instalment: { n: 3, total: 5 } });
+    expect(rows[2]).toMatchObject({ status: "sent", chequeId: "c4" });
+    expect(rows[3]).toMatchObject({ chequeId: null, status: "pending" });
+    // c2 was a draft nobody kept; c3 is printed and c4 at the printer: both stay.
+    expect(dropped).toEqual(["c2"]);
+  });
+
+  it("finds a printed row whose sheet row moved by what it says, and keeps a printed row gone from the sheet", () => {
+    const sheet = (sourceRow: number, payee: string, status: BatchRow["status"] = "pending", chequeId: string | null = null) =>
+      row({ origin: `s${sourceRow}|${payee}|100.00|2026-05-01`, sourceRow, payee, amount: "100.00", date: "2026-05-01", status, chequeId });
+    const old = [sheet(2, "Sara", "printed", "c1"), sheet(3, "Omar", "printed", "c2"), sheet(4, "Mona", "pending", "c3")];
+    // A row inserted at the top moves every row down; Omar's row was deleted from the sheet.
+    const fresh = [sheet(2, "New"), sheet(3, "Sara"), sheet(5, "Mona")];
+    const { rows, dropped } = mergeRows(old, fresh);
+    expect(rows.map((r) => [r.payee, r.status, r.chequeId, r.sourceRow])).toEqual([
+      ["New", "pending", null, 2],
+      ["Omar", "printed", "c2", 3],
+      ["Sara", "printed", "c1", 3],
+      ["Mona", "pending", null, 5],
+    ]);
+    expect(dropped).toEqual(["c3"]);
+  });
+
+  it("treats rows none of which take over an old row as another batch: its printed rows leave, its drafts go", () => {
+    const old = [row({ origin: "a", payee: "A", status: "printed", chequeId: "c1" }), row({ origin: "b", payee: "B", chequeId: "c2" })];
+    const { rows, dropped, matched } = mergeRows(old, [row({ id: "n1", origin: "x", payee: "X" })]);
+    expect(matched).toBe(0);
+    expect(rows.map((r) => r.id)).toEqual(["n1"]);
     expect(dropped).toEqual(["c2"]);
   });
 

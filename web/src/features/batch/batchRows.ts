@@ -12,7 +12,16 @@ import type { ExtractedRow, ImportIssue } from "./extractRows";
 import { FIELD_TARGET_PREFIX } from "./mapping";
 import type { ScheduleRow } from "./plan";
 
-export type BatchRowStatus = "pending" | "printed";
+/**
+ * "sent": its cheque went to the printer and the user has not yet said whether it came out right
+ * (the program may have closed meanwhile). Neither printable nor editable until that is answered.
+ */
+export type BatchRowStatus = "pending" | "sent" | "printed";
+
+/** A row whose cheque is on paper, or may be: printed, or sent and not yet answered for. */
+export function isOnPaper(row: Pick<BatchRow, "status">): boolean {
+  return row.status !== "pending";
+}
 
 /** "payee", "amount", "date", or "field:" + a field id. */
 export type RowKey = "payee" | "amount" | "date" | `field:${string}`;
@@ -79,8 +88,12 @@ function sheetOrigin(sourceRow: number, payee: string, amount: string, date: str
   return `s${sourceRow}|${payee}|${amount}|${date}`;
 }
 
-function planOrigin(n: number, date: string, amount: string): string {
-  return `g${n}|${date}|${amount}`;
+/**
+ * A plan row is known by its source and its place among that source's cheques: adding a series or a
+ * single cheque dated earlier renumbers the schedule, and must not make a printed row a stranger.
+ */
+function planOrigin(sourceId: string, sourceIndex: number): string {
+  return `g${sourceId}#${sourceIndex}`;
 }
 
 export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
@@ -120,7 +133,7 @@ export function rowsFromSchedule(
 ): BatchRow[] {
   return scheduleRows.map((row) => ({
     id: newRowId(),
-    origin: planOrigin(row.n, row.date, row.amount),
+    origin: planOrigin(row.sourceId, row.sourceIndex),
     sourceRow: null,
     series: tagOf(row.sourceId),
     payee: "",
@@ -143,6 +156,8 @@ export interface MergedRows {
   rows: BatchRow[];
   /** Drafts of old rows that no new row took over: to be deleted. */
   dropped: string[];
+  /** How many new rows took over an old one: none means the new rows are another batch. */
+  matched: number;
 }
 
 const withoutIssues = (issues: readonly ImportIssue[], prefix: string): ImportIssue[] =>
@@ -150,6 +165,8 @@ const withoutIssues = (issues: readonly ImportIssue[], prefix: string): ImportIs
 
 /** The new row with what the old row of the same origin lends it. */
 function lend(row: BatchRow, old: BatchRow): BatchRow {
+  // A row on paper is what went onto paper: no new reading, mapping or plan changes what it says.
+  if (isOnPaper(old)) return { ...old, id: row.id, origin: row.origin, sourceRow: row.sourceRow, series: row.series };
   const next: BatchRow = { ...row, fields: { ...row.fields }, status: old.status, chequeId: old.chequeId, edited: [...old.edited] };
   for (const key of old.edited) {
     if (key === "payee") next.payee = old.payee;
@@ -165,15 +182,40 @@ function lend(row: BatchRow, old: BatchRow): BatchRow {
       else delete next.fields[fieldId];
     }
   }
-  // A printed row is what went onto paper: a new mapping cannot change what it says it printed.
-  if (old.status === "printed") next.fields = { ...old.fields };
   return next;
+}
+
+const isPlanRow = (row: Pick<BatchRow, "origin">): boolean => row.origin.startsWith("g");
+
+/** What a cheque says, without where its row stands: how a row on paper is known after rows moved. */
+const contentKey = (row: Pick<BatchRow, "payee" | "amount" | "date">): string => `${row.payee}\u0000${row.amount}\u0000${row.date}`;
+
+/** Sheet rows stand in sheet order, plan rows in date order. */
+function placeBefore(a: BatchRow, b: BatchRow): boolean {
+  if (a.sourceRow !== null && b.sourceRow !== null) return a.sourceRow <= b.sourceRow;
+  if (a.sourceRow === null && b.sourceRow === null) return a.date <= b.date;
+  return a.sourceRow !== null;
+}
+
+/** The kept rows placed among the new ones, each before the first new row it stands before. */
+function placeAmong(rows: BatchRow[], kept: BatchRow[]): BatchRow[] {
+  if (kept.length === 0) return rows;
+  const out: BatchRow[] = [];
+  const waiting = [...kept];
+  for (const row of rows) {
+    while (waiting.length > 0 && placeBefore(waiting[0]!, row)) out.push(waiting.shift()!);
+    out.push(row);
+  }
+  return out.concat(waiting);
 }
 
 /**
  * Each new row takes over the state of the old row with the same origin (found through a map of
- * origins, so a batch of thousands merges in one pass); the drafts of old rows that no new row
- * took over, and that were not printed, are dropped.
+ * origins, so a batch of thousands merges in one pass). A row on paper that finds no row of its
+ * origin is looked for by what it says (its sheet row may have moved); when it is not found at all
+ * it stays in the batch, where it stood, as long as the new rows are the same batch (some old row
+ * was taken over, or a plan was changed). The drafts of pending old rows that no new row took over
+ * are dropped; a sent row's draft never is, for it awaits the user's word.
  */
 export function mergeRows(oldRows: readonly BatchRow[], newRows: readonly BatchRow[]): MergedRows {
   const byOrigin = new Map<string, BatchRow[]>();
@@ -183,17 +225,51 @@ export function mergeRows(oldRows: readonly BatchRow[], newRows: readonly BatchR
     else byOrigin.set(old.origin, [old]);
   }
   const lent = new Set<BatchRow>();
-  const rows = newRows.map((row) => {
+  const taken: (BatchRow | null)[] = newRows.map((row) => {
     // Each old row lends itself once, so two rows never share one stored cheque.
-    const old = byOrigin.get(row.origin)?.shift();
-    if (!old) return row;
-    lent.add(old);
-    return lend(row, old);
+    const old = byOrigin.get(row.origin)?.shift() ?? null;
+    if (old) lent.add(old);
+    return old;
   });
+
+  const onPaperLeft = oldRows.filter((old) => isOnPaper(old) && !lent.has(old));
+  if (onPaperLeft.length > 0) {
+    const byContent = new Map<string, BatchRow[]>();
+    for (const old of onPaperLeft) {
+      const list = byContent.get(contentKey(old));
+      if (list) list.push(old);
+      else byContent.set(contentKey(old), [old]);
+    }
+    newRows.forEach((row, i) => {
+      if (taken[i]) return;
+      const old = byContent.get(contentKey(row))?.shift();
+      if (!old) return;
+      taken[i] = old;
+      lent.add(old);
+    });
+  }
+
+  const rows = newRows.map((row, i) => {
+    const old = taken[i];
+    return old ? lend(row, old) : row;
+  });
+  const matched = lent.size;
+  // A plan is changed where it stands: whatever its new rows, its rows on paper stay in it.
+  const planChanged = newRows.length > 0 && newRows.every(isPlanRow) && oldRows.some(isPlanRow);
+  const kept = matched > 0 || planChanged ? oldRows.filter((old) => isOnPaper(old) && !lent.has(old)) : [];
   const dropped = oldRows
-    .filter((old) => old.chequeId !== null && old.status !== "printed" && !lent.has(old))
+    .filter((old) => old.chequeId !== null && old.status === "pending" && !lent.has(old))
     .map((old) => old.chequeId as string);
-  return { rows, dropped };
+  return { rows: placeAmong(rows, kept), dropped, matched };
+}
+
+/**
+ * The position (from 1) printing goes on from: the first row not printed (one sent and not yet
+ * answered for waits there), else the first row.
+ */
+export function firstOpenPosition(rows: readonly BatchRow[]): number {
+  const index = rows.findIndex((row) => row.status !== "printed");
+  return index < 0 ? 1 : index + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,7 +282,7 @@ export type EditResult = { change: Partial<BatchRow> } | { refused: EditRefusal 
 
 /** The change one typed cell makes to a row, or why it is refused. */
 export function editRow(row: BatchRow, key: RowKey, text: string): EditResult {
-  if (row.status === "printed") return { refused: "printed" };
+  if (isOnPaper(row)) return { refused: "printed" };
   const edited = row.edited.includes(key) ? [...row.edited] : [...row.edited, key];
   if (key === "date") {
     const date = parseIsoDate(text);

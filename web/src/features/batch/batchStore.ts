@@ -6,9 +6,11 @@
  */
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import type { ChequesRepo } from "@/app/data/repos";
+import type { BatchesRepo, BatchSource } from "@/app/data/repos/batches";
 import { getServices } from "@/app/data/services";
 import type { RunLanguage } from "@/app/model/language";
-import { mergeRows, type BatchDefaults, type BatchRow } from "./batchRows";
+import { firstOpenPosition, mergeRows, type BatchDefaults, type BatchRow } from "./batchRows";
+import { storedBatchRows } from "./storedBatch";
 import type { DateOrder } from "./dateText";
 import type { ImportNotice, RoundTo } from "./extractRows";
 import type { ColumnMapping } from "./mapping";
@@ -91,6 +93,8 @@ export const DROP_DRAFTS_FAILED = "batch: could not remove unconfirmed drafts";
 
 export interface BatchStoreDeps {
   cheques: () => Pick<ChequesRepo, "removeDrafts">;
+  /** The stored batches a batch read again may be; none where a batch is never looked for. */
+  batches?: () => Pick<BatchesRepo, "storedRows">;
 }
 
 /**
@@ -107,6 +111,40 @@ export async function dropDrafts(cheques: () => Pick<ChequesRepo, "removeDrafts"
 }
 
 const onPlanStep = (state: BatchData): boolean => state.step === 1 && state.sourceKind === "generator";
+
+export const STORED_BATCH_FAILED = "batch: could not look for the batch's stored cheques";
+
+/** The `batches` source a batch's rows come from. */
+export function batchSource(kind: BatchSourceKind): BatchSource {
+  return kind === "generator" ? "generator" : "excel";
+}
+
+/**
+ * The rows read from a sheet the program printed from before (after a restart, or after the batch
+ * was set aside): merged with the newest stored batch of the same template and source that any of
+ * them belongs to, so printed rows come back printed and rows sent but never answered for come back
+ * sent. Null when no stored batch is theirs. A plan's rows are never looked for: a plan lives only
+ * in the page.
+ */
+async function resumedBatch(
+  deps: BatchStoreDeps,
+  state: Pick<BatchData, "templateId" | "sourceKind" | "sourceName">,
+  rows: BatchRow[],
+): Promise<{ batchId: string; rows: BatchRow[]; dropped: string[] } | null> {
+  if (!deps.batches || state.templateId === null || state.sourceKind === "generator" || rows.length === 0) return null;
+  let stored: Awaited<ReturnType<BatchesRepo["storedRows"]>>;
+  try {
+    stored = await deps.batches().storedRows(state.templateId, batchSource(state.sourceKind), state.sourceName);
+  } catch (error) {
+    console.warn(STORED_BATCH_FAILED, error);
+    return null;
+  }
+  for (const batch of stored) {
+    const merged = mergeRows(storedBatchRows(batch.cheques), rows);
+    if (merged.matched > 0) return { batchId: batch.batchId, rows: merged.rows, dropped: merged.dropped };
+  }
+  return null;
+}
 
 export type BatchStore = UseBoundStore<StoreApi<BatchState>>;
 
@@ -131,16 +169,26 @@ export function createBatchStore(deps: BatchStoreDeps): BatchStore {
     async applyRows(rows, further = {}) {
       const state = get();
       const merged = mergeRows(state.rows, rows);
-      const keepBatch = merged.rows.some((row) => row.chequeId !== null);
+      let batchId = merged.rows.some((row) => row.chequeId !== null) ? (further.batchId ?? state.batchId) : null;
+      let next = merged.rows;
+      const dropped = [...merged.dropped];
+      if (batchId === null) {
+        const resumed = await resumedBatch(deps, { ...state, ...further }, next);
+        if (resumed) {
+          batchId = resumed.batchId;
+          next = resumed.rows;
+          dropped.push(...resumed.dropped);
+        }
+      }
       set({
         ...further,
-        rows: merged.rows,
+        rows: next,
         selection: [],
-        resumeFrom: 1,
+        resumeFrom: firstOpenPosition(next),
         reviewFilter: "all",
-        batchId: keepBatch ? (further.batchId ?? state.batchId) : null,
+        batchId,
       });
-      await dropDrafts(deps.cheques, merged.dropped);
+      await dropDrafts(deps.cheques, dropped);
     },
     async resetForTemplate(templateId) {
       const state = get();
@@ -163,4 +211,7 @@ export function createBatchStore(deps: BatchStoreDeps): BatchStore {
 }
 
 /** The page's one batch. */
-export const batchStore: BatchStore = createBatchStore({ cheques: () => getServices().repos.cheques });
+export const batchStore: BatchStore = createBatchStore({
+  cheques: () => getServices().repos.cheques,
+  batches: () => getServices().repos.batches,
+});

@@ -60,6 +60,8 @@ export interface ScheduleRow {
   /** Two decimals. */
   amount: string;
   sourceId: string;
+  /** The row's place among its own source's cheques, from 1 (for chosen dates, in the order given). */
+  sourceIndex: number;
   sourceLabel?: string;
   overridden: boolean;
 }
@@ -170,6 +172,7 @@ interface Produced {
   date: string;
   amount: string;
   sourceId: string;
+  sourceIndex: number;
   sourceLabel?: string;
 }
 
@@ -248,7 +251,7 @@ export function buildSchedule(plan: unknown): InstalmentSchedule {
     if (amount === null) issues.push({ sourceId, code: "amount", message: `${sourceId}: ${AMOUNT_MESSAGE}` });
     if (reading.dates === null || amount === null) return;
     const label = labelOf(series);
-    for (const date of reading.dates) produced.push({ date, amount, sourceId, ...label });
+    reading.dates.forEach((date, i) => produced.push({ date, amount, sourceId, sourceIndex: i + 1, ...label }));
   });
 
   listOf(source.oneOffs).forEach((item, index) => {
@@ -258,7 +261,7 @@ export function buildSchedule(plan: unknown): InstalmentSchedule {
     const amount = planAmount(oneOff.amount);
     if (date === null) issues.push({ sourceId, code: "date", message: `${sourceId}: ${DATE_MESSAGE}` });
     if (amount === null) issues.push({ sourceId, code: "amount", message: `${sourceId}: ${AMOUNT_MESSAGE}` });
-    if (date !== null && amount !== null) produced.push({ date, amount, sourceId, ...labelOf(oneOff) });
+    if (date !== null && amount !== null) produced.push({ date, amount, sourceId, sourceIndex: 1, ...labelOf(oneOff) });
   });
 
   // Array sort is stable: rows on one date keep the order in which they were produced.

@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { readSpreadsheet, readFailureTextKeys, workbookKind, WorkbookReadError } from "./readSpreadsheet";
+import i18next from "i18next";
+import { i18nResources } from "@/app/i18n/resources";
 import { cellText, EMPTY_CELL, type ImportedWorkbook, type SheetCell } from "./sheet";
 import * as files from "./testdata/spreadsheetFiles";
+import { sharedStringWorkbook, whitespaceWorkbook, writeZip } from "./testdata/zipFiles";
+import { sheetFromWorkbook } from "./workbookCells";
+import { CellBudget, PART_LIMIT_BYTES, TOTAL_LIMIT_BYTES } from "./workbookLimits";
 
 async function read(file: files.SpreadsheetFile): Promise<ImportedWorkbook> {
   return readSpreadsheet(file.bytes, file.name);
@@ -96,6 +101,85 @@ describe("workbooks", () => {
     expect(error.message).toBe(`workbook read failed: ${code}`);
     expect(error.cause).toBeDefined();
     expect(readFailureTextKeys(error)).toEqual({ title: `source.readFailed.${code}.title`, body: `source.readFailed.${code}.body` });
+  });
+});
+
+describe("workbooks too large to open", () => {
+  const MIB = 1024 * 1024;
+  const xlsx = (bytes: Uint8Array) => ({ name: "bomb.xlsx", bytes });
+
+  it("reads a workbook written piece by piece, one shared string and all", async () => {
+    const book = await read(xlsx(await sharedStringWorkbook(40)));
+    expect(texts(book.sheets[0]!.cells)).toEqual([["A".repeat(40), "Amount"]]);
+  });
+
+  it.each([
+    ["one shared string past the part limit", () => sharedStringWorkbook(PART_LIMIT_BYTES + 1), { kind: "part", part: "xl/sharedStrings.xml" }],
+    ["a sheet of whitespace past the part limit", () => whitespaceWorkbook(PART_LIMIT_BYTES + 1), { kind: "part", part: "xl/worksheets/sheet1.xml" }],
+    [
+      "parts together past the total",
+      () =>
+        writeZip(
+          ["a", "b"].map((name) => ({ name: `xl/${name}.xml`, pieces: () => [" ".repeat(TOTAL_LIMIT_BYTES / 2 + 1)] })),
+        ),
+      { kind: "total", limit: TOTAL_LIMIT_BYTES },
+    ],
+    // Headers that lie: a small size declared where a stream follows that inflates past the limit.
+    [
+      "a streamed part whose headers bound nothing",
+      () => writeZip([{ name: "xl/worksheets/sheet1.xml", descriptor: true, declared: { central: 1000 }, pieces: () => [" ".repeat(PART_LIMIT_BYTES + MIB)] }]),
+      { kind: "part", part: "xl/worksheets/sheet1.xml" },
+    ],
+    [
+      "an OpenDocument sheet of a kilobyte whose repeats ask for a billion cells",
+      () =>
+        writeZip([
+          { name: "mimetype", pieces: () => ["application/vnd.oasis.opendocument.spreadsheet"] },
+          {
+            name: "content.xml",
+            pieces: () => [
+              '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">',
+              '<office:body><office:spreadsheet><table:table table:name="S"><table:table-row table:number-rows-repeated="1000000">',
+              '<table:table-cell table:number-columns-repeated="1000" office:value-type="string"><text:p>x</text:p></table:table-cell>',
+              "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>",
+            ],
+          },
+        ]),
+      { kind: "cells", limit: 2_000_000 },
+    ],
+    ["a part declaring 400 MB over a few bytes", () => writeZip([{ name: "xl/sharedStrings.xml", declared: { central: 400 * MIB }, pieces: () => ["x"] }]), { kind: "part", bytes: 400 * MIB }],
+  ])("refuses %s before expanding it, and says why", async (_, make, tooLarge) => {
+    const error = await readFailure(xlsx(await make()));
+    expect(error.code).toBe("too-large");
+    expect(error.tooLarge).toMatchObject(tooLarge);
+    expect(readFailureTextKeys(error).title).toBe("source.readFailed.tooLarge.title");
+  });
+
+  it("refuses a zip whose directory cannot be walked rather than trust what a looser reader finds", async () => {
+    const bytes = await sharedStringWorkbook(10);
+    const cut = bytes.slice(0, bytes.length - 10);
+    expect((await readFailure(xlsx(cut))).code).toBe("unreadable");
+  });
+
+  it("stops converting once the workbook's cells pass the budget", () => {
+    const row = [{ t: "n", v: 1 }, { t: "s", v: "x" }, null] as const;
+    const budget = new CellBudget(5);
+    expect(sheetFromWorkbook("a", [row, row], false, { is_date: () => false, format: () => "" }, { budget }).overBudget).toBeUndefined();
+    expect(sheetFromWorkbook("b", [row, row], false, { is_date: () => false, format: () => "" }, { budget }).overBudget).toBe(true);
+  });
+
+  it.each([
+    ["en", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["400\u00a0MB", "10\u00a0MB"]],
+    ["ar", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["\u2068400\u00a0MB\u2069", "\u206810\u00a0MB\u2069"]],
+    ["en", { kind: "cells", cells: 2_000_001, limit: 2_000_000 }, ["2,000,000"]],
+  ] as const)("words the reason in %s: %j", async (lng, tooLarge, shown) => {
+    const t = i18next.createInstance();
+    await t.init({ resources: i18nResources, lng, ns: ["batch"], defaultNS: "batch", interpolation: { escapeValue: false }, showSupportNotice: false });
+    const text = readFailureTextKeys(new WorkbookReadError("too-large", undefined, tooLarge));
+    const body = t.t(text.body, text.values);
+    for (const part of shown) expect(body).toContain(part);
+    expect(body).not.toMatch(/{{|}}/);
+    expect(t.t(text.title)).toBe(lng === "ar" ? "تعذّرت قراءة الملف" : "The file could not be read");
   });
 });
 

@@ -11,7 +11,7 @@ import type { RunLanguage } from "@/app/model/language";
 import { toMinorUnits } from "@/app/model/money";
 import type { FieldLanguage, Template } from "@/app/model/template";
 import { renderCheques, type ChequeRender, type TextMeasurer } from "@/app/render";
-import { toBatchValues, type BatchDefaults, type BatchRow } from "./batchRows";
+import { isOnPaper, toBatchValues, type BatchDefaults, type BatchRow } from "./batchRows";
 import type { ImportIssue } from "./extractRows";
 import { createRowSnapshots, type RowSnapshot } from "./rowRun";
 
@@ -133,7 +133,7 @@ export async function loadPrintedKeys(cheques: Pick<ChequesRepo, "listPrintedVal
 
 /** When a cheque like this row's was printed, or null; a printed row is never its own duplicate. */
 export function duplicateOf(row: Pick<BatchRow, "status">, values: ChequeValues, printed: PrintedKeys): string | null {
-  if (row.status === "printed") return null;
+  if (isOnPaper(row)) return null;
   const key = duplicateKey(values);
   return key === null ? null : (printed.get(key) ?? null);
 }
@@ -210,7 +210,7 @@ export function reviewBatch(input: ReviewInput): ReviewEntry[] {
 export type ReviewFilter = "all" | "attention" | "fridays";
 
 export function needsAttention(entry: Pick<ReviewEntry, "row" | "warnings">): boolean {
-  return entry.row.status !== "printed" && entry.warnings.length > 0;
+  return !isOnPaper(entry.row) && entry.warnings.length > 0;
 }
 
 export interface ReviewCounts {

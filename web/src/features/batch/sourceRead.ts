@@ -1,16 +1,23 @@
-/** Reading a source into the batch: its rows replaced, its table detected, the mapping step next. */
+/** Reading a source into the batch: its table detected, the mapping step next. */
+import { rowsFromSheet } from "./batchRows";
 import { readPastedText } from "./delimitedText";
-import { batchStore, type BatchSourceKind } from "./batchStore";
-import { readFailureTextKeys, readSpreadsheet } from "./readSpreadsheet";
+import { batchStore, type BatchSourceKind, type BatchStore } from "./batchStore";
+import type { Extraction } from "./extractRows";
+import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./readSpreadsheet";
 import type { ImportedWorkbook } from "./sheet";
 import { detectTable } from "./tableRange";
 
-type ReadFailure = { title: string; body: string };
+type ReadFailure = ReadFailureText;
 
-/** The rows go (their unconfirmed drafts deleted) and the workbook's first sheet is opened. */
-export async function openWorkbook(workbook: ImportedWorkbook, sourceName: string, sourceKind: BatchSourceKind): Promise<void> {
+/**
+ * Opens the workbook's first sheet. The batch's rows stay until the mapping step makes the new ones,
+ * which then merge with them through their origins: a sheet corrected and read again keeps its
+ * printed rows printed, its hand edits and its drafts, and stays one batch. Drafts no new row takes
+ * over are deleted then.
+ */
+export function openWorkbook(workbook: ImportedWorkbook, sourceName: string, sourceKind: BatchSourceKind, store: BatchStore = batchStore): void {
   const first = workbook.sheets[0];
-  await batchStore.getState().applyRows([], {
+  store.getState().set({
     workbook,
     sourceKind,
     sourceName,
@@ -22,6 +29,11 @@ export async function openWorkbook(workbook: ImportedWorkbook, sourceName: strin
   });
 }
 
+/** The mapping step's rows go to review, merged with the rows the batch had. */
+export function reviewExtraction(extraction: Pick<Extraction, "rows" | "notices">, store: BatchStore = batchStore): Promise<void> {
+  return store.getState().applyRows(rowsFromSheet(extraction.rows), { notices: extraction.notices, step: 2 });
+}
+
 /** Null when read; else the `batch` keys of the message, and the step stays. */
 export async function readDroppedFile(file: File): Promise<ReadFailure | null> {
   let workbook: ImportedWorkbook;
@@ -31,7 +43,7 @@ export async function readDroppedFile(file: File): Promise<ReadFailure | null> {
     console.warn("batch: could not read the file", error);
     return readFailureTextKeys(error);
   }
-  await openWorkbook(workbook, file.name, "file");
+  openWorkbook(workbook, file.name, "file");
   return null;
 }
 
@@ -43,6 +55,6 @@ export async function readPastedRows(text: string, label: string): Promise<ReadF
     console.warn("batch: could not read the pasted rows", error);
     return readFailureTextKeys(error);
   }
-  await openWorkbook(workbook, label, "paste");
+  openWorkbook(workbook, label, "paste");
   return null;
 }

@@ -14,9 +14,15 @@ import {
   type SheetCell,
   type WorkbookIssue,
 } from "./sheet";
+import type { CellBudget } from "./workbookLimits";
 
 export const MAX_SHEET_ROWS = 50_000;
 export const MAX_SHEET_COLS = 256;
+/**
+ * Rows the reader builds of each sheet: the kept ones and one more, whose cells show whether
+ * anything was cut. Rows past it are never built.
+ */
+export const READ_SHEET_ROWS = MAX_SHEET_ROWS + 1;
 
 /** SheetJS's number-format test and formatter (its SSF module). */
 export interface NumberFormats {
@@ -128,6 +134,18 @@ const NO_FORMATS: NumberFormats = { is_date: () => false, format: () => "" };
 export interface ConvertedSheet {
   sheet: ImportedSheet;
   issues: WorkbookIssue[];
+  /** The cell budget ran out: the sheet was not converted whole and the workbook is refused. */
+  overBudget?: true;
+}
+
+export interface SheetLimits {
+  /**
+   * The reader was asked for one row past the limit and no more: the last row index its sheet
+   * spans, from the file's own dimension, when that reaches further than the rows it built.
+   */
+  spannedLastRow?: number;
+  /** Shared by the sheets of one workbook. */
+  budget?: CellBudget;
 }
 
 /** A dense SheetJS sheet's rows (`ws["!data"]`) converted within 50,000 rows and 256 columns. */
@@ -136,10 +154,11 @@ export function sheetFromWorkbook(
   data: ReadonlyArray<ReadonlyArray<CellObject | null | undefined> | null | undefined>,
   date1904: boolean,
   formats: NumberFormats,
+  limits: SheetLimits = {},
 ): ConvertedSheet {
   const rows: SheetCell[][] = [];
   const formulaCells: string[] = [];
-  let truncated = false;
+  let truncated = (limits.spannedLastRow ?? 0) >= READ_SHEET_ROWS;
   const kept = Math.min(data.length, MAX_SHEET_ROWS);
   for (let r = 0; r < kept; r++) {
     const source = data[r];
@@ -147,11 +166,14 @@ export function sheetFromWorkbook(
     rows.push(row);
     if (!source) continue;
     const width = Math.min(source.length, MAX_SHEET_COLS);
+    let filled = 0;
     for (let c = 0; c < width; c++) {
       const cell = cellFromWorkbook(source[c], date1904, formats);
       row[c] = cell;
+      if (cell.kind !== "empty") filled++;
       if (cell.kind === "error" && cell.code === "formula-no-cache") formulaCells.push(cellRef(r, c));
     }
+    if (limits.budget && !limits.budget.take(filled)) return { sheet: { name, cells: [] }, issues: [], overBudget: true };
     for (let c = MAX_SHEET_COLS; !truncated && c < source.length; c++) truncated = holdsSomething(source[c]);
   }
   for (let r = MAX_SHEET_ROWS; !truncated && r < data.length; r++) {

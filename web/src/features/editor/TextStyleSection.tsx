@@ -1,5 +1,6 @@
 /** The field panel's "Text style": print font, size, weight, colour and letter spacing. */
 import { useTranslation } from "react-i18next";
+import { runText } from "@/app/cheque";
 import type { Field } from "@/app/model/template";
 import { cssFontFamily, fontCatalogue, printWeight, type FontScript } from "@/app/render/fontCatalogue";
 import { ColorInput, FormField, SegmentedControl, SelectMenu, type SelectMenuOption } from "@/app/ui";
@@ -26,12 +27,12 @@ export function TextStyleSection({ field, writer }: { field: Field; writer: Fiel
         keywords: [scriptName, script],
         leading: (
           <span aria-hidden="true" className="inline-block w-6 text-center text-base leading-none" style={{ fontFamily: cssFontFamily(entry.family) }}>
-            {script === "arabic" ? "ب" : "Aa"}
+            {script === "arabic" ? runText("ب", entry.family, 400, "rtl").text : "Aa"}
           </span>
         ),
         trailing: (
           <span aria-hidden="true" className="text-xs text-fg-subtle" dir={script === "arabic" ? "rtl" : "ltr"} style={{ fontFamily: cssFontFamily(entry.family) }}>
-            {script === "arabic" ? t("props.fontSampleAr") : t("props.fontSampleEn")}
+            {script === "arabic" ? runText(t("props.fontSampleAr"), entry.family, 400, "rtl").text : t("props.fontSampleEn")}
           </span>
         ),
       }));

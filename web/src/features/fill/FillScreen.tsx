@@ -24,6 +24,7 @@ import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";
 import { freshAmountEntry, keepOwnWords, takePendingAmount, typeAmount, writeWords, type AmountEntry } from "./amountEntry";
 import { createChequeDraft, type FillCheque } from "./chequeDraft";
+import { useDraftRoadsOut } from "./draftRoadsOut";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
 import { chequeLabel, fillJob, wordsFields } from "./job";
@@ -71,6 +72,8 @@ export function FillScreen() {
   // What is typed lives only in this screen's state, and its draft is written by the print dialog:
   // before the database closes for an update there is nothing further to save.
   usePendingEditFlusher(keepEntriesInMemory);
+
+  useDraftRoadsOut(draft);
 
   // A draft left behind goes when the screen shows another template or is left.
   useEffect(

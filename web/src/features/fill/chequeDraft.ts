@@ -38,10 +38,19 @@ export interface ChequeDraft {
   recordExport(cheque: FillCheque, path: string): Promise<void>;
   /** Removes the draft left behind, if it is still a draft; failures are logged. */
   drop(): Promise<void>;
+  /** Calls `listener` whenever the screen comes to hold a draft or stops holding one. */
+  subscribe(listener: (held: boolean) => void): () => void;
 }
 
 export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
   let draftId: string | null = null;
+  const listeners = new Set<(held: boolean) => void>();
+  /** The draft the screen holds from now on; listeners hear when that starts or stops. */
+  const hold = (next: string | null) => {
+    const changed = (draftId === null) !== (next === null);
+    draftId = next;
+    if (changed) for (const listener of listeners) listener(next !== null);
+  };
 
   async function save(cheque: FillCheque): Promise<ChequeJob> {
     const { job, templateId, language } = cheque;
@@ -51,7 +60,7 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
       return { ...job, chequeId: existing.id };
     }
     const created = await deps.cheques.create({ batchId: null, templateId, snapshot: job.snapshot, values: job.values, serialNo: null, status: "draft", language });
-    draftId = created.id;
+    hold(created.id);
     return { ...job, chequeId: created.id };
   }
 
@@ -90,7 +99,7 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
               language: saved.language,
             });
           }
-          if (draftId === job.chequeId) draftId = null;
+          if (draftId === job.chequeId) hold(null);
           deps.onPrinted();
           await deps.touchPayees([job.values.payee]);
         },
@@ -100,7 +109,7 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
     async recordExport({ job, templateId, language }, path) {
       const id = draftId;
       if (id !== null && (await deps.cheques.markExported(id, path, { values: job.values, snapshot: job.snapshot, language }))) {
-        if (draftId === id) draftId = null;
+        if (draftId === id) hold(null);
       } else {
         await deps.cheques.create({ batchId: null, templateId, snapshot: job.snapshot, values: job.values, serialNo: null, status: "exported_pdf", outputPath: path, language });
       }
@@ -108,15 +117,22 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
     },
 
     async drop() {
-      const id = draftId;
-      draftId = null;
-      if (id === null) return;
+      const left = draftId;
+      hold(null);
+      if (left === null) return;
       try {
         // Only a cheque that is still a draft is removed: one printed or exported meanwhile stays.
-        await deps.cheques.removeDrafts([id]);
+        await deps.cheques.removeDrafts([left]);
       } catch (error) {
         console.warn("fill: could not remove the draft", error);
       }
+    },
+
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
     },
   };
 }

@@ -114,7 +114,7 @@ export function PrintDialog(props: PrintDialogProps) {
     if (!current || !part) return;
     setStep({ kind: "sending", part: index });
     try {
-      const jobs = await part.prepare();
+      const jobs = await part.prepare(current.profile.printerName);
       await printService.print(jobs, current.profile, { printer: current.printer });
     } catch (error) {
       if (error instanceof PrintPartlySentError) {
@@ -124,6 +124,7 @@ export function PrintDialog(props: PrintDialogProps) {
         setStep({ kind: "confirm", part: index, partial: true, good: "" });
         return;
       }
+      await part.release?.();
       if (error instanceof PrintCancelledError) toast.show({ tone: "info", title: t("print:cancelled") });
       else showError(error);
       finish();
@@ -145,6 +146,8 @@ export function PrintDialog(props: PrintDialogProps) {
         await part.confirm(good, current.profile.printerName);
         current.printed += good;
         setPrinted(current.printed);
+      } else {
+        await part.release?.();
       }
     } catch (error) {
       showError(error);
@@ -192,7 +195,10 @@ export function PrintDialog(props: PrintDialogProps) {
     await sendPart(0);
   }
 
-  const adjustOffset = () => {
+  const adjustOffset = async () => {
+    // The cheque checked for alignment came out wrong: it is not recorded, and prints again later.
+    const checked = step.kind === "check" ? run.current?.parts[step.part] : undefined;
+    await checked?.release?.();
     finish();
     latest.current.onAdjustOffset?.();
   };
@@ -290,7 +296,7 @@ export function PrintDialog(props: PrintDialogProps) {
     footer = (
       <>
         {props.onAdjustOffset && (
-          <Button disabled={busy} onClick={adjustOffset}>
+          <Button disabled={busy} onClick={() => void adjustOffset()}>
             {t("batch:printDialog.adjustOffset")}
           </Button>
         )}

@@ -7,10 +7,18 @@ import type { ChequeJob } from "../../app/model/cheque";
 export interface PrintPart {
   /** One text per cheque, in print order. */
   labels: readonly string[];
-  /** Saves the screen's draft cheques and answers their jobs, with the cheque ids. */
-  prepare(): Promise<ChequeJob[]>;
+  /**
+   * Saves the screen's draft cheques, about to go to `printerName`'s printer, and answers their
+   * jobs, with the cheque ids.
+   */
+  prepare(printerName: string): Promise<ChequeJob[]>;
   /** Records the first `goodCount` cheques of the part as printed on `printerName`. */
   confirm(goodCount: number, printerName: string): Promise<void>;
+  /**
+   * None of the part's cheques came out: the send failed or was cancelled, or the user said none
+   * printed. Never fails; a part that keeps nothing about its sending leaves it out.
+   */
+  release?(): Promise<void>;
 }
 
 export type PrintStep =

@@ -2,6 +2,7 @@ import { useEffect, useId } from "react";
 import { useTranslation } from "react-i18next";
 import { currencyCodes, type CurrencyCode } from "../../app/model/template";
 import type { FractionStyle, WordsLanguage, WordsStyle } from "../../app/model/words";
+import { runText } from "../../app/cheque";
 import { uiSettingsStore } from "../../app/prefs";
 import { cssFontFamily, defaultFonts, loadPrintFonts } from "../../app/render";
 import { useWindowSizeClass } from "../../app/shell";
@@ -97,7 +98,7 @@ export function AmountWordsSettings() {
             {PREVIEW_AMOUNT_SHOWN}
           </p>
           <p className="m-0 text-base text-fg" dir="rtl" lang="ar" style={{ fontFamily: cssFontFamily(defaultFonts.ar) }} data-preview-words="ar">
-            {previewWords("ar", currency, styleAr)}
+            {runText(previewWords("ar", currency, styleAr), defaultFonts.ar, 400, "rtl").text}
           </p>
           <p className="m-0 text-base text-fg" dir="ltr" lang="en" style={{ fontFamily: cssFontFamily(defaultFonts.en) }} data-preview-words="en">
             {previewWords("en", currency, styleEn)}

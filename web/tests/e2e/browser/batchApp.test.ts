@@ -224,8 +224,8 @@ describe("printing with the browser's print", () => {
     await dialog.locator("[data-print-primary]").focus();
     await page.keyboard.press("Enter");
     await page.getByRole("button", { name: "Looks right — print 2 more" }).waitFor();
-    // The first cheque counts as printed only once it is said to look right.
-    expect(await statuses()).toEqual(["Ready", "Ready", "Ready"]);
+    // The first cheque counts as printed only once it is said to look right; until then it is at the printer.
+    expect(await statuses()).toEqual(["Sent, not confirmed", "Ready", "Ready"]);
     await press("Looks right — print 2 more");
     await press("Yes, all 2 printed");
     await dialog.waitFor({ state: "detached" });
@@ -233,5 +233,127 @@ describe("printing with the browser's print", () => {
     await page.waitForFunction(() => document.querySelector("[data-testid=batch-footer]")?.textContent?.includes("3 printed"));
     expect(await statuses()).toEqual(["Printed", "Printed", "Printed"]);
     expect(await page.getByRole("button", { name: "Print 1 cheque" }).or(page.getByRole("button", { name: /^Print all/ })).isDisabled()).toBe(true);
+  });
+});
+
+describe("a batch that keeps what went onto paper", () => {
+  const PAYEES = ["TQ Sara", "TQ Omar", "TQ Mona", "TQ Adel", "TQ Huda", "TQ Karim", "TQ Laila", "TQ Nabil", "TQ Rana", "TQ Tarek"];
+  const csv = (eighth: string) =>
+    ["Payee,Amount,Date", ...PAYEES.map((payee, i) => `${payee},${i === 7 ? eighth : (i + 1) * 100},${String(i + 1).padStart(2, "0")}/06/2099`)].join("\n");
+  const statuses = () => page.locator("[data-testid=batch-review] tbody td[data-col=status]").allTextContents();
+  const row = (n: number) => page.locator(`[data-testid=batch-review] tbody tr[aria-rowindex="${n + 1}"]`);
+
+  /** Every page the browser's print was given, by the payees drawn on it. */
+  async function recordPrints() {
+    await page.evaluate(() => {
+      const seen: string[][] = [];
+      (window as unknown as { tqPages: string[][] }).tqPages = seen;
+      window.print = () => {
+        seen.push([...document.querySelectorAll("#tallyquill-print-root .tq-print-page")].map((pageNode) => pageNode.textContent ?? ""));
+      };
+    });
+  }
+  const printedPages = () => page.evaluate(() => (window as unknown as { tqPages: string[][] }).tqPages.flat());
+
+  async function dropCsv(text: string) {
+    await page.getByTestId("batch-source").waitFor();
+    await page.evaluate((content) => {
+      const data = new DataTransfer();
+      data.items.add(new File([content], "june.csv", { type: "text/csv" }));
+      const target = document.querySelector("[data-testid=batch-source]")!;
+      for (const type of ["dragenter", "dragover", "drop"]) target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+    }, text);
+    await page.getByTestId("batch-table-found").waitFor();
+    await press("Review 10 cheques");
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 10);
+  }
+
+  /** Prints what the dialog is opened for, the first cheque alone, and says every cheque came out right. */
+  async function printAndConfirm(open: string, rest: number) {
+    await press(open);
+    const dialog = page.getByRole("dialog");
+    await dialog.locator("[data-print-primary]").focus();
+    await page.keyboard.press("Enter");
+    await press(rest === 1 ? "Looks right — print the last one" : `Looks right — print ${rest} more`);
+    await press(rest === 1 ? "Yes, it printed" : `Yes, all ${rest} printed`);
+    await dialog.waitFor({ state: "detached" });
+  }
+
+  async function backTo(step: string) {
+    await page.getByRole("button", { name: step }).focus();
+    await page.keyboard.press("Enter");
+  }
+
+  it("keeps rows 1-3 printed, a hand edit and the one batch when the corrected sheet is dropped again, and prints each cheque once", async () => {
+    await openBatch("en");
+    await recordPrints();
+    await dropCsv(csv("800"));
+    for (const n of [1, 2, 3]) {
+      await row(n).getByRole("checkbox").focus();
+      await page.keyboard.press("Space");
+    }
+    await printAndConfirm("Print selected (3)", 2);
+    expect((await statuses()).slice(0, 4)).toEqual(["Printed", "Printed", "Printed", "Ready"]);
+
+    const payee = row(6).locator("td[data-col=payee]");
+    await payee.focus();
+    await page.keyboard.press("F2");
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.type("TQ Karim Adel");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.querySelector('[data-testid=batch-review] tbody tr[aria-rowindex="7"] td[data-col=status]')?.textContent === "Edited");
+
+    // The eighth amount corrected in the file, the file dropped on the Source step again.
+    await backTo("1. Source");
+    await dropCsv(csv("850.50"));
+    // 5 June 2099 is a Friday.
+    expect(await statuses()).toEqual(["Printed", "Printed", "Printed", "Ready", "Friday", "Edited", "Ready", "Ready", "Ready", "Ready"]);
+    expect(await row(6).locator("td[data-col=payee]").textContent()).toBe("TQ Karim Adel");
+    expect(await row(8).locator("td[data-col=amount]").textContent()).toContain("850.50");
+    expect(await page.getByRole("button", { name: "Print all 7" }).isEnabled()).toBe(true);
+
+    await printAndConfirm("Print all 7", 6);
+    const pages = await printedPages();
+    expect(pages).toHaveLength(10);
+    for (const name of PAYEES.filter((_, i) => i !== 5)) expect(pages.filter((text) => text.includes(name)), name).toHaveLength(1);
+    expect(pages.filter((text) => text.includes("TQ Karim Adel"))).toHaveLength(1);
+
+    await page.evaluate(() => (location.hash = "#/history"));
+    await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=batch-card]")].some((card) => card.textContent?.includes("june")));
+    const cards = await page.locator("[data-testid=batch-card]").allInnerTexts();
+    expect(cards.filter((text) => text.includes("june")), cards.join(" | ")).toHaveLength(1);
+  });
+
+  it("keeps 2 of 6 plan cheques printed when a single cheque dated before them is added", async () => {
+    await openBatch("en");
+    await recordPrints();
+    await press("Instalment plan", false);
+    await page.getByTestId("batch-plan").waitFor();
+    await page.locator("#plan-A-count").focus();
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.type("6");
+    await page.keyboard.press("Enter");
+    await page.locator("#plan-A-first").fill("01/02/2099");
+    await page.locator("#plan-A-amount").focus();
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.type("1000");
+    await press("Create 6 cheques");
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 6);
+    for (const n of [1, 2]) {
+      await row(n).getByRole("checkbox").focus();
+      await page.keyboard.press("Space");
+    }
+    await printAndConfirm("Print selected (2)", 1);
+
+    await backTo("2. Plan");
+    await press("Add single cheque");
+    await page.locator("#plan-one-0-date").fill("01/01/2099");
+    await page.locator("#plan-one-0-amount").focus();
+    await page.keyboard.type("5000");
+    await press("Create 7 cheques");
+    await page.waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 7);
+    // A plan names no payee: every cheque not printed asks for one.
+    expect(await statuses()).toEqual(["No payee", "Printed", "Printed", "No payee", "No payee", "No payee", "No payee"]);
+    expect(await page.getByRole("button", { name: "Print all 5" }).isEnabled()).toBe(true);
   });
 });

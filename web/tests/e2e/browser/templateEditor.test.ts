@@ -87,8 +87,17 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await selectByKeyboard("payee");
     const start = await zoneAt("payee");
 
-    for (let i = 0; i < 3; i += 1) await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("Shift+ArrowDown");
+    // The run of nudges in one burst: on a loaded machine separate presses can fall more than the
+    // merge window apart, and that is two undo steps by design. (Real arrow presses: the Tab walk below.)
+    await page.evaluate(() => {
+      const target = document.activeElement ?? document.body;
+      const press = (key: string, shiftKey = false) =>
+        target.dispatchEvent(new KeyboardEvent("keydown", { key, code: key, shiftKey, bubbles: true, cancelable: true }));
+      press("ArrowRight");
+      press("ArrowRight");
+      press("ArrowRight");
+      press("ArrowDown", true);
+    });
     const moved = await zoneAt("payee");
     expect(near(moved.x, start.x + 1.5) && near(moved.y, start.y + 5)).toBe(true);
 

@@ -1,7 +1,7 @@
 // A batch in the real program under Xvfb, end to end: an XLSX made here with its table at C4, picked
 // through the open-dialog seam; saved as one PDF through the save-dialog seam; printed in two parts
 // on the queue "Q" of a private CUPS server with a partial confirmation; the program killed; and
-// the rest printed after a restart on the same data, each sheet row printed exactly once.
+// the same batch picked up after a restart on the same data, each sheet row printed exactly once.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -17,16 +17,22 @@ import { until as untilRead } from "./support/until";
 
 const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
+/** A test that kills the program and starts it again: two starts and a batch, on a machine that may be busy. */
+const RESTART_TEST_MS = 240_000;
 const TEMPLATE_ID = "tq-e2e-batch";
 const template = sampleTemplate({ id: TEMPLATE_ID, name: "TQ batch e2e" });
 
 /** The sheet's payees, one per row: Arabic and English, the fourth too long for its line. */
 const PAYEES = Array.from({ length: 10 }, (_, i) => (i === 3 ? "TQ " + "Very Long Payee Name Company ".repeat(8) : i % 2 === 0 ? `TQ Payee ${i + 1}` : `شركة النيل ${i + 1}`));
 
+/** Ten more sheets' payees, all of them fitting their line. */
+const JUNE = Array.from({ length: 10 }, (_, i) => `TQ June ${i + 1}`);
+const JULY = Array.from({ length: 10 }, (_, i) => `TQ July ${i + 1}`);
+
 /** A title, two blank rows, then the table at C4 with an amount header no synonym knows. */
-function writeWorkbook(file: string): void {
+function writeWorkbook(file: string, payees: readonly string[] = PAYEES, month = "05"): void {
   const rows: (string | number | null)[][] = [["Batch for the e2e test"], [], [], [null, null, "Payee", "Owed", "Date"]];
-  PAYEES.forEach((payee, i) => rows.push([null, null, payee, (i + 1) * 100, `${String(i + 1).padStart(2, "0")}/05/2099`]));
+  payees.forEach((payee, i) => rows.push([null, null, payee, (i + 1) * 100, `${String(i + 1).padStart(2, "0")}/${month}/2099`]));
   const book = XLSX.utils.book_new();
   XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), "May");
   writeFileSync(file, XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
@@ -38,6 +44,8 @@ let jobs = "";
 let openAnswer = "";
 let saveAnswer = "";
 let sheetFile = "";
+let juneFile = "";
+let julyFile = "";
 let database = "";
 let env: Record<string, string> = {};
 let session: DesktopSession | null = null;
@@ -59,7 +67,10 @@ function cheques(): ChequeRow[] {
 }
 
 /** The statuses of the sheet row's cheques (1-based), in the order they were made. */
-const statusesOf = (rows: readonly ChequeRow[], sheetRow: number) => rows.filter((row) => row.payee === PAYEES[sheetRow - 1]).map((row) => row.status);
+const statusesOf = (rows: readonly ChequeRow[], sheetRow: number, payees: readonly string[] = PAYEES) =>
+  rows.filter((row) => row.payee === payees[sheetRow - 1]).map((row) => row.status);
+
+const sql = (query: string) => execFileSync("sqlite3", [database, query], { encoding: "utf8" }).trim();
 
 const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
 
@@ -87,6 +98,7 @@ function waitInPage<T>(expression: string, limitMs = 30_000): Promise<T> {
 
 const ENTER = "\uE007";
 const SPACE = "\uE00D";
+const ESCAPE = "\uE00C";
 
 /**
  * The open dialog's backdrop. A closing dialog stays in the page, inert, until its exit animation
@@ -121,10 +133,19 @@ async function chooseByKeyboard(selector: string, label: string): Promise<void> 
 }
 
 /** The batch screen for the template, the XLSX picked through the open dialog, up to the review. */
-async function pickSheet(): Promise<void> {
+async function pickSheet(file = sheetFile): Promise<void> {
   await app().execute(`location.hash = "#/batch?template=${TEMPLATE_ID}"`);
+  // The batch screen keeps its step for the page's life: back to the source step by the stepper.
+  const step = await waitInPage<string>('document.querySelector("[data-testid=batch-source]") ? "source" : document.querySelector("[data-testid=batch-review], [data-testid=batch-mapping]") ? "later" : ""');
+  if (step === "later") {
+    const source = `document.querySelector('[aria-label="1. ${batchEn.screen.steps.source}"]')`;
+    await waitInPage(source);
+    await app().execute(`${source}.focus()`);
+    await app().pressKeys(ENTER);
+    await waitInPage('document.querySelector("[data-testid=batch-source]")');
+  }
   await press(batchEn.source.file.title, true);
-  writeFileSync(openAnswer, sheetFile + "\n");
+  writeFileSync(openAnswer, file + "\n");
   await press(batchEn.source.drop.browse);
   const found = await waitInPage<string>('document.querySelector("[data-testid=batch-table-found]")?.textContent');
   expect(found).toBe("Table found at C4:E14 · 10 rows");
@@ -187,7 +208,8 @@ async function setPause(on: boolean): Promise<void> {
 
 async function launch(folder?: string): Promise<void> {
   session = await launchDesktop({ env, ...(folder ? { folder } : {}) });
-  await session.waitForStderr(READY);
+  // A start on a machine busy with other work may take a while before the page says it is ready.
+  await session.waitForStderr(READY, 60_000);
 }
 
 beforeAll(async () => {
@@ -202,6 +224,10 @@ beforeAll(async () => {
   writeFileSync(saveAnswer, "");
   sheetFile = join(work, "May payments.xlsx");
   writeWorkbook(sheetFile);
+  juneFile = join(work, "June payments.xlsx");
+  writeWorkbook(juneFile, JUNE, "06");
+  julyFile = join(work, "July payments.xlsx");
+  writeWorkbook(julyFile, JULY, "07");
   env = {
     CUPS_SERVER: vars.CUPS_SERVER ?? "",
     HOME: join(cups, "home"),
@@ -216,7 +242,7 @@ beforeAll(async () => {
   await app().dispose({ keepFolder: true });
   await storeTemplate(database, template);
   await launch(folder);
-}, 120_000);
+}, 180_000);
 
 afterAll(async () => {
   try {
@@ -286,28 +312,25 @@ describe("a batch from a spreadsheet", () => {
     for (const sheetRow of [8, 9, 10]) expect(statusesOf(rows, sheetRow), `row ${sheetRow}`).toEqual(["exported_pdf", "draft"]);
   });
 
-  it("after kill -9 and a restart, shows the printed rows and prints the rest from row 8 once", async () => {
-    const runOneDrafts = cheques().filter((row) => row.status === "draft").map((row) => row.id);
+  it("after kill -9 and a restart, picks up the one batch with its printed rows and prints the rest once", async () => {
+    expect(cheques().filter((row) => row.status === "draft")).toHaveLength(3);
     process.kill(app().pid(), "SIGKILL");
     await app().exitCode();
     await app().dispose({ keepFolder: true });
     expect(execFileSync("sqlite3", [database, "PRAGMA integrity_check"], { encoding: "utf8" }).trim()).toBe("ok");
     await launch(app().folder);
+    // The drafts of rows 8-10, answered as not printed, are not worth keeping past the page that wrote them.
+    expect(cheques().filter((row) => row.status === "draft")).toEqual([]);
 
     await pickSheet();
-    const marked = await waitInPage<number[]>(
-      `(() => { const rows = [...document.querySelectorAll("[data-testid=batch-review] tbody tr")];
-         const marked = rows.flatMap((row, i) => row.textContent.includes(${JSON.stringify(batchEn.review.warnings.duplicate)}) ? [i + 1] : []);
-         return marked.length === 6 ? marked : null; })()`,
+    const statuses = await waitInPage<string[]>(
+      `(() => { const cells = [...document.querySelectorAll("[data-testid=batch-review] tbody td[data-col=status]")].map((cell) => cell.textContent);
+         return cells.filter((text) => text === ${JSON.stringify(batchEn.review.status.printed)}).length === 6 ? cells : null; })()`,
     );
-    expect(marked).toEqual([1, 2, 3, 5, 6, 7]);
+    expect(statuses.flatMap((text, i) => (text === batchEn.review.status.printed ? [i + 1] : []))).toEqual([1, 2, 3, 5, 6, 7]);
 
     await openPrintAll();
     await setPause(false);
-    const start = inDialog("#batch-start-from");
-    await app().execute(`const start = ${start}; start.focus(); start.select();`);
-    await app().pressKeys("8");
-    await waitInPage(`${start}.value === "8"`);
     const before = new Set(savedJobs());
     await pressPrimary();
     expect(await nextJob(before)).toBe(3);
@@ -318,10 +341,148 @@ describe("a batch from a spreadsheet", () => {
       expect(rows.filter((row) => row.payee === PAYEES[sheetRow - 1] && row.status === "printed"), `row ${sheetRow}`).toHaveLength(1);
     }
     expect(statusesOf(rows, 4)).toEqual([]);
-    const drafts = rows.filter((row) => row.status === "draft").map((row) => row.id);
-    expect(drafts.sort()).toEqual([...runOneDrafts].sort());
-    expect(runOneDrafts).toHaveLength(3);
+    expect(rows.filter((row) => row.status === "draft")).toEqual([]);
+    expect(new Set(rows.map((row) => row.batch_id)).size).toBe(1);
+    expect(execFileSync("sqlite3", [database, "SELECT COUNT(*) FROM batches"], { encoding: "utf8" }).trim()).toBe("1");
     const pages = savedJobs().reduce((sum, name) => sum + pdfPages(join(jobs, name)).pages, 0);
     expect(pages).toBe(12);
+  }, RESTART_TEST_MS);
+});
+
+/** The review's status cells, once `done` holds for them. */
+function reviewStatuses(done: string): Promise<string[]> {
+  return waitInPage<string[]>(
+    `(() => { const cells = [...document.querySelectorAll("[data-testid=batch-review] tbody td[data-col=status]")].map((cell) => cell.textContent);
+       return cells.length === 10 && (${done}) ? cells : null; })()`,
+  );
+}
+
+async function killAndRestart(): Promise<void> {
+  process.kill(app().pid(), "SIGKILL");
+  await app().exitCode();
+  await app().dispose({ keepFolder: true });
+  await launch(app().folder);
+}
+
+/** The cheques whose payee is one of `payees`. */
+const chequesOf = (payees: readonly string[]) => cheques().filter((row) => payees.includes(row.payee));
+
+/** How many pages of the jobs saved since `before` there are. */
+const pagesSince = (before: ReadonlySet<string>) =>
+  savedJobs()
+    .filter((name) => !before.has(name))
+    .reduce((sum, name) => sum + pdfPages(join(jobs, name)).pages, 0);
+
+describe("a batch after the program was killed", () => {
+  const printed = JSON.stringify(batchEn.review.status.printed);
+  const sent = JSON.stringify(batchEn.review.status.sent);
+
+  it("comes back as its one batch with the rows sent and never answered for marked, asks about them, and prints none twice", async () => {
+    const before = new Set(savedJobs());
+    await pickSheet(juneFile);
+    await openPrintAll();
+    await setPause(true);
+    let last = new Set(savedJobs());
+    await pressPrimary();
+    expect(await nextJob(last)).toBe(1);
+    last = new Set(savedJobs());
+    await press("Looks right", true);
+    expect(await nextJob(last)).toBe(9);
+    await waitInPage(buttonNamed(batchEn.printDialog.someFailed));
+    // The rest came out of the printer; the program dies before anyone answers.
+    await killAndRestart();
+    expect(chequesOf(JUNE).filter((row) => row.status === "draft")).toHaveLength(9);
+
+    await pickSheet(juneFile);
+    const statuses = await reviewStatuses(`cells[0] === ${printed} && cells.slice(1).every((text) => text === ${sent})`);
+    expect(statuses).toHaveLength(10);
+    expect(await app().execute<string>('return document.querySelector("[data-sent-question]")?.dataset.sentQuestion ?? ""')).toBe("9");
+    expect(await app().execute<boolean>('return [...document.querySelectorAll("button")].find((b) => b.textContent.startsWith("Print all"))?.disabled ?? null')).toBe(true);
+
+    await press(batchEn.review.sent.all_other.replace("{{count}}", "9"));
+    await reviewStatuses(`cells.every((text) => text === ${printed})`);
+    const rows = chequesOf(JUNE);
+    expect(rows.map((row) => row.status)).toEqual(Array(10).fill("printed"));
+    expect(new Set(rows.map((row) => row.batch_id)).size).toBe(1);
+    expect(new Set(rows.map((row) => row.printer_name))).toEqual(new Set(["Default"]));
+    expect(sql("SELECT COUNT(*) FROM batches WHERE source_name = 'June payments.xlsx'")).toBe("1");
+    expect(pagesSince(before)).toBe(10);
+  }, RESTART_TEST_MS);
+
+  it("with a cheque waiting on the fill screen: the next start counts no draft, and the batch resumes after its confirmed part, each cheque printed once", async () => {
+    const before = new Set(savedJobs());
+    await pickSheet(julyFile);
+    for (const n of [1, 2, 3]) {
+      const box = `document.querySelector('[data-testid=batch-review] tbody tr[aria-rowindex="${n + 1}"] input[type=checkbox]')`;
+      await waitInPage(box);
+      await app().execute(`${box}.focus()`);
+      await app().pressKeys(SPACE);
+    }
+    await press("Print selected (3)");
+    await waitInPage(inDialog("#pj-printer"));
+    await choosePrinter("Default");
+    await setPause(false);
+    let last = new Set(savedJobs());
+    await pressPrimary();
+    expect(await nextJob(last)).toBe(3);
+    await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "3"));
+    await until("rows 1-3 printed", () => chequesOf(JULY).filter((row) => row.status === "printed").length, (n) => n === 3);
+
+    // One cheque on the fill screen, at the printer, waiting for its answer when the program dies.
+    await app().execute(`location.hash = "#/fill/${TEMPLATE_ID}"`);
+    await waitInPage('document.querySelector("#fill-amount")');
+    await app().execute('const field = document.querySelector("#fill-payee"); field.focus();');
+    await app().pressKeys(..."TQ Fill cheque");
+    await app().pressKeys(ESCAPE);
+    await app().execute('const field = document.querySelector("#fill-amount"); field.focus();');
+    await app().pressKeys(..."75");
+    last = new Set(savedJobs());
+    await app().execute('document.querySelector("[data-tour=print]").focus()');
+    await app().pressKeys(ENTER);
+    await waitInPage(inDialog("[data-print-primary]:not(:disabled)"));
+    await pressPrimary();
+    expect(await nextJob(last)).toBe(1);
+    await waitInPage(buttonNamed(batchEn.printDialog.yesOne));
+    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft' AND batch_id IS NULL")).toBe("1");
+    await killAndRestart();
+    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft'")).toBe("0");
+
+    await pickSheet(julyFile);
+    await reviewStatuses(`cells.slice(0, 3).every((text) => text === ${printed})`);
+    await openPrintAll();
+    await setPause(false);
+    expect(await app().execute<string>(`return ${inDialog("#batch-start-from")}.value`)).toBe("4");
+    last = new Set(savedJobs());
+    await pressPrimary();
+    expect(await nextJob(last)).toBe(7);
+    await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "7"));
+    const rows = await until("July printed", () => chequesOf(JULY), (all) => all.filter((row) => row.status === "printed").length === 10);
+    for (const payee of JULY) expect(rows.filter((row) => row.payee === payee), payee).toHaveLength(1);
+    expect(new Set(rows.map((row) => row.batch_id)).size).toBe(1);
+    expect(sql("SELECT COUNT(*) FROM batches WHERE source_name = 'July payments.xlsx'")).toBe("1");
+    // 3 + the fill cheque + 7: the queue saw every cheque once.
+    expect(pagesSince(before)).toBe(11);
+  }, RESTART_TEST_MS);
+
+  it("closing the window while the fill screen holds a draft leaves no draft behind", async () => {
+    await app().execute(`location.hash = "#/fill/${TEMPLATE_ID}"`);
+    await waitInPage('document.querySelector("#fill-amount")');
+    await app().execute('const field = document.querySelector("#fill-payee"); field.focus();');
+    await app().pressKeys(..."TQ Closed window");
+    await app().pressKeys(ESCAPE);
+    await app().execute('const field = document.querySelector("#fill-amount"); field.focus();');
+    await app().pressKeys(..."80");
+    const last = new Set(savedJobs());
+    await app().execute('document.querySelector("[data-tour=print]").focus()');
+    await app().pressKeys(ENTER);
+    await waitInPage(inDialog("[data-print-primary]:not(:disabled)"));
+    await pressPrimary();
+    expect(await nextJob(last)).toBe(1);
+    await press(batchEn.printDialog.no);
+    // The draft stays while the screen shows the cheque, ready for another try.
+    await until("the dialog closed", () => sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft'"), (n) => n === "1");
+    app().requestUserClose();
+    expect(await app().exitCode()).toBe(0);
+    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft'")).toBe("0");
   });
 });

@@ -29,7 +29,7 @@ afterEach(async () => {
 });
 
 describe("the database file in the data folder", () => {
-  it("reaches version 11 on a fresh folder, and a second start migrates nothing", async () => {
+  it("reaches the latest version on a fresh folder, and a second start migrates nothing", async () => {
     session = await launchDesktop();
     await session.waitForStderr(READY);
     const database = join(session.folder, "config", "com.tallyquill.app", "tallyquill.db");
@@ -37,8 +37,8 @@ describe("the database file in the data folder", () => {
 
     const first = readLedger(database);
     expect(first.map(({ version, name }) => [version, name])).toEqual(migrations.map(({ version, name }) => [version, name]));
-    expect(first).toHaveLength(11);
-    expect(first.at(-1)?.version).toBe(11);
+    expect(first).toHaveLength(migrations.length);
+    expect(first.at(-1)?.version).toBe(migrations.at(-1)?.version);
     // Opened in write-ahead-logging mode, which the file itself remembers.
     expect(execFileSync("sqlite3", [database, "PRAGMA journal_mode"], { encoding: "utf8" }).trim()).toBe("wal");
 

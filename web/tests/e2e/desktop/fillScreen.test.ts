@@ -190,7 +190,8 @@ describe("one cheque from the fill screen", () => {
     await waitInPage('document.documentElement.lang === "ar"');
     await press(fillAr.newCheque);
     await fillCheque("شركة النيل", "300");
-    await waitInPage(`(document.querySelector("[data-cheque-surface=preview]")?.innerText ?? "").includes("شركة النيل")`);
+    // The preview ends each stretch of Arabic with a zero-width non-joiner (the cheque surface's own business).
+    await waitInPage(`(document.querySelector("[data-cheque-surface=preview]")?.innerText ?? "").replace(/\u200c/g, "").includes("شركة النيل")`);
     await printOnQ();
     await press(batchAr.printDialog.yesOne);
     const rows = await until("the Arabic row", cheques, (all) => all.some((r) => r.payee === "شركة النيل" && r.status === "printed"));

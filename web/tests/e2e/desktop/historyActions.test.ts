@@ -1,5 +1,5 @@
 // The history's cheque actions in the real program under Xvfb: cheques written into the database
-// between two starts (a draft, printed ones, an export, a batch), three reprinted onto the queue "Q"
+// between two starts (an unprinted export, printed ones, an export, a batch), three reprinted onto the queue "Q"
 // of a private CUPS server (scripts/test-cups) with only two confirmed good, one voided from its
 // menu, the selection saved again as a PDF and the list as an Excel workbook through the
 // save-dialog seam, the workbook read back by openpyxl.
@@ -75,7 +75,8 @@ async function storeHistory(file: string): Promise<void> {
   await write(values("شركة النور", "1234.5", "2026-03-10"), "exported_pdf", { outputPath: "/home/user/شيكات/old.pdf", language: "ar" });
   await write(values("00123", "20", "2026-03-11"), "printed");
   await write(values("TQ Nile Traders", "30", "2026-03-12"), "printed");
-  await write(values("TQ Delta", "40", "", { n: 3, total: 12 }), "draft");
+  // Saved as a PDF and never printed. (A single cheque's draft does not outlive the page that wrote it.)
+  await write(values("TQ Delta", "40", "", { n: 3, total: 12 }), "exported_pdf", { outputPath: "/home/user/delta.pdf" });
   const batch = await repos.batches.create({ templateId: template.id, source: "excel", sourceName: "TQ March.xlsx", total: 2 });
   await write(values("Batch One", "1", "2026-04-01"), "printed", { batchId: batch.id });
   await write(values("Batch Two", "1", "2026-04-02"), "printed", { batchId: batch.id });
@@ -168,7 +169,7 @@ afterAll(async () => {
 });
 
 describe("the history's actions", () => {
-  it("reprints three on Q and records only the two confirmed: the draft printed, the printed one reprinted", async () => {
+  it("reprints three on Q and records only the two confirmed: the export and the printed one reprinted", async () => {
     await openSingleTab();
     const before = cheques();
     await select(IDS.draft, IDS.printedA, IDS.printedB);
@@ -185,7 +186,7 @@ describe("the history's actions", () => {
     await press(batchEn.printDialog.someFailed);
     await chooseOption("#pj-good", "2");
     await press(batchEn.printDialog.savePartial);
-    const draft = await until("the reprint", () => row(IDS.draft), (found) => found?.status === "printed");
+    const draft = await until("the reprint", () => row(IDS.draft), (found) => found?.status === "reprinted");
     const printedA = row(IDS.printedA);
     expect(printedA).toMatchObject({ status: "reprinted", printer_name: "Default", printed_at: draft?.printed_at });
     expect(draft?.printed_at).not.toBe("2026-03-01T10:00:00.000Z");

@@ -204,6 +204,17 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
   },
   {
     version: 11,
+    name: "cheques: the batch row each was made for, and when a draft was sent",
+    statements: [
+      // The row's identity in its batch, so a batch read again finds the cheques of its rows.
+      "ALTER TABLE cheques ADD COLUMN batch_row TEXT NULL",
+      // Set while a batch draft is at the printer awaiting the user's word; cleared when it is
+      // answered. A draft that was never sent is not worth keeping past the page's life.
+      "ALTER TABLE cheques ADD COLUMN sent_at TEXT NULL",
+    ],
+  },
+  {
+    version: 12,
     name: "cheques: amount text, history indexes and exact totals",
     statements: HISTORY_INDEX_STATEMENTS,
   },

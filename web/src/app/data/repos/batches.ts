@@ -1,5 +1,6 @@
-import type { DbClient } from "../dbClient";
-import { systemClock, type Clock } from "./shared";
+import { chequeStatusSchema, chequeValuesSchema, type ChequeStatus, type ChequeValues } from "../../model/cheque";
+import type { DbClient, SqlRow } from "../dbClient";
+import { parseJson, readRows, systemClock, textOrNull, type Clock } from "./shared";
 
 export type BatchSource = "manual" | "excel" | "generator";
 
@@ -19,10 +20,34 @@ export interface NewBatch {
   total: number;
 }
 
+/** A cheque of a stored batch as its row knew it: the row's identity, its state and its values. */
+export interface StoredBatchCheque {
+  id: string;
+  /** The origin of the batch row the cheque was made for. */
+  batchRow: string;
+  status: ChequeStatus;
+  /** Set while a draft was at the printer and not yet answered for. */
+  sentAt: string | null;
+  values: ChequeValues;
+}
+
+export interface StoredBatch {
+  batchId: string;
+  createdAt: string;
+  /** In the order they were made; voided cheques left out. */
+  cheques: StoredBatchCheque[];
+}
+
 export interface BatchesRepo {
   create(input: NewBatch): Promise<BatchRecord>;
   get(id: string): Promise<BatchRecord | null>;
   list(): Promise<BatchRecord[]>;
+  /**
+   * The stored batches of a template and source whose cheques know their rows, newest first: where
+   * a batch read again looks for what it already printed. Unreadable cheques are left out with a
+   * console warning.
+   */
+  storedRows(templateId: string, source: BatchSource, sourceName: string | null): Promise<StoredBatch[]>;
 }
 
 interface BatchRow {
@@ -66,6 +91,33 @@ export function createBatchesRepo(db: DbClient, clock: Clock = systemClock): Bat
     },
     async list() {
       return (await db.select<BatchRow>("SELECT * FROM batches ORDER BY created_at DESC")).map(batchFromRow);
+    },
+    async storedRows(templateId, source, sourceName) {
+      const rows = await db.select<SqlRow>(
+        "SELECT b.id AS batch_id, b.created_at AS batch_created, c.id, c.batch_row, c.status, c.sent_at, c.values_json " +
+          "FROM batches b JOIN cheques c ON c.batch_id = b.id " +
+          "WHERE b.template_id = ? AND b.source = ? AND b.source_name IS ? AND c.batch_row IS NOT NULL AND c.status <> 'void' " +
+          "ORDER BY b.created_at DESC, b.id DESC, c.created_at, c.id",
+        [templateId, source, sourceName],
+      );
+      const batches: StoredBatch[] = [];
+      for (const row of rows) {
+        const [cheque] = readRows("batches", [row], (read) => ({
+          id: String(read.id),
+          batchRow: String(read.batch_row),
+          status: chequeStatusSchema.parse(read.status),
+          sentAt: textOrNull(read.sent_at),
+          values: chequeValuesSchema.parse(parseJson(read.values_json)),
+        }));
+        const batchId = String(row.batch_id);
+        let batch = batches.at(-1);
+        if (batch?.batchId !== batchId) {
+          batch = { batchId, createdAt: String(row.batch_created), cheques: [] };
+          batches.push(batch);
+        }
+        if (cheque) batch.cheques.push(cheque);
+      }
+      return batches;
     },
   };
 }

@@ -106,6 +106,41 @@ describe("cheques", () => {
     ]);
   });
 
+  it("carries batch rows and sent marks in the bulk writes exactly as the one-at-a-time writes do", async () => {
+    const { db, repo } = await setUp();
+    const first = { at: "2026-03-02T08:00:00.000Z", printerName: "Office HP" };
+    const second = { at: "2026-03-02T09:00:00.000Z", printerName: "Back Room" };
+    const inputs = [draft("A", "1", { batchId: "b1", batchRow: "7", sent: first }), draft("B", "2", { batchId: "b1", batchRow: "8" })];
+    const content = (payee: string) => ({ values: chequeValues(payee, "3"), snapshot: sampleSnapshot(), language: "en" as const });
+    const stored = (ids: string[]) =>
+      db.select(
+        "SELECT payee, batch_row, sent_at, printer_name, status, printed_at FROM cheques WHERE id IN (SELECT value FROM json_each(?)) ORDER BY batch_row",
+        [JSON.stringify(ids)],
+      );
+
+    const one = [await repo.create(inputs[0]!), await repo.create(inputs[1]!)].map((c) => c.id);
+    const many = (await repo.createMany(inputs)).map((c) => c.id);
+    expect(await stored(many)).toEqual(await stored(one));
+    expect(await stored(many)).toMatchObject([{ batch_row: "7", sent_at: first.at, printer_name: "Office HP" }, { batch_row: "8", sent_at: null }]);
+
+    // Without a mark a draft keeps the one it has; with one it takes it.
+    await repo.updateDraft(one[0]!, content("A2"));
+    await repo.updateDraft(one[1]!, content("B2"), second);
+    await repo.updateDrafts([
+      { id: many[0]!, content: content("A2") },
+      { id: many[1]!, content: content("B2"), sent: second },
+    ]);
+    expect(await stored(many)).toEqual(await stored(one));
+    expect(await stored(many)).toMatchObject([{ sent_at: first.at }, { sent_at: second.at, printer_name: "Back Room" }]);
+
+    // Answered without a printer named, each is recorded on the printer it was sent to.
+    const at = "2026-03-03T08:00:00.000Z";
+    for (const id of one) await repo.setStatus(id, "printed", { printedAt: at, printerName: (await repo.get(id))?.printerName ?? "" });
+    await repo.markPrinted(many, { printedAt: at, printerName: null });
+    expect(await stored(many)).toEqual(await stored(one));
+    expect((await stored(many)).map((row) => row.printer_name)).toEqual(["Office HP", "Back Room"]);
+  });
+
   it("lists with filters, answers the empty list for no statuses without a statement, and skips unreadable rows", async () => {
     const { db, repo } = await setUp();
     await repo.create(draft("50% Partners", "10"));

@@ -23,6 +23,16 @@ export interface NewCheque {
   printerName?: string | null;
   outputPath?: string | null;
   language?: PrintedLanguage | null;
+  /** The origin of the batch row the cheque is made for. */
+  batchRow?: string | null;
+  /** A draft written as it goes to the printer (see `SentMark`). */
+  sent?: SentMark | null;
+}
+
+/** A batch draft on its way to a printer: kept, and asked about, until the user answers for it. */
+export interface SentMark {
+  at: string;
+  printerName: string;
 }
 
 export interface ChequeFilters {
@@ -50,6 +60,13 @@ export interface PrintedValues {
   createdAt: string;
 }
 
+/** One draft's new content for `updateDrafts`, and its sent mark when it goes to a printer. */
+export interface DraftChange {
+  id: string;
+  content: ChequeContent;
+  sent?: SentMark;
+}
+
 export interface PrintedMark {
   printedAt: string;
   printerName: string;
@@ -63,20 +80,34 @@ export interface ChequesRepo {
   /** Printed and reprinted cheques, newest first, without their snapshots; unreadable values are left out. */
   listPrintedValues(limit: number): Promise<PrintedValues[]>;
   printedCountByTemplate(): Promise<Record<string, number>>;
-  /** Changes a draft only; a cheque that is no longer a draft stays as it is. */
-  updateDraft(id: string, content: ChequeContent): Promise<void>;
+  /**
+   * Changes a draft only; a cheque that is no longer a draft stays as it is. With `sent`, the draft
+   * is marked as on its way to that printer in the same statement.
+   */
+  updateDraft(id: string, content: ChequeContent, sent?: SentMark): Promise<void>;
   /** Turns a draft into an export; answers false (and changes nothing) for any other cheque. */
   markExported(id: string, outputPath: string, content: ChequeContent): Promise<boolean>;
   removeDrafts(ids: readonly string[]): Promise<void>;
+  /** The drafts did not come out (or the send failed): they are plain drafts again. */
+  releaseSent(ids: readonly string[]): Promise<void>;
+  /**
+   * Removes every draft nobody can come back to: the single cheques' drafts, and batch drafts that
+   * were never sent (or were answered as not printed). A batch draft at the printer stays: its batch
+   * asks about it when it is read again. Answers how many went.
+   */
+  removeAbandonedDrafts(): Promise<number>;
   setStatus(id: string, status: ChequeStatus, printed?: PrintedMark): Promise<void>;
   /** Writes many cheques in a few statements; answers their records in the order given. */
   createMany(inputs: readonly NewCheque[]): Promise<ChequeRecord[]>;
   /** The status of each of the cheques that exist, by id. */
   statusesOf(ids: readonly string[]): Promise<Map<string, ChequeStatus>>;
-  /** `updateDraft` for many cheques, in a few statements. */
-  updateDrafts(changes: readonly { id: string; content: ChequeContent }[]): Promise<void>;
-  /** Marks the cheques printed, all with one time and printer, in one statement: all or none. */
-  markPrinted(ids: readonly string[], printed: PrintedMark): Promise<void>;
+  /** `updateDraft` for many cheques, in a few statements; each with its own sent mark, or none. */
+  updateDrafts(changes: readonly DraftChange[]): Promise<void>;
+  /**
+   * Marks the cheques printed, all with one time, in one statement: all or none. With no printer
+   * named, each keeps the printer its sent mark names.
+   */
+  markPrinted(ids: readonly string[], printed: { printedAt: string; printerName: string | null }): Promise<void>;
   findPrintedDuplicates(payee: string, amount: string, date: string): Promise<ChequeRecord[]>;
   updateValues(id: string, values: ChequeValues): Promise<void>;
 }
@@ -94,7 +125,7 @@ function checkedContent(content: ChequeContent): { values: ChequeValues; snapsho
 
 const INSERT_COLUMNS =
   "id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, " +
-  "printer_name, output_path, language, payee, amount, cheque_date, created_at";
+  "printer_name, output_path, language, payee, amount, cheque_date, created_at, batch_row, sent_at";
 const INSERT_COLUMN_COUNT = INSERT_COLUMNS.split(",").length;
 const INSERT = `INSERT INTO cheques (${INSERT_COLUMNS}) VALUES (${placeholders(INSERT_COLUMN_COUNT)})`;
 
@@ -119,7 +150,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       serialNo: input.serialNo ?? null,
       status: input.status,
       printedAt: input.printedAt ?? null,
-      printerName: input.printerName ?? null,
+      printerName: input.printerName ?? input.sent?.printerName ?? null,
       outputPath: input.outputPath ?? null,
       language: input.language ?? null,
       createdAt: clock.nowIso(),
@@ -138,6 +169,8 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       record.language,
       ...valueColumns(values),
       record.createdAt,
+      input.batchRow ?? null,
+      input.sent?.at ?? null,
     ];
     return { record, params };
   }
@@ -203,12 +236,21 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       }
       return out;
     },
-    async updateDraft(id, content) {
+    async updateDraft(id, content, sent) {
       const { snapshot, values } = checkedContent(content);
+      const params = [JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null];
+      if (sent) {
+        await db.execute(
+          "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ?, " +
+            "sent_at = ?, printer_name = ? WHERE id = ? AND status = 'draft'",
+          [...params, sent.at, sent.printerName, id],
+        );
+        return;
+      }
       await db.execute(
         "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ? " +
           "WHERE id = ? AND status = 'draft'",
-        [JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null, id],
+        [...params, id],
       );
     },
     async markExported(id, outputPath, content) {
@@ -224,6 +266,18 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       for (const part of chunks(ids)) {
         await db.execute(`DELETE FROM cheques WHERE status = 'draft' AND id IN (${placeholders(part.length)})`, part);
       }
+    },
+    async releaseSent(ids) {
+      for (const part of chunks(ids)) {
+        await db.execute(
+          `UPDATE cheques SET sent_at = NULL, printer_name = NULL WHERE status = 'draft' AND id IN (${placeholders(part.length)})`,
+          part,
+        );
+      }
+    },
+    async removeAbandonedDrafts() {
+      const { rowsAffected } = await db.execute("DELETE FROM cheques WHERE status = 'draft' AND (batch_id IS NULL OR sent_at IS NULL)");
+      return rowsAffected;
     },
     async setStatus(id, status, printed) {
       if (printed) {
@@ -255,14 +309,24 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       return new Map(rows.map((row) => [row.id, row.status]));
     },
     async updateDrafts(changes) {
-      const rows = changes.map(({ id, content }) => {
+      const rows = changes.map(({ id, content, sent }) => {
         const { snapshot, values } = checkedContent(content);
-        return [id, JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null];
+        return [
+          id,
+          JSON.stringify(values),
+          JSON.stringify(snapshot),
+          ...valueColumns(values),
+          content.language ?? null,
+          sent?.at ?? null,
+          sent?.printerName ?? null,
+        ];
       });
       for (const part of chunks(rows, ROWS_PER_STATEMENT)) {
+        // A draft without a sent mark keeps the one it has, as `updateDraft` does.
         await db.execute(
           "UPDATE cheques SET values_json = j.column2, template_snapshot_json = j.column3, payee = j.column4, amount = j.column5, " +
-            `cheque_date = j.column6, language = j.column7 FROM (VALUES ${valueRows(part.length, 7)}) AS j ` +
+            "cheque_date = j.column6, language = j.column7, sent_at = COALESCE(j.column8, cheques.sent_at), " +
+            `printer_name = COALESCE(j.column9, cheques.printer_name) FROM (VALUES ${valueRows(part.length, 9)}) AS j ` +
             "WHERE cheques.id = j.column1 AND cheques.status = 'draft'",
           part.flat(),
         );
@@ -270,7 +334,10 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
     },
     async markPrinted(list, printed) {
       if (list.length === 0) return;
-      await db.execute("UPDATE cheques SET status = 'printed', printed_at = ?, printer_name = ? WHERE id IN (SELECT value FROM json_each(?))", [
+      await db.execute(
+        "UPDATE cheques SET status = 'printed', printed_at = ?, printer_name = COALESCE(?, printer_name, '') " +
+          "WHERE id IN (SELECT value FROM json_each(?))",
+        [
         printed.printedAt,
         printed.printerName,
         ids(list),

@@ -135,7 +135,7 @@ export interface EdgeMap {
   height: number;
   /** Gradient magnitude per pixel. */
   mag: Float32Array;
-  /** Unit gradient direction per pixel, 0 where the magnitude is 0. */
+  /** Unit gradient direction at pixels whose magnitude reaches the threshold (every edge pixel), 0 elsewhere. */
   gx: Float32Array;
   gy: Float32Array;
   /** 1 for an edge pixel. */

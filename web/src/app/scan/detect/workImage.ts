@@ -1,67 +1,64 @@
 /** The reduced grey image every stage works on, and the two filters they share. */
 import type { Picture, WorkImage } from "./types";
 
-/** Grey levels composited over white, each work pixel the mean of its factor × factor block. */
-export function toGreyWorkImage(picture: Picture, factor: number): WorkImage {
-  const f = Math.max(1, Math.floor(factor));
-  if (f === 2) return greyHalved(picture);
-  const { width, height, data } = picture;
-  const w = Math.ceil(width / f);
-  const h = Math.ceil(height / f);
-  const out = new Float32Array(w * h);
-  const sums = new Float64Array(w);
-  for (let by = 0; by < h; by++) {
-    sums.fill(0);
-    const rows = Math.min(f, height - by * f);
-    for (let y = by * f; y < by * f + rows; y++) {
-      let p = y * width * 4;
-      for (let bx = 0, x = 0; bx < w; bx++) {
-        const end = Math.min(width, x + f);
-        let sum = 0;
-        for (; x < end; x++, p += 4) {
-          const grey = 0.299 * (data[p] as number) + 0.587 * (data[p + 1] as number) + 0.114 * (data[p + 2] as number);
-          const a = data[p + 3] as number;
-          // Opaque pixels, nearly all of a scan, composite to their own grey exactly.
-          if (a === 255) sum += grey;
-          else sum += grey * (a / 255) + 255 * (1 - a / 255);
-        }
-        sums[bx] = (sums[bx] as number) + sum;
-      }
-    }
-    for (let bx = 0; bx < w; bx++) out[by * w + bx] = (sums[bx] as number) / (rows * Math.min(f, width - bx * f));
-  }
-  return { width: w, height: h, data: out };
-}
+/** Whether 32-bit words read from bytes hold the first byte lowest, as on every platform browsers run on. */
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
-/** A pixel's grey over white, the same sum in the same order as the general loop takes it. */
-function greyAt(data: Picture["data"], p: number): number {
-  const grey = 0.299 * (data[p] as number) + 0.587 * (data[p + 1] as number) + 0.114 * (data[p + 2] as number);
-  const a = data[p + 3] as number;
+/** A pixel's grey composited over white by its alpha. */
+function composite(r: number, g: number, b: number, a: number): number {
+  const grey = 0.299 * r + 0.587 * g + 0.114 * b;
+  // Opaque pixels, nearly all of a scan, composite to their own grey exactly.
   return a === 255 ? grey : grey * (a / 255) + 255 * (1 - a / 255);
 }
 
 /**
- * Factor 2, the usual one for a page scanned at 300 dpi: each work pixel from its two rows of two,
- * summed row by row as the general loop does, so the values are the very same.
+ * The greys of picture row y into `out`. Read a pixel at a time as one word where the bytes allow
+ * it: a quarter of the reads of taking the four channels one by one.
  */
-function greyHalved(picture: Picture): WorkImage {
-  const { width, height, data } = picture;
-  const w = Math.ceil(width / 2);
-  const h = Math.ceil(height / 2);
-  const out = new Float32Array(w * h);
-  const pairs = width >> 1;
-  const rowSum = (y: number, bx: number): number => {
-    const p = (y * width + 2 * bx) * 4;
-    return bx < pairs ? greyAt(data, p) + greyAt(data, p + 4) : greyAt(data, p);
-  };
-  for (let by = 0; by < h; by++) {
-    const y = 2 * by;
-    const twoRows = y + 1 < height;
-    for (let bx = 0; bx < w; bx++) {
-      const cols = bx < pairs ? 2 : 1;
-      const first = rowSum(y, bx);
-      out[by * w + bx] = twoRows ? (first + rowSum(y + 1, bx)) / (2 * cols) : first / cols;
+function greyRow(picture: Picture, words: Uint32Array | null, y: number, out: Float64Array): void {
+  const { width, data } = picture;
+  if (words) {
+    for (let x = 0, i = y * width; x < width; x++, i++) {
+      const v = words[i] as number;
+      out[x] =
+        v >>> 24 === 255
+          ? 0.299 * (v & 255) + 0.587 * ((v >>> 8) & 255) + 0.114 * ((v >>> 16) & 255)
+          : composite(v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24);
     }
+    return;
+  }
+  for (let x = 0, p = y * width * 4; x < width; x++, p += 4) {
+    out[x] = composite(data[p] as number, data[p + 1] as number, data[p + 2] as number, data[p + 3] as number);
+  }
+}
+
+/** Grey levels composited over white, each work pixel the mean of its factor × factor block. */
+export function toGreyWorkImage(picture: Picture, factor: number): WorkImage {
+  const f = Math.max(1, Math.floor(factor));
+  const { width, height, data } = picture;
+  const words = LITTLE_ENDIAN && data.byteOffset % 4 === 0 ? new Uint32Array(data.buffer, data.byteOffset, width * height) : null;
+  const w = Math.ceil(width / f);
+  const h = Math.ceil(height / f);
+  const out = new Float32Array(w * h);
+  const sums = new Float64Array(w);
+  const greys = new Float64Array(width);
+  // Whole blocks of two, the usual factor for a page scanned at 300 dpi, summed without the inner loop.
+  const pairs = f === 2 ? width >> 1 : 0;
+  for (let by = 0; by < h; by++) {
+    sums.fill(0);
+    const rows = Math.min(f, height - by * f);
+    for (let y = by * f; y < by * f + rows; y++) {
+      greyRow(picture, words, y, greys);
+      let bx = 0;
+      for (; bx < pairs; bx++) sums[bx] = (sums[bx] as number) + ((greys[2 * bx] as number) + (greys[2 * bx + 1] as number));
+      for (let x = bx * f; bx < w; bx++) {
+        const end = Math.min(width, x + f);
+        let sum = 0;
+        for (; x < end; x++) sum += greys[x] as number;
+        sums[bx] = (sums[bx] as number) + sum;
+      }
+    }
+    for (let bx = 0; bx < w; bx++) out[by * w + bx] = (sums[bx] as number) / (rows * Math.min(f, width - bx * f));
   }
   return { width: w, height: h, data: out };
 }
@@ -155,48 +152,52 @@ function blurColumns(src: Float32Array, w: number, h: number, radius: number): F
 /**
  * Rows, then columns, both with radius 1, in one pass: each output row takes the row means of the
  * rows above, at and below it, kept in a ring of three, so no blurred copy of the whole image is made.
- * Sums are formed exactly as the two separate passes form them.
+ * The values are the separate passes' own: grey levels are single-precision values of 0 to 255,
+ * so their sums of a few in double precision are exact in any order.
  */
 function blurBoth1(src: Float32Array, w: number, h: number): Float32Array {
   const out = new Float32Array(w * h);
-  const ring = [new Float32Array(w), new Float32Array(w), new Float32Array(w)] as const;
-  const rowMeans = (y: number): Float32Array => {
-    const row = ring[y % 3] as Float32Array;
-    slideRow(src, row, y * w, w);
-    return row;
-  };
-  if (h === 0) return out;
-  let above: Float32Array | null = null;
-  let here = rowMeans(0);
-  let below: Float32Array | null = h > 1 ? rowMeans(1) : null;
-  for (let y = 0; y < h; y++) {
-    const o = y * w;
-    if (above && below) {
-      for (let x = 0; x < w; x++) out[o + x] = ((above[x] as number) + (here[x] as number) + (below[x] as number)) / 3;
-    } else if (below) {
-      for (let x = 0; x < w; x++) out[o + x] = ((here[x] as number) + (below[x] as number)) / 2;
-    } else if (above) {
-      for (let x = 0; x < w; x++) out[o + x] = ((above[x] as number) + (here[x] as number)) / 2;
-    } else {
-      for (let x = 0; x < w; x++) out[o + x] = here[x] as number;
-    }
-    above = here;
-    here = below as Float32Array;
-    below = y + 2 < h ? rowMeans(y + 2) : null;
+  if (h === 0 || w === 0) return out;
+  let above = new Float32Array(w);
+  let here = new Float32Array(w);
+  let below = new Float32Array(w);
+  rowMeans1(src, 0, w, here);
+  if (h === 1) {
+    out.set(here);
+    return out;
   }
+  rowMeans1(src, w, w, below);
+  for (let x = 0; x < w; x++) out[x] = ((here[x] as number) + (below[x] as number)) / 2;
+  for (let y = 1; y < h - 1; y++) {
+    const spare = above;
+    above = here;
+    here = below;
+    below = spare;
+    rowMeans1(src, (y + 1) * w, w, below);
+    const o = y * w;
+    for (let x = 0; x < w; x++) out[o + x] = ((above[x] as number) + (here[x] as number) + (below[x] as number)) / 3;
+  }
+  const last = (h - 1) * w;
+  for (let x = 0; x < w; x++) out[last + x] = ((here[x] as number) + (below[x] as number)) / 2;
   return out;
 }
 
-/** The radius-1 means of one row into `row` (indexed from 0), as `slideLine` makes them. */
-function slideRow(src: Float32Array, row: Float32Array, start: number, length: number): void {
-  let sum = 0;
-  if (length > 0) sum += src[start] as number;
-  for (let i = 0; i < length; i++) {
-    if (i + 1 < length) sum += src[start + i + 1] as number;
-    if (i > 1) sum -= src[start + i - 2] as number;
-    const inside = i >= 1 && i + 1 < length ? 3 : Math.min(length, i + 2) - Math.max(0, i - 1);
-    row[i] = sum / inside;
+/** The radius-1 means of the row of `length` values from `start` into `row`. */
+function rowMeans1(src: Float32Array, start: number, length: number, row: Float32Array): void {
+  if (length === 1) {
+    row[0] = src[start] as number;
+    return;
   }
+  let a = src[start] as number;
+  let b = src[start + 1] as number;
+  row[0] = (a + b) / 2;
+  for (let x = 1; x < length - 1; x++) {
+    const c = src[start + x + 1] as number;
+    row[x] = (a + b + c) / 3;
+    a = b;
+    b = c;
+  }
+  row[length - 1] = (a + b) / 2;
 }
 
 /** Box blur: rows with the horizontal radius, then columns with the vertical one. Always a new image. */

@@ -54,6 +54,8 @@ export async function historyDatabase(): Promise<HistoryData> {
       status: status === "exported_pdf" ? "exported_pdf" : "draft",
       language,
       ...(status === "exported_pdf" && { outputPath: "/home/user/cheques.pdf" }),
+      // A draft that outlives a start is a batch's, at the printer and not yet answered for.
+      ...(status === "draft" && { sent: { at: "2026-03-10T12:00:00.000Z", printerName: "Default" } }),
     });
     if (status === "printed" || status === "void") {
       await repos.cheques.setStatus(cheque.id, "printed", { printedAt: "2026-03-10T12:00:00.000Z", printerName: "Default" });
@@ -64,7 +66,8 @@ export async function historyDatabase(): Promise<HistoryData> {
   for (let i = 1; i <= SINGLE_CHEQUES; i += 1) {
     const number = String(i).padStart(3, "0");
     const arabic = i % 2 === 0;
-    const status: ChequeStatus = i % 10 === 0 ? "void" : i % 7 === 0 ? "draft" : "printed";
+    // No single cheque stays a draft past the page that wrote it.
+    const status: ChequeStatus = i % 10 === 0 ? "void" : i % 7 === 0 ? "exported_pdf" : "printed";
     await write(historyTemplates.main, null, arabic ? `المستفيد ${number}` : `Payee ${number}`, `${i * 10}.50`, `2026-04-${String((i % 28) + 1).padStart(2, "0")}`, status, arabic ? "ar" : "en");
   }
 

@@ -198,6 +198,11 @@ export class DesktopSession {
     return (await this.command("POST", "/window/rect", rect)) as WindowRect;
   }
 
+  /** The window's viewport as drawn, a PNG (W3C "Take Screenshot"). */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from((await this.command("GET", "/screenshot")) as string, "base64");
+  }
+
   async closeWindow(): Promise<void> {
     await this.command("DELETE", "/window");
   }

@@ -34,26 +34,46 @@ export function extendRun(shares: ArrayLike<number>, from: number, to: number, s
   return [first, last + 1];
 }
 
-function columnShares(mask: ForegroundMask, frame: Box, rows: [number, number]): Float64Array {
-  const shares = new Float64Array(mask.width);
-  const n = rows[1] - rows[0];
-  for (let y = rows[0]; y < rows[1]; y++) {
-    const row = y * mask.width;
-    for (let x = frame.x0; x < frame.x1; x++) shares[x] = (shares[x] as number) + (mask.data[row + x] as number);
+/**
+ * Counts of foreground in any box from one pass over the mask: entry (y, x) of the table, at
+ * y × (width + 1) + x, is the count above row y and left of column x. The box's rounds of column
+ * and row shares then cost a line each instead of a pass over the box.
+ */
+interface CountTable {
+  stride: number;
+  sums: Int32Array;
+}
+
+function countTable(mask: ForegroundMask): CountTable {
+  const { width: w, height: h, data } = mask;
+  const stride = w + 1;
+  const sums = new Int32Array(stride * (h + 1));
+  for (let y = 0; y < h; y++) {
+    let run = 0;
+    const above = y * stride;
+    const here = above + stride;
+    for (let x = 0; x < w; x++) {
+      run += data[y * w + x] as number;
+      sums[here + x + 1] = (sums[above + x + 1] as number) + run;
+    }
   }
-  for (let x = frame.x0; x < frame.x1; x++) shares[x] = (shares[x] as number) / n;
+  return { stride, sums };
+}
+
+const countIn = (t: CountTable, x0: number, y0: number, x1: number, y1: number): number =>
+  (t.sums[y1 * t.stride + x1] as number) - (t.sums[y1 * t.stride + x0] as number) - (t.sums[y0 * t.stride + x1] as number) + (t.sums[y0 * t.stride + x0] as number);
+
+function columnShares(table: CountTable, width: number, frame: Box, rows: [number, number]): Float64Array {
+  const shares = new Float64Array(width);
+  const n = rows[1] - rows[0];
+  for (let x = frame.x0; x < frame.x1; x++) shares[x] = countIn(table, x, rows[0], x + 1, rows[1]) / n;
   return shares;
 }
 
-function rowShares(mask: ForegroundMask, frame: Box, columns: [number, number]): Float64Array {
-  const shares = new Float64Array(mask.height);
+function rowShares(table: CountTable, height: number, frame: Box, columns: [number, number]): Float64Array {
+  const shares = new Float64Array(height);
   const n = columns[1] - columns[0];
-  for (let y = frame.y0; y < frame.y1; y++) {
-    const row = y * mask.width;
-    let count = 0;
-    for (let x = columns[0]; x < columns[1]; x++) count += mask.data[row + x] as number;
-    shares[y] = count / n;
-  }
+  for (let y = frame.y0; y < frame.y1; y++) shares[y] = countIn(table, columns[0], y, columns[1], y + 1) / n;
   return shares;
 }
 
@@ -77,13 +97,13 @@ export function foregroundBox(mask: ForegroundMask, frame: Box, gap: number): Bo
     { x0: frame.x0, y0: my, x1: mx, y1: frame.y1 },
     { x0: mx, y0: my, x1: frame.x1, y1: frame.y1 },
   ];
+  const table = countTable(mask);
   let box: Box | null = null;
   let bestShare = -1;
   for (const q of quarters) {
     const area = (q.x1 - q.x0) * (q.y1 - q.y0);
     if (area <= 0) continue;
-    let count = 0;
-    for (let y = q.y0; y < q.y1; y++) for (let x = q.x0; x < q.x1; x++) count += mask.data[y * mask.width + x] as number;
+    const count = countIn(table, q.x0, q.y0, q.x1, q.y1);
     if (count / area > bestShare) {
       bestShare = count / area;
       box = q;
@@ -92,10 +112,10 @@ export function foregroundBox(mask: ForegroundMask, frame: Box, gap: number): Bo
   if (!box || bestShare < 0.01) return null;
 
   for (let round = 0; round < 5; round++) {
-    const cols = columnShares(mask, frame, [box.y0, box.y1]);
+    const cols = columnShares(table, mask.width, frame, [box.y0, box.y1]);
     const columns = extendRun(cols, frame.x0, frame.x1, densest(cols, box.x0, box.x1), gap);
     if (!columns) return null;
-    const rowsShare = rowShares(mask, frame, columns);
+    const rowsShare = rowShares(table, mask.height, frame, columns);
     const rows = extendRun(rowsShare, frame.y0, frame.y1, densest(rowsShare, box.y0, box.y1), gap);
     if (!rows) return null;
     const next: Box = { x0: columns[0], y0: rows[0], x1: columns[1], y1: rows[1] };
@@ -110,7 +130,12 @@ const BAND_SHARE = 0.6;
 
 /** The row after the dense printed band of the box (rows at least 60 % foreground), or none. */
 export function denseBandEnd(mask: ForegroundMask, box: Box): number | null {
-  const shares = rowShares(mask, { x0: box.x0, y0: box.y0, x1: box.x1, y1: box.y1 }, [box.x0, box.x1]);
+  const shares = new Float64Array(mask.height);
+  for (let y = box.y0; y < box.y1; y++) {
+    let count = 0;
+    for (let x = box.x0; x < box.x1; x++) count += mask.data[y * mask.width + x] as number;
+    shares[y] = count / (box.x1 - box.x0);
+  }
   const start = densest(shares, box.y0, box.y1);
   if ((shares[start] as number) < BAND_SHARE) return null;
   let end = start + 1;

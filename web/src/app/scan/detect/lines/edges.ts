@@ -53,7 +53,8 @@ export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
       const dy = (bl + 2 * b + br - (tl + 2 * t + tr)) / 8;
       const m = Math.sqrt(dx * dx + dy * dy);
       mag[i] = m;
-      if (m > 0) {
+      // Only pixels at the threshold (as stored) can become edges, and only edges' directions are read.
+      if (Math.fround(m) >= threshold) {
         gx[i] = dx / m;
         gy[i] = dy / m;
       }

@@ -34,6 +34,12 @@ export function binFamily(bin: number): LineFamily | null {
   return null;
 }
 
+/**
+ * Math.round(v), for the distances a vote is cast at: floor(v + 0.5) is the same for every v but
+ * the one just below a half (where the sum rounds up to 1), and costs a fraction of it.
+ */
+const roundHalfUp = (v: number): number => (v === 0.49999999999999994 ? 0 : Math.floor(v + 0.5));
+
 export function houghAccumulator(map: EdgeMap): HoughAccumulator {
   const { width: w, height: h, edge, gx, gy } = map;
   const u = Math.ceil(Math.hypot(w, h)) + 1;
@@ -45,17 +51,20 @@ export function houghAccumulator(map: EdgeMap): HoughAccumulator {
   const every = Math.max(1, Math.floor(edges / MAX_VOTERS));
   let seen = 0;
   for (let y = 2; y < h - 2; y++) {
-    for (let x = 2; x < w - 2; x++) {
-      const i = y * w + x;
-      if (!edge[i]) continue;
+    const cy = y + 0.5;
+    for (let x = 2, i = y * w + 2; x < w - 2; x++, i++) {
+      if (edge[i] === 0) continue;
       if (seen++ % every !== 0) continue;
+      const cx = x + 0.5;
       const deg = (Math.atan2(gy[i] as number, gx[i] as number) * 180) / Math.PI;
       const centre = Math.round((((deg % 180) + 180) % 180) / BIN_DEG) % ANGLE_BINS;
+      // The bins from 12 below to 12 above the gradient's, wrapping round 180°.
+      let bin = centre - SPREAD_BINS;
+      if (bin < 0) bin += ANGLE_BINS;
       for (let k = -SPREAD_BINS; k <= SPREAD_BINS; k++) {
-        const bin = (centre + k + ANGLE_BINS) % ANGLE_BINS;
-        const distance = Math.round((x + 0.5) * (COS[bin] as number) + (y + 0.5) * (SIN[bin] as number));
-        const cell = bin * steps + distance + u;
+        const cell = bin * steps + u + roundHalfUp(cx * (COS[bin] as number) + cy * (SIN[bin] as number));
         votes[cell] = (votes[cell] as number) + every;
+        if (++bin === ANGLE_BINS) bin = 0;
       }
     }
   }
@@ -88,9 +97,12 @@ export function houghPeaks(acc: HoughAccumulator, minVotes: number): HoughPeak[]
   return peaks.sort((a, b) => b.votes - a.votes || a.bin - b.bin || a.step - b.step);
 }
 
+/** Neighbour bins nearest first: a cell that is no peak is nearly always beaten close by, so the test ends early. */
+const NEIGHBOUR_BINS = Array.from({ length: 2 * PEAK_BINS + 1 }, (_, k) => (k % 2 === 1 ? -(k + 1) / 2 : k / 2));
+
 function beatsNeighbours(votes: Float32Array, u: number, bin: number, step: number, v: number): boolean {
   const steps = 2 * u + 1;
-  for (let db = -PEAK_BINS; db <= PEAK_BINS; db++) {
+  for (const db of NEIGHBOUR_BINS) {
     let nb = bin + db;
     let centre = step;
     if (nb < 0 || nb >= ANGLE_BINS) {

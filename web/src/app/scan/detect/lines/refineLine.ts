@@ -1,12 +1,12 @@
 /** A Hough peak turned into a line fitted to the edge pixels along it. */
 import { medianOf, robustLineFit } from "../lineFit";
 import type { DetectedLine, EdgeMap, LineFamily } from "../types";
-import { measureLineSupport, pixelIndex, positionRange, type LineEquation } from "./line";
+import { measureLineSupport, positionRange, type LineEquation } from "./line";
 
 export interface LineSamples {
-  xs: number[];
-  ys: number[];
-  mags: number[];
+  xs: Float64Array;
+  ys: Float64Array;
+  mags: Float64Array;
 }
 
 const STRONG_SHARE = 0.3;
@@ -17,47 +17,60 @@ const STRONG_SHARE = 0.3;
  * 0.3 × the median of the strongest tenth stay, so faint texture cannot pull the fit.
  */
 export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, angleDeg = 15): LineSamples {
-  const out: LineSamples = { xs: [], ys: [], mags: [] };
   const range = positionRange(line, map.width, map.height);
-  if (!range) return out;
+  const capacity = range ? range.tMax - range.tMin + 1 : 0;
+  const xs = new Float64Array(capacity);
+  const ys = new Float64Array(capacity);
+  const mags = new Float64Array(capacity);
+  if (!range) return { xs, ys, mags };
+  const { width: w, height: h, edge, gx, gy, mag } = map;
   const minCos = Math.cos((angleDeg * Math.PI) / 180);
   const { nx, ny, c } = line;
+  let n = 0;
   for (let t = range.tMin; t <= range.tMax; t++) {
     const baseX = c * nx - t * ny;
     const baseY = c * ny + t * nx;
     let best = -1;
+    let bestX = 0;
+    let bestY = 0;
     let bestDistance = Infinity;
     for (let o = -halfWidth; o <= halfWidth; o++) {
-      const i = pixelIndex(map, baseX + o * nx, baseY + o * ny);
-      if (i < 0 || !map.edge[i]) continue;
-      if (Math.abs((map.gx[i] as number) * nx + (map.gy[i] as number) * ny) < minCos) continue;
-      const cx = (i % map.width) + 0.5;
-      const cy = Math.floor(i / map.width) + 0.5;
+      const col = Math.floor(baseX + o * nx);
+      const row = Math.floor(baseY + o * ny);
+      if (col < 0 || row < 0 || col >= w || row >= h) continue;
+      const i = row * w + col;
+      if (edge[i] === 0) continue;
+      if (Math.abs((gx[i] as number) * nx + (gy[i] as number) * ny) < minCos) continue;
+      const cx = col + 0.5;
+      const cy = row + 0.5;
       const distance = Math.abs(nx * cx + ny * cy - c);
       if (distance < bestDistance) {
         bestDistance = distance;
         best = i;
+        bestX = cx;
+        bestY = cy;
       }
     }
     if (best < 0) continue;
-    out.xs.push((best % map.width) + 0.5);
-    out.ys.push(Math.floor(best / map.width) + 0.5);
-    out.mags.push(map.mag[best] as number);
+    xs[n] = bestX;
+    ys[n] = bestY;
+    mags[n] = mag[best] as number;
+    n++;
   }
-  const n = out.mags.length;
-  if (n < 10) return out;
+  if (n < 10) return { xs: xs.subarray(0, n), ys: ys.subarray(0, n), mags: mags.subarray(0, n) };
   // The strongest tenth: the last of the magnitudes sorted in ascending order.
-  const sorted = Float64Array.from(out.mags).sort();
+  const sorted = mags.slice(0, n).sort();
   const floor = STRONG_SHARE * medianOf(sorted.subarray(n - Math.max(1, Math.floor(n / 10))));
-  const kept: LineSamples = { xs: [], ys: [], mags: [] };
+  let kept = 0;
   for (let k = 0; k < n; k++) {
-    const m = out.mags[k] as number;
+    const m = mags[k] as number;
     if (m < floor) continue;
-    kept.xs.push(out.xs[k] as number);
-    kept.ys.push(out.ys[k] as number);
-    kept.mags.push(m);
+    xs[kept] = xs[k] as number;
+    ys[kept] = ys[k] as number;
+    mags[kept] = m;
+    kept++;
   }
-  return kept;
+  return { xs: xs.subarray(0, kept), ys: ys.subarray(0, kept), mags: mags.subarray(0, kept) };
 }
 
 const PASSES = 4;

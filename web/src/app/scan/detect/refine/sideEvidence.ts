@@ -4,7 +4,7 @@
  * test tells the cheque's own outline from an inner border with the outline farther out.
  */
 import { medianOf } from "../lineFit";
-import type { DetectionContext, Point, SideName } from "../types";
+import type { DetectionContext, Point, SideName, WorkImage } from "../types";
 import { alongSide, borderDistance, sample, crossProfile, crossStrength, probePositions, profileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
 
 export interface SideEvidence {
@@ -99,17 +99,25 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
   const profile: number[] = [];
   let lastCount = 0;
   const gray = ctx.gray;
+  const n = xs.length;
   for (let o = first; o <= last; o++) {
     const dx = o * axes.n.x;
     const dy = o * axes.n.y;
     let sum = 0;
     let count = 0;
-    for (let i = 0; i < xs.length; i++) {
-      const x = (xs[i] as number) + dx;
-      const y = (ys[i] as number) + dy;
-      if (x < 0 || y < 0 || x > w || y > h) continue;
-      sum += sample(gray, x, y);
-      count++;
+    // The samples lie on a segment: when both its ends lie where every sample interpolates
+    // between four pixels of the picture, so does every sample between them (nearly always).
+    if (n > 0 && interpolatesInside(gray, (xs[0] as number) + dx, (ys[0] as number) + dy) && interpolatesInside(gray, (xs[n - 1] as number) + dx, (ys[n - 1] as number) + dy)) {
+      sum = sumInside(gray, xs, ys, dx, dy);
+      count = n;
+    } else {
+      for (let i = 0; i < n; i++) {
+        const x = (xs[i] as number) + dx;
+        const y = (ys[i] as number) + dy;
+        if (x < 0 || y < 0 || x > w || y > h) continue;
+        sum += sample(gray, x, y);
+        count++;
+      }
     }
     if (count < needed) break;
     profile.push(sum / count);
@@ -151,4 +159,27 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
   if (nearOutside === null) return { outer: false, faint };
   const change = Math.abs(inside - far);
   return { outer: change >= Math.max(6, 8 * noise) && Math.abs(nearOutside - inside) < 0.35 * change, faint };
+}
+
+/** Within a safe margin of where `sample` interpolates between four pixels without clamping. */
+const SAFE = 1e-6;
+const interpolatesInside = (image: WorkImage, x: number, y: number): boolean =>
+  x >= 0.5 + SAFE && y >= 0.5 + SAFE && x < image.width - 0.5 - SAFE && y < image.height - 0.5 - SAFE;
+
+/** The sum of `sample` at every point (xs[i] + dx, ys[i] + dy), all of them known to lie inside, in order. */
+function sumInside(image: WorkImage, xs: readonly number[], ys: readonly number[], dx: number, dy: number): number {
+  const { width: w, data } = image;
+  let sum = 0;
+  for (let i = 0; i < xs.length; i++) {
+    const fx = (xs[i] as number) + dx - 0.5;
+    const fy = (ys[i] as number) + dy - 0.5;
+    const x0 = fx | 0;
+    const y0 = fy | 0;
+    const ax = fx - x0;
+    const k = y0 * w + x0;
+    const top = (data[k] as number) + ((data[k + 1] as number) - (data[k] as number)) * ax;
+    const bottom = (data[k + w] as number) + ((data[k + w + 1] as number) - (data[k + w] as number)) * ax;
+    sum += top + (bottom - top) * (fy - y0);
+  }
+  return sum;
 }

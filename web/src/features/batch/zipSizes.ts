@@ -1,0 +1,196 @@
+/**
+ * What a zip container (XLSX, ODS) would take once opened, read from its own headers before a
+ * single byte is inflated. A spreadsheet of a few kilobytes can hold a part that inflates to
+ * gigabytes (one shared string, a sheet of whitespace), and the library that reads it inflates every
+ * part whole: the sizes have to be known, and refused, first.
+ */
+
+export interface ZipPart {
+  name: string;
+  /** 0 stored, 8 deflated; anything else the reader refuses by itself. */
+  method: number;
+  /** Where the part's compressed bytes begin, and how many there are. */
+  dataOffset: number;
+  compressedSize: number;
+  /** The largest uncompressed size the part's headers declare. */
+  declaredSize: number;
+  /**
+   * The local header declares no size (a part written with a trailing data descriptor): the
+   * reader then grows its output as long as the data lasts, so the declared size bounds nothing.
+   */
+  unbounded: boolean;
+}
+
+const EOCD = 0x06054b50;
+const ZIP64_LOCATOR = 0x07064b50;
+const ZIP64_EOCD = 0x06064b50;
+const CENTRAL = 0x02014b50;
+const LOCAL = 0x04034b50;
+const ZIP64_EXTRA = 0x0001;
+const MAX32 = 0xffffffff;
+const MAX16 = 0xffff;
+/** The end record is 22 bytes plus a comment of at most 65,535. */
+const EOCD_SEARCH = 22 + MAX16;
+
+class Reader {
+  private readonly view: DataView;
+  constructor(readonly bytes: Uint8Array) {
+    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  }
+  has(offset: number, length: number): boolean {
+    return offset >= 0 && offset + length <= this.bytes.length;
+  }
+  u16(offset: number): number {
+    return this.view.getUint16(offset, true);
+  }
+  u32(offset: number): number {
+    return this.view.getUint32(offset, true);
+  }
+  u64(offset: number): number {
+    // Sizes past 2^53 are not a spreadsheet: reading them as a huge number refuses them all the same.
+    return this.view.getUint32(offset, true) + this.view.getUint32(offset + 4, true) * 2 ** 32;
+  }
+}
+
+interface EntrySizes {
+  usize: number;
+  csize: number;
+  offset: number;
+}
+
+/** The zip64 extra field's values, present only for the 32-bit fields that were full, in this order. */
+function withZip64(reader: Reader, start: number, length: number, sizes: EntrySizes): EntrySizes {
+  let at = start;
+  const end = start + length;
+  while (at + 4 <= end && reader.has(at, 4)) {
+    const id = reader.u16(at);
+    const size = reader.u16(at + 2);
+    if (id === ZIP64_EXTRA) {
+      let field = at + 4;
+      const fieldEnd = Math.min(at + 4 + size, end);
+      const next = (value: number): number => {
+        if (value !== MAX32 || field + 8 > fieldEnd) return value;
+        const wide = reader.u64(field);
+        field += 8;
+        return wide;
+      };
+      const usize = next(sizes.usize);
+      const csize = next(sizes.csize);
+      return { usize, csize, offset: next(sizes.offset) };
+    }
+    at += 4 + size;
+  }
+  return sizes;
+}
+
+function findEndRecord(reader: Reader): number | null {
+  const last = reader.bytes.length - 22;
+  for (let at = last; at >= 0 && at >= last - EOCD_SEARCH; at--) {
+    if (reader.u32(at) === EOCD) return at;
+  }
+  return null;
+}
+
+/** The central directory's place and number of entries, through the zip64 record when needed. */
+function centralDirectory(reader: Reader, end: number): { offset: number; count: number } | null {
+  let count = reader.u16(end + 10);
+  let offset = reader.u32(end + 16);
+  if (count === MAX16 || offset === MAX32) {
+    const locator = end - 20;
+    if (!reader.has(locator, 20) || reader.u32(locator) !== ZIP64_LOCATOR) return null;
+    const record = reader.u64(locator + 8);
+    if (!reader.has(record, 56) || reader.u32(record) !== ZIP64_EOCD) return null;
+    count = reader.u64(record + 32);
+    offset = reader.u64(record + 48);
+  }
+  return { offset, count };
+}
+
+/**
+ * Every part of a zip container with its declared sizes, from the central directory and each part's
+ * local header; null when the bytes are not a zip whose directory can be walked (the reader then
+ * answers for them itself).
+ */
+export function zipParts(bytes: Uint8Array): ZipPart[] | null {
+  if (bytes.length < 22) return null;
+  const reader = new Reader(bytes);
+  const end = findEndRecord(reader);
+  if (end === null) return null;
+  const directory = centralDirectory(reader, end);
+  if (!directory) return null;
+  const parts: ZipPart[] = [];
+  let at = directory.offset;
+  for (let i = 0; i < directory.count; i++) {
+    if (!reader.has(at, 46) || reader.u32(at) !== CENTRAL) return null;
+    const method = reader.u16(at + 10);
+    const nameLength = reader.u16(at + 28);
+    const extraLength = reader.u16(at + 30);
+    const commentLength = reader.u16(at + 32);
+    if (!reader.has(at + 46, nameLength + extraLength)) return null;
+    const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+    const central = withZip64(reader, at + 46 + nameLength, extraLength, {
+      usize: reader.u32(at + 24),
+      csize: reader.u32(at + 20),
+      offset: reader.u32(at + 42),
+    });
+    at += 46 + nameLength + extraLength + commentLength;
+
+    const localAt = central.offset;
+    if (!reader.has(localAt, 30) || reader.u32(localAt) !== LOCAL) return null;
+    const localName = reader.u16(localAt + 26);
+    const localExtra = reader.u16(localAt + 28);
+    const local = withZip64(reader, localAt + 30 + localName, localExtra, {
+      usize: reader.u32(localAt + 22),
+      csize: reader.u32(localAt + 18),
+      offset: localAt,
+    });
+    parts.push({
+      name,
+      method,
+      dataOffset: localAt + 30 + localName + localExtra,
+      compressedSize: central.csize,
+      declaredSize: Math.max(central.usize, local.usize),
+      unbounded: method === 8 && local.usize === 0 && central.csize > 0,
+    });
+  }
+  return parts;
+}
+
+/**
+ * A part's inflated bytes, chunk by chunk, never held whole. A damaged stream ends where the damage
+ * begins: what came out before it is all there is (the reader refuses the rest).
+ */
+export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerator<Uint8Array> {
+  const end = Math.min(bytes.length, part.dataOffset + part.compressedSize);
+  const stored = bytes.subarray(part.dataOffset, end);
+  if (part.method !== 8) {
+    yield stored;
+    return;
+  }
+  const reader = new Blob([stored.slice()]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      yield value;
+    }
+  } catch {
+    return;
+  } finally {
+    await reader.cancel().catch(() => undefined);
+  }
+}
+
+/**
+ * Inflates one part as a counted stream and stops as soon as it passes `limit`: the size a part
+ * really has when its headers do not bound it. Answers the bytes counted (at most a chunk past the
+ * limit); memory stays at one chunk whatever the part holds.
+ */
+export async function inflatedSize(bytes: Uint8Array, part: ZipPart, limit: number): Promise<number> {
+  let total = 0;
+  for await (const chunk of zipStream(bytes, part)) {
+    total += chunk.byteLength;
+    if (total > limit) break;
+  }
+  return total;
+}
