@@ -148,11 +148,25 @@ describe("the schema built from an empty database", () => {
     expect(indexes.map((i) => `${i.tbl_name}.${i.name}`)).toEqual([
       "cheques.cheques_batch",
       "cheques.cheques_batch_created",
+      "cheques.cheques_batch_list",
       "cheques.cheques_created",
       "cheques.cheques_date",
+      "cheques.cheques_list",
+      "cheques.cheques_search",
       "cheques.cheques_status",
       "cheques.cheques_template",
+      "cheques.cheques_template_created",
       "payees.payees_name",
+    ]);
+    // The amount as searched and totalled is computed by SQLite, never written: table_info leaves
+    // such columns out, so the stored columns above keep their order.
+    expect(
+      (await db.select<{ name: string; hidden: number }>("PRAGMA table_xinfo(cheques)")).filter((c) => c.hidden).map((c) => c.name),
+    ).toEqual(["amount_text", "amount_minor"]);
+    expect((await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")).map((t) => t.name)).toEqual([
+      "cheques_totals_delete",
+      "cheques_totals_insert",
+      "cheques_totals_update",
     ]);
     const tables = await db.select<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     expect(tables.map((t) => t.name)).not.toContain("cheques_new");

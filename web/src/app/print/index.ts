@@ -3,6 +3,7 @@ export {
   NativePrintError,
   nativePrintErrorOf,
   PrintCancelledError,
+  PrintPartlySentError,
   printNative,
   type NativePrintAnswer,
   type NativePrintErrorCode,

@@ -33,6 +33,21 @@ export class PrintCancelledError extends Error {
   }
 }
 
+/**
+ * A print that failed after some of its pages had already gone to the printer: those may have come
+ * out, so the user is asked how many did rather than told that nothing printed.
+ */
+export class PrintPartlySentError extends Error {
+  override readonly name = "PrintPartlySentError";
+  /** Pages the host had accepted before the failure. */
+  readonly sentPages: number;
+
+  constructor(sentPages: number, cause: unknown) {
+    super(`print failed after ${sentPages} page(s) were sent`, { cause });
+    this.sentPages = sentPages;
+  }
+}
+
 export type InvokeCommand = (command: string, args: Record<string, unknown>) => Promise<unknown>;
 
 export interface NativePrintDeps {

@@ -35,12 +35,17 @@ export interface PageRun {
   heightMm: number;
 }
 
-/** Consecutive placements of the same page size, in order. */
-export function groupPagesBySize(placements: readonly PagePlacement[]): PageRun[] {
+/** Consecutive placements of the same page size, in order, each run at most `maxPages` long. */
+export function groupPagesBySize(placements: readonly PagePlacement[], maxPages = Number.POSITIVE_INFINITY): PageRun[] {
   const runs: PageRun[] = [];
   placements.forEach((placement, index) => {
     const current = runs.at(-1);
-    if (current && current.widthMm === placement.pageWidthMm && current.heightMm === placement.pageHeightMm) {
+    if (
+      current &&
+      current.widthMm === placement.pageWidthMm &&
+      current.heightMm === placement.pageHeightMm &&
+      current.end - current.start < maxPages
+    ) {
       current.end = index + 1;
     } else {
       runs.push({ start: index, end: index + 1, widthMm: placement.pageWidthMm, heightMm: placement.pageHeightMm });

@@ -169,5 +169,12 @@ describe("print page layout", () => {
       { start: 3, end: 4, widthMm: 210, heightMm: 297 },
     ]);
     expect(groupPagesBySize([])).toEqual([]);
+    // A run also ends at its longest.
+    expect(groupPagesBySize([a4, a4, a4, other, a4], 2).map((run) => [run.start, run.end])).toEqual([
+      [0, 2],
+      [2, 3],
+      [3, 4],
+      [4, 5],
+    ]);
   });
 });

@@ -5,9 +5,9 @@ import { newField } from "../model/fields";
 import type { MeasureFont } from "../model/fit";
 import type { Field } from "../model/template";
 import { defaultWordsStyles } from "../model/words";
-import { PrintCancelledError, NativePrintError, type PrintRequest } from "./nativePrint";
+import { PrintCancelledError, NativePrintError, PrintPartlySentError, type PrintRequest } from "./nativePrint";
 import { createPrintDocumentStore, type PrintDocument } from "./printDocument";
-import { ChequeBlockedError, createPrintService, type PrintServiceDeps, type PrintWindow } from "./printService";
+import { ChequeBlockedError, createPrintService, PAGES_PER_JOB, type PrintServiceDeps, type PrintWindow } from "./printService";
 import { defaultPrinterProfile } from "./profiles";
 
 const LONG = "word ".repeat(400);
@@ -162,6 +162,32 @@ describe("print, natively", () => {
     await expect(createPrintService(h.deps).print([job("A")], profile)).rejects.toBeInstanceOf(kind);
     expect(h.deps.store.getState().doc).toBeNull();
     expect(h.revoked).toEqual(["blob:stamp-tinted"]);
+  });
+
+  it("sends a long run in jobs of at most PAGES_PER_JOB pages, and a failure after one went out says how many pages had", async () => {
+    const jobs = Array.from({ length: 2 * PAGES_PER_JOB + 1 }, () => job("A"));
+    const whole = harness();
+    await createPrintService(whole.deps).print(jobs, profile);
+    expect(whole.requests.map((request) => request.pages)).toEqual([PAGES_PER_JOB, PAGES_PER_JOB, 1]);
+    expect(whole.shownAtPrint.map((doc) => doc?.pages.length)).toEqual([PAGES_PER_JOB, PAGES_PER_JOB, 1]);
+    // The tinted pictures outlive every job but the last.
+    expect(whole.shownAtPrint.map((doc) => doc?.ownedUrls)).toEqual([[], [], ["blob:stamp-tinted"]]);
+
+    let calls = 0;
+    const failing = harness({
+      printNative: async () => {
+        calls += 1;
+        if (calls === 2) throw new NativePrintError("printFailed", "PrintFailed: out of paper");
+        return "printed";
+      },
+    });
+    const error = await createPrintService(failing.deps).print(jobs, profile).catch((reason: unknown) => reason);
+    expect(error).toBeInstanceOf(PrintPartlySentError);
+    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_JOB);
+    expect((error as PrintPartlySentError).cause).toBeInstanceOf(NativePrintError);
+    expect(calls).toBe(2);
+    expect(failing.deps.store.getState().doc).toBeNull();
+    expect(failing.revoked).toEqual(["blob:stamp-tinted"]);
   });
 
   it("revokes the owned URLs itself when no page was shown", async () => {

@@ -14,7 +14,7 @@ import { loadFontBytes, loadPrintFonts } from "../render/fonts";
 import { getTextMeasurer } from "../render/measure";
 import { renderCheques } from "../render/renderCheque";
 import type { ChequeRender, RenderContext } from "../render/types";
-import { printNative, PrintCancelledError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
+import { printNative, PrintCancelledError, PrintPartlySentError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
 import { groupPagesBySize } from "./pageLayout";
 import { placeChequeOnPage } from "./placement";
 import { nativePrintPlatform } from "./platform";
@@ -22,6 +22,13 @@ import { printDocumentStore, type PrintDocumentInput, type PrintDocumentStore } 
 import { PRINT_ROOT_ID } from "./PrintRoot";
 
 const PRODUCT_NAME = "Tallyquill";
+
+/**
+ * The most pages one host print shows and sends: the web process lays out and turns into a PDF
+ * only what is shown, so a batch of thousands of cheques goes out in jobs of this size, one after
+ * the other, and never holds more than these pages at once.
+ */
+export const PAGES_PER_JOB = 100;
 
 export interface PrintOptions {
   /** The system printer; null or absent: the system's default printer. */
@@ -129,7 +136,8 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
 
   async function printNatively(doc: PrintDocumentInput, printer: string | null): Promise<void> {
     const placements = doc.pages.map((render) => placeChequeOnPage(render.widthMm, render.heightMm, doc.profile));
-    const runs = groupPagesBySize(placements);
+    const runs = groupPagesBySize(placements, PAGES_PER_JOB);
+    let sent = 0;
     try {
       for (const [position, run] of runs.entries()) {
         const last = position === runs.length - 1;
@@ -143,13 +151,19 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         delete shown.id;
         deps.store.getState().show(shown);
         await deps.pagesReady();
-        const answer = await deps.printNative({
-          pageWidthMm: run.widthMm,
-          pageHeightMm: run.heightMm,
-          printer,
-          pages: run.end - run.start,
-        });
-        if (answer === "cancelled") throw new PrintCancelledError();
+        let answer: NativePrintAnswer;
+        try {
+          answer = await deps.printNative({
+            pageWidthMm: run.widthMm,
+            pageHeightMm: run.heightMm,
+            printer,
+            pages: run.end - run.start,
+          });
+        } catch (error) {
+          throw sent > 0 ? new PrintPartlySentError(sent, error) : error;
+        }
+        if (answer === "cancelled") throw sent > 0 ? new PrintPartlySentError(sent, new PrintCancelledError()) : new PrintCancelledError();
+        sent += run.end - run.start;
       }
     } finally {
       const shown = deps.store.getState().doc;

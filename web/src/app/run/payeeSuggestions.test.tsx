@@ -9,7 +9,7 @@ const record = (name: string, shortName: string | null = null): PayeeRecord => (
 function fakePayees(names: string[]) {
   const touched: string[] = [];
   let failing = false;
-  const repo: Pick<PayeesRepo, "search" | "touch"> = {
+  const repo: Pick<PayeesRepo, "search" | "touch" | "touchMany"> = {
     search: vi.fn(async (text: string, limit?: number) => {
       if (failing) throw new Error("database is locked");
       return names.filter((name) => name.includes(text.trim())).slice(0, limit).map((name) => record(name, name === "Nile Traders" ? "NT" : null));
@@ -18,6 +18,10 @@ function fakePayees(names: string[]) {
       if (failing) throw new Error("database is locked");
       touched.push(name);
       names.unshift(name);
+    },
+    touchMany: async (list: readonly string[]) => {
+      if (failing) throw new Error("database is locked");
+      for (const name of new Set(list.map((each) => each.trim()).filter(Boolean))) (touched.push(name), names.unshift(name));
     },
   };
   return { repo, touched, fail: () => (failing = true) };

@@ -26,7 +26,7 @@ export const payeeTouchStore = create<PayeeTouches>()((set) => ({
   bump: () => set((state) => ({ counter: state.counter + 1 })),
 }));
 
-type PayeeSource = Pick<PayeesRepo, "search" | "touch">;
+type PayeeSource = Pick<PayeesRepo, "search" | "touch" | "touchMany">;
 const pagePayees = (): PayeeSource => getServices().repos.payees;
 
 export function payeeOption(record: PayeeRecord): PayeeOption {
@@ -42,11 +42,10 @@ export async function touchPayee(name: string, payees: PayeeSource = pagePayees(
   }
 }
 
-/** Each distinct non-empty name once, in order; the suggestions read again once at the end. */
+/** Each distinct non-empty name once, in a few statements; the suggestions read again once at the end. */
 export async function touchPayees(names: readonly string[], payees: PayeeSource = pagePayees()): Promise<void> {
-  const distinct = [...new Set(names.map((name) => name.trim()).filter((name) => name !== ""))];
   try {
-    for (const name of distinct) await payees.touch(name);
+    await payees.touchMany(names);
   } finally {
     payeeTouchStore.getState().bump();
   }

@@ -8,7 +8,7 @@ import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore } from "./batchStore";
 import { BatchDefaultsFields } from "./BatchDefaultsFields";
 import type { DateOrder } from "./dateText";
-import { extractRows } from "./extractRows";
+import { countDataRows, extractRows } from "./extractRows";
 import {
   assignColumn,
   autoMapColumns,
@@ -88,12 +88,10 @@ export function BatchMappingStep({ template }: { template: Template }) {
   }, [range]);
 
   const kinds = useMemo(() => targetKinds(targets), [targets]);
-  const extraction = useMemo(
-    () => (sheet && range ? extractRows(sheet, range, mapping, { kinds, dateOrder, roundTo }) : null),
-    [sheet, range, mapping, kinds, dateOrder, roundTo],
-  );
+  // The rows are read only when the review is asked for: a sheet of 200,000 rows is not read again
+  // for every column the user maps.
+  const rowCount = useMemo(() => (sheet && range ? countDataRows(sheet, range) : 0), [sheet, range]);
   const amountMapped = mapping.amount !== null && mapping.amount !== undefined;
-  const rowCount = extraction?.rows.length ?? 0;
 
   const typeRange = (text: string) => {
     setRangeText(text);
@@ -113,7 +111,8 @@ export function BatchMappingStep({ template }: { template: Template }) {
     batchStore.getState().set({ mapping: assignColumn(mapping, column, target === NOT_USED ? null : target) });
 
   const review = async () => {
-    if (!extraction) return;
+    if (!sheet || !range) return;
+    const extraction = extractRows(sheet, range, mapping, { kinds, dateOrder, roundTo });
     if (remember) {
       await saveRememberedMapping(getServices().repos.settings, template.id, mappingToRemember(mapping, auto, headers)).catch((error: unknown) =>
         console.warn("batch: could not remember the columns", error),

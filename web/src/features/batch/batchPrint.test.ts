@@ -113,23 +113,27 @@ describe("printing a batch", () => {
     expect(parts[0]!.labels.some((label) => label.startsWith("4 / 10"))).toBe(false);
   });
 
-  it("keeps the rows confirmed before a failure and passes the failure on", async () => {
-    let setCalls = 0;
-    const { store, context, run, statusOf, everything } = await setUp(5, (repo) => ({
-      ...repo,
-      setStatus: async (...args) => {
-        if (++setCalls === 3) throw new Error("disk full");
-        return repo.setStatus(...args);
-      },
-    }));
-    await expect(run(batchParts(context, everything(), false), [5])).rejects.toThrow("disk full");
+  it("records a part's confirmed rows all together or, when the write fails, none of them, and passes the failure on", async () => {
+    const { db, store, context, statusOf, everything } = await setUp(5);
+    const [part] = batchParts(context, everything(), false);
+    await part!.prepare("Office HP");
+    // The third cheque's write fails inside the one statement that marks the part.
+    const third = store.getState().rows[2]!.chequeId;
+    await db.execute(
+      `CREATE TRIGGER fail_third BEFORE UPDATE OF status ON cheques WHEN NEW.id = '${third}' BEGIN SELECT RAISE(ABORT, 'disk full'); END`,
+    );
+    await expect(part!.confirm(5, "Office HP")).rejects.toThrow("disk full");
     // The rows not recorded stay sent: the review asks about them rather than printing them again.
-    expect(await Promise.all([1, 2, 3].map(statusOf))).toEqual([
-      { row: "printed", cheque: "printed" },
-      { row: "printed", cheque: "printed" },
-      { row: "sent", cheque: "draft" },
+    expect(await Promise.all([1, 2, 3].map(statusOf))).toEqual(Array(3).fill({ row: "sent", cheque: "draft" }));
+    expect(store.getState().resumeFrom).toBe(1);
+
+    await db.execute("DROP TRIGGER fail_third");
+    await part!.confirm(4, "Office HP");
+    expect(await Promise.all([1, 2, 3, 4, 5].map(statusOf))).toEqual([
+      ...Array(4).fill({ row: "printed", cheque: "printed" }),
+      { row: "pending", cheque: "draft" },
     ]);
-    expect(store.getState().resumeFrom).toBe(3);
+    expect(store.getState().resumeFrom).toBe(5);
   });
 
   it("updates a row's draft while it is one, so a second send writes no second cheque", async () => {

@@ -20,7 +20,7 @@ export interface BatchPrintContext {
   store: { getState(): BatchState };
   template: Template;
   snapshotOfRow(row: BatchRow): RowSnapshot;
-  cheques: Pick<ChequesRepo, "create" | "get" | "updateDraft" | "markExported" | "setStatus" | "releaseSent">;
+  cheques: Pick<ChequesRepo, "create" | "createMany" | "statusesOf" | "updateDrafts" | "markPrinted" | "markExported" | "releaseSent">;
   batches: Pick<BatchesRepo, "create">;
   touchPayees(names: readonly string[]): Promise<void>;
   /** ISO-8601 time of now. */
@@ -94,52 +94,53 @@ function rowsById(state: Pick<BatchData, "rows">): Map<string, { row: BatchRow; 
 }
 
 /**
- * The row's job, with its cheque saved as a draft on its way to the printer: updated while it is
- * one, else a new draft. The draft carries its sent mark from the statement that writes it, so no
- * moment exists where a draft about to print could pass for an abandoned one.
- */
-async function draftFor(context: BatchPrintContext, row: BatchRow, batchId: string, sent: SentMark): Promise<ChequeJob> {
-  const values = toBatchValues(row, context.store.getState().defaults);
-  const { snapshot, language } = context.snapshotOfRow(row);
-  const content = { values, snapshot, language };
-  const existing = row.chequeId === null ? null : await context.cheques.get(row.chequeId);
-  if (existing?.status === "draft") {
-    await context.cheques.updateDraft(existing.id, content, sent);
-    return { chequeId: existing.id, snapshot, values };
-  }
-  // An exported or vanished cheque stays as it is: the print gets a draft of its own.
-  const created = await context.cheques.create({
-    batchId,
-    templateId: context.template.id,
-    snapshot,
-    values,
-    serialNo: null,
-    status: "draft",
-    language,
-    batchRow: row.origin,
-    sent,
-  });
-  context.store.getState().updateRow(row.id, { chequeId: created.id });
-  return { chequeId: created.id, snapshot, values };
-}
-
-/**
- * Saves a draft for each of the part's rows still in the batch, marked as sent to `printerName`,
- * and answers their jobs in row order. The mark is written before anything reaches the printer:
- * should the program end before the user answers, the batch read again asks about these rows
- * rather than printing them a second time.
+ * Saves a draft for each of the part's rows still in the batch and not on paper, marked as sent to
+ * `printerName`, and answers their jobs in row order. A row's draft is updated while it is one; an
+ * exported or vanished cheque stays as it is and the print gets a draft of its own. Each draft
+ * carries its sent mark from the statement that writes it, before anything reaches the printer:
+ * should the program end before the user answers, the batch read again asks about these rows rather
+ * than printing them a second time. The drafts are written a few hundred to a statement, so a part
+ * of thousands of rows costs a handful of trips to the database, not one per row.
  */
 export async function prepareBatchRows(context: BatchPrintContext, rowIds: readonly string[], printerName: string): Promise<ChequeJob[]> {
   const batchId = await ensureBatch(context);
   const sent: SentMark = { at: context.now(), printerName };
-  const jobs: ChequeJob[] = [];
-  for (const id of rowIds) {
-    const row = rowsById(context.store.getState()).get(id)?.row;
-    if (!row || isOnPaper(row)) continue;
-    jobs.push(await draftFor(context, row, batchId, sent));
-    context.store.getState().updateRow(id, { status: "sent" });
-  }
-  return jobs;
+  const state = context.store.getState();
+  const positions = rowsById(state);
+  const entries = rowIds.flatMap((id) => {
+    const row = positions.get(id)?.row;
+    if (!row || isOnPaper(row)) return [];
+    const values = toBatchValues(row, state.defaults);
+    const { snapshot, language } = context.snapshotOfRow(row);
+    return [{ row, content: { values, snapshot, language } }];
+  });
+  const known = entries.flatMap(({ row }) => (row.chequeId === null ? [] : [row.chequeId]));
+  const statuses = known.length === 0 ? new Map() : await context.cheques.statusesOf(known);
+  const isDraft = (row: BatchRow) => row.chequeId !== null && statuses.get(row.chequeId) === "draft";
+  // The new drafts' ids are chosen first and every row is sent in the store before the writes: a
+  // write failing after some statements went through still leaves each written draft known to
+  // its row, so releasing the part makes all of them ready again.
+  const chequeIds = new Map(entries.map(({ row }) => [row.id, isDraft(row) ? row.chequeId! : crypto.randomUUID()]));
+  context.store.getState().updateRows(new Map([...chequeIds].map(([rowId, chequeId]) => [rowId, { chequeId, status: "sent" as const }])));
+
+  await context.cheques.updateDrafts(
+    entries.filter(({ row }) => isDraft(row)).map(({ row, content }) => ({ id: row.chequeId!, content, sent })),
+  );
+  await context.cheques.createMany(
+    entries
+      .filter(({ row }) => !isDraft(row))
+      .map(({ row, content }) => ({
+        id: chequeIds.get(row.id)!,
+        batchId,
+        templateId: context.template.id,
+        ...content,
+        serialNo: null,
+        status: "draft" as const,
+        batchRow: row.origin,
+        sent,
+      })),
+  );
+  return entries.map(({ row, content }) => ({ chequeId: chequeIds.get(row.id)!, snapshot: content.snapshot, values: content.values }));
 }
 
 /** The part's sent rows did not come out: they are ready to print again. */
@@ -151,7 +152,7 @@ async function releaseRows(context: BatchPrintContext, rowIds: readonly string[]
   });
   if (sent.length === 0) return;
   await context.cheques.releaseSent(sent.map((row) => row.chequeId as string));
-  for (const row of sent) context.store.getState().updateRow(row.id, { status: "pending" });
+  context.store.getState().updateRows(new Map(sent.map((row) => [row.id, { status: "pending" as const }])));
 }
 
 export const RELEASE_FAILED = "batch: could not mark the unprinted rows ready again";
@@ -179,35 +180,30 @@ async function touchQuietly(context: BatchPrintContext, names: readonly string[]
 }
 
 /**
- * Marks the first `goodCount` of the rows printed, all with one time and the printer's name, and
- * the rest ready to print again. A failure stops there: the rows done stay printed, the rest stay
- * sent (the review asks about them) and the failure reaches the caller. Printing then resumes at
- * the first of the rows that was not confirmed.
+ * Marks the first `goodCount` of the rows printed, all with one time, in one statement (all of them
+ * or, when it fails, none), then the rest ready to print again. Each is recorded with `printerName`
+ * or, without one, with the printer its sent mark names. A failure stops there: the rows not
+ * recorded stay sent (the review asks about them) and the failure reaches the caller. Printing
+ * then resumes at the first of the rows that was not confirmed.
  */
-async function recordPrinted(
-  context: BatchPrintContext,
-  rowIds: readonly string[],
-  goodCount: number,
-  printerOf: (row: BatchRow) => Promise<string>,
-): Promise<void> {
-  const printedAt = context.now();
+async function recordPrinted(context: BatchPrintContext, rowIds: readonly string[], goodCount: number, printerName: string | null): Promise<void> {
   const store = context.store;
-  const done = new Set<string>();
-  const payees: string[] = [];
+  const positions = rowsById(store.getState());
+  const good = rowIds.slice(0, Math.max(0, goodCount)).flatMap((id) => {
+    const row = positions.get(id)?.row;
+    return row?.chequeId ? [row] : [];
+  });
   let failure: { error: unknown } | null = null;
-  for (const id of rowIds.slice(0, Math.max(0, goodCount))) {
-    const row = rowsById(store.getState()).get(id)?.row;
-    if (!row?.chequeId) continue;
-    try {
-      await context.cheques.setStatus(row.chequeId, "printed", { printedAt, printerName: await printerOf(row) });
-    } catch (error) {
-      failure = { error };
-      break;
-    }
-    store.getState().updateRow(id, { status: "printed" });
-    done.add(id);
-    payees.push(toBatchValues(row, store.getState().defaults).payee);
+  try {
+    await context.cheques.markPrinted(
+      good.map((row) => row.chequeId!),
+      { printedAt: context.now(), printerName },
+    );
+  } catch (error) {
+    failure = { error };
   }
+  const done = new Set(failure ? [] : good.map((row) => row.id));
+  store.getState().updateRows(new Map([...done].map((id) => [id, { status: "printed" as const }])));
   if (failure === null) {
     try {
       await releaseRows(context, rowIds.slice(Math.max(0, goodCount)));
@@ -215,18 +211,20 @@ async function recordPrinted(
       failure = { error };
     }
   }
-  const positions = rowsById(store.getState());
   const firstOpen = rowIds.find((id) => !done.has(id) && positions.has(id));
   if (firstOpen !== undefined && (failure !== null || goodCount < rowIds.length)) {
     store.getState().set({ resumeFrom: positions.get(firstOpen)!.position });
   }
-  await touchQuietly(context, payees);
+  await touchQuietly(
+    context,
+    good.filter((row) => done.has(row.id)).map((row) => toBatchValues(row, store.getState().defaults).payee),
+  );
   if (failure) throw failure.error;
 }
 
 /** The print dialog's answer for a part: its first `goodCount` rows came out right on `printerName`. */
 export function confirmBatchRows(context: BatchPrintContext, rowIds: readonly string[], goodCount: number, printerName: string): Promise<void> {
-  return recordPrinted(context, rowIds, goodCount, async () => printerName);
+  return recordPrinted(context, rowIds, goodCount, printerName);
 }
 
 /** The rows sent and never answered for, in row order: what the review asks about. */
@@ -241,9 +239,8 @@ export function sentRows(state: Pick<BatchData, "rows">): BatchRow[] {
  */
 export async function answerSentRows(context: BatchPrintContext, goodCount: number): Promise<void> {
   const ids = sentRows(context.store.getState()).map((row) => row.id);
-  const printerOf = async (row: BatchRow) => (row.chequeId === null ? null : await context.cheques.get(row.chequeId))?.printerName ?? "";
   try {
-    await recordPrinted(context, ids, goodCount, printerOf);
+    await recordPrinted(context, ids, goodCount, null);
   } finally {
     context.store.getState().set({ resumeFrom: firstOpenPosition(context.store.getState().rows) });
   }

@@ -49,9 +49,9 @@ async function statusesById(cheques: ChequesRepo) {
 describe("batchStore", () => {
   it("starts from the defaults", async () => {
     const { store } = await setUp();
-    const { set, updateRow, applyRows, resetForTemplate, ...data } = store.getState();
+    const { set, updateRow, updateRows, applyRows, resetForTemplate, ...data } = store.getState();
     expect(data).toEqual(defaultBatchData());
-    expect([set, updateRow, applyRows, resetForTemplate].every((f) => typeof f === "function")).toBe(true);
+    expect([set, updateRow, updateRows, applyRows, resetForTemplate].every((f) => typeof f === "function")).toBe(true);
   });
 
   it("re-importing a sheet with one amount changed keeps the other rows' edits and drafts and deletes only the old draft", async () => {
@@ -116,7 +116,7 @@ describe("batchStore", () => {
     await store.getState().resetForTemplate("tpl-2");
 
     expect(Object.values(await statusesById(cheques)).sort()).toEqual(["exported_pdf", "printed"]);
-    const { set, updateRow, applyRows, resetForTemplate, ...data } = store.getState();
+    const { set, updateRow, updateRows, applyRows, resetForTemplate, ...data } = store.getState();
     expect(data).toEqual({ ...defaultBatchData(), templateId: "tpl-2", sourceKind: "file" });
   });
 

@@ -54,6 +54,8 @@ export interface BatchData {
 export interface BatchState extends BatchData {
   set(change: Partial<BatchData>): void;
   updateRow(id: string, change: Partial<BatchRow>): void;
+  /** `updateRow` for many rows at once: one new row list, one notice to the screens. */
+  updateRows(changes: ReadonlyMap<string, Partial<BatchRow>>): void;
   /** Merges the new rows with the batch's, sets the further state, and deletes the dropped drafts. */
   applyRows(rows: BatchRow[], further?: Partial<BatchData>): Promise<void>;
   /** A fresh batch for the template; the drafts of the old rows are deleted. */
@@ -154,6 +156,15 @@ export function createBatchStore(deps: BatchStoreDeps): BatchStore {
     },
     updateRow(id, change) {
       set((state) => ({ rows: state.rows.map((row) => (row.id === id ? { ...row, ...change, id } : row)) }));
+    },
+    updateRows(changes) {
+      if (changes.size === 0) return;
+      set((state) => ({
+        rows: state.rows.map((row) => {
+          const change = changes.get(row.id);
+          return change ? { ...row, ...change, id: row.id } : row;
+        }),
+      }));
     },
     async applyRows(rows, further = {}) {
       const state = get();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { extractRows, type ExtractOptions } from "./extractRows";
+import { countDataRows, extractRows, type ExtractOptions } from "./extractRows";
 import { autoMapColumns, synonymTargets, targetKinds } from "./mapping";
 import { EMPTY_CELL, type ImportedSheet, type SheetCell } from "./sheet";
 import type { TableRange } from "./tableRange";
@@ -33,6 +33,8 @@ describe("extractRows", () => {
     ]);
     const mapping = autoMapColumns(["Payee", "Amount", "Date", "Memo"]);
     const { rows, notices, total } = extractRows(sheet, range, mapping, options);
+    // The count the mapping step shows before anything is read: the empty row is not one.
+    expect(countDataRows(sheet, range)).toBe(rows.length);
     expect(rows).toEqual([
       { sourceRow: 3, values: { payee: "أحمد علي", amount: "1500.00", date: "2025-02-13", memo: "rent" }, issues: [] },
       { sourceRow: 4, values: { payee: "Acme", amount: "1234.57", date: "2025-01-01", memo: "" }, issues: ["cell-error"] },
@@ -83,10 +85,12 @@ describe("extractRows", () => {
     const result = extractRows(sheet, { ...range, lastDataRow: 99 }, { memo: 3, amount: 1, payee: 4, date: null, "field:x": 0 }, options);
     expect(result.rows).toEqual([{ sourceRow: 3, values: { "field:x": "A", amount: "5.00", memo: "m" }, issues: [] }]);
     expect(Object.keys(result.rows[0]!.values)).toEqual(["field:x", "amount", "memo"]);
+    expect(countDataRows(sheet, { ...range, lastDataRow: 99 })).toBe(1);
   });
 
   it("gives an empty total and no notices for a table of empty rows", () => {
     const { sheet, range } = sheetWith([]);
     expect(extractRows(sheet, range, { amount: 1 }, options)).toEqual({ rows: [], notices: [], total: "0.00" });
+    expect(countDataRows(sheet, range)).toBe(0);
   });
 });

@@ -51,6 +51,22 @@ interface MappedColumn {
   order: DateOrder;
 }
 
+/** Whether row `r` of the sheet has no cell in the range's columns. */
+function isEmptyRow(sheet: ImportedSheet, range: TableRange, r: number): boolean {
+  const cells = sheet.cells[r];
+  if (!cells) return true;
+  for (let c = range.firstCol; c <= range.lastCol; c++) if (!isEmptyCell(cells[c] ?? EMPTY_CELL)) return false;
+  return true;
+}
+
+/** How many rows `extractRows` answers for the range, without reading any of them. */
+export function countDataRows(sheet: ImportedSheet, range: TableRange): number {
+  const lastRow = Math.min(range.lastDataRow, sheet.cells.length - 1);
+  let count = 0;
+  for (let r = range.firstDataRow; r <= lastRow; r++) if (!isEmptyRow(sheet, range, r)) count++;
+  return count;
+}
+
 export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: ColumnMapping, options: ExtractOptions): Extraction {
   const { kinds, dateOrder, roundTo } = options;
   const width = range.lastCol - range.firstCol;
@@ -81,9 +97,7 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
   let rounded = 0;
   let skipped = 0;
   for (let r = range.firstDataRow; r <= lastRow; r++) {
-    let empty = true;
-    for (let c = range.firstCol; c <= range.lastCol && empty; c++) empty = isEmptyCell(at(r, c));
-    if (empty) {
+    if (isEmptyRow(sheet, range, r)) {
       skipped++;
       continue;
     }

@@ -8,7 +8,7 @@ import { createRepos, type Repos } from "../../app/data/repos";
 import { migratedDb } from "../../app/data/repos/testing/fixtures";
 import type { ChequeJob } from "../../app/model/cheque";
 import { correctionsNoticeStore } from "../../app/print/correctionsNotice";
-import { NativePrintError, PrintCancelledError } from "../../app/print/nativePrint";
+import { NativePrintError, PrintCancelledError, PrintPartlySentError } from "../../app/print/nativePrint";
 import type { PrinterList } from "../../app/print/printers";
 import { defaultPrinterProfile } from "../../app/print/profiles";
 import type { PrinterProfilesChoice } from "../../app/print/usePrinterProfiles";
@@ -204,6 +204,22 @@ describe("failures end the run", () => {
     expect(onClose).toHaveBeenCalled();
     expect(onFinished).toHaveBeenCalledWith(0);
     expect(part.confirm).not.toHaveBeenCalled();
+  });
+});
+
+describe("a failure after some pages went out", () => {
+  it("says what failed and asks how many came out right instead of ending the run", async () => {
+    host.print.mockRejectedValueOnce(new PrintPartlySentError(100, new NativePrintError("printFailed", "PrintFailed: out of paper")));
+    const part = fakePart(["#1", "#2", "#3", "#4", "#5"]);
+    const { onClose, onFinished } = await openDialog({ parts: () => [part] });
+    fireEvent.click(button("Print"));
+    await within(toasts()).findByRole("alert");
+    const lastGood = (await screen.findByLabelText("Last good cheque")) as HTMLSelectElement;
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.change(lastGood, { target: { value: "2" } });
+    fireEvent.click(button("Save"));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(2));
+    expect(part.confirm).toHaveBeenCalledExactlyOnceWith(2, "Default");
   });
 });
 

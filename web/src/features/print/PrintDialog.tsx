@@ -5,6 +5,7 @@ import {
   clearPrintDocument,
   paperOptionTexts,
   PrintCancelledError,
+  PrintPartlySentError,
   printErrorText,
   printService,
   profileCaption,
@@ -116,6 +117,13 @@ export function PrintDialog(props: PrintDialogProps) {
       const jobs = await part.prepare(current.profile.printerName);
       await printService.print(jobs, current.profile, { printer: current.printer });
     } catch (error) {
+      if (error instanceof PrintPartlySentError) {
+        // Some of the part went out before the failure: the user says how many came out right,
+        // so nothing that printed is ever printed again.
+        showError(error.cause);
+        setStep({ kind: "confirm", part: index, partial: true, good: "" });
+        return;
+      }
       await part.release?.();
       if (error instanceof PrintCancelledError) toast.show({ tone: "info", title: t("print:cancelled") });
       else showError(error);

@@ -2,6 +2,7 @@ import type { DbClient } from "../dbClient";
 import { recoverBatchPdfExports } from "./recoverBatchPdfExports";
 import { backupAndUpgradeTemplates } from "./backupAndUpgradeTemplates";
 import { resetPrinterCorrections } from "./resetPrinterCorrections";
+import { HISTORY_INDEX_STATEMENTS } from "./historyIndexes";
 
 export interface Migration {
   version: number;
@@ -211,5 +212,10 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
       // answered. A draft that was never sent is not worth keeping past the page's life.
       "ALTER TABLE cheques ADD COLUMN sent_at TEXT NULL",
     ],
+  },
+  {
+    version: 12,
+    name: "cheques: amount text, history indexes and exact totals",
+    statements: HISTORY_INDEX_STATEMENTS,
   },
 ];

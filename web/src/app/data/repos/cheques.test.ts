@@ -75,6 +75,72 @@ describe("cheques", () => {
     expect(await repo.get(another.id)).toMatchObject({ status: "exported_pdf", outputPath: "/tmp/b.pdf", language: "en", values: { payee: "Changed" } });
   });
 
+  it("writes, updates and marks many cheques in a few statements, each as the one-at-a-time writes would", async () => {
+    const { db, repo } = await setUp();
+    const printed = await repo.create(draft("Kept", "1"));
+    await repo.setStatus(printed.id, "printed", { printedAt: "2026-03-01T10:00:00.000Z", printerName: "Default" });
+    const many = Array.from({ length: 1201 }, (_, i) => draft(`Payee ${i}`, `${i}.05`, { batchId: "b1", language: "ar" }));
+    db.calls.length = 0;
+    const created = await repo.createMany(many);
+    expect(db.calls).toHaveLength(3); // 500 + 500 + 201 rows
+    expect(created.map((c) => c.values.payee)).toEqual(many.map((c) => c.values.payee));
+    expect(await repo.get(created[1200]!.id)).toEqual(created[1200]);
+    expect(await db.select("SELECT COUNT(*) AS n, SUM(CAST(ROUND(amount * 100) AS INTEGER)) AS minor FROM cheques WHERE batch_id = 'b1'")).toEqual([
+      { n: 1201, minor: 1201 * 5 + 100 * (1200 * 1201) / 2 },
+    ]);
+
+    // Drafts change; the printed cheque stays as it is. Statuses answer only what exists.
+    const content = (payee: string) => ({ values: chequeValues(payee, "7.25"), snapshot: sampleSnapshot(), language: "en" as const });
+    await repo.updateDrafts([...created.slice(0, 600).map((c) => ({ id: c.id, content: content(`New ${c.values.payee}`) })), { id: printed.id, content: content("Changed") }]);
+    expect(await repo.get(created[599]!.id)).toMatchObject({ values: { payee: "New Payee 599", amount: "7.25" }, language: "en", status: "draft" });
+    expect(await repo.get(created[600]!.id)).toMatchObject({ values: { payee: "Payee 600" }, language: "ar" });
+    expect(await db.select("SELECT payee, amount FROM cheques WHERE id = ?", [created[0]!.id])).toEqual([{ payee: "New Payee 0", amount: 7.25 }]);
+    expect(await repo.get(printed.id)).toMatchObject({ values: { payee: "Kept" }, status: "printed" });
+    expect(await repo.statusesOf([printed.id, created[0]!.id, "gone"])).toEqual(new Map([[printed.id, "printed"], [created[0]!.id, "draft"]]));
+
+    const mark = { printedAt: "2026-03-02T08:00:00.000Z", printerName: "Office HP" };
+    await repo.markPrinted(created.map((c) => c.id), mark);
+    expect(await db.select("SELECT status, printed_at AS at, printer_name AS printer, COUNT(*) AS n FROM cheques GROUP BY 1, 2, 3 ORDER BY n")).toEqual([
+      { status: "printed", at: "2026-03-01T10:00:00.000Z", printer: "Default", n: 1 },
+      { status: "printed", at: mark.printedAt, printer: "Office HP", n: 1201 },
+    ]);
+  });
+
+  it("carries batch rows and sent marks in the bulk writes exactly as the one-at-a-time writes do", async () => {
+    const { db, repo } = await setUp();
+    const first = { at: "2026-03-02T08:00:00.000Z", printerName: "Office HP" };
+    const second = { at: "2026-03-02T09:00:00.000Z", printerName: "Back Room" };
+    const inputs = [draft("A", "1", { batchId: "b1", batchRow: "7", sent: first }), draft("B", "2", { batchId: "b1", batchRow: "8" })];
+    const content = (payee: string) => ({ values: chequeValues(payee, "3"), snapshot: sampleSnapshot(), language: "en" as const });
+    const stored = (ids: string[]) =>
+      db.select(
+        "SELECT payee, batch_row, sent_at, printer_name, status, printed_at FROM cheques WHERE id IN (SELECT value FROM json_each(?)) ORDER BY batch_row",
+        [JSON.stringify(ids)],
+      );
+
+    const one = [await repo.create(inputs[0]!), await repo.create(inputs[1]!)].map((c) => c.id);
+    const many = (await repo.createMany(inputs)).map((c) => c.id);
+    expect(await stored(many)).toEqual(await stored(one));
+    expect(await stored(many)).toMatchObject([{ batch_row: "7", sent_at: first.at, printer_name: "Office HP" }, { batch_row: "8", sent_at: null }]);
+
+    // Without a mark a draft keeps the one it has; with one it takes it.
+    await repo.updateDraft(one[0]!, content("A2"));
+    await repo.updateDraft(one[1]!, content("B2"), second);
+    await repo.updateDrafts([
+      { id: many[0]!, content: content("A2") },
+      { id: many[1]!, content: content("B2"), sent: second },
+    ]);
+    expect(await stored(many)).toEqual(await stored(one));
+    expect(await stored(many)).toMatchObject([{ sent_at: first.at }, { sent_at: second.at, printer_name: "Back Room" }]);
+
+    // Answered without a printer named, each is recorded on the printer it was sent to.
+    const at = "2026-03-03T08:00:00.000Z";
+    for (const id of one) await repo.setStatus(id, "printed", { printedAt: at, printerName: (await repo.get(id))?.printerName ?? "" });
+    await repo.markPrinted(many, { printedAt: at, printerName: null });
+    expect(await stored(many)).toEqual(await stored(one));
+    expect((await stored(many)).map((row) => row.printer_name)).toEqual(["Office HP", "Back Room"]);
+  });
+
   it("lists with filters, answers the empty list for no statuses without a statement, and skips unreadable rows", async () => {
     const { db, repo } = await setUp();
     await repo.create(draft("50% Partners", "10"));

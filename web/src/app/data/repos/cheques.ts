@@ -60,6 +60,13 @@ export interface PrintedValues {
   createdAt: string;
 }
 
+/** One draft's new content for `updateDrafts`, and its sent mark when it goes to a printer. */
+export interface DraftChange {
+  id: string;
+  content: ChequeContent;
+  sent?: SentMark;
+}
+
 export interface PrintedMark {
   printedAt: string;
   printerName: string;
@@ -90,6 +97,17 @@ export interface ChequesRepo {
    */
   removeAbandonedDrafts(): Promise<number>;
   setStatus(id: string, status: ChequeStatus, printed?: PrintedMark): Promise<void>;
+  /** Writes many cheques in a few statements; answers their records in the order given. */
+  createMany(inputs: readonly NewCheque[]): Promise<ChequeRecord[]>;
+  /** The status of each of the cheques that exist, by id. */
+  statusesOf(ids: readonly string[]): Promise<Map<string, ChequeStatus>>;
+  /** `updateDraft` for many cheques, in a few statements; each with its own sent mark, or none. */
+  updateDrafts(changes: readonly DraftChange[]): Promise<void>;
+  /**
+   * Marks the cheques printed, all with one time, in one statement: all or none. With no printer
+   * named, each keeps the printer its sent mark names.
+   */
+  markPrinted(ids: readonly string[], printed: { printedAt: string; printerName: string | null }): Promise<void>;
   findPrintedDuplicates(payee: string, amount: string, date: string): Promise<ChequeRecord[]>;
   updateValues(id: string, values: ChequeValues): Promise<void>;
 }
@@ -105,48 +123,65 @@ function checkedContent(content: ChequeContent): { values: ChequeValues; snapsho
   return { snapshot: snapshotSchema.parse(content.snapshot), values: chequeValuesSchema.parse(content.values) };
 }
 
-const INSERT =
-  "INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, " +
-  "printer_name, output_path, language, payee, amount, cheque_date, created_at, batch_row, sent_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const INSERT_COLUMNS =
+  "id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, " +
+  "printer_name, output_path, language, payee, amount, cheque_date, created_at, batch_row, sent_at";
+const INSERT_COLUMN_COUNT = INSERT_COLUMNS.split(",").length;
+const INSERT = `INSERT INTO cheques (${INSERT_COLUMNS}) VALUES (${placeholders(INSERT_COLUMN_COUNT)})`;
+
+/**
+ * Rows one statement writes at most: their parameters, bound as they are (an amount keeps its exact
+ * number), stay far below the most one statement takes.
+ */
+const ROWS_PER_STATEMENT = 500;
+const valueRows = (rows: number, columns: number) => Array.from({ length: rows }, () => `(${placeholders(columns)})`).join(", ");
+const ids = (list: readonly string[]) => JSON.stringify(list);
 
 export function createChequesRepo(db: DbClient, clock: Clock = systemClock): ChequesRepo {
+  /** A new cheque's record and its INSERT parameters; its content is checked first. */
+  function newRow(input: NewCheque): { record: ChequeRecord; params: SqlParam[] } {
+    const { snapshot, values } = checkedContent(input);
+    const record: ChequeRecord = {
+      id: input.id ?? clock.newId(),
+      batchId: input.batchId ?? null,
+      templateId: input.templateId,
+      snapshot,
+      values,
+      serialNo: input.serialNo ?? null,
+      status: input.status,
+      printedAt: input.printedAt ?? null,
+      printerName: input.printerName ?? input.sent?.printerName ?? null,
+      outputPath: input.outputPath ?? null,
+      language: input.language ?? null,
+      createdAt: clock.nowIso(),
+    };
+    const params: SqlParam[] = [
+      record.id,
+      record.batchId,
+      record.templateId,
+      JSON.stringify(snapshot),
+      JSON.stringify(values),
+      record.serialNo,
+      record.status,
+      record.printedAt,
+      record.printerName,
+      record.outputPath,
+      record.language,
+      ...valueColumns(values),
+      record.createdAt,
+      input.batchRow ?? null,
+      input.sent?.at ?? null,
+    ];
+    return { record, params };
+  }
+
   const readRow = async (query: string, params: SqlParam[]): Promise<ChequeRecord[]> =>
     (await db.select<SqlRow>(query, params)).map(chequeFromRow);
 
   return {
     async create(input) {
-      const { snapshot, values } = checkedContent(input);
-      const record: ChequeRecord = {
-        id: input.id ?? clock.newId(),
-        batchId: input.batchId ?? null,
-        templateId: input.templateId,
-        snapshot,
-        values,
-        serialNo: input.serialNo ?? null,
-        status: input.status,
-        printedAt: input.printedAt ?? null,
-        printerName: input.printerName ?? input.sent?.printerName ?? null,
-        outputPath: input.outputPath ?? null,
-        language: input.language ?? null,
-        createdAt: clock.nowIso(),
-      };
-      await db.execute(INSERT, [
-        record.id,
-        record.batchId,
-        record.templateId,
-        JSON.stringify(snapshot),
-        JSON.stringify(values),
-        record.serialNo,
-        record.status,
-        record.printedAt,
-        record.printerName,
-        record.outputPath,
-        record.language,
-        ...valueColumns(values),
-        record.createdAt,
-        input.batchRow ?? null,
-        input.sent?.at ?? null,
-      ]);
+      const { record, params } = newRow(input);
+      await db.execute(INSERT, params);
       return record;
     },
     async get(id) {
@@ -255,6 +290,58 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       } else {
         await db.execute("UPDATE cheques SET status = ? WHERE id = ?", [status, id]);
       }
+    },
+    async createMany(inputs) {
+      const rows = inputs.map(newRow);
+      for (const part of chunks(rows, ROWS_PER_STATEMENT)) {
+        await db.execute(
+          `INSERT INTO cheques (${INSERT_COLUMNS}) VALUES ${valueRows(part.length, INSERT_COLUMN_COUNT)}`,
+          part.flatMap((row) => row.params),
+        );
+      }
+      return rows.map((row) => row.record);
+    },
+    async statusesOf(list) {
+      const rows = await db.select<{ id: string; status: ChequeStatus }>(
+        "SELECT id, status FROM cheques WHERE id IN (SELECT value FROM json_each(?))",
+        [ids(list)],
+      );
+      return new Map(rows.map((row) => [row.id, row.status]));
+    },
+    async updateDrafts(changes) {
+      const rows = changes.map(({ id, content, sent }) => {
+        const { snapshot, values } = checkedContent(content);
+        return [
+          id,
+          JSON.stringify(values),
+          JSON.stringify(snapshot),
+          ...valueColumns(values),
+          content.language ?? null,
+          sent?.at ?? null,
+          sent?.printerName ?? null,
+        ];
+      });
+      for (const part of chunks(rows, ROWS_PER_STATEMENT)) {
+        // A draft without a sent mark keeps the one it has, as `updateDraft` does.
+        await db.execute(
+          "UPDATE cheques SET values_json = j.column2, template_snapshot_json = j.column3, payee = j.column4, amount = j.column5, " +
+            "cheque_date = j.column6, language = j.column7, sent_at = COALESCE(j.column8, cheques.sent_at), " +
+            `printer_name = COALESCE(j.column9, cheques.printer_name) FROM (VALUES ${valueRows(part.length, 9)}) AS j ` +
+            "WHERE cheques.id = j.column1 AND cheques.status = 'draft'",
+          part.flat(),
+        );
+      }
+    },
+    async markPrinted(list, printed) {
+      if (list.length === 0) return;
+      await db.execute(
+        "UPDATE cheques SET status = 'printed', printed_at = ?, printer_name = COALESCE(?, printer_name, '') " +
+          "WHERE id IN (SELECT value FROM json_each(?))",
+        [
+        printed.printedAt,
+        printed.printerName,
+        ids(list),
+      ]);
     },
     async findPrintedDuplicates(payee, amount, date) {
       return readRow(

@@ -57,13 +57,12 @@ describe("history filters", () => {
     expect(buildHistoryWhere({})).toEqual({ sql: "", params: [] });
     expect(buildHistoryWhere({ scope: { batchId: "b1" }, search: "١٬٥٠٠", chequeTo: "2026-03-10", amountMin: 5 })).toEqual({
       sql:
-        "WHERE c.batch_id = ? AND (c.payee LIKE ? ESCAPE '\\' OR c.payee LIKE ? ESCAPE '\\' OR printf('%.2f', c.amount) LIKE ?) " +
+        "WHERE c.batch_id = ? AND (c.payee LIKE ? ESCAPE '\\' OR c.payee LIKE ? ESCAPE '\\' OR instr(c.amount_text, ?) > 0) " +
         "AND c.cheque_date <> '' AND c.cheque_date <= ? AND c.amount >= ?",
-      params: ["b1", "%١٬٥٠٠%", "%1٬500%", "%1500%", "2026-03-10", 5],
+      params: ["b1", "%١٬٥٠٠%", "%1٬500%", "1500", "2026-03-10", 5],
     });
     expect(buildHistoryWhere({ search: "sara" })?.params).toEqual(["%sara%"]);
     expect(buildHistoryWhere({ statuses: ["void"] })?.sql).toBe("WHERE c.status IN (?)");
-    expect(buildHistoryWhere({ statuses: ["void"] }, { pageOrder: true })?.sql).toBe("WHERE +c.status IN (?)");
   });
 
   it("answers no rows, zero totals and no statement for an empty status list", async () => {

@@ -3,7 +3,7 @@ import { fromMinorUnits } from "../../model/money";
 import type { DbClient, SqlParam, SqlRow } from "../dbClient";
 import type { BatchSource } from "./batches";
 import { chequeFieldsFromRow, chequeFromRow, type ChequeFields, type ChequeRecord } from "./chequeRow";
-import { buildHistoryWhere, doneTime, type HistoryQuery, type HistoryScope, type HistoryWhere } from "./historyWhere";
+import { buildHistoryWhere, doneTime, filtersRows, type HistoryQuery, type HistoryScope, type HistoryWhere } from "./historyWhere";
 import { chunks, MINOR_UNITS_SQL, placeholders, readRows, textOrNull } from "./shared";
 
 export { buildHistoryWhere, doneTime };
@@ -78,6 +78,45 @@ const ENTRY_COLUMNS =
   "b.source_name AS batch_name, b.created_at AS batch_created_at";
 
 /**
+ * The index a filtered read walks: one that holds every column a filter reads, so no cheque row
+ * (with its frozen template) is opened before it matches. A scope of one batch or of the single
+ * cheques is a range of the batch-led one; a search alone walks the narrow one of the searched
+ * texts; everything else walks the list in creation order.
+ */
+function listIndex(query: HistoryQuery): string {
+  if (query.scope === "single" || typeof query.scope === "object") return "cheques_batch_list";
+  const searchOnly = query.statuses === undefined && !filtersRows({ ...query, search: "" });
+  return searchOnly && (query.search ?? "").trim() !== "" ? "cheques_search" : "cheques_list";
+}
+
+/** The narrow index in creation order that an unfiltered page reads only its own rows through. */
+function orderIndex(scope: HistoryScope | undefined): string {
+  return scope === "single" || typeof scope === "object" ? "cheques_batch_created" : "cheques_created";
+}
+
+/** Whether the query filters on more than its scope. */
+const filtersBeyondScope = (query: HistoryQuery) => filtersRows(query) || query.statuses !== undefined;
+
+/** The kept totals' rows for a query that filters on nothing but its scope and statuses. */
+function totalsWhere(query: HistoryQuery): HistoryWhere | null {
+  const conditions: string[] = ["t.n > 0"];
+  const params: SqlParam[] = [];
+  const scope = query.scope ?? "all";
+  if (scope === "single") conditions.push("t.single = 1");
+  else if (scope === "batched") conditions.push("t.single = 0");
+  else if (typeof scope === "object") {
+    conditions.push("t.single = 0 AND t.batch_id = ?");
+    params.push(scope.batchId);
+  }
+  if (query.statuses) {
+    if (query.statuses.length === 0) return null;
+    conditions.push(`t.status IN (${placeholders(query.statuses.length)})`);
+    params.push(...query.statuses);
+  }
+  return { sql: `WHERE ${conditions.join(" AND ")}`, params };
+}
+
+/**
  * A sum of minor units as two columns, `<alias>_hi` (whole billions) and `<alias>_lo` (the rest):
  * one SUM of amounts near the largest a stored amount converts to would pass 2^63 and stop the
  * statement with "integer overflow", while neither part can overflow before a billion cheques.
@@ -98,6 +137,20 @@ const TOTALS_COLUMNS = [
   minorSum("c.status = 'exported_pdf'", "exported_minor"),
   minorSum("c.status = 'draft'", "draft_minor"),
   minorSum("c.status <> 'void'", "live_minor"),
+].join(", ");
+
+/** The totals columns over the kept totals, which hold the two parts already summed per status. */
+const keptSum = (condition: string, alias: string) =>
+  `CAST(SUM(CASE WHEN ${condition} THEN t.minor_hi ELSE 0 END) AS TEXT) AS ${alias}_hi, ` +
+  `CAST(SUM(CASE WHEN ${condition} THEN t.minor_lo ELSE 0 END) AS TEXT) AS ${alias}_lo`;
+const KEPT_TOTALS_COLUMNS = [
+  "SUM(t.n) AS n",
+  ...chequeStatuses.map((s) => `SUM(CASE WHEN t.status = '${s}' THEN t.n ELSE 0 END) AS n_${s}`),
+  keptSum("t.status IN ('printed','reprinted')", "printed_minor"),
+  keptSum("t.status = 'exported_pdf'", "exported_minor"),
+  keptSum("t.status = 'draft'", "draft_minor"),
+  keptSum("t.status <> 'void'", "live_minor"),
+  "COUNT(DISTINCT CASE WHEN t.single = 0 THEN t.batch_id END) AS batches",
 ].join(", ");
 
 const count = (value: unknown): number => (value === null || value === undefined ? 0 : Number(value));
@@ -133,75 +186,131 @@ const EMPTY_TOTALS = (): HistoryTotals => ({
   exportedTotal: "0.00",
 });
 
-function and(where: HistoryWhere, condition: string): string {
-  return where.sql === "" ? `WHERE ${condition}` : `${where.sql} AND ${condition}`;
+/** The query's conditions and one more, with the query's parameters. */
+function and(where: HistoryWhere, condition: string): HistoryWhere {
+  return { sql: where.sql === "" ? `WHERE ${condition}` : `${where.sql} AND ${condition}`, params: where.params };
 }
 
 export function createHistoryRepo(db: DbClient): HistoryRepo {
   async function entries(query: HistoryQuery, limit: number, offset: number, order: HistoryOrder | undefined) {
-    const where = buildHistoryWhere(query, { pageOrder: true });
+    const where = buildHistoryWhere(query);
     if (!where) return [];
     const direction = order === "oldest" ? "ASC" : "DESC";
+    const from = `cheques c INDEXED BY ${filtersBeyondScope(query) ? listIndex(query) : orderIndex(query.scope)}`;
     const rows = await db.select<SqlRow>(
-      `SELECT ${ENTRY_COLUMNS} FROM cheques c LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
+      `SELECT ${ENTRY_COLUMNS} FROM ${from} LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
         `ORDER BY c.created_at ${direction}, c.id ${direction} LIMIT ? OFFSET ?`,
       [...where.params, limit, offset],
     );
     return readRows("history", rows, entryFromRow);
   }
 
-  /** Live totals per batch over distinct cheques: a cheque printed and also exported counts once. */
+  /**
+   * Live totals per batch over distinct cheques: a cheque printed and also exported counts once.
+   * Cheques are told apart by payee, amount, date and instalment number. The first three are in the
+   * index; the instalment number lies in the values, so only a group of cheques alike in the rest
+   * has its values read, to count its distinct instalment numbers (none being one of them).
+   */
   async function liveTotals(where: HistoryWhere, batchIds: readonly string[]): Promise<Map<string, SqlRow>> {
+    const instalment = "json_extract(c.values_json, '$.instalment.n')";
+    const alike = and(
+      where,
+      "c.status <> 'void' AND c.batch_id = g.batch_id AND c.payee = g.payee AND c.amount = g.amount AND c.cheque_date = g.cheque_date",
+    );
+    const distinct =
+      `(g.m * CASE WHEN g.k = 1 THEN 1 ELSE (SELECT COUNT(DISTINCT ${instalment}) + MAX(${instalment} IS NULL) ` +
+      `FROM cheques c INDEXED BY cheques_batch_list ${alike.sql}) END)`;
     const totals = new Map<string, SqlRow>();
     for (const part of chunks(batchIds)) {
       const rows = await db.select<SqlRow>(
-        `SELECT batch_id, ${minorParts("m", "live_minor")} FROM (SELECT DISTINCT c.batch_id, c.payee, c.amount, c.cheque_date, ` +
-          `json_extract(c.values_json, '$.instalment.n') AS inst, ${MINOR_UNITS_SQL} AS m FROM cheques c ` +
-          `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`)}) GROUP BY batch_id`,
-        [...where.params, ...part],
+        `SELECT g.batch_id AS batch_id, ${minorParts(distinct, "live_minor")} FROM (SELECT c.batch_id AS batch_id, c.payee AS payee, ` +
+          `c.amount AS amount, c.cheque_date AS cheque_date, ${MINOR_UNITS_SQL} AS m, COUNT(*) AS k FROM cheques c INDEXED BY cheques_batch_list ` +
+          `${and(where, `c.status <> 'void' AND c.batch_id IN (${placeholders(part.length)})`).sql} GROUP BY c.batch_id, c.payee, c.amount, c.cheque_date) g ` +
+          "GROUP BY g.batch_id",
+        [...alike.params, ...alike.params, ...where.params, ...part],
       );
       for (const row of rows) totals.set(String(row.batch_id), row);
     }
     return totals;
   }
 
+  /**
+   * The ids of one page of batches, newest first: a batch is dated by its record, else by its first
+   * matching cheque. Without row filters the batches come from the kept totals; with them, from
+   * one pass over the batch-led index.
+   */
+  async function batchIdsOfPage(query: HistoryQuery, where: HistoryWhere, limit: number, offset: number): Promise<string[]> {
+    const kept = filtersRows(query) ? null : totalsWhere(query);
+    const rows = kept
+      ? await db.select<{ batch_id: string }>(
+          "SELECT p.batch_id AS batch_id FROM (SELECT t.batch_id AS batch_id FROM cheque_totals t " +
+            `${kept.sql} AND t.single = 0 GROUP BY t.batch_id) p LEFT JOIN batches b ON b.id = p.batch_id ` +
+            "ORDER BY COALESCE(b.created_at, (SELECT MIN(c.created_at) FROM cheques c INDEXED BY cheques_batch_list " +
+            `${and(where, "c.batch_id = p.batch_id").sql})) DESC, p.batch_id DESC LIMIT ? OFFSET ?`,
+          [...kept.params, ...where.params, limit, offset],
+        )
+      : await db.select<{ batch_id: string }>(
+          "SELECT c.batch_id AS batch_id FROM cheques c INDEXED BY cheques_batch_list LEFT JOIN batches b ON b.id = c.batch_id " +
+            `${where.sql} GROUP BY c.batch_id ORDER BY COALESCE(b.created_at, MIN(c.created_at)) DESC, c.batch_id DESC LIMIT ? OFFSET ?`,
+          [...where.params, limit, offset],
+        );
+    return rows.map((row) => String(row.batch_id));
+  }
+
+  /** The summaries of the given batches over the query's matching cheques, in no particular order. */
+  async function summariesOf(where: HistoryWhere, batchIds: readonly string[]): Promise<SqlRow[]> {
+    const rows: SqlRow[] = [];
+    for (const part of chunks(batchIds)) {
+      rows.push(
+        ...(await db.select<SqlRow>(
+          "SELECT c.batch_id AS batch_id, b.source AS source, b.source_name AS source_name, " +
+            "COALESCE(b.created_at, MIN(c.created_at)) AS batch_created, COALESCE(b.template_id, MIN(c.template_id)) AS template_id, " +
+            "(SELECT json_extract(f.template_snapshot_json, '$.name') FROM cheques f WHERE f.batch_id = c.batch_id " +
+            "ORDER BY f.created_at, f.id LIMIT 1) AS template_name, " +
+            `${TOTALS_COLUMNS}, MIN(NULLIF(c.cheque_date, '')) AS cheque_from, MAX(NULLIF(c.cheque_date, '')) AS cheque_to, ` +
+            "COUNT(DISTINCT c.payee) AS payees, MIN(c.payee) AS payee " +
+            "FROM cheques c INDEXED BY cheques_batch_list LEFT JOIN batches b ON b.id = c.batch_id " +
+            `${and(where, `c.batch_id IN (${placeholders(part.length)})`).sql} GROUP BY c.batch_id`,
+          [...where.params, ...part],
+        )),
+      );
+    }
+    return rows;
+  }
+
   async function batchPage(query: HistoryQuery, options: Omit<PageOptions, "order"> = {}): Promise<BatchSummary[]> {
     const scope: HistoryScope = typeof query.scope === "object" ? query.scope : "batched";
-    const where = buildHistoryWhere({ ...query, scope });
+    const scoped = { ...query, scope };
+    const where = buildHistoryWhere(scoped);
     if (!where) return [];
-    const rows = await db.select<SqlRow>(
-      "SELECT c.batch_id AS batch_id, b.source AS source, b.source_name AS source_name, " +
-        "COALESCE(b.created_at, MIN(c.created_at)) AS batch_created, COALESCE(b.template_id, MIN(c.template_id)) AS template_id, " +
-        "(SELECT json_extract(f.template_snapshot_json, '$.name') FROM cheques f WHERE f.batch_id = c.batch_id " +
-        "ORDER BY f.created_at, f.id LIMIT 1) AS template_name, " +
-        `${TOTALS_COLUMNS}, MIN(NULLIF(c.cheque_date, '')) AS cheque_from, MAX(NULLIF(c.cheque_date, '')) AS cheque_to, ` +
-        "COUNT(DISTINCT c.payee) AS payees, MIN(c.payee) AS payee " +
-        `FROM cheques c LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
-        "GROUP BY c.batch_id ORDER BY batch_created DESC, c.batch_id DESC LIMIT ? OFFSET ?",
-      [...where.params, options.limit ?? -1, options.offset ?? 0],
-    );
-    if (rows.length === 0) return [];
-    const live = await liveTotals(where, rows.map((row) => String(row.batch_id)));
-    return rows.map((row) => {
+    const ids = await batchIdsOfPage(scoped, where, options.limit ?? -1, options.offset ?? 0);
+    if (ids.length === 0) return [];
+    const byId = new Map((await summariesOf(where, ids)).map((row) => [String(row.batch_id), row]));
+    const live = await liveTotals(where, ids);
+    return ids.flatMap((id) => {
+      const row = byId.get(id);
+      if (!row) return [];
       const payees = count(row.payees);
-      return {
-        batchId: String(row.batch_id),
-        templateId: String(row.template_id),
-        templateName: textOrNull(row.template_name) ?? "",
-        source: textOrNull(row.source) as BatchSource | null,
-        sourceName: textOrNull(row.source_name),
-        createdAt: String(row.batch_created),
-        count: count(row.n),
-        statusCounts: statusCounts(row),
-        printedTotal: money(row, "printed_minor"),
-        exportedTotal: money(row, "exported_minor"),
-        waitingTotal: money(row, "draft_minor"),
-        liveTotal: money(live.get(String(row.batch_id)), "live_minor"),
-        chequeFrom: textOrNull(row.cheque_from) || null,
-        chequeTo: textOrNull(row.cheque_to) || null,
-        payeeCount: payees,
-        payee: payees === 1 ? textOrNull(row.payee) : null,
-      };
+      return [
+        {
+          batchId: id,
+          templateId: String(row.template_id),
+          templateName: textOrNull(row.template_name) ?? "",
+          source: textOrNull(row.source) as BatchSource | null,
+          sourceName: textOrNull(row.source_name),
+          createdAt: String(row.batch_created),
+          count: count(row.n),
+          statusCounts: statusCounts(row),
+          printedTotal: money(row, "printed_minor"),
+          exportedTotal: money(row, "exported_minor"),
+          waitingTotal: money(row, "draft_minor"),
+          liveTotal: money(live.get(id), "live_minor"),
+          chequeFrom: textOrNull(row.cheque_from) || null,
+          chequeTo: textOrNull(row.cheque_to) || null,
+          payeeCount: payees,
+          payee: payees === 1 ? textOrNull(row.payee) : null,
+        },
+      ];
     });
   }
 
@@ -209,10 +318,13 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
     page: (query, { limit = -1, offset = 0, order } = {}) => entries(query, limit, offset, order),
     listAll: (query, order = "newest") => entries(query, -1, 0, order),
     async summary(query) {
-      const where = buildHistoryWhere(query);
+      const kept = filtersRows(query) ? undefined : totalsWhere(query);
+      const where = kept === undefined ? buildHistoryWhere(query) : kept;
       if (!where) return EMPTY_TOTALS();
       const [row] = await db.select<SqlRow>(
-        `SELECT ${TOTALS_COLUMNS}, COUNT(DISTINCT c.batch_id) AS batches FROM cheques c ${where.sql}`,
+        kept
+          ? `SELECT ${KEPT_TOTALS_COLUMNS} FROM cheque_totals t ${kept.sql}`
+          : `SELECT ${TOTALS_COLUMNS}, COUNT(DISTINCT c.batch_id) AS batches FROM cheques c INDEXED BY ${listIndex(query)} ${where.sql}`,
         where.params,
       );
       if (!row) return EMPTY_TOTALS();
@@ -240,12 +352,15 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
     },
     async deletedTemplates() {
       const rows = await db.select<{ template_id: string; name: unknown }>(
-        // The newest cheque is found first and only its snapshot is read: sorting whole rows would
-        // read the snapshot of every cheque of the template.
-        "SELECT t.template_id AS template_id, (SELECT json_extract(s.template_snapshot_json, '$.name') FROM cheques s " +
-          "WHERE s.id = (SELECT n.id FROM cheques n WHERE n.template_id = t.template_id " +
+        // The templates of the cheques are found by leaping from one to the next in the index
+        // rather than walking every cheque; the newest cheque of each is then one more leap, and
+        // only its snapshot is read.
+        "WITH RECURSIVE t(template_id) AS (SELECT MIN(template_id) FROM cheques UNION ALL " +
+          "SELECT (SELECT MIN(x.template_id) FROM cheques x WHERE x.template_id > t.template_id) FROM t WHERE t.template_id IS NOT NULL) " +
+          "SELECT t.template_id AS template_id, (SELECT json_extract(s.template_snapshot_json, '$.name') FROM cheques s " +
+          "WHERE s.id = (SELECT n.id FROM cheques n INDEXED BY cheques_template_created WHERE n.template_id = t.template_id " +
           "ORDER BY n.created_at DESC, n.id DESC LIMIT 1)) AS name " +
-          "FROM (SELECT DISTINCT template_id FROM cheques WHERE template_id NOT IN (SELECT id FROM templates)) t",
+          "FROM t WHERE t.template_id IS NOT NULL AND t.template_id NOT IN (SELECT id FROM templates)",
       );
       return rows
         .map((row) => ({ templateId: row.template_id, name: typeof row.name === "string" ? row.name : "" }))

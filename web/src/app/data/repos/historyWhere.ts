@@ -67,23 +67,35 @@ function searchCondition(search: string): { sql: string; params: SqlParam[] } | 
   }
   const amount = latin.replace(AMOUNT_GROUPING, "");
   if (AMOUNT_TEXT.test(amount)) {
-    parts.push("printf('%.2f', c.amount) LIKE ?");
-    params.push(`%${amount}%`);
+    // amount_text is SQLite's own printf('%.2f', amount), kept in the history's indexes. The
+    // number typed holds only digits and a point, which LIKE compares as themselves, so finding
+    // it anywhere in the text is the same test as LIKE "%" + number + "%", done faster.
+    parts.push("instr(c.amount_text, ?) > 0");
+    params.push(amount);
   }
   return { sql: `(${parts.join(" OR ")})`, params };
 }
 
-export interface HistoryWhereOptions {
-  /**
-   * The rows are read in creation order (entry pages). The status condition is then kept off its
-   * index (a unary "+"): a status matches most cheques, and reading them all through that index
-   * and sorting them costs far more than walking `cheques_created` until the page is full.
-   */
-  pageOrder?: boolean;
+/**
+ * Whether the query filters on anything beyond its scope and statuses: only such queries need the
+ * cheques' own columns, the rest can be answered from the kept totals.
+ */
+export function filtersRows(query: HistoryQuery): boolean {
+  return Boolean(
+    (query.search ?? "").trim() !== "" ||
+      query.chequeFrom ||
+      query.chequeTo ||
+      query.doneFrom ||
+      query.doneBefore ||
+      query.templateId ||
+      query.language ||
+      Number.isFinite(query.amountMin) ||
+      Number.isFinite(query.amountMax),
+  );
 }
 
 /** The WHERE text of a history query over `cheques c`, or null when it can match nothing. */
-export function buildHistoryWhere(query: HistoryQuery, options: HistoryWhereOptions = {}): HistoryWhere | null {
+export function buildHistoryWhere(query: HistoryQuery): HistoryWhere | null {
   const conditions: string[] = [];
   const params: SqlParam[] = [];
   const add = (sql: string, ...values: SqlParam[]) => {
@@ -109,7 +121,7 @@ export function buildHistoryWhere(query: HistoryQuery, options: HistoryWhereOpti
   if (query.templateId) add("c.template_id = ?", query.templateId);
   if (query.statuses) {
     if (query.statuses.length === 0) return null;
-    add(`${options.pageOrder ? "+" : ""}c.status IN (${placeholders(query.statuses.length)})`, ...query.statuses);
+    add(`c.status IN (${placeholders(query.statuses.length)})`, ...query.statuses);
   }
   if (query.language) add("c.language = ?", query.language);
   if (Number.isFinite(query.amountMin)) add("c.amount >= ?", query.amountMin);

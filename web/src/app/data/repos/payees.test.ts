@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DbClient } from "../dbClient";
 import { createPayeesRepo } from "./payees";
-import { migratedDb, steppingClock } from "./testing/fixtures";
+import { migratedDb, recordingDb, steppingClock } from "./testing/fixtures";
 
 async function withPayees(rows: [name: string, lastUsedAt: string | null, shortName?: string][]): Promise<DbClient> {
   const db = await migratedDb();
@@ -67,5 +67,21 @@ describe("payee search", () => {
     expect(await repo.list()).toMatchObject([{ name: "Sara A.", shortName: "SA", defaultMemo: "rent" }]);
     await repo.remove("id-1");
     expect(await repo.list()).toEqual([]);
+  });
+
+  it("touches many names in a few statements, each once, all at one time, keeping what a payee already holds", async () => {
+    const db = recordingDb(await migratedDb());
+    const repo = createPayeesRepo(db, steppingClock("2026-03-01T09:00:00.000Z"));
+    await repo.touch("Sara");
+    await repo.update({ id: "id-1", name: "Sara", shortName: "S", defaultMemo: "rent" });
+    db.calls.length = 0;
+    const many = Array.from({ length: 700 }, (_, i) => `Payee ${i}`);
+    await repo.touchMany([" Sara ", ...many, "", "Payee 3", "   "]);
+    expect(db.calls).toHaveLength(2);
+    const all = await repo.list();
+    expect(all).toHaveLength(701);
+    expect(new Set(all.map((payee) => payee.lastUsedAt)).size).toBe(1);
+    expect(all.find((payee) => payee.name === "Sara")).toMatchObject({ id: "id-1", shortName: "S", defaultMemo: "rent" });
+    await repo.touchMany([]);
   });
 });

@@ -1,5 +1,5 @@
 import type { DbClient } from "../dbClient";
-import { containsPattern, systemClock, type Clock } from "./shared";
+import { chunks, containsPattern, placeholders, systemClock, type Clock } from "./shared";
 
 export interface PayeeRecord {
   id: string;
@@ -24,12 +24,17 @@ export interface PayeesRepo {
   search(text: string, limit?: number): Promise<PayeeRecord[]>;
   /** Records that a cheque to this payee was printed or exported now. */
   touch(name: string): Promise<void>;
+  /** `touch` for each distinct name, all at one time, in a few statements. */
+  touchMany(names: readonly string[]): Promise<void>;
   list(): Promise<PayeeRecord[]>;
   update(payee: PayeeUpdate): Promise<void>;
   remove(id: string): Promise<void>;
 }
 
 export const PAYEE_SEARCH_LIMIT = 20;
+
+/** Names one statement touches at most: a batch of thousands of payees is a few trips, not thousands. */
+const TOUCHES_PER_STATEMENT = 500;
 
 interface PayeeRow {
   id: string;
@@ -67,6 +72,17 @@ export function createPayeesRepo(db: DbClient, clock: Clock = systemClock): Paye
           "ON CONFLICT(name) DO UPDATE SET last_used_at = excluded.last_used_at",
         [clock.newId(), trimmed, clock.nowIso()],
       );
+    },
+    async touchMany(names) {
+      const distinct = [...new Set(names.map((name) => name.trim()).filter((name) => name !== ""))];
+      const now = clock.nowIso();
+      for (const part of chunks(distinct, TOUCHES_PER_STATEMENT)) {
+        await db.execute(
+          `INSERT INTO payees (id, name, last_used_at) VALUES ${part.map(() => `(${placeholders(3)})`).join(", ")} ` +
+            "ON CONFLICT(name) DO UPDATE SET last_used_at = excluded.last_used_at",
+          part.flatMap((name) => [clock.newId(), name, now]),
+        );
+      }
     },
     async list() {
       return (await db.select<PayeeRow>("SELECT * FROM payees ORDER BY name")).map(payeeFromRow);

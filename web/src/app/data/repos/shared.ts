@@ -17,8 +17,11 @@ export const WARNING_MESSAGE_LIMIT = 200;
 /** Most parameters one IN list carries. */
 export const IN_LIST_CHUNK = 400;
 
-/** Whole minor units of a cheque's stored amount, as every total in SQL counts them. */
-export const MINOR_UNITS_SQL = "CAST(ROUND(c.amount * 100) AS INTEGER)";
+/**
+ * Whole minor units of a cheque's stored amount, as every total in SQL counts them: the column
+ * SQLite computes as CAST(ROUND(amount * 100) AS INTEGER), which the history's indexes hold.
+ */
+export const MINOR_UNITS_SQL = "c.amount_minor";
 
 /** `text` with the LIKE escape character, "%" and "_" escaped by a backslash. */
 export function escapeLike(text: string): string {
