@@ -282,7 +282,7 @@ describe("a migration that fails", () => {
     expect(await ledger(db)).toEqual([]);
     expect(await db.select("SELECT name FROM sqlite_master WHERE name IN ('templates', 'cheques')")).toEqual([]);
     expect(statements.filter((query) => query.startsWith("BEGIN"))).toHaveLength(1);
-    expect(await runMigrations(db)).toBe(10);
+    expect(await runMigrations(db)).toBe(LATEST);
   });
 
   it("whose hook throws leaves no partial change and no ledger row", async () => {
