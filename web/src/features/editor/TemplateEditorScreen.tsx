@@ -30,6 +30,7 @@ import { copyName, isInvalidTemplateError, saveEditorTemplate, saveEditorTemplat
 import { useEditorShortcuts } from "./shortcuts";
 import { useEditorAssetUrls } from "./useEditorAssetUrls";
 import { computeEditorWarnings } from "./warnings";
+import { errorText } from "@/app/model/errorText";
 
 /** Windows lower than this leave out the header's subtitle. */
 const SUBTITLE_MIN_HEIGHT_PX = 700;
@@ -93,7 +94,7 @@ function useSaving() {
 
   const failed = useCallback(
     (error: unknown) => {
-      void frontendLog("error", `template not saved: ${error instanceof Error ? error.message : String(error)}`);
+      void frontendLog("error", `template not saved: ${errorText(error)}`);
       toast.show({
         tone: "danger",
         title: t("saveFailed"),

@@ -29,6 +29,7 @@ import {
   type FieldLanguageChoice,
 } from "./templatePanelModel";
 import { replaceFieldIn } from "./zoneEdit";
+import { errorText } from "@/app/model/errorText";
 
 /** What the panel needs of the program; the page's own unless a caller gives others. */
 export interface TemplatePanelServices {
@@ -142,7 +143,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
       edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: asset.id, userImageCrop: null }));
     } catch (error) {
       if (error instanceof PictureFileError) setPictureError(common(error.problem === "type" ? "errors.pictureType" : "errors.pictureDecode"));
-      else setPictureError(t("props.bankImageFailed", { message: error instanceof Error ? error.message : String(error) }));
+      else setPictureError(t("props.bankImageFailed", { message: errorText(error) }));
     } finally {
       setStoring(false);
     }
@@ -156,7 +157,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
       edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: source, userImageCrop: result.crop, bankShape: result.shape }));
       setCropOpen(false);
     } catch (error) {
-      setPictureError(t("props.bankImageFailed", { message: error instanceof Error ? error.message : String(error) }));
+      setPictureError(t("props.bankImageFailed", { message: errorText(error) }));
       setCropOpen(false);
     }
   };

@@ -12,6 +12,7 @@ import { AlignmentTestAction, FeedingGuideCard, PaperOptionRow } from "./printer
 import { profileAsTyped, profileNumberRules, type ProfileNumberKey } from "./profileEdits";
 import { SettingsRow } from "./SettingsRow";
 import { usePrinterSettings } from "./usePrinterSettings";
+import { errorText } from "@/app/model/errorText";
 
 const cornerLabels: Readonly<Record<RegistrationCorner, string>> = {
   top_left: "printers.regTopLeft",
@@ -19,8 +20,6 @@ const cornerLabels: Readonly<Record<RegistrationCorner, string>> = {
   bottom_left: "printers.regBottomLeft",
   bottom_right: "printers.regBottomRight",
 };
-
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 /** One correction profile per printer, the paper side, the alignment test and new profiles. */
 export function PrinterSettings() {
@@ -39,7 +38,7 @@ export function PrinterSettings() {
 
   const chooseFace = (next: PrinterFace) => {
     recordPrinterFace(profile.printerName, next).catch((error: unknown) =>
-      toast.show({ tone: "danger", title: t("printersSide.saveFailed"), body: messageOf(error) }),
+      toast.show({ tone: "danger", title: t("printersSide.saveFailed"), body: errorText(error) }),
     );
   };
 

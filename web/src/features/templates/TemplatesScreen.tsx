@@ -22,6 +22,7 @@ import { filterTemplates } from "./templatesModel";
 import { useLeavingCards } from "./useLeavingCards";
 import { useNarrowWindow } from "./useNarrowWindow";
 import "./templates.css";
+import { errorText } from "@/app/model/errorText";
 
 const PLACEHOLDER_DELAY_MS = 300;
 const PLACEHOLDERS = 6;
@@ -34,8 +35,6 @@ interface Loaded {
   templates: Template[];
   printed: Record<string, number>;
 }
-
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function TemplatesScreen() {
   const { t } = useTranslation(["templates", "common", "transfer", "alignment"]);

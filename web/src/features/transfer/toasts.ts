@@ -4,6 +4,7 @@ import type { Tone } from "@/app/ui";
 import type { ImportResult } from "./import/applyImport";
 import { exportProblemKey } from "./problemText";
 import { TransferError, type LeftOutTemplate } from "./transferError";
+import { errorText } from "@/app/model/errorText";
 
 export interface ToastContent {
   tone: Tone;
@@ -76,5 +77,5 @@ export function exportFailureToast(error: unknown, kind: "all" | "one", t: T, la
       return { ...base, paragraphs: [t(exportProblemKey(error.code))], closesDialog: false };
     }
   }
-  return { ...base, paragraphs: [error instanceof Error ? error.message : String(error)], closesDialog: false };
+  return { ...base, paragraphs: [errorText(error)], closesDialog: false };
 }

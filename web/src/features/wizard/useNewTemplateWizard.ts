@@ -42,6 +42,7 @@ import {
   type CornerCheck,
   type Raster,
 } from "../../app/scan/picture";
+import { errorText } from "@/app/model/errorText";
 
 export const STRAIGHTENED_WIDTH = 720;
 
@@ -83,8 +84,6 @@ interface Picture {
   fileName: string;
   check: Omit<CornerCheck, "raster">;
 }
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function useNewTemplateWizard(services: WizardServices = pageWizardServices) {
   const { t, i18n } = useTranslation("wizard");
@@ -291,7 +290,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
       ownImageUrl.current = url;
       setOwnImage({ bytes: accepted.bytes, ext: accepted.ext, url });
     } catch (failure) {
-      const text = failure instanceof PictureFileError ? common(failure.problem === "type" ? "errors.pictureType" : "errors.pictureDecode") : messageOf(failure);
+      const text = failure instanceof PictureFileError ? common(failure.problem === "type" ? "errors.pictureType" : "errors.pictureDecode") : errorText(failure);
       showDanger(text);
     }
   };
@@ -351,7 +350,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     } catch (failure) {
       if (!mounted.current) return;
       setRunning(null);
-      toast.show({ tone: "danger", title: t("size.createFailed"), body: messageOf(failure), durationMs: 0 });
+      toast.show({ tone: "danger", title: t("size.createFailed"), body: errorText(failure), durationMs: 0 });
     }
   };
 
