@@ -44,6 +44,11 @@ export const defaultFieldZones: Readonly<Record<FieldType, Readonly<Zone>>> = {
 };
 
 /** True for every type that prints text; images, lines and crossings have no language. */
+/** A label in the wanted language, else English, else Arabic. */
+export function labelIn(label: BilingualText, lang: FieldLanguage): string {
+  return label[lang] || label.en || label.ar;
+}
+
 export function isTextField(field: Pick<Field, "type">): boolean {
   return field.type !== "image" && field.type !== "line" && field.type !== "crossing";
 }

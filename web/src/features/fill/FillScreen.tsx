@@ -13,6 +13,7 @@ import { getServices } from "@/app/data/services";
 import { missingImageLabels, safeFileName } from "@/app/files";
 import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from "@/app/model/cheque";
 import { compareIso, todayIso } from "@/app/model/dates";
+import { labelIn } from "@/app/model/fields";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
 import { exportChequesPdf } from "@/app/pdf";
 import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
@@ -27,7 +28,7 @@ import { createChequeDraft, type FillCheque } from "./chequeDraft";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
 import { chequeLabel, fillJob, wordsFields } from "./job";
-import { fillWarnings, labelIn } from "./warnings";
+import { fillWarnings } from "./warnings";
 
 const FORM_WIDTH = { compact: "18.5rem", regular: "22rem", wide: "24rem" } as const;
 
