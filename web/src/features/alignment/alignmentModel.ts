@@ -51,12 +51,6 @@ export function stepOffset(value: number, direction: 1 | -1): number {
   return next === 0 ? 0 : next;
 }
 
-/** An offset as the summary writes it: always signed, one decimal. */
-export function signedOffset(mm: number): string {
-  const rounded = roundDecimal(mm, 1);
-  return `${rounded >= 0 ? "+" : ""}${(rounded === 0 ? 0 : rounded).toFixed(1)}`;
-}
-
 export function scaleText(percent: number): string {
   return percent.toFixed(2);
 }
