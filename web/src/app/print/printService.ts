@@ -11,6 +11,7 @@ import type { ChequeJob } from "../model/cheque";
 import { writeChequesPdf } from "../pdf/writeChequesPdf";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
+import { APP_NAME } from "../start/constants";
 import { loadFontBytes, loadPrintFonts } from "../render/fonts";
 import { getTextMeasurer } from "../render/measure";
 import { renderCheques } from "../render/renderCheque";
@@ -21,8 +22,6 @@ import { placeChequeOnPage } from "./placement";
 import { nativePrintPlatform } from "./platform";
 import { printDocumentStore, type PrintDocumentInput, type PrintDocumentStore } from "./printDocument";
 import { PRINT_ROOT_ID } from "./PrintRoot";
-
-const PRODUCT_NAME = "Tallyquill";
 
 export interface PrintOptions {
   /** The system printer; null or absent: the system's default printer. */
@@ -221,7 +220,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     return writeChequesPdf(
       renders,
       { loadFont: deps.loadFont, loadImage: deps.loadImage },
-      { ...(title === undefined ? {} : { title }), creator: PRODUCT_NAME },
+      { ...(title === undefined ? {} : { title }), creator: APP_NAME },
     );
   }
 
