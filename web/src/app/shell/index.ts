@@ -25,4 +25,4 @@ export {
 export { NavButton, type NavButtonProps } from "./NavButton";
 export { NotFoundScreen } from "./NotFoundScreen";
 export { ScreenErrorBoundary, type ScreenErrorBoundaryProps } from "./ScreenErrorBoundary";
-export { useWindowSizeClass, useWindowWidthClass } from "./useWindowWidthClass";
+export { useWindowWidthClass } from "./useWindowWidthClass";

@@ -17,7 +17,7 @@ import { exportChequesPdf } from "@/app/pdf";
 import { usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { getTextMeasurer, useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker, touchPayees } from "@/app/run";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import {
   Badge,
   Button,
@@ -83,7 +83,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const locale = lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB";
   const navigate = useNavigate();
   const toast = useToast();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const words = useWordsSettings();
   const fontsReady = useFontsReady();
   const printers = usePrinterProfiles();

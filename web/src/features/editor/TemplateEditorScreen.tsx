@@ -15,7 +15,7 @@ import type { FieldLanguage, Template } from "@/app/model/template";
 
 import { printErrorText } from "@/app/print";
 import { useChequeRender } from "@/app/render";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, useToast } from "@/app/ui";
 import { EditorCanvas } from "./EditorCanvas";
 import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";
@@ -134,7 +134,7 @@ function EditorView({ template }: { template: Template }) {
   const { t, i18n } = useTranslation("editor");
   const { t: tc } = useTranslation("common");
   const navigate = useNavigate();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const compact = sizeClass === "compact";
   const showSubtitle = useSyncExternalStore(subscribeHeight, tallEnough, () => true);
   const dirty = useTemplateDirty();

@@ -19,7 +19,7 @@ import { exportChequesPdf } from "@/app/pdf";
 import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees, useRunTemplates } from "@/app/run";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";
@@ -42,7 +42,7 @@ export function FillScreen() {
   const { t, i18n } = useTranslation(["fill", "common", "transfer", "alignment"]);
   const lang: "en" | "ar" = i18n.language === "ar" ? "ar" : "en";
   const toast = useToast();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const settings = useWordsSettings();
   const printers = usePrinterProfiles();
 

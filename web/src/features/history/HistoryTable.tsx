@@ -4,7 +4,7 @@ import { useCallback, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { doneTime, type HistoryEntry } from "@/app/data/repos/history";
 import { profileLabel } from "@/app/print";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, DataGrid, IconButton, type DataGridColumn, type Tone } from "@/app/ui";
 import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./formats";
 import type { HistoryActions } from "./historyActions";
@@ -26,7 +26,7 @@ const cell = (row: HistoryEntry, content: ReactNode, dir?: "ltr" | "auto") => (
 
 export function HistoryTable({ rows, actions, selection, onSelectionChange, emptyLabel }: HistoryTableProps) {
   const { t, i18n } = useTranslation("history");
-  const size = useWindowSizeClass();
+  const size = useWindowWidthClass();
   const formats = useHistoryFormats(i18n.language);
 
   const columns = useMemo<DataGridColumn<HistoryEntry>[]>(() => {

@@ -5,7 +5,7 @@ import { printRotations, registrationCorners, type PrintRotation, type Registrat
 import type { PrinterFace } from "../../app/data/repos";
 import { uiSettingsStore } from "../../app/prefs";
 import { DEFAULT_PROFILE_NAME, recordPrinterFace, usePrinterSetup } from "../../app/print";
-import { useWindowSizeClass } from "../../app/shell";
+import { useWindowWidthClass } from "../../app/shell";
 import { Badge, Button, Combobox, Disclosure, FormField, IconButton, NumberInput, SectionCard, SegmentedControl, Select, SelectMenu, useToast } from "../../app/ui";
 import { CorrectionPreview } from "./CorrectionPreview";
 import { AlignmentTestAction, FeedingGuideCard, PaperOptionRow } from "./printerPieces";
@@ -29,7 +29,7 @@ export function PrinterSettings() {
   const { profile, typed, loaded } = state;
   const defaultPrinter = uiSettingsStore((s) => s.defaultPrinter) || DEFAULT_PROFILE_NAME;
   const setup = usePrinterSetup(profile.printerName);
-  const wide = useWindowSizeClass() !== "compact";
+  const wide = useWindowWidthClass() !== "compact";
   const ids = { printer: useId(), add: useId(), corner: useId() };
 
   const label = (name: string) => (name === DEFAULT_PROFILE_NAME ? t("printers.defaultName") : name);
