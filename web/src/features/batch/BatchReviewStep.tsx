@@ -47,6 +47,7 @@ import { batchPrintWarnings } from "./printWarnings";
 import { filterEntries, hasPayeeField, loadPrintedKeys, reviewCounts, reviewFilters, reviewWarningTones, type PrintedKeys, type ReviewFilter } from "./review";
 import { createReviewer, type RowReview } from "./reviewCache";
 import { createRowSnapshots } from "./rowRun";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 const NO_PRINTED: PrintedKeys = new Map();
 
@@ -79,7 +80,7 @@ function weekday(date: string, locale: string): string {
 
 export function BatchReviewStep({ template }: { template: Template }) {
   const { t, i18n } = useTranslation(["batch", "common", "transfer"]);
-  const lang: "ar" | "en" = i18n.language === "ar" ? "ar" : "en";
+  const lang: "ar" | "en" = effectiveLanguage(i18n.language);
   const locale = lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB";
   const navigate = useNavigate();
   const toast = useToast();

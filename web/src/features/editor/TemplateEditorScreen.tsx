@@ -31,6 +31,7 @@ import { useEditorShortcuts } from "./shortcuts";
 import { useEditorAssetUrls } from "./useEditorAssetUrls";
 import { computeEditorWarnings } from "./warnings";
 import { errorText } from "@/app/model/errorText";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 /** Windows lower than this leave out the header's subtitle. */
 const SUBTITLE_MIN_HEIGHT_PX = 700;
@@ -139,7 +140,7 @@ function EditorView({ template }: { template: Template }) {
   const showSubtitle = useSyncExternalStore(subscribeHeight, tallEnough, () => true);
   const dirty = useTemplateDirty();
   const { sampleMode, previewRun, selection } = useEditorSlice((s) => ({ sampleMode: s.sampleMode, previewRun: s.previewRun, selection: s.selection }));
-  const uiLang: FieldLanguage = i18n.language === "ar" ? "ar" : "en";
+  const uiLang: FieldLanguage = effectiveLanguage(i18n.language);
 
   const { saving, save, whileSaving } = useSaving();
   useEditorShortcuts(() => void save());

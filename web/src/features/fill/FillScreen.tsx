@@ -29,6 +29,7 @@ import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
 import { chequeLabel, fillJob, wordsFields } from "./job";
 import { fillWarnings } from "./warnings";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 const FORM_WIDTH = { compact: "18.5rem", regular: "22rem", wide: "24rem" } as const;
 
@@ -40,7 +41,7 @@ export function FillScreen() {
   const { templateId } = useParams();
   const navigate = useNavigate();
   const { t, i18n } = useTranslation(["fill", "common", "transfer", "alignment"]);
-  const lang: "en" | "ar" = i18n.language === "ar" ? "ar" : "en";
+  const lang: "en" | "ar" = effectiveLanguage(i18n.language);
   const toast = useToast();
   const sizeClass = useWindowWidthClass();
   const settings = useWordsSettings();

@@ -43,6 +43,7 @@ import {
   type Raster,
 } from "../../app/scan/picture";
 import { errorText } from "@/app/model/errorText";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export const STRAIGHTENED_WIDTH = 720;
 
@@ -143,7 +144,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     };
   }, [services, chequePicture]);
 
-  const language = i18n.language === "ar" ? "ar" : "en";
+  const language = effectiveLanguage(i18n.language);
   const isOther = bank?.id === OTHER_BANK_ID;
   /** The bank's name in the interface language (the typed one for "other"). */
   const bankLabel = !bank ? "" : isOther ? otherName.trim() : language === "ar" ? bank.nameAr : bank.nameEn;
