@@ -30,6 +30,7 @@ import {
 } from "./templatePanelModel";
 import { replaceFieldIn } from "./zoneEdit";
 import { errorText } from "@/app/model/errorText";
+import { useAssetUrl } from "./useEditorAssetUrls";
 
 /** What the panel needs of the program; the page's own unless a caller gives others. */
 export interface TemplatePanelServices {
@@ -73,24 +74,6 @@ function useFollowingText<V>(stored: V, show: (value: V) => string, storesAs: (t
     if (!Object.is(storesAs(text), stored)) setText(show(stored));
   }
   return [text, setText] as const;
-}
-
-/** An object URL for an asset, or null while none. */
-function useAssetUrl(id: string | null, read: (id: string) => Promise<string | null>): string | null {
-  const [url, setUrl] = useState<{ id: string; url: string | null } | null>(null);
-  useEffect(() => {
-    if (!id) return;
-    let current = true;
-    void read(id)
-      .catch(() => null)
-      .then((found) => {
-        if (current) setUrl({ id, url: found });
-      });
-    return () => {
-      current = false;
-    };
-  }, [id, read]);
-  return id && url?.id === id ? url.url : null;
 }
 
 export function TemplatePanel({ template, store = pageEditorStore, services = pageServices }: TemplatePanelProps) {
