@@ -96,7 +96,7 @@ TEST(KnownFolders, FollowXdgThenHome) {
   ASSERT_EQ(loops.size(), 1u);
   EXPECT_EQ(loops[0], updates) << "the loop runs on the registered host";
   EXPECT_EQ(updates->running_version(), "0.2.2");
-  EXPECT_EQ(updates->snapshot(), updates::initial_update_status(updates::InstallMode::manual));
+  EXPECT_EQ(updates->snapshot(), updates::UpdateStatus{});
 }
 
 }  // namespace

@@ -428,7 +428,7 @@ TEST(SetupHook, ReportsThePreviousInstallOnceAndStartsTheLoop) {
   // A record that does not parse is dropped without a word.
   folder.with("update-pending.json", R"({"from":"0.2.1","to":"0.2.2","at":1.5})");
   auto broken = run_setup(roaming, "0.2.1", InstallMode::manual);
-  EXPECT_EQ(broken.host->snapshot(), initial_update_status(InstallMode::manual));
+  EXPECT_EQ(broken.host->snapshot(), UpdateStatus{});
   EXPECT_EQ(broken.log, "");
   EXPECT_FALSE(fs::exists(pending));
 
@@ -469,11 +469,17 @@ struct Recorder {
 const std::string kInstaller = "#!/bin/sh\necho installing\n";
 
 // A host holding a verified 0.3.0, and an install whose surroundings are fakes on a temp folder.
+UpdateStatus automatic_idle() {
+  UpdateStatus status;
+  status.install = InstallMode::automatic;
+  return status;
+}
+
 struct InstallFixture {
   DataFolder folder;
   Recorder recorder;
   std::shared_ptr<platform::FakeInstaller> installer = std::make_shared<platform::FakeInstaller>();
-  UpdatesHost host{"0.2.2", initial_update_status(InstallMode::automatic), recorder.sinks()};
+  UpdatesHost host{"0.2.2", automatic_idle(), recorder.sinks()};
   InstallServices services;
   int closes = 0;
 
@@ -646,7 +652,7 @@ TEST(UpdateInstall, TheCommandIsRefusedThroughTheDispatcherWhenNothingIsReady) {
     return true;
   });
   Recorder recorder;
-  auto host = std::make_shared<UpdatesHost>("0.2.2", initial_update_status(InstallMode::manual), recorder.sinks());
+  auto host = std::make_shared<UpdatesHost>("0.2.2", UpdateStatus{}, recorder.sinks());
   host->locked([](UpdateState& state) {
     state.status.phase = UpdatePhase::available;
     state.status.version = "0.3.0";

@@ -48,10 +48,4 @@ void UpdatesHost::emit(const UpdateStatus& status) const {
   }
 }
 
-UpdateStatus initial_update_status(InstallMode install) {
-  UpdateStatus status;
-  status.install = install;
-  return status;
-}
-
 }  // namespace tq::updates

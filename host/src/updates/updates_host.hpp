@@ -103,7 +103,4 @@ class UpdatesHost {
   WakeSignal wake_;
 };
 
-// The status of a start with no pending install record: idle, nothing held.
-[[nodiscard]] UpdateStatus initial_update_status(InstallMode install);
-
 }  // namespace tq::updates

@@ -2,11 +2,15 @@ import { describe, expect, it } from "vitest";
 import { crossingStyle, cssUrl, fieldGroupStyle, lineStyle, NO_ANCHOR, tintMaskStyle } from "./surfaceStyles";
 
 describe("surface styles", () => {
-  it("masks a tint with the picture in both the standard and the WebKit forms", () => {
-    const style = tintMaskStyle("blob:x/1", "#1f3a93");
-    expect(style).toMatchObject({ background: "#1f3a93", maskImage: 'url("blob:x/1")', WebkitMaskImage: 'url("blob:x/1")' });
-    expect([style.maskSize, style.WebkitMaskSize, style.maskRepeat, style.WebkitMaskRepeat]).toEqual(["contain", "contain", "no-repeat", "no-repeat"]);
-    expect([style.maskPosition, style.WebkitMaskPosition]).toEqual(["center", "center"]);
+  it("paints the tint through the whole picture, once, in both the standard and the WebKit forms", () => {
+    const style: Record<string, unknown> = { ...tintMaskStyle('blob:x/"1', "#1f3a93") };
+    expect(style.background).toBe("#1f3a93");
+    expect(style.maskImage).toBe(cssUrl('blob:x/"1'));
+    // The web view reads only the prefixed properties: each must say what the standard one says.
+    const standard = Object.keys(style).filter((key) => key.startsWith("mask"));
+    for (const key of standard) expect([key, style[`Webkit${key[0]!.toUpperCase()}${key.slice(1)}`]]).toEqual([key, style[key]]);
+    expect(style.maskSize).toBe("contain");
+    expect(style.maskRepeat).toBe("no-repeat");
   });
 
   it("keeps a URL inside its url() whatever it holds", () => {
@@ -25,8 +29,11 @@ describe("surface styles", () => {
     expect(lineStyle(NO_ANCHOR, { ...line, y2: 10 }).transform).toBeUndefined();
   });
 
-  it("leaves an unturned group without a transform", () => {
-    const field = { fieldId: "f", rotation: 0, originX: 5, originY: 5, ops: [], text: "", overflow: false };
-    expect(fieldGroupStyle(field, false)).toEqual({ position: "absolute", inset: 0, pointerEvents: "none" });
+  it("turns a group about its origin, on the sheet or at its anchor, and leaves an unturned one alone", () => {
+    const field = { fieldId: "f", rotation: 0, originX: 5, originY: 7, ops: [], text: "", overflow: false };
+    expect(fieldGroupStyle(field, false).transform).toBeUndefined();
+    expect(fieldGroupStyle({ ...field, rotation: 90 }, false)).toMatchObject({ transform: "rotate(90deg)", transformOrigin: "5mm 7mm" });
+    expect(fieldGroupStyle({ ...field, rotation: 90 }, true)).toMatchObject({ left: "5mm", top: "7mm", transformOrigin: "0 0" });
+    for (const anchored of [false, true]) expect(fieldGroupStyle(field, anchored).pointerEvents).toBe("none");
   });
 });

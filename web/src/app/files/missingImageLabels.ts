@@ -1,11 +1,8 @@
 import type { Language } from "../i18n/languages";
-import type { Field, Template } from "../model/template";
+import { labelIn } from "../model/fields";
+import type { Template } from "../model/template";
 
 const SEPARATOR = " · ";
-
-function labelIn(field: Field, lang: Language): string {
-  return field.label[lang] || field.label.en || field.label.ar;
-}
 
 /**
  * The image fields that would print nothing because no picture is chosen for them on this
@@ -14,6 +11,6 @@ function labelIn(field: Field, lang: Language): string {
 export function missingImageLabels(template: Pick<Template, "fields">, lang: Language): string {
   return template.fields
     .filter((field) => field.type === "image" && !field.hidden && !field.image?.assetId)
-    .map((field) => labelIn(field, lang))
+    .map((field) => labelIn(field.label, lang))
     .join(SEPARATOR);
 }

@@ -4,6 +4,7 @@
  */
 import type { DialogFilter, OpenDialogOptions } from "../platform/dialog";
 import { isDesktopShell } from "../platform/shell";
+import { lastPathPart } from "../platform/path";
 
 export interface OpenChosenFileDeps {
   chooseOpenPath(options: OpenDialogOptions): Promise<string | null>;
@@ -26,7 +27,6 @@ const MIME_TYPES: Readonly<Record<string, string>> = {
 };
 
 /** The last part of a path, whichever separator the system uses. */
-export const baseName = (path: string): string => path.split(/[\\/]/).pop() ?? path;
 
 const typeOfName = (name: string): string => {
   const dot = name.lastIndexOf(".");
@@ -39,7 +39,7 @@ export async function openChosenFile(filters: readonly DialogFilter[], deps: Ope
   const path = await deps.chooseOpenPath({ filters: filters.map((filter) => ({ ...filter, extensions: [...filter.extensions] })) });
   if (path === null) return null;
   const bytes = await deps.readFile(path);
-  const name = baseName(path);
+  const name = lastPathPart(path);
   return new File([bytes.slice()], name, { type: typeOfName(name) });
 }
 

@@ -1,3 +1,4 @@
+export { uint16BE, uint32BE } from "./bytes";
 export { jpegReachesItsEnd } from "./jpegEnd";
 export { jpegOrientation, withUprightOrientation } from "./jpegOrientation";
 export { redrawPicture, uprightTransform, type Matrix2d, type PictureBytes, type RedrawRequest } from "./redrawPicture";

@@ -3,6 +3,7 @@
  * own files: every read stays inside [start, end) of the segment it belongs to, and anything cut
  * or malformed reads as "not there" instead of throwing.
  */
+import { uint16BE, uint32BE } from "./bytes";
 
 const ENTRY_SIZE = 12;
 /** "Exif" and two zero bytes. */
@@ -37,13 +38,13 @@ export function readTiffDirectory(bytes: Uint8Array, tiff: number, end: number):
   const littleEndian = order === "II";
   const u16 = (at: number) => {
     if (at < tiff || at + 2 > end) return -1;
-    return littleEndian ? bytes[at]! | (bytes[at + 1]! << 8) : (bytes[at]! << 8) | bytes[at + 1]!;
+    return littleEndian ? bytes[at]! | (bytes[at + 1]! << 8) : uint16BE(bytes, at);
   };
   const u32 = (at: number) => {
     if (at < tiff || at + 4 > end) return -1;
     return littleEndian
       ? (bytes[at]! | (bytes[at + 1]! << 8) | (bytes[at + 2]! << 16)) + bytes[at + 3]! * 0x1000000
-      : ((bytes[at + 1]! << 16) | (bytes[at + 2]! << 8) | bytes[at + 3]!) + bytes[at]! * 0x1000000;
+      : uint32BE(bytes, at);
   };
   if (u16(tiff + 2) !== 42) return null;
   const directory = tiff + u32(tiff + 4);

@@ -232,6 +232,11 @@ export function formatDateText(iso: unknown, options: FormatDateOptions): string
   return formatDate(iso, options)?.text ?? "";
 }
 
+/** A date "YYYY-MM-DD" as lists, dialogs and the test page write it: "DD/MM/YYYY", Latin digits; empty when unreadable. */
+export function formatDayText(iso: string | null | undefined): string {
+  return formatDateText(iso ?? "", { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
+}
+
 /** The digits of one date part spread over `count` boxes. */
 function boxDigits(value: number, count: number, keepLast: boolean): string[] {
   if (count === 0) return [];

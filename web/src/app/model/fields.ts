@@ -43,6 +43,11 @@ export const defaultFieldZones: Readonly<Record<FieldType, Readonly<Zone>>> = {
   line: { x: 30, y: 60, w: 60, h: 2 },
 };
 
+/** A label in the wanted language, else English, else Arabic. */
+export function labelIn(label: BilingualText, lang: FieldLanguage): string {
+  return label[lang] || label.en || label.ar;
+}
+
 /** True for every type that prints text; images, lines and crossings have no language. */
 export function isTextField(field: Pick<Field, "type">): boolean {
   return field.type !== "image" && field.type !== "line" && field.type !== "crossing";

@@ -209,6 +209,11 @@ export function resolveSeparators(style: SeparatorStyle | "" | undefined | null,
  * Display text of an amount with the given decimals, grouping, separators and digits; the empty
  * text when the amount cannot be read. The minus is always the ASCII hyphen-minus.
  */
+/** An amount as lists and dialogs write it: two decimals, grouped, Latin digits; empty when unreadable. */
+export function formatAmountText(amount: string | null | undefined): string {
+  return formatNumber(amount, { decimals: 2, grouping: true, digits: "latin" });
+}
+
 export function formatNumber(amount: unknown, options: FormatNumberOptions = {}): string {
   const decimals = options.decimals ?? STANDARD_DECIMALS;
   const digits: DigitSet = options.digits === "arabic" ? "arabic" : "latin";

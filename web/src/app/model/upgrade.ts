@@ -12,6 +12,7 @@ import { upgradeLegacyDateField } from "./legacyDate";
 import { copyPlainData, isPlainObject, isUnsafeKey, mergeOwn, type PlainObject } from "./plainData";
 import { fieldTypes, TEMPLATE_SCHEMA_VERSION, type FieldLanguage, type FieldType, type Template } from "./template";
 import { issueTexts, TemplateError, templateErrorMap, validateTemplate } from "./validate";
+import { errorText } from "./errorText";
 
 /** One upgrade step: receives the whole template data of one version, returns the next. */
 export type TemplateMigration = (data: PlainObject) => unknown;
@@ -280,7 +281,7 @@ function runSteps(
     try {
       next = step(data);
     } catch (error) {
-      const message = error instanceof Error ? error.message : String(error);
+      const message = errorText(error);
       throw new TemplateError("invalid", `Migration from template schema version ${v} failed: ${message}`);
     }
     if (!isPlainObject(next)) {

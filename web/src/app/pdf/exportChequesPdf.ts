@@ -2,6 +2,7 @@
 import type { ChequeJob } from "../model/cheque";
 import { printService } from "../print/printService";
 import { savePdf, type SavePdfReply } from "./savePdf";
+import { errorText } from "@/app/model/errorText";
 
 export class PdfExportError extends Error {
   override readonly name = "PdfExportError";
@@ -23,10 +24,6 @@ const pageDeps: ExportPdfDeps = {
   savePdf: (bytes, fileName, count) => savePdf(bytes, fileName, count),
 };
 
-function failureText(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
-}
-
 /** The saved file's path, or null when the user closed the save dialog. */
 export async function exportChequesPdf(
   jobs: readonly ChequeJob[],
@@ -38,7 +35,7 @@ export async function exportChequesPdf(
     const bytes = await deps.exportPdf(jobs);
     reply = await deps.savePdf(bytes, fileName, jobs.length);
   } catch (reason) {
-    const text = failureText(reason);
+    const text = errorText(reason);
     console.error("pdf export:", text);
     throw new PdfExportError(text);
   }

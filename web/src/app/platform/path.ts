@@ -11,3 +11,6 @@ export function resolveDirectory(directory: BaseDirectory, path?: string): Promi
 export function appDataDir(): Promise<string> {
   return resolveDirectory("AppData");
 }
+
+/** The last part of a host path, after its last "/" or "\\": the file name of a Linux or a Windows path. */
+export const lastPathPart = (path: string): string => path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);

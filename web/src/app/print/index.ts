@@ -57,6 +57,6 @@ export {
   type PrintService,
   type PrintServiceDeps,
 } from "./printService";
-export { paperOptionTexts, printErrorText, profileCaption, signedOffset, type PaperOptionTexts, type Translate } from "./printTexts";
+export { paperOptionTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
 export { SystemPrinterField, type SystemPrinterFieldProps } from "./SystemPrinterField";
 export { useSystemPrinter, type SystemPrinterChoice, type SystemPrinterDeps } from "./useSystemPrinter";

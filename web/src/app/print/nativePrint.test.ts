@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { HostInternals } from "../platform/shell";
-import { NativePrintError, PrintCancelledError, printNative, type InvokeCommand } from "./nativePrint";
+import { NativePrintError, printNative, type InvokeCommand } from "./nativePrint";
 import { nativePrintPlatformOf, platformFromUserAgent } from "./platform";
 
 const request = { pageWidthMm: 210, pageHeightMm: 297, printer: "Office", pages: 3 };
@@ -38,11 +38,6 @@ describe("printNative", () => {
     expect(unloadable).toMatchObject({ name: "NativePrintError", code: "printFailed", detail: "chunk failed" });
     const odd = await printNative(request, withInvoke(async () => ({ ok: true }))).catch((e: unknown) => e);
     expect(odd).toMatchObject({ code: "printFailed", detail: 'PrintFailed: unexpected answer {"ok":true}' });
-  });
-
-  it("names a cancelled print", () => {
-    const cancelled = new PrintCancelledError();
-    expect([cancelled.name, cancelled.message, cancelled instanceof Error]).toEqual(["PrintCancelledError", "print cancelled", true]);
   });
 });
 

@@ -1,3 +1,4 @@
+import { errorText } from "@/app/model/errorText";
 /** The page's side of the host's silent print, and the errors a print ends with. */
 
 /** One call's pages: their size, the system printer (null: the system's default) and their count. */
@@ -58,13 +59,9 @@ const bridgeDeps: NativePrintDeps = {
   loadInvoke: async () => (await import("../platform/bridge")).invoke,
 };
 
-function rejectionText(reason: unknown): string {
-  return reason instanceof Error ? reason.message : String(reason);
-}
-
 /** The host's error text as the error the print dialogs explain. */
 export function nativePrintErrorOf(reason: unknown): NativePrintError {
-  const text = rejectionText(reason);
+  const text = errorText(reason);
   return new NativePrintError(text.startsWith("PrinterUnavailable") ? "printerUnavailable" : "printFailed", text);
 }
 

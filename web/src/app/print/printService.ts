@@ -10,6 +10,7 @@ import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes
 import type { ChequeJob } from "../model/cheque";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
+import { APP_NAME } from "../start/constants";
 import { loadFontBytes, loadPrintFonts } from "../render/fonts";
 import { getTextMeasurer } from "../render/measure";
 import { renderCheques } from "../render/renderCheque";
@@ -20,8 +21,6 @@ import { placeChequeOnPage } from "./placement";
 import { nativePrintPlatform } from "./platform";
 import { printDocumentStore, type PrintDocumentInput, type PrintDocumentStore } from "./printDocument";
 import { PRINT_ROOT_ID } from "./PrintRoot";
-
-const PRODUCT_NAME = "Tallyquill";
 
 /**
  * The most pages one host print shows and sends: the web process lays out and turns into a PDF
@@ -236,7 +235,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     return writeChequesPdf(
       renders,
       { loadFont: deps.loadFont, loadImage: deps.loadImage },
-      { ...(title === undefined ? {} : { title }), creator: PRODUCT_NAME },
+      { ...(title === undefined ? {} : { title }), creator: APP_NAME },
     );
   }
 

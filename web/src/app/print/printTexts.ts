@@ -4,6 +4,7 @@ import type { PrinterProfile, PrintRotation } from "../data/repos/printerProfile
 import { PdfExportError } from "../pdf/exportChequesPdf";
 import { NativePrintError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
+import { roundDecimal } from "../ui/numberText";
 
 // Left-to-right isolate: a signed number keeps its sign in front, and a path its slashes in order,
 // inside an Arabic sentence.
@@ -25,11 +26,20 @@ export function printErrorText(translate: Translate, error: unknown): string {
   return String(error);
 }
 
-/** Millimetres with one decimal and a sign: "+" above 0, "−" (U+2212) below, none for 0. */
-export function signedOffset(mm: number): string {
-  const digits = Math.abs(mm).toFixed(1);
-  if (Number(digits) === 0) return digits;
-  return `${mm > 0 ? "+" : "\u2212"}${digits}`;
+/**
+ * How an offset's sign is written. "caption" (the printer choice's caption, running text): "−" (U+2212)
+ * below 0 and no sign on 0. "column" (the alignment summary's monospaced column): the ASCII "-", and
+ * "+0.0" so that every row of the column carries a sign.
+ */
+export type OffsetSigns = "caption" | "column";
+
+/** Millimetres with one decimal, rounded by magnitude, and a sign: "+" above 0. */
+export function signedOffset(mm: number, signs: OffsetSigns = "caption"): string {
+  const magnitude = roundDecimal(Math.abs(mm), 1);
+  const digits = magnitude.toFixed(1);
+  if (magnitude === 0) return signs === "column" ? `+${digits}` : digits;
+  if (mm > 0) return `+${digits}`;
+  return `${signs === "column" ? "-" : "\u2212"}${digits}`;
 }
 
 /** The caption under the printer choice: the profile's offsets and scales, and its turn when it has one. */

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { frontendLog } from "../data/frontendLog";
 import { Button } from "../ui/Button";
 import { EmptyState } from "../ui/EmptyState";
-import { errorMessageOf } from "./ScreenErrorBoundary";
+import { errorText } from "@/app/model/errorText";
 
 interface State {
   error: Error | null;
@@ -20,11 +20,11 @@ export class FrameErrorBoundary extends Component<{ children: ReactNode }, State
   override state: State = { error: null };
 
   static getDerivedStateFromError(error: unknown): State {
-    return { error: error instanceof Error ? error : new Error(errorMessageOf(error)) };
+    return { error: error instanceof Error ? error : new Error(errorText(error)) };
   }
 
   override componentDidCatch(error: unknown, info: ErrorInfo): void {
-    void frontendLog("error", `frame crashed: ${errorMessageOf(error)}\n${info.componentStack ?? ""}`);
+    void frontendLog("error", `frame crashed: ${errorText(error)}\n${info.componentStack ?? ""}`);
   }
 
   override render() {

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { frontendLog } from "../data/frontendLog";
 import { Button } from "../ui/Button";
 import { EmptyState } from "../ui/EmptyState";
+import { errorText } from "@/app/model/errorText";
 
 export interface ScreenErrorBoundaryProps {
   /** A new value (another address) clears a caught error. */
@@ -15,19 +16,16 @@ interface State {
   error: Error | null;
 }
 
-/** The text a caught throw shows and logs. */
-export const errorMessageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-
 /** Keeps a crashing screen inside its own area: the frame stays usable and the crash is logged. */
 export class ScreenErrorBoundary extends Component<ScreenErrorBoundaryProps, State> {
   override state: State = { error: null };
 
   static getDerivedStateFromError(error: unknown): State {
-    return { error: error instanceof Error ? error : new Error(errorMessageOf(error)) };
+    return { error: error instanceof Error ? error : new Error(errorText(error)) };
   }
 
   override componentDidCatch(error: unknown, info: ErrorInfo): void {
-    void frontendLog("error", `screen crashed: ${errorMessageOf(error)}\n${info.componentStack ?? ""}`);
+    void frontendLog("error", `screen crashed: ${errorText(error)}\n${info.componentStack ?? ""}`);
   }
 
   override componentDidUpdate(previous: ScreenErrorBoundaryProps): void {

@@ -2,7 +2,6 @@ export { AnimatedOutlet } from "./AnimatedOutlet";
 export { AppFrame, type AppFrameProps } from "./AppFrame";
 export { AppShell } from "./AppShell";
 export { BrandMark, splitBrandName, type BrandMarkProps, type BrandSize, type BrandTone } from "./BrandMark";
-export { ComingSoon } from "./ComingSoon";
 export { advanceTrack, enterOffset, startTrack, type HistoryTrack, type NavigationAction, type SlideDirection } from "./historyTrack";
 export {
   breakpoints,
@@ -25,4 +24,4 @@ export {
 export { NavButton, type NavButtonProps } from "./NavButton";
 export { NotFoundScreen } from "./NotFoundScreen";
 export { ScreenErrorBoundary, type ScreenErrorBoundaryProps } from "./ScreenErrorBoundary";
-export { useWindowSizeClass, useWindowWidthClass } from "./useWindowWidthClass";
+export { useWindowWidthClass } from "./useWindowWidthClass";

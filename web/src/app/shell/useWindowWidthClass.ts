@@ -28,6 +28,3 @@ function snapshot(): WidthClass {
 export function useWindowWidthClass(): WidthClass {
   return useSyncExternalStore(subscribe, snapshot, () => "regular");
 }
-
-/** The template editor's name for the same classes. */
-export const useWindowSizeClass = useWindowWidthClass;

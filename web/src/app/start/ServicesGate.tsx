@@ -4,8 +4,9 @@ import { closeDatabaseAndReload, databaseFaultStore } from "../data/databaseFaul
 import { frontendLog } from "../data/frontendLog";
 import { initServices } from "../data/services";
 import { setSettingsPersister, uiSettingsStore } from "../prefs/store";
-import { errorMessage, runStartupSequence, StartupSuperseded, type StartupDeps } from "./startupSequence";
+import { runStartupSequence, StartupSuperseded, type StartupDeps } from "./startupSequence";
 import { DatabaseDamaged, StartupError, StartupLoading } from "./StartupViews";
+import { errorText } from "@/app/model/errorText";
 
 export type GateState = { status: "loading" } | { status: "ready" } | { status: "error"; message: string };
 
@@ -40,7 +41,7 @@ export function ServicesGate({ children, deps = pageDeps }: { children: ReactNod
         if (current) setState({ status: "ready" });
       } catch (error) {
         if (!current || error instanceof StartupSuperseded) return;
-        const message = errorMessage(error);
+        const message = errorText(error);
         await deps.frontendLog("error", `startup failed: ${message}`);
         if (current) setState({ status: "error", message });
       }

@@ -49,10 +49,6 @@ export function readyLine(runtime: string, templates: number, language: string):
   return `ready runtime=${runtime} db=ok templates=${templates} lang=${language}`;
 }
 
-export function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /**
  * Opens the data layer, brings the preferences and the language up to the stored ones, and logs the
  * ready line. `isCurrent` turns false once the run is superseded; from then on the run changes

@@ -25,6 +25,8 @@ export interface MenuItem {
 }
 
 export interface MenuProps {
+  /** The menu element's id; one of its own when not given. */
+  id?: string;
   items: readonly MenuItem[];
   /** Drawn inside the trigger button; without it the menu has no trigger and opens at `anchor`. */
   trigger?: ReactNode;
@@ -57,11 +59,12 @@ const triggerClass = joinClasses(
 );
 
 /** A pop-up list of actions, from its own trigger button or at an element or a point. */
-export function Menu({ items, trigger, triggerLabel, open, onOpenChange, anchor, align }: MenuProps) {
+export function Menu({ id, items, trigger, triggerLabel, open, onOpenChange, anchor, align }: MenuProps) {
   const [isOpen, setOpen] = useOpenState(open, onOpenChange);
   const [focus, setFocus] = useState<MenuFocus>("first");
   const triggerRef = useRef<HTMLButtonElement | null>(null);
-  const menuId = useId();
+  const ownId = useId();
+  const menuId = id ?? ownId;
   const hasTrigger = trigger !== undefined && trigger !== null;
   const anchorOf = (): Anchor | null => (hasTrigger ? triggerRef.current : (anchor ?? null));
   // A menu that stays open while its point or element changes moves with it.

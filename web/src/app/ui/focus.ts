@@ -153,3 +153,37 @@ export function backdropClose(close: () => void): BackdropHandlers {
     },
   };
 }
+
+export interface FocusRetry {
+  /** How many frames it keeps trying. */
+  frames: number;
+  /** The first try runs at once rather than on the next frame. */
+  firstNow: boolean;
+}
+
+/**
+ * Hands focus to `target()` every frame until focus is inside `within()`, for at most `frames`
+ * frames: an element that places itself before it can hold focus gets it as soon as it can.
+ * Answers the function that stops trying.
+ */
+export function focusUntilInside(
+  within: () => HTMLElement | null,
+  target: () => HTMLElement | null | undefined,
+  { frames, firstNow }: FocusRetry,
+): () => void {
+  let tries = 0;
+  let frame: number | null = null;
+  const tryFocus = () => {
+    frame = null;
+    const box = within();
+    if (box && box.contains(document.activeElement)) return;
+    target()?.focus({ preventScroll: true });
+    tries += 1;
+    if (tries < frames) frame = requestAnimationFrame(tryFocus);
+  };
+  if (firstNow) tryFocus();
+  else frame = requestAnimationFrame(tryFocus);
+  return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+  };
+}

@@ -105,6 +105,7 @@ export function formatNumberText(value: number | null, precision?: number): stri
   return places === 0 ? whole! : `${whole}.${fraction.padEnd(places, "0")}`;
 }
 
+/** `value` kept within the bounds given; the lower bound wins when the upper one lies below it. */
 export function clampNumber(value: number, min?: number, max?: number): number {
   let result = value;
   if (max !== undefined && result > max) result = max;

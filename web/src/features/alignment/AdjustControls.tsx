@@ -3,7 +3,8 @@ import { Minus, Plus } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { PrintAdjustment } from "../../app/data/repos/printAdjustments";
 import { FormField, IconButton, NumberInput } from "../../app/ui";
-import { RULER_ACROSS_NOMINAL, RULER_DOWN_NOMINAL, scaleText, signedOffset, stepOffset, type MeasuredRulers } from "./alignmentModel";
+import { RULER_ACROSS_NOMINAL, RULER_DOWN_NOMINAL, scaleText, stepOffset, type MeasuredRulers } from "./alignmentModel";
+import { signedOffset } from "../../app/print";
 
 interface OffsetStepperProps {
   id: string;
@@ -58,8 +59,8 @@ export function AdjustmentSummary({ adjustment }: { adjustment: PrintAdjustment 
   const mmUnit = t("common:units.mm");
   const percent = t("common:units.percent");
   const rows: [string, string, string, string][] = [
-    ["moveAcross", t("alignment.moveAcross"), signedOffset(adjustment.offsetXMm), mmUnit],
-    ["moveDown", t("alignment.moveDown"), signedOffset(adjustment.offsetYMm), mmUnit],
+    ["moveAcross", t("alignment.moveAcross"), signedOffset(adjustment.offsetXMm, "column"), mmUnit],
+    ["moveDown", t("alignment.moveDown"), signedOffset(adjustment.offsetYMm, "column"), mmUnit],
     ["scaleAcross", t("alignment.scaleAcross"), scaleText(adjustment.scaleX), percent],
     ["scaleDown", t("alignment.scaleDown"), scaleText(adjustment.scaleY), percent],
   ];

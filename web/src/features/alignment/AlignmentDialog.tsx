@@ -42,6 +42,7 @@ import {
 import { AlignmentPreview } from "./AlignmentPreview";
 import { ChequeFeedingGuide } from "./ChequeFeedingGuide";
 import { buildAlignmentTestPage } from "./testPage";
+import { errorText } from "@/app/model/errorText";
 
 export interface AlignmentDialogProps {
   open: boolean;
@@ -54,8 +55,6 @@ const EMPTY_VALUES = emptyChequeValues();
 
 /** A value inside a translated sentence keeps its own direction (first strong isolate … pop). */
 const isolate = (text: string) => `\u2068${text}\u2069`;
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** The templates, read again each time the dialog opens. */
 function useTemplates(open: boolean): Template[] | null {
@@ -182,7 +181,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
       });
     } catch (error) {
       if (error instanceof PrintCancelledError) toast.show({ tone: "info", title: t("print:cancelled") });
-      else toast.show({ tone: "danger", title: t("alignment.printFailed", { message: messageOf(error) }), durationMs: 0 });
+      else toast.show({ tone: "danger", title: t("alignment.printFailed", { message: errorText(error) }), durationMs: 0 });
       setBusy(null);
       return;
     }
@@ -207,7 +206,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
     try {
       await getServices().repos.printAdjustments.save(profileName, template.id, candidate);
     } catch (error) {
-      toast.show({ tone: "danger", title: t("alignment.saveFailed", { message: messageOf(error) }) });
+      toast.show({ tone: "danger", title: t("alignment.saveFailed", { message: errorText(error) }) });
       setBusy(null);
       return;
     }
@@ -227,7 +226,7 @@ export function AlignmentDialog({ open, onClose, templateId, printerName }: Alig
     try {
       await recordPrinterFace(profileName, face);
     } catch (error) {
-      toast.show({ tone: "danger", title: t("face.saveFailed", { message: messageOf(error) }) });
+      toast.show({ tone: "danger", title: t("face.saveFailed", { message: errorText(error) }) });
     }
     setBusy(null);
     setStep("hold");

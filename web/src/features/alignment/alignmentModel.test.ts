@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newField } from "../../app/model/fields";
-import { neutralAdjustment } from "../../app/print";
-import { candidateAdjustment, candidateIsValid, signedOffset, stepOffset, testPageDate, testPageFieldName, visibleSteps } from "./alignmentModel";
+import { neutralAdjustment, signedOffset } from "../../app/print";
+import { candidateAdjustment, candidateIsValid, stepOffset, testPageDate, testPageFieldName, visibleSteps } from "./alignmentModel";
 
 describe("the candidate correction from the rulers", () => {
   // Rulers are measured on a sheet printed with the working correction: each axis corrects its own
@@ -56,11 +56,11 @@ describe("the candidate correction from the rulers", () => {
 
 describe("offsets", () => {
   it("steps by 0.5 mm without drifting and writes the sign", () => {
-    expect(signedOffset(stepOffset(stepOffset(0, 1), 1))).toBe("+1.0");
+    expect(signedOffset(stepOffset(stepOffset(0, 1), 1), "column")).toBe("+1.0");
     let value = 0;
     for (let i = 0; i < 7; i += 1) value = stepOffset(value, -1);
-    expect([value, signedOffset(value)]).toEqual([-3.5, "-3.5"]);
-    expect([signedOffset(0), signedOffset(-0), signedOffset(0.04), signedOffset(2.25)]).toEqual(["+0.0", "+0.0", "+0.0", "+2.3"]);
+    expect([value, signedOffset(value, "column")]).toEqual([-3.5, "-3.5"]);
+    expect([0, -0, 0.04, 2.25].map((mm) => signedOffset(mm, "column"))).toEqual(["+0.0", "+0.0", "+0.0", "+2.3"]);
     expect(stepOffset(0.5, -1)).toBe(0);
     expect(Object.is(stepOffset(0.5, -1), -0)).toBe(false);
   });

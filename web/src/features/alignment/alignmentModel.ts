@@ -1,7 +1,7 @@
 /** The alignment dialog's rules as plain functions: its steps, the candidate correction and how it reads. */
 import type { PrintAdjustment } from "../../app/data/repos/printAdjustments";
 import type { Field } from "../../app/model/template";
-import { formatDateText, todayIso } from "../../app/model/dates";
+import { formatDayText, todayIso } from "../../app/model/dates";
 import { roundDecimal } from "../../app/ui/numberText";
 import { isValidAdjustment, scaleFromRuler } from "../../app/print";
 
@@ -51,12 +51,6 @@ export function stepOffset(value: number, direction: 1 | -1): number {
   return next === 0 ? 0 : next;
 }
 
-/** An offset as the summary writes it: always signed, one decimal. */
-export function signedOffset(mm: number): string {
-  const rounded = roundDecimal(mm, 1);
-  return `${rounded >= 0 ? "+" : ""}${(rounded === 0 ? 0 : rounded).toFixed(1)}`;
-}
-
 export function scaleText(percent: number): string {
   return percent.toFixed(2);
 }
@@ -74,5 +68,5 @@ export function testPageFieldName(field: Field, zoneIndex: number, lang: "en" | 
 
 /** Today as the test page's title writes it, whatever the interface language. */
 export function testPageDate(now: Date = new Date()): string {
-  return formatDateText(todayIso(now), { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
+  return formatDayText(todayIso(now));
 }

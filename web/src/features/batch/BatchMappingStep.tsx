@@ -26,6 +26,7 @@ import { reviewExtraction } from "./sourceRead";
 import { cellText, columnLetters, type ImportedSheet } from "./sheet";
 import { detectTable, parseRangeText, rangeLabel, type TableRange } from "./tableRange";
 import { targetLabel } from "./targetLabel";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 const PREVIEW_ROWS = 8;
 const NOT_USED = "";
@@ -49,7 +50,7 @@ function samples(sheet: ImportedSheet, range: TableRange, col: number): string {
 
 export function BatchMappingStep({ template }: { template: Template }) {
   const { t, i18n } = useTranslation(["batch", "common"]);
-  const lang: "ar" | "en" = i18n.language === "ar" ? "ar" : "en";
+  const lang: "ar" | "en" = effectiveLanguage(i18n.language);
   const state = batchStore();
   const { workbook, sheetIndex, range, mapping, dateOrder, roundTo, sourceName } = state;
   const sheet = workbook?.sheets[sheetIndex] ?? null;

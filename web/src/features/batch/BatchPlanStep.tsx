@@ -3,8 +3,8 @@ import { Plus, Trash2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { chequeCurrency } from "@/app/model/cheque";
-import { formatDateText, todayIso } from "@/app/model/dates";
-import { formatNumber, parseAmount, sumAmounts } from "@/app/model/money";
+import { formatDayText, todayIso } from "@/app/model/dates";
+import { formatAmountText, parseAmount, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import { useWordsSettings } from "@/app/render";
 import { Button, Checkbox, DateInput, FormField, IconButton, NoticeBanner, PageHeader, SectionCard, Select, TextInput } from "@/app/ui";
@@ -37,8 +37,6 @@ const FREQUENCY_LABEL: Record<FrequencyKind, string> = {
   custom: "generator.custom",
 };
 
-const dayText = (date: string) => formatDateText(date, { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
-const money = (amount: string) => formatNumber(amount, { decimals: 2, grouping: true });
 /** Numbers, dates and letters of series read left to right inside right-to-left text. */
 const ltr = (text: string) => `\u2066${text}\u2069`;
 
@@ -71,7 +69,7 @@ function WholeField(props: { id: string; value: number; label: string; clamp(tex
 function AmountField({ id, value, label, currency, onChange }: { id: string; value: string; label: string; currency: string; onChange(text: string): void }) {
   const { t } = useTranslation("batch");
   const parsed = value.trim() === "" ? null : parseAmount(value);
-  const hint = parsed?.amount ? `${money(parsed.amount)} ${currency}` : currency;
+  const hint = parsed?.amount ? `${formatAmountText(parsed.amount)} ${currency}` : currency;
   return (
     <FormField label={label} htmlFor={id} hint={hint} error={parsed?.problem === "decimals" ? t("generator.decimalsHint") : undefined}>
       <TextInput id={id} value={value} onChange={onChange} dir="ltr" placeholder="0.00" invalid={parsed !== null && parsed.amount === null} className="w-44" />
@@ -206,7 +204,7 @@ export function BatchPlanStep({ template }: { template: Template }) {
             )}
             {rows.length > 0 && issues.length === 0 && (
               <p className="mt-2 text-sm text-fg-muted" data-testid={`plan-result-${letter}`}>
-                {t("generator.seriesResult", { count: rows.length, total: money(total), currency, last: dayText(rows[rows.length - 1]!.date) })}
+                {t("generator.seriesResult", { count: rows.length, total: formatAmountText(total), currency, last: formatDayText(rows[rows.length - 1]!.date) })}
               </p>
             )}
           </SectionCard>
@@ -248,13 +246,13 @@ export function BatchPlanStep({ template }: { template: Template }) {
           <dt className="text-fg-muted">{t("generator.chequesLabel")}</dt>
           <dd data-testid="plan-count">{schedule.rows.length}</dd>
           <dt className="text-fg-muted">{t("generator.totalLabel")}</dt>
-          <dd>{ltr(`${money(schedule.total)} ${currency}`)}</dd>
+          <dd>{ltr(`${formatAmountText(schedule.total)} ${currency}`)}</dd>
           {firstRow && (
             <>
               <dt className="text-fg-muted">{t("generator.first")}</dt>
-              <dd>{ltr(dayText(firstRow.date))}</dd>
+              <dd>{ltr(formatDayText(firstRow.date))}</dd>
               <dt className="text-fg-muted">{t("generator.last")}</dt>
-              <dd>{ltr(dayText(lastRow!.date))}</dd>
+              <dd>{ltr(formatDayText(lastRow!.date))}</dd>
             </>
           )}
         </dl>
@@ -264,7 +262,7 @@ export function BatchPlanStep({ template }: { template: Template }) {
             const amount = parseAmount(String(item.amount)).amount;
             return (
               <li key={item.id}>
-                {ltr(`${seriesLetter(index)} · ${count} × ${amount ? money(amount) : "—"}`)}
+                {ltr(`${seriesLetter(index)} · ${count} × ${amount ? formatAmountText(amount) : "—"}`)}
               </li>
             );
           })}

@@ -10,6 +10,7 @@ import { Badge, Button, ChequePager, Modal, Thumbnail, ThumbnailGrid } from "@/a
 import { strongestMeasure } from "./previewMeasure";
 import { reviewWarningTones } from "./review";
 import type { RowReview } from "./reviewCache";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export interface BatchPreviewDialogProps {
   open: boolean;
@@ -44,7 +45,7 @@ function LazyCheque({ entry }: { entry: RowReview }) {
 
 export function BatchPreviewDialog({ open, onClose, entries, template }: BatchPreviewDialogProps) {
   const { t, i18n } = useTranslation(["batch", "transfer"]);
-  const lang: "ar" | "en" = i18n.language === "ar" ? "ar" : "en";
+  const lang: "ar" | "en" = effectiveLanguage(i18n.language);
   const [index, setIndex] = useState(0);
   const [all, setAll] = useState(false);
   const [scanUrl, setScanUrl] = useState<string | null>(null);

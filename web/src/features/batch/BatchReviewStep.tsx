@@ -10,14 +10,14 @@ import { ChequePreview } from "@/app/cheque";
 import { getServices } from "@/app/data/services";
 import { missingImageLabels, safeFileName } from "@/app/files";
 import { chequeCurrency } from "@/app/model/cheque";
-import { formatDateText, todayIso } from "@/app/model/dates";
-import { formatNumber, sumAmounts } from "@/app/model/money";
+import { formatDayText, todayIso } from "@/app/model/dates";
+import { formatAmountText, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import { exportChequesPdf } from "@/app/pdf";
 import { printErrorText, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { getTextMeasurer, useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker, touchPayees } from "@/app/run";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import {
   Badge,
   Button,
@@ -51,6 +51,7 @@ import { filterEntries, hasPayeeField, loadPrintedKeys, reviewCounts, reviewFilt
 import { createReviewer, type RowReview } from "./reviewCache";
 import { createRowSnapshots } from "./rowRun";
 import { SentRowsQuestion } from "./SentRowsQuestion";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 const NO_PRINTED: PrintedKeys = new Map();
 
@@ -73,8 +74,6 @@ function rowTone(entry: RowReview): Tone {
   return entry.friday ? "info" : "neutral";
 }
 
-const dayText = (date: string) => formatDateText(date, { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
-const money = (amount: string) => formatNumber(amount, { decimals: 2, grouping: true });
 /** Numbers and dates read left to right inside right-to-left text. */
 const isolated = (text: string) => `\u2066${text}\u2069`;
 
@@ -85,11 +84,11 @@ function weekday(date: string, locale: string): string {
 
 export function BatchReviewStep({ template }: { template: Template }) {
   const { t, i18n } = useTranslation(["batch", "common", "transfer"]);
-  const lang: "ar" | "en" = i18n.language === "ar" ? "ar" : "en";
+  const lang: "ar" | "en" = effectiveLanguage(i18n.language);
   const locale = lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB";
   const navigate = useNavigate();
   const toast = useToast();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const words = useWordsSettings();
   const fontsReady = useFontsReady();
   const printers = usePrinterProfiles();
@@ -171,7 +170,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
     const pending = (entry: RowReview) => !isOnPaper(entry.row);
     const list: DataGridColumn<RowReview>[] = [
       { key: "position", header: t("review.columns.position"), width: 80, numeric: true, getValue: (e) => e.position, render: (e) => isolated(`${e.position} / ${rows.length}`) },
-      { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => isolated(dayText(e.values.date)) },
+      { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => isolated(formatDayText(e.values.date)) },
     ];
     if (sizeClass !== "compact") list.push({ key: "day", header: t("review.columns.day"), width: 64, getValue: (e) => weekday(e.values.date, locale) });
     if (payeeField) {
@@ -186,7 +185,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
         render: (e) => (e.row.payee.trim() === "" && e.values.payee !== "" ? <span className="text-fg-subtle">{e.values.payee}</span> : e.row.payee),
       });
     }
-    list.push({ key: "amount", header: t("review.columns.amount"), width: 128, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(money(e.values.amount)) });
+    list.push({ key: "amount", header: t("review.columns.amount"), width: 128, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(formatAmountText(e.values.amount)) });
     if (wordsFieldId !== null && sizeClass === "wide") {
       list.push({
         key: "words",
@@ -326,7 +325,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
           {active.friday && <p>{t("review.fridayText")}</p>}
           <dl className="grid grid-cols-[auto_minmax(0,1fr)] gap-x-3 gap-y-1">
             <dt className="text-fg-muted">{t("review.columns.date")}</dt>
-            <dd>{isolated(dayText(active.values.date))}</dd>
+            <dd>{isolated(formatDayText(active.values.date))}</dd>
             {payeeField && (
               <>
                 <dt className="text-fg-muted">{t("review.columns.payee")}</dt>
@@ -334,7 +333,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
               </>
             )}
             <dt className="text-fg-muted">{t("review.columns.amount")}</dt>
-            <dd>{isolated(money(active.values.amount))}</dd>
+            <dd>{isolated(formatAmountText(active.values.amount))}</dd>
             {fields.map((field) => (
               <FieldPair key={field.id} label={(lang === "ar" ? field.label.ar : field.label.en) || field.label.en} value={active.values.fields[field.id] ?? ""} />
             ))}
@@ -435,7 +434,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
         </Drawer>
       )}
       <footer className="flex flex-wrap gap-3 text-sm text-fg-muted" data-testid="batch-footer">
-        <span>{t("review.footer", { count: rows.length, total: money(total), currency })}</span>
+        <span>{t("review.footer", { count: rows.length, total: formatAmountText(total), currency })}</span>
         <span>{t("review.printedCount", { count: printedCount })}</span>
         <span>{counts.attention > 0 ? t("review.attention", { count: counts.attention }) : t("review.noWarnings")}</span>
       </footer>

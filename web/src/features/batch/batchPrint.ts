@@ -6,8 +6,8 @@
 import type { BatchesRepo } from "@/app/data/repos/batches";
 import type { ChequesRepo, SentMark } from "@/app/data/repos/cheques";
 import type { ChequeJob } from "@/app/model/cheque";
-import { formatDateText } from "@/app/model/dates";
-import { formatNumber, fromMinorUnits, toMinorUnits } from "@/app/model/money";
+import { formatDayText } from "@/app/model/dates";
+import { formatAmountText, fromMinorUnits, toMinorUnits } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import type { PrintPart } from "../print";
 import { firstOpenPosition, isOnPaper, toBatchValues, type BatchRow } from "./batchRows";
@@ -57,9 +57,7 @@ export function positionLabel(position: number, count: number): string {
 
 /** One line of the print dialog: "3 / 10 · 01/05/2026 · 1,500.00". */
 export function batchPartLabel(position: number, count: number, date: string, amount: string): string {
-  const day = formatDateText(date, { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
-  const money = formatNumber(amount, { decimals: 2, grouping: true });
-  return `${positionLabel(position, count)} · ${day} · ${money}`;
+  return `${positionLabel(position, count)} · ${formatDayText(date)} · ${formatAmountText(amount)}`;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 /** Delimited text (CSV, tab- or semicolon-separated, pasted rows) split into a sheet of text cells. */
 import { textCell, trimSheet, type ImportedSheet, type SheetCell } from "./sheet";
+import { lastPathPart } from "@/app/platform/path";
 
 export type Delimiter = "\t" | ";" | ",";
 
@@ -121,7 +122,7 @@ export function sniffDelimiter(text: string): Delimiter {
 
 /** The file name without its folder and its last extension; ".csv" alone keeps its dot. */
 export function sheetNameOfFile(fileName: string): string {
-  const base = fileName.slice(Math.max(fileName.lastIndexOf("/"), fileName.lastIndexOf("\\")) + 1);
+  const base = lastPathPart(fileName);
   const dot = base.lastIndexOf(".");
   return dot > 0 ? base.slice(0, dot) : base;
 }

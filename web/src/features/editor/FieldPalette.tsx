@@ -11,6 +11,7 @@ import { editorStore } from "./editorStore";
 import { FieldList } from "./FieldList";
 import { fieldPresets, matchPresets, placeNewField, PRESET_DRAG_TYPE, presetGroups, type FieldPreset } from "./presets";
 import { presetIcons } from "./presetIcons";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export interface FieldPaletteProps {
   template: Template;
@@ -25,7 +26,7 @@ function startDrag(event: DragEvent, preset: FieldPreset) {
 export function FieldPalette({ template, mode }: FieldPaletteProps) {
   const { t, i18n } = useTranslation("editor");
   const { t: tc } = useTranslation("common");
-  const lang = i18n.language === "ar" ? "ar" : "en";
+  const lang = effectiveLanguage(i18n.language);
   const [query, setQuery] = useState("");
   const [listOpen, setListOpen] = useState(false);
 

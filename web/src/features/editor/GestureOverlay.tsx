@@ -15,9 +15,9 @@ import { gestureViewStore, type KeyFeedback } from "./gestureViewStore";
 import { HANDLE_ANCHORS, isCorner } from "./resize";
 import type { Guide } from "./snapping";
 import { refExists } from "./zoneEdit";
+import { clampNumber } from "@/app/ui/numberText";
 
 const px = (n: number) => `calc(${n} * var(--tq-px))`;
-const clamp = (value: number, low: number, high: number) => Math.max(low, Math.min(value, high));
 
 interface Frame {
   zoom: number;
@@ -61,8 +61,8 @@ export function MeasureBubble({ measure, at, offsetPx, dir, zoom, widthMm, heigh
       body = <bdi dir="ltr">{formatAngle(measure.deg)}</bdi>;
       break;
   }
-  const x = clamp(at.x, pxMm(70, zoom), widthMm - pxMm(70, zoom));
-  const y = clamp(at.y + pxMm(offsetPx, zoom), pxMm(-32, zoom), heightMm + pxMm(12, zoom));
+  const x = clampNumber(at.x, pxMm(70, zoom), widthMm - pxMm(70, zoom));
+  const y = clampNumber(at.y + pxMm(offsetPx, zoom), pxMm(-32, zoom), heightMm + pxMm(12, zoom));
   return (
     <div className="tq-bubble" dir={dir} data-measure={measure.kind} style={{ left: `${x}mm`, top: `${y}mm` }}>
       {body}
@@ -81,10 +81,10 @@ export interface AngleReadoutProps extends Frame {
 }
 
 export function AngleReadout({ zone, pivot, deg, snapped, at, offsetPx, zoom, widthMm, heightMm, above = false }: AngleReadoutProps) {
-  const x = clamp(at.x, pxMm(70, zoom), widthMm - pxMm(70, zoom));
+  const x = clampNumber(at.x, pxMm(70, zoom), widthMm - pxMm(70, zoom));
   const y = above
-    ? clamp(at.y + pxMm(offsetPx, zoom), pxMm(-12, zoom), heightMm + pxMm(32, zoom))
-    : clamp(at.y + pxMm(offsetPx, zoom), pxMm(-32, zoom), heightMm + pxMm(12, zoom));
+    ? clampNumber(at.y + pxMm(offsetPx, zoom), pxMm(-12, zoom), heightMm + pxMm(32, zoom))
+    : clampNumber(at.y + pxMm(offsetPx, zoom), pxMm(-32, zoom), heightMm + pxMm(12, zoom));
   const length = Math.max(24, 1.6 * Math.hypot(zone.w, zone.h));
   return (
     <>

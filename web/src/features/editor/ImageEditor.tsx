@@ -22,6 +22,7 @@ import {
 import type { CropResult, ImageCropDialogProps } from "./ImageCropDialog";
 import type { FieldWriter } from "./panelControls";
 import { INK_SWATCHES } from "./TextStyleSection";
+import { errorText } from "@/app/model/errorText";
 
 /** What the picture controls need of the program; tests and the browser harness give their own. */
 export interface FieldImageServices {
@@ -79,7 +80,7 @@ export function ImageEditor({ field, writer, services }: { field: Field; writer:
     } catch (problem) {
       // A refused file says why in the user's words; anything else names what went wrong.
       if (problem instanceof PictureFileError) setError(t(problem.problem === "type" ? "common:errors.pictureType" : "common:errors.pictureDecode"));
-      else setError(t("props.bankImageFailed", { message: problem instanceof Error ? problem.message : String(problem) }));
+      else setError(t("props.bankImageFailed", { message: errorText(problem) }));
     } finally {
       setBusy(false);
     }

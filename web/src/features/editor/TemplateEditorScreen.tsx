@@ -15,7 +15,7 @@ import type { FieldLanguage, Template } from "@/app/model/template";
 
 import { printErrorText } from "@/app/print";
 import { useChequeRender } from "@/app/render";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, BankAvatar, Button, EmptyState, IconButton, PageHeader, SegmentedControl, SidePanel, Spinner, SplitPane, TruncatedText, useToast } from "@/app/ui";
 import { EditorCanvas } from "./EditorCanvas";
 import { editorStore, useEditorSlice, useTemplateDirty } from "./editorStore";
@@ -30,6 +30,8 @@ import { copyName, isInvalidTemplateError, saveEditorTemplate, saveEditorTemplat
 import { useEditorShortcuts } from "./shortcuts";
 import { useEditorAssetUrls } from "./useEditorAssetUrls";
 import { computeEditorWarnings } from "./warnings";
+import { errorText } from "@/app/model/errorText";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 /** Windows lower than this leave out the header's subtitle. */
 const SUBTITLE_MIN_HEIGHT_PX = 700;
@@ -93,7 +95,7 @@ function useSaving() {
 
   const failed = useCallback(
     (error: unknown) => {
-      void frontendLog("error", `template not saved: ${error instanceof Error ? error.message : String(error)}`);
+      void frontendLog("error", `template not saved: ${errorText(error)}`);
       toast.show({
         tone: "danger",
         title: t("saveFailed"),
@@ -133,12 +135,12 @@ function EditorView({ template }: { template: Template }) {
   const { t, i18n } = useTranslation("editor");
   const { t: tc } = useTranslation("common");
   const navigate = useNavigate();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const compact = sizeClass === "compact";
   const showSubtitle = useSyncExternalStore(subscribeHeight, tallEnough, () => true);
   const dirty = useTemplateDirty();
   const { sampleMode, previewRun, selection } = useEditorSlice((s) => ({ sampleMode: s.sampleMode, previewRun: s.previewRun, selection: s.selection }));
-  const uiLang: FieldLanguage = i18n.language === "ar" ? "ar" : "en";
+  const uiLang: FieldLanguage = effectiveLanguage(i18n.language);
 
   const { saving, save, whileSaving } = useSaving();
   useEditorShortcuts(() => void save());

@@ -29,6 +29,8 @@ import {
   type FieldLanguageChoice,
 } from "./templatePanelModel";
 import { replaceFieldIn } from "./zoneEdit";
+import { errorText } from "@/app/model/errorText";
+import { useAssetUrl } from "./useEditorAssetUrls";
 
 /** What the panel needs of the program; the page's own unless a caller gives others. */
 export interface TemplatePanelServices {
@@ -72,24 +74,6 @@ function useFollowingText<V>(stored: V, show: (value: V) => string, storesAs: (t
     if (!Object.is(storesAs(text), stored)) setText(show(stored));
   }
   return [text, setText] as const;
-}
-
-/** An object URL for an asset, or null while none. */
-function useAssetUrl(id: string | null, read: (id: string) => Promise<string | null>): string | null {
-  const [url, setUrl] = useState<{ id: string; url: string | null } | null>(null);
-  useEffect(() => {
-    if (!id) return;
-    let current = true;
-    void read(id)
-      .catch(() => null)
-      .then((found) => {
-        if (current) setUrl({ id, url: found });
-      });
-    return () => {
-      current = false;
-    };
-  }, [id, read]);
-  return id && url?.id === id ? url.url : null;
 }
 
 export function TemplatePanel({ template, store = pageEditorStore, services = pageServices }: TemplatePanelProps) {
@@ -142,7 +126,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
       edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: asset.id, userImageCrop: null }));
     } catch (error) {
       if (error instanceof PictureFileError) setPictureError(common(error.problem === "type" ? "errors.pictureType" : "errors.pictureDecode"));
-      else setPictureError(t("props.bankImageFailed", { message: error instanceof Error ? error.message : String(error) }));
+      else setPictureError(t("props.bankImageFailed", { message: errorText(error) }));
     } finally {
       setStoring(false);
     }
@@ -156,7 +140,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
       edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: source, userImageCrop: result.crop, bankShape: result.shape }));
       setCropOpen(false);
     } catch (error) {
-      setPictureError(t("props.bankImageFailed", { message: error instanceof Error ? error.message : String(error) }));
+      setPictureError(t("props.bankImageFailed", { message: errorText(error) }));
       setCropOpen(false);
     }
   };

@@ -7,6 +7,7 @@ import { boundsOf, fieldZoneBounds } from "@/app/model/geometry";
 import type { Field, Template, Zone } from "@/app/model/template";
 import { formatAngle } from "./angles";
 import type { GestureMeasure } from "./gestures";
+import { clampNumber } from "@/app/ui/numberText";
 
 export { PX_PER_MM };
 
@@ -75,25 +76,21 @@ export interface HandleGeometry {
   stemLine: number;
 }
 
-function clamp(value: number, low: number, high: number): number {
-  return Math.max(low, Math.min(value, high));
-}
-
 /** The length of a side handle on a side of `length` px; 0 where the side is too short for one. */
 export function pillLength(length: number): number {
   const t = length - 24;
-  const n = Math.min(clamp(0.35 * length, 14, 40), t - 4);
+  const n = Math.min(clampNumber(0.35 * length, 14, 40), t - 4);
   return t >= 24 && n >= 14 ? Math.round(n) : 0;
 }
 
 /** Handle sizes for a zone drawn W × H screen pixels. */
 export function handleGeometry(w: number, h: number): HandleGeometry {
-  const d = Math.round(clamp(0.28 * Math.min(w, h), 10, 16));
+  const d = Math.round(clampNumber(0.28 * Math.min(w, h), 10, 16));
   const outX = w < 28 ? (28 - w) / 2 : 0;
   const outY = h < 28 ? (28 - h) / 2 : 0;
   const pillH = pillLength(w);
   const pillV = pillLength(h);
-  const th = Math.round(clamp(d * 0.5, 5, 7));
+  const th = Math.round(clampNumber(d * 0.5, 5, 7));
   const s = w / 2 + outX;
   const stem = pillH ? outY + 25 : outY + Math.max(18, Math.sqrt(Math.max(0, 625 - s * s)));
   const stemLine = stem - outY - (pillH ? th / 2 : 0);

@@ -9,6 +9,7 @@ import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
 import { uiSettingsStore } from "@/app/prefs/store";
 import { editorStore, isTemplateDirty, type EditorData, type EditorStore } from "./editorStore";
+import { errorText } from "@/app/model/errorText";
 
 export type EditorLoadState =
   | { status: "loading" }
@@ -64,8 +65,6 @@ interface Tracked {
   state: EditorLoadState;
 }
 
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-
 /** Loads the template `templateId` whenever it changes, and tells how far that got. */
 export function useEditorLoad(templateId: string | undefined, deps: EditorLoadDeps = pageLoadDeps): EditorLoadState {
   const [tracked, setTracked] = useState<Tracked>({ id: undefined, state: { status: "loading" } });
@@ -90,8 +89,8 @@ export function useEditorLoad(templateId: string | undefined, deps: EditorLoadDe
       },
       (error: unknown) => {
         if (!current) return;
-        deps.logError(`template ${templateId} could not be opened: ${messageOf(error)}`);
-        settle({ status: "missing", error: messageOf(error) });
+        deps.logError(`template ${templateId} could not be opened: ${errorText(error)}`);
+        settle({ status: "missing", error: errorText(error) });
       },
     );
     return () => {

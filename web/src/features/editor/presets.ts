@@ -8,6 +8,7 @@ import { boundsOf, boxesWidth, fieldZoneBounds, rectsOverlap, type Rect } from "
 import type { BilingualText, Field, FieldLanguage, FieldType, Template, Zone } from "@/app/model/template";
 import type { Point } from "./angles";
 import { roundMm } from "./rounding";
+import { clampNumber } from "@/app/ui/numberText";
 
 export type PresetGroup = "core" | "restriction" | "reference" | "image" | "other";
 export const presetGroups: readonly PresetGroup[] = ["core", "restriction", "reference", "image", "other"];
@@ -48,10 +49,6 @@ function raiseTenth(value: number): number {
 function roundTenth(value: number): number {
   return Math.round(clean(value * 10)) / 10 + 0;
 }
-/** The lower bound wins when the upper one lies below it. */
-function clamp(value: number, low: number, high: number): number {
-  return Math.max(low, Math.min(value, high));
-}
 
 /** The lowest a preset's zone may reach: 1 mm above the default keep-clear strip. */
 export function presetBandLimit(context: Pick<PresetContext, "widthMm" | "heightMm">): number {
@@ -63,8 +60,8 @@ export function placePresetZone(context: PresetContext, fx: number, fy: number, 
   const limit = presetBandLimit(context);
   const w = floorTenth(Math.min(wMm, context.widthMm - 2 * MARGIN_MM));
   const h = floorTenth(Math.min(hMm, limit - MARGIN_MM));
-  const x = roundTenth(clamp(fx * context.widthMm, MARGIN_MM, context.widthMm - MARGIN_MM - w));
-  const y = roundTenth(clamp(fy * context.heightMm, MARGIN_MM, limit - h - reserveBelowMm));
+  const x = roundTenth(clampNumber(fx * context.widthMm, MARGIN_MM, context.widthMm - MARGIN_MM - w));
+  const y = roundTenth(clampNumber(fy * context.heightMm, MARGIN_MM, limit - h - reserveBelowMm));
   return { x, y, w, h };
 }
 

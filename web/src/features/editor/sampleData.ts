@@ -4,6 +4,7 @@
  */
 import { emptyChequeValues, type ChequeValues } from "@/app/model/cheque";
 import { todayIso } from "@/app/model/dates";
+import { labelIn } from "@/app/model/fields";
 import type { Field, FieldLanguage, FieldType, Template } from "@/app/model/template";
 
 export const sampleModes = ["typical", "longest", "labels"] as const;
@@ -14,10 +15,6 @@ export type Translate = (key: string) => string;
 
 /** Late September has the longest month names in both languages. */
 const LONGEST_DATE_SUFFIX = "-09-28";
-
-function labelIn(field: Field, lang: FieldLanguage): string {
-  return field.label[lang] || field.label.en;
-}
 
 export function editorSampleValues(
   template: Template | null,
@@ -33,7 +30,7 @@ export function editorSampleValues(
   const t = translatorFor(lang);
   const fields: Record<string, string> = {};
   for (const field of template.fields) {
-    if (field.type === "text") fields[field.id] = labelIn(field, sampleLang ?? field.lang);
+    if (field.type === "text") fields[field.id] = labelIn(field.label, sampleLang ?? field.lang);
   }
   return {
     payee: t(longest ? "sample.payeeLong" : "sample.payee"),
@@ -67,7 +64,7 @@ export function applySampleMode(template: Template, sampleMode: SampleMode, uiLa
       return {
         ...template,
         fields: template.fields.map((field) =>
-          isTextLikeField(field) ? { ...shownAsFixed(field, labelIn(field, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
+          isTextLikeField(field) ? { ...shownAsFixed(field, labelIn(field.label, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
         ),
       };
     case "typical": {

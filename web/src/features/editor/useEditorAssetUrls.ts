@@ -18,11 +18,11 @@ type ReadUrl = (id: string) => Promise<string | null>;
 
 const readOrNull = (read: ReadUrl, id: string) => read(id).catch(() => null);
 
-/** The URL of one asset id (null for none), dropping answers for an id no longer wanted. */
-function useAssetUrl(id: string | null, read: ReadUrl): string | null {
+/** The URL of one asset id (null for none or an empty id), dropping answers for an id no longer wanted. */
+export function useAssetUrl(id: string | null, read: ReadUrl): string | null {
   const [answer, setAnswer] = useState<{ id: string; url: string | null } | null>(null);
   useEffect(() => {
-    if (id === null) return;
+    if (!id) return;
     let current = true;
     void readOrNull(read, id).then((url) => {
       if (current) setAnswer({ id, url });
@@ -31,7 +31,7 @@ function useAssetUrl(id: string | null, read: ReadUrl): string | null {
       current = false;
     };
   }, [id, read]);
-  return id !== null && answer?.id === id ? answer.url : null;
+  return id && answer?.id === id ? answer.url : null;
 }
 
 const EMPTY: ImageUrlMap = {};

@@ -3,12 +3,12 @@ import { useTranslation } from "react-i18next";
 import { useBankOptions } from "@/app/banks";
 import type { ChequeValues, CurrencyCode, WordsSettings } from "@/app/model/cheque";
 import { wordsForField } from "@/app/model/compose";
+import { labelIn } from "@/app/model/fields";
 import type { Field, Template } from "@/app/model/template";
 import { usePayeeSuggestions } from "@/app/run";
 import { Badge, Button, Combobox, DateInput, FormField, NoticeBanner, NumberInput, SelectMenu, TextArea, TextInput } from "@/app/ui";
 import { amountHint, amountTextProblem, withInstalmentNumber, withInstalmentTotal } from "./amountEntry";
 import { typedTextFields, usesInstalment, wordsFields } from "./job";
-import { labelIn } from "./warnings";
 import { weekdayName } from "./weekday";
 
 export interface FillFormProps {

@@ -13,12 +13,13 @@ import { getServices } from "@/app/data/services";
 import { missingImageLabels, safeFileName } from "@/app/files";
 import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from "@/app/model/cheque";
 import { compareIso, todayIso } from "@/app/model/dates";
+import { labelIn } from "@/app/model/fields";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
 import { exportChequesPdf } from "@/app/pdf";
 import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees, useRunTemplates } from "@/app/run";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Button, EmptyState, IconButton, PageHeader, Spinner, useToast } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { PrintDialog } from "@/features/print";
@@ -28,7 +29,8 @@ import { useDraftRoadsOut } from "./draftRoadsOut";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
 import { chequeLabel, fillJob, wordsFields } from "./job";
-import { fillWarnings, labelIn } from "./warnings";
+import { fillWarnings } from "./warnings";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 const FORM_WIDTH = { compact: "18.5rem", regular: "22rem", wide: "24rem" } as const;
 
@@ -40,9 +42,9 @@ export function FillScreen() {
   const { templateId } = useParams();
   const navigate = useNavigate();
   const { t, i18n } = useTranslation(["fill", "common", "transfer", "alignment"]);
-  const lang: "en" | "ar" = i18n.language === "ar" ? "ar" : "en";
+  const lang: "en" | "ar" = effectiveLanguage(i18n.language);
   const toast = useToast();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const settings = useWordsSettings();
   const printers = usePrinterProfiles();
 

@@ -3,7 +3,7 @@
  * amount in words the user wrote by hand is never thrown away by a later change of the figures.
  */
 import type { ChequeValues, CurrencyCode } from "@/app/model/cheque";
-import { formatNumber, parseAmount, type AmountProblem } from "@/app/model/money";
+import { formatAmountText, parseAmount, type AmountProblem } from "@/app/model/money";
 
 export interface AmountEntry {
   values: ChequeValues;
@@ -60,7 +60,7 @@ export function amountTextProblem(text: string): AmountProblem | null {
 
 /** The amount as the hint under the field shows it: grouped, two decimals, Latin digits. */
 export function amountFigures(amount: string): string {
-  return formatNumber(amount, { decimals: 2, grouping: true, digits: "latin" });
+  return formatAmountText(amount);
 }
 
 export function amountHint(amount: string, currency: CurrencyCode, translate: (key: string, options?: Record<string, unknown>) => string): string {

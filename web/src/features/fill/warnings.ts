@@ -6,7 +6,8 @@ import { amountProblem, type ChequeValues } from "@/app/model/cheque";
 import { compareIso } from "@/app/model/dates";
 import { keepClearOverlaps } from "@/app/model/geometry";
 import { toMinorUnits } from "@/app/model/money";
-import type { BilingualText, Template } from "@/app/model/template";
+import { labelIn } from "@/app/model/fields";
+import type { Template } from "@/app/model/template";
 
 export interface FillWarning {
   /** A translation key with its namespace. */
@@ -22,11 +23,6 @@ export interface FillWarningInput {
   lang: "en" | "ar";
   today: string;
   duplicate: boolean;
-}
-
-/** A label in the wanted language, else English, else Arabic. */
-export function labelIn(label: BilingualText, lang: "en" | "ar"): string {
-  return label[lang] || label.en || label.ar;
 }
 
 export function fillWarnings(input: FillWarningInput): FillWarning[] {

@@ -1,7 +1,8 @@
 import { CircleHelp, ListChecks, Printer, Route } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { NavButton } from "@/app/shell/NavButton";
+import { focusUntilInside } from "@/app/ui/focus";
 import { Menu, type MenuItem } from "@/app/ui/Menu";
 import { openLoadingHelp } from "./loadingHelp";
 import { useHelpActions } from "./useHelpActions";
@@ -15,25 +16,15 @@ export function HelpMenu() {
   const { restartTour, showGuide } = useHelpActions();
   const [open, setOpen] = useState(false);
   const wrapper = useRef<HTMLDivElement | null>(null);
+  const menuId = useId();
 
   // The menu places itself before it takes focus; keep handing focus to its first item meanwhile.
   useEffect(() => {
     if (!open) return;
-    let frames = 0;
-    let frame: number | null = null;
-    const tryFocus = () => {
-      frame = null;
-      const menu = document.querySelector<HTMLElement>('[role="menu"]');
-      if (menu && menu.contains(document.activeElement)) return;
-      menu?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus({ preventScroll: true });
-      frames += 1;
-      if (frames < FOCUS_FRAMES) frame = requestAnimationFrame(tryFocus);
-    };
-    frame = requestAnimationFrame(tryFocus);
-    return () => {
-      if (frame !== null) cancelAnimationFrame(frame);
-    };
-  }, [open]);
+    const menu = () => document.getElementById(menuId);
+    const firstItem = () => menu()?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])');
+    return focusUntilInside(menu, firstItem, { frames: FOCUS_FRAMES, firstNow: false });
+  }, [open, menuId]);
 
   const items: MenuItem[] = [
     { id: "restartTour", label: t("menu.restartTour"), icon: Route, onSelect: restartTour },
@@ -44,7 +35,7 @@ export function HelpMenu() {
   return (
     <div ref={wrapper} data-tour="help" className="flex justify-center">
       <NavButton icon={railIcon} label={t("label")} active={false} onClick={() => setOpen((was) => !was)} />
-      <Menu items={items} open={open} onOpenChange={setOpen} anchor={wrapper.current} align="start" />
+      <Menu id={menuId} items={items} open={open} onOpenChange={setOpen} anchor={wrapper.current} align="start" />
     </div>
   );
 }

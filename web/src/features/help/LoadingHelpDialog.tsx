@@ -5,6 +5,7 @@ import { DEFAULT_PROFILE_NAME } from "@/app/print/profiles";
 import { Button } from "@/app/ui/Button";
 import { Modal } from "@/app/ui/Modal";
 import { ChequeFeedingGuide } from "@/features/alignment";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export interface LoadingHelpDialogProps {
   open: boolean;
@@ -21,7 +22,7 @@ export function LoadingHelpDialog({ open, onClose }: LoadingHelpDialogProps) {
   const printer = stored === "" ? DEFAULT_PROFILE_NAME : stored;
   const setup = usePrinterSetup(open ? printer : null);
   const face = setup?.face ?? null;
-  const lang = i18n.language === "ar" ? "ar" : "en";
+  const lang = effectiveLanguage(i18n.language);
   const shownName = printer === DEFAULT_PROFILE_NAME ? t("settings:printers.defaultName") : printer;
   return (
     <Modal

@@ -8,7 +8,9 @@ import { profileLabel } from "../../app/print";
 import { useChequeRender } from "../../app/render";
 import { Badge, Button, Drawer, KeyValueList, Spinner, type KeyValueItem } from "../../app/ui";
 import { isLive } from "./actionWrites";
-import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./formats";
+import { statusTone, useHistoryFormats } from "./formats";
+import { formatAmountText } from "@/app/model/money";
+import { formatDayText } from "@/app/model/dates";
 
 export interface ChequePreviewDrawerProps {
   record: ChequeRecord | null;
@@ -50,8 +52,8 @@ function PreviewBody({ record }: { record: ChequeRecord }) {
   const done = doneTime(record);
   const { instalment } = record.values;
   const facts: KeyValueItem[] = [
-    { id: "date", label: t("columns.date"), value: <bdi dir="ltr">{formatHistoryDate(record.values.date)}</bdi>, mono: true },
-    { id: "amount", label: t("columns.amount"), value: <bdi dir="ltr">{formatHistoryAmount(record.values.amount)}</bdi> },
+    { id: "date", label: t("columns.date"), value: <bdi dir="ltr">{formatDayText(record.values.date)}</bdi>, mono: true },
+    { id: "amount", label: t("columns.amount"), value: <bdi dir="ltr">{formatAmountText(record.values.amount)}</bdi> },
     { id: "template", label: t("columns.template"), value: <bdi>{record.snapshot.name}</bdi> },
     { id: "status", label: t("columns.status"), value: <Badge tone={statusTone[record.status]}>{t(`status.${record.status}`)}</Badge> },
   ];

@@ -9,7 +9,7 @@ import { BatchDetailHeader, type BatchDetailFact } from "@/features/batch";
 import { batchTitle, batchTitleDir } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
 import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readPages } from "./filters";
-import { chequeDateRange, formatHistoryAmount, useHistoryFormats } from "./formats";
+import { chequeDateRange, useHistoryFormats } from "./formats";
 import { BatchActions, ExportExcelButton } from "./HistoryActionButtons";
 import { HistoryFilterForm } from "./HistoryFilterForm";
 import { HistorySearchBox } from "./HistorySearchBox";
@@ -21,6 +21,7 @@ import { useHistoryFilters } from "./useHistoryFilters";
 import { useBatchLists } from "./useHistoryLists";
 import { useHistoryActions } from "./useHistoryActions";
 import { useHistoryTemplates } from "./useHistoryTemplates";
+import { formatAmountText } from "@/app/model/money";
 
 export function HistoryBatchScreen() {
   const { t, i18n } = useTranslation("history");
@@ -89,9 +90,9 @@ export function HistoryBatchScreen() {
     { label: t("detail.template"), value: templateName },
     { label: t("detail.created"), value: formats.day(batch.createdAt) },
     { label: t("detail.cheques"), value: t("card.cheques", { count: shown?.count ?? 0 }) },
-    { label: t("detail.printedTotal"), value: formatHistoryAmount(shown?.printedTotal ?? "0.00") },
-    { label: t("detail.exportedTotal"), value: formatHistoryAmount(shown?.exportedTotal ?? "0.00") },
-    ...(shown && shown.statusCounts.draft > 0 ? [{ label: t("detail.waitingTotal"), value: formatHistoryAmount(shown.waitingTotal) }] : []),
+    { label: t("detail.printedTotal"), value: formatAmountText(shown?.printedTotal ?? "0.00") },
+    { label: t("detail.exportedTotal"), value: formatAmountText(shown?.exportedTotal ?? "0.00") },
+    ...(shown && shown.statusCounts.draft > 0 ? [{ label: t("detail.waitingTotal"), value: formatAmountText(shown.waitingTotal) }] : []),
     ...(dates ? [{ label: t("detail.chequeDates"), value: dates }] : []),
   ];
   const canLoadMore = pages < MAX_HISTORY_PAGES && lists.rows.length < lists.summary.count;

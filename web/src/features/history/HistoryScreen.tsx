@@ -6,7 +6,7 @@ import { textDirection } from "@/app/i18n";
 import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs } from "@/app/ui";
 import { BatchCard } from "@/features/batch";
 import { batchCardData } from "./batchCard";
@@ -35,7 +35,7 @@ export function HistoryScreen() {
   const last = params.get("last");
   const query = useMemo(() => historyQueryFromFilters(filters), [filters]);
   const queryKey = JSON.stringify(query);
-  const size = useWindowSizeClass();
+  const size = useWindowWidthClass();
   const formats = useHistoryFormats(i18n.language);
   // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
   const [listsRead, setListsRead] = useState(false);

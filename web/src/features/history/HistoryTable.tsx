@@ -4,11 +4,13 @@ import { useCallback, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { doneTime, type HistoryEntry } from "@/app/data/repos/history";
 import { profileLabel } from "@/app/print";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, DataGrid, IconButton, type DataGridColumn, type Tone } from "@/app/ui";
 import { joinClasses } from "@/app/theme";
-import { formatHistoryAmount, formatHistoryDate, statusTone, useHistoryFormats } from "./formats";
+import { statusTone, useHistoryFormats } from "./formats";
 import type { HistoryActions } from "./historyActions";
+import { formatAmountText } from "@/app/model/money";
+import { formatDayText } from "@/app/model/dates";
 
 export interface HistoryTableProps {
   rows: readonly HistoryEntry[];
@@ -30,14 +32,14 @@ const cell = (row: HistoryEntry, content: ReactNode, dir?: "ltr" | "auto") => (
 
 export function HistoryTable({ rows, actions, selection, onSelectionChange, emptyLabel }: HistoryTableProps) {
   const { t, i18n } = useTranslation("history");
-  const size = useWindowSizeClass();
+  const size = useWindowWidthClass();
   const formats = useHistoryFormats(i18n.language);
 
   const columns = useMemo<DataGridColumn<HistoryEntry>[]>(() => {
     const all: (DataGridColumn<HistoryEntry> & { show?: boolean })[] = [
-      { key: "date", header: t("columns.date"), width: "7rem", numeric: true, align: "start", render: (row) => cell(row, formatHistoryDate(row.values.date), "ltr") },
+      { key: "date", header: t("columns.date"), width: "7rem", numeric: true, align: "start", render: (row) => cell(row, formatDayText(row.values.date), "ltr") },
       { key: "payee", header: t("columns.payee"), render: (row) => cell(row, row.values.payee, "auto") },
-      { key: "amount", header: t("columns.amount"), width: "9rem", numeric: true, align: "end", render: (row) => cell(row, formatHistoryAmount(row.values.amount), "ltr") },
+      { key: "amount", header: t("columns.amount"), width: "9rem", numeric: true, align: "end", render: (row) => cell(row, formatAmountText(row.values.amount), "ltr") },
       { key: "template", header: t("columns.template"), show: size !== "compact", render: (row) => cell(row, row.templateName, "auto") },
       {
         key: "doneAt",

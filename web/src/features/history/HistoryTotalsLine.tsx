@@ -1,6 +1,7 @@
 import { useTranslation } from "react-i18next";
 import type { HistoryTotals } from "@/app/data/repos/history";
-import { formatHistoryAmount, formatHistoryCount } from "./formats";
+import { formatHistoryCount } from "./formats";
+import { formatAmountText } from "@/app/model/money";
 
 export interface HistoryTotalsLineProps {
   summary: HistoryTotals | null | undefined;
@@ -17,7 +18,7 @@ export function HistoryTotalsLine({ summary, shown, totals = true }: HistoryTota
     parts.push(t("totals.showing", { shown: formatHistoryCount(shown), count: formatHistoryCount(summary.count) }));
   }
   if (totals) {
-    parts.push(t("totals.line", { printed: formatHistoryAmount(summary.printedTotal), exported: formatHistoryAmount(summary.exportedTotal) }));
+    parts.push(t("totals.line", { printed: formatAmountText(summary.printedTotal), exported: formatAmountText(summary.exportedTotal) }));
   }
   if (parts.length === 0) return null;
   return (

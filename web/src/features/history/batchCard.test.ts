@@ -3,7 +3,8 @@ import { bankColour } from "@/app/banks";
 import type { BatchSummary } from "@/app/data/repos/history";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { batchCardData, batchTitle, type Translate } from "./batchCard";
-import { chequeDateRange, formatHistoryAmount, historyFormats } from "./formats";
+import { chequeDateRange, historyFormats } from "./formats";
+import { formatAmountText } from "@/app/model/money";
 
 /** Answers the key with its values, so a test sees which text was chosen with what. */
 const t: Translate = (key, values) => (values ? `${key}${JSON.stringify(values)}` : key);
@@ -67,7 +68,7 @@ describe("history formats", () => {
   });
 
   it("writes amounts with grouping and two decimals, and days in the interface language", () => {
-    expect([formatHistoryAmount("1234567.5"), formatHistoryAmount(""), formatHistoryAmount("0")]).toEqual(["1,234,567.50", "", "0.00"]);
+    expect([formatAmountText("1234567.5"), formatAmountText(""), formatAmountText("0")]).toEqual(["1,234,567.50", "", "0.00"]);
     expect([day("2024-03-10"), historyFormats("ar").day("2024-03-10"), day("2024-02-30"), day("soon")]).toEqual(["10 Mar 2024", "10 مارس 2024", "", ""]);
   });
 });

@@ -4,7 +4,8 @@ import type { BatchSummary } from "@/app/data/repos/history";
 import type { Template } from "@/app/model/template";
 import { initialsOfBankName } from "@/app/ui";
 import type { BatchCardProps } from "@/features/batch";
-import { chequeDateRange, formatHistoryAmount, type HistoryFormats } from "./formats";
+import { chequeDateRange, type HistoryFormats } from "./formats";
+import { formatAmountText } from "@/app/model/money";
 
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
@@ -74,8 +75,8 @@ export function batchCardData(
 ): BatchCardData {
   const counts = summary.statusCounts;
   const printedCount = counts.printed + counts.reprinted;
-  const printed = formatHistoryAmount(summary.printedTotal);
-  const exported = formatHistoryAmount(summary.exportedTotal);
+  const printed = formatAmountText(summary.printedTotal);
+  const exported = formatAmountText(summary.exportedTotal);
   const totals: BatchCardData["totals"] = [
     ...(printedCount > 0 && hasNonZeroDigit(printed) ? [{ label: t("card.printedTotal"), value: printed, tone: "ok" as const }] : []),
     ...(counts.exported_pdf > 0 && hasNonZeroDigit(exported) ? [{ label: t("card.exportedTotal"), value: exported, tone: "info" as const }] : []),
@@ -89,7 +90,7 @@ export function batchCardData(
     templateName: summary.templateName || t("card.noTemplate"),
     createdLabel: t("card.created", { date: day(summary.createdAt) }),
     countLabel: t("card.cheques", { count: summary.count }),
-    totalLabel: formatHistoryAmount(summary.liveTotal),
+    totalLabel: formatAmountText(summary.liveTotal),
     dateRangeLabel: chequeDateRange(summary.chequeFrom, summary.chequeTo, rtl) || t("card.noDates"),
     totals,
     pills: [

@@ -1,5 +1,6 @@
 /** Dates, times and sheet names in the forms an Excel workbook keeps them. */
 import { parseIsoDate } from "../../app/model/dates";
+import { cutUnits } from "@/app/model/cutUnits";
 
 const DAY_MS = 86_400_000;
 // Excel's day 0 as every reader counts it since the 1900 leap-year quirk: 1899-12-30.
@@ -33,16 +34,9 @@ const SHEET_NAME_UNITS = 31;
 const NOT_IN_SHEET_NAMES = /[[\]:*?/\\]/g;
 const QUOTES_AND_SPACE_AT_ENDS = /^['\s]+|['\s]+$/g;
 
-function isHighSurrogate(unit: number): boolean {
-  return unit >= 0xd800 && unit <= 0xdbff;
-}
-
 /** A name Excel accepts for a sheet. */
 export function excelSheetName(text: string): string {
   const cleaned = text.replace(NOT_IN_SHEET_NAMES, " ").trim();
-  let end = Math.min(cleaned.length, SHEET_NAME_UNITS);
-  // Never keep half of a character outside the Basic Multilingual Plane.
-  if (end < cleaned.length && isHighSurrogate(cleaned.charCodeAt(end - 1))) end -= 1;
-  const name = cleaned.slice(0, end).replace(QUOTES_AND_SPACE_AT_ENDS, "");
+  const name = cutUnits(cleaned, SHEET_NAME_UNITS).replace(QUOTES_AND_SPACE_AT_ENDS, "");
   return name === "" || name.toLowerCase() === "history" ? DEFAULT_SHEET_NAME : name;
 }

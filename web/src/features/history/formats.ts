@@ -1,20 +1,8 @@
 /** How the history writes amounts, dates, counts and statuses, on both screens and in the actions. */
 import { useMemo } from "react";
 import type { ChequeStatus } from "@/app/model/cheque";
-import { formatDateText, monthName, parseIsoDate } from "@/app/model/dates";
-import { formatNumber } from "@/app/model/money";
+import { formatDayText, monthName, parseIsoDate } from "@/app/model/dates";
 import type { Tone } from "@/app/ui";
-
-/** Two decimals, "," grouping, Latin digits; an empty amount stays empty. */
-export function formatHistoryAmount(amount: string | null | undefined): string {
-  if (amount === null || amount === undefined || amount === "") return "";
-  return formatNumber(amount, { decimals: 2, grouping: true, digits: "latin" });
-}
-
-/** A cheque date "YYYY-MM-DD" as "DD/MM/YYYY". */
-export function formatHistoryDate(date: string | null | undefined): string {
-  return formatDateText(date ?? "", { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
-}
 
 /** A count with "," grouping and Latin digits, whatever the interface language. */
 const countFormat = new Intl.NumberFormat("en-US", { useGrouping: true, maximumFractionDigits: 0 });
@@ -29,9 +17,9 @@ export function chequeDateRange(from: string | null | undefined, to: string | nu
   const start = from ?? "";
   const end = to ?? "";
   if (start === "" && end === "") return "";
-  if (start === "" || end === "" || start === end) return formatHistoryDate(start || end);
-  if (rtl) return `\u2066${formatHistoryDate(start)}\u2069 \u2190 \u2066${formatHistoryDate(end)}\u2069`;
-  return `${formatHistoryDate(start)} → ${formatHistoryDate(end)}`;
+  if (start === "" || end === "" || start === end) return formatDayText(start || end);
+  if (rtl) return `\u2066${formatDayText(start)}\u2069 \u2190 \u2066${formatDayText(end)}\u2069`;
+  return `${formatDayText(start)} → ${formatDayText(end)}`;
 }
 
 export const statusTone: Readonly<Record<ChequeStatus, Tone>> = {

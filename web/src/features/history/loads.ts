@@ -1,5 +1,6 @@
 /** Loading the history's lists: only the newest load may change the screen, and pages grow without repeats. */
 import { frontendLog } from "@/app/data/frontendLog";
+import { errorText } from "@/app/model/errorText";
 
 /** `begin` starts a load and answers whether it is still the newest one, asked before each state change. */
 export interface LoadGuard {
@@ -42,6 +43,6 @@ export const HISTORY_READ_FAILED = "history: could not read the history";
 
 /** The log line of a failed read: the fixed text and what the error said. */
 export function logReadFailure(error: unknown): void {
-  const detail = error instanceof Error ? error.message : String(error);
+  const detail = errorText(error);
   void frontendLog("error", `${HISTORY_READ_FAILED}: ${detail}`);
 }

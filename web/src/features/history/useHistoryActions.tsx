@@ -16,9 +16,11 @@ import { PrintDialog, type PrintPart } from "@/features/print";
 import { isLive, liveRows, recordJobs, recordReprint, voidRows } from "./actionWrites";
 import { ChequePreviewDrawer } from "./ChequePreviewDrawer";
 import { historyEntryFromRecord, loadHistoryRecords } from "./historyRecords";
-import { formatHistoryAmount, formatHistoryDate } from "./formats";
+
 import type { HistoryActions, HistoryActionsOptions } from "./historyActions";
 import { VoidChequesDialog, type VoidRequest } from "./VoidChequesDialog";
+import { formatAmountText } from "@/app/model/money";
+import { formatDayText } from "@/app/model/dates";
 
 function loadRecords(rows: readonly Pick<HistoryEntry, "id">[]): Promise<ChequeRecord[]> {
   const { repos } = getServices();
@@ -27,7 +29,7 @@ function loadRecords(rows: readonly Pick<HistoryEntry, "id">[]): Promise<ChequeR
 
 /** The print dialog's line for one cheque: date · payee · amount. */
 export const reprintLabel = (record: ChequeRecord): string =>
-  `${formatHistoryDate(record.values.date)} · ${record.values.payee} · ${formatHistoryAmount(record.values.amount)}`;
+  `${formatDayText(record.values.date)} · ${record.values.payee} · ${formatAmountText(record.values.amount)}`;
 
 export function useHistoryActions(options: HistoryActionsOptions): HistoryActions {
   const { t } = useTranslation(["history", "common", "batch", "print"]);

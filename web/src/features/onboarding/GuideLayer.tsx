@@ -12,6 +12,7 @@ import { TourPopover } from "./TourPopover";
 import { COACH_GIVE_UP_MS, TOUR_ANCHOR_WAIT_MS } from "./tourSteps";
 import { useGuideFacts } from "./useGuideFacts";
 import { useGuideFieldFocus } from "./useGuideFieldFocus";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 /** The first-cheque card in its corner and the show-me bubble of its current hint. */
 export function GuideLayer({ flags }: { flags: OnboardingFlags }) {
@@ -86,7 +87,7 @@ export function GuideLayer({ flags }: { flags: OnboardingFlags }) {
           }))}
           title={t("guide.title")}
           progressLabel={t("guide.progress", { done: progress.filter((item) => item.done).length, total: progress.length })}
-          lang={i18n.language === "ar" ? "ar" : "en"}
+          lang={effectiveLanguage(i18n.language)}
           onShowMe={(id) => showMe(id as GuideStep)}
           onRemember={(element) => (returnFocus.current = element)}
         />
@@ -284,7 +285,7 @@ function HintLayer({ hint, onOpenChange, onClosed }: { hint: ShowMeHint | null; 
       onNext={() => (leadShown ? tourStore.getState().ackLead(hint.id) : close())}
       onBack={() => {}}
       onSkip={close}
-      lang={i18n.language === "ar" ? "ar" : "en"}
+      lang={effectiveLanguage(i18n.language)}
     />
   );
 }

@@ -8,6 +8,7 @@ import { GuideLayer } from "./GuideLayer";
 import { TourPopover } from "./TourPopover";
 import { COACH_GIVE_UP_MS, TOUR_ANCHOR_WAIT_MS, tourAnchor, tourSteps } from "./tourSteps";
 import { WelcomeDialog } from "./WelcomeDialog";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export interface OnboardingHostProps {
   /** True while the corrections notice is loading or shown: the welcome waits for it. */
@@ -51,7 +52,7 @@ function WelcomeLayer({ flags, noticePending }: { flags: OnboardingFlags; notice
       }}
       secondaryLabel={t("welcome.skip")}
       onSecondary={() => updateOnboardingFlags({ welcomeSeen: true, tourDone: true })}
-      lang={i18n.language === "ar" ? "ar" : "en"}
+      lang={effectiveLanguage(i18n.language)}
     />
   );
 }
@@ -97,7 +98,7 @@ function TourLayer({ flags }: { flags: OnboardingFlags }) {
       onNext={() => (last ? endTour() : setTourStep(tourStep + 1))}
       onBack={() => setTourStep(Math.max(1, tourStep - 1))}
       onSkip={endTour}
-      lang={i18n.language === "ar" ? "ar" : "en"}
+      lang={effectiveLanguage(i18n.language)}
     />
   );
 }

@@ -7,6 +7,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "re
 import { useLatest } from "@/app/ui/useLatest";
 import { spotlightBox, type Box } from "./placeTourPopover";
 import { watchPage } from "./pageWatch";
+import { focusUntilInside } from "@/app/ui/focus";
 
 /**
  * True when the page holds a dialog or alert dialog that is not hidden from assistive technology,
@@ -217,17 +218,11 @@ const KEEP_FOCUS_FRAMES = 30;
 export function useKeepFocus(container: RefObject<HTMLElement | null>, primary: RefObject<HTMLElement | null>, active: boolean, key?: unknown): void {
   useEffect(() => {
     if (!active) return;
-    let frames = 0;
-    let frame: number | null = null;
-    const tryFocus = () => {
-      frame = null;
-      const box = container.current;
-      if (box && box.contains(document.activeElement)) return;
-      primary.current?.focus({ preventScroll: true });
-      frames += 1;
-      if (frames < KEEP_FOCUS_FRAMES) frame = requestAnimationFrame(tryFocus);
-    };
-    tryFocus();
+    const stopTrying = focusUntilInside(
+      () => container.current,
+      () => primary.current,
+      { frames: KEEP_FOCUS_FRAMES, firstNow: true },
+    );
     const onFocusOut = () => {
       // Where focus went is known only after the event.
       requestAnimationFrame(() => {
@@ -236,7 +231,7 @@ export function useKeepFocus(container: RefObject<HTMLElement | null>, primary: 
     };
     document.addEventListener("focusout", onFocusOut);
     return () => {
-      if (frame !== null) cancelAnimationFrame(frame);
+      stopTrying();
       document.removeEventListener("focusout", onFocusOut);
     };
   }, [active, container, primary, key]);

@@ -3,6 +3,7 @@
  * only that one has room, kept inside the window, with its arrow pointing at the spotlight.
  */
 import type { TourPlacement } from "@/app/tour";
+import { clampNumber } from "@/app/ui/numberText";
 
 export interface Box {
   left: number;
@@ -65,7 +66,6 @@ function physicalSide(placement: TourPlacement, dir: "ltr" | "rtl"): PopoverSide
 }
 
 /** Keeps `value` within [min, max]; when the range is empty, `min` wins (the start stays visible). */
-const clamp = (value: number, min: number, max: number) => Math.max(min, Math.min(value, max));
 
 function fits(side: PopoverSide, spot: Box, bubble: PopoverRequest["bubble"], viewport: PopoverRequest["viewport"]): boolean {
   switch (side) {
@@ -93,12 +93,12 @@ export function placeTourPopover({ spotlight, bubble, viewport, placement, dir }
 
   if (side === "top" || side === "bottom") {
     const rawTop = side === "top" ? spotlight.top - POPOVER_GAP - bubble.height : spotlight.top + spotlight.height + POPOVER_GAP;
-    const left = clamp(centreX - bubble.width / 2, WINDOW_MARGIN, maxLeft);
-    const top = clamp(rawTop, WINDOW_MARGIN, maxTop);
-    return { left, top, side, arrow: clamp(centreX - left, ARROW_END_MARGIN, bubble.width - ARROW_END_MARGIN) };
+    const left = clampNumber(centreX - bubble.width / 2, WINDOW_MARGIN, maxLeft);
+    const top = clampNumber(rawTop, WINDOW_MARGIN, maxTop);
+    return { left, top, side, arrow: clampNumber(centreX - left, ARROW_END_MARGIN, bubble.width - ARROW_END_MARGIN) };
   }
   const rawLeft = side === "left" ? spotlight.left - POPOVER_GAP - bubble.width : spotlight.left + spotlight.width + POPOVER_GAP;
-  const left = clamp(rawLeft, WINDOW_MARGIN, maxLeft);
-  const top = clamp(centreY - bubble.height / 2, WINDOW_MARGIN, maxTop);
-  return { left, top, side, arrow: clamp(centreY - top, ARROW_END_MARGIN, bubble.height - ARROW_END_MARGIN) };
+  const left = clampNumber(rawLeft, WINDOW_MARGIN, maxLeft);
+  const top = clampNumber(centreY - bubble.height / 2, WINDOW_MARGIN, maxTop);
+  return { left, top, side, arrow: clampNumber(centreY - top, ARROW_END_MARGIN, bubble.height - ARROW_END_MARGIN) };
 }

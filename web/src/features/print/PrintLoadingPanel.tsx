@@ -4,6 +4,7 @@ import type { PrintRotation } from "../../app/data/repos/printerProfiles";
 import { correctionsNoticeStore, isQuarterTurn, usePrinterSetup } from "../../app/print";
 import { Button, Disclosure, NoticeBanner } from "../../app/ui";
 import { alignmentPieces } from "./alignmentPieces";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export interface PrintLoadingPanelProps {
   count: number;
@@ -27,7 +28,7 @@ export function PrintLoadingPanel({ count, printerName, rotation, onAlignmentTes
   const line = face === null ? `${t(lineKey, { count })} ${t("print:load.unknownHint")}` : t(lineKey, { count });
   const remind = notice !== null && setup !== null && setup.testPrintedAt === null;
   const { ChequeFeedingGuide } = alignmentPieces;
-  const guideLang = i18n.language === "ar" ? "ar" : "en";
+  const guideLang = effectiveLanguage(i18n.language);
 
   return (
     <section data-loading-guide={face ?? "unknown"} data-rotation={rotation} className="flex flex-col gap-2 rounded-md border border-border bg-surface-2/50 p-3">

@@ -5,7 +5,7 @@ import type { FractionStyle, WordsLanguage, WordsStyle } from "../../app/model/w
 import { runText } from "../../app/cheque";
 import { uiSettingsStore } from "../../app/prefs";
 import { cssFontFamily, defaultFonts, loadPrintFonts } from "../../app/render";
-import { useWindowSizeClass } from "../../app/shell";
+import { useWindowWidthClass } from "../../app/shell";
 import { Checkbox, Disclosure, FormField, SectionCard, Select, Switch } from "../../app/ui";
 import { SettingsRow } from "./SettingsRow";
 import { PREVIEW_AMOUNT_SHOWN, previewWords } from "./wordsPreview";
@@ -56,7 +56,7 @@ export function AmountWordsSettings() {
   const currency = uiSettingsStore((state) => state.defaultCurrency);
   const styleEn = uiSettingsStore((state) => state.wordsStyleEn);
   const styleAr = uiSettingsStore((state) => state.wordsStyleAr);
-  const wide = useWindowSizeClass() !== "compact";
+  const wide = useWindowWidthClass() !== "compact";
   const currencyId = useId();
 
   useEffect(() => {

@@ -1,13 +1,13 @@
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { cssFontFamily, fontCatalogue, loadPrintFonts } from "../../app/render";
-import { useWindowSizeClass } from "../../app/shell";
+import { useWindowWidthClass } from "../../app/shell";
 import { SectionCard } from "../../app/ui";
 
 /** A sample line in each bundled print font. */
 export function FontSettings() {
   const { t } = useTranslation("settings");
-  const wide = useWindowSizeClass() !== "compact";
+  const wide = useWindowWidthClass() !== "compact";
 
   useEffect(() => {
     loadPrintFonts().catch((error: unknown) => console.warn("settings: the print fonts could not be loaded", error));

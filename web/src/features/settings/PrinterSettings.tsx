@@ -5,13 +5,14 @@ import { printRotations, registrationCorners, type PrintRotation, type Registrat
 import type { PrinterFace } from "../../app/data/repos";
 import { uiSettingsStore } from "../../app/prefs";
 import { DEFAULT_PROFILE_NAME, recordPrinterFace, usePrinterSetup } from "../../app/print";
-import { useWindowSizeClass } from "../../app/shell";
+import { useWindowWidthClass } from "../../app/shell";
 import { Badge, Button, Combobox, Disclosure, FormField, IconButton, NumberInput, SectionCard, SegmentedControl, Select, SelectMenu, useToast } from "../../app/ui";
 import { CorrectionPreview } from "./CorrectionPreview";
 import { AlignmentTestAction, FeedingGuideCard, PaperOptionRow } from "./printerPieces";
 import { profileAsTyped, profileNumberRules, type ProfileNumberKey } from "./profileEdits";
 import { SettingsRow } from "./SettingsRow";
 import { usePrinterSettings } from "./usePrinterSettings";
+import { errorText } from "@/app/model/errorText";
 
 const cornerLabels: Readonly<Record<RegistrationCorner, string>> = {
   top_left: "printers.regTopLeft",
@@ -19,8 +20,6 @@ const cornerLabels: Readonly<Record<RegistrationCorner, string>> = {
   bottom_left: "printers.regBottomLeft",
   bottom_right: "printers.regBottomRight",
 };
-
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 /** One correction profile per printer, the paper side, the alignment test and new profiles. */
 export function PrinterSettings() {
@@ -30,7 +29,7 @@ export function PrinterSettings() {
   const { profile, typed, loaded } = state;
   const defaultPrinter = uiSettingsStore((s) => s.defaultPrinter) || DEFAULT_PROFILE_NAME;
   const setup = usePrinterSetup(profile.printerName);
-  const wide = useWindowSizeClass() !== "compact";
+  const wide = useWindowWidthClass() !== "compact";
   const ids = { printer: useId(), add: useId(), corner: useId() };
 
   const label = (name: string) => (name === DEFAULT_PROFILE_NAME ? t("printers.defaultName") : name);
@@ -39,7 +38,7 @@ export function PrinterSettings() {
 
   const chooseFace = (next: PrinterFace) => {
     recordPrinterFace(profile.printerName, next).catch((error: unknown) =>
-      toast.show({ tone: "danger", title: t("printersSide.saveFailed"), body: messageOf(error) }),
+      toast.show({ tone: "danger", title: t("printersSide.saveFailed"), body: errorText(error) }),
     );
   };
 

@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { useSearchParams } from "react-router-dom";
-import { useWindowSizeClass } from "../../app/shell";
+import { useWindowWidthClass } from "../../app/shell";
 import { focusRingClass, joinClasses, transitionClass } from "../../app/theme";
 import { PageHeader, Tabs } from "../../app/ui";
 import { AboutSettings } from "./AboutSettings";
@@ -56,7 +56,7 @@ export function SettingsScreen() {
   const { t } = useTranslation("settings");
   const [params, setParams] = useSearchParams();
   const section = settingsSectionOf(params.get(SECTION_PARAM));
-  const compact = useWindowSizeClass() === "compact";
+  const compact = useWindowWidthClass() === "compact";
   // Moving between sections is not a step back and forth through the program's history.
   const choose = (next: SettingsSection) => setParams(searchForSection(params, next), { replace: true });
   const Section = sectionViews[section];

@@ -84,6 +84,18 @@ describe("typed corrections", () => {
     expect(seen.every((value) => Math.abs(value) <= 50)).toBe(true);
   });
 
+  it("records a correction for offsets and scales, not for the turn or the corner", async () => {
+    mount();
+    await profilesRead();
+    fireEvent.click(screen.getByRole("button", { name: "Advanced" }));
+    fireEvent.click(screen.getByRole("radio", { name: "90°" }));
+    fireEvent.change(screen.getByLabelText("Corner against the paper guide"), { target: { value: "top_right" } });
+    await waitFor(async () => expect(await repos.printerProfiles.get("Default")).toMatchObject({ rotation: 90, registration: "top_right" }));
+    expect(await correctionsTime()).toBeNull();
+    typeInto(field("Height scale"), "99");
+    await waitFor(async () => expect(await correctionsTime()).not.toBeNull());
+  });
+
   it("counts an emptied scale as 100 and reads Arabic-Indic digits", async () => {
     mount();
     typeInto(field("Width scale"), "");

@@ -5,7 +5,7 @@ import { defaultPrinterProfile } from "../../app/print";
 import { defaultUiSettings } from "../../app/prefs";
 import type { PrinterProfile } from "../../app/data/repos";
 import { correctionPreviewGeometry, DEFAULT_PREVIEW_SIZE } from "./correctionPreview";
-import { profileAsTyped, storedProfileNumber, touchesCorrections } from "./profileEdits";
+import { profileAsTyped, storedProfileNumber } from "./profileEdits";
 import { searchForSection, settingsSectionOf } from "./sections";
 import { previewWords } from "./wordsPreview";
 
@@ -137,11 +137,5 @@ describe("stored corrections", () => {
   it("lets the preview follow what is typed, an emptied field counting as neutral", () => {
     const shown = profileAsTyped(profile({ offsetXMm: 2, scaleX: 101 }), { offsetXMm: 60, scaleX: null });
     expect(shown).toMatchObject({ offsetXMm: 60, scaleX: 100, offsetYMm: 0 });
-  });
-
-  it("counts offsets and scales as corrections, not the turn or the corner", () => {
-    expect(touchesCorrections({ offsetYMm: 1 })).toBe(true);
-    expect(touchesCorrections({ scaleX: 99 })).toBe(true);
-    expect(touchesCorrections({ rotation: 90, registration: "top_right" })).toBe(false);
   });
 });

@@ -13,8 +13,7 @@ import { DEFAULT_PROFILE_NAME, defaultPrinterProfile, listPrinters, recordCorrec
 import { useToast } from "../../app/ui";
 import { DEFAULT_PREVIEW_SIZE, type PreviewSize } from "./correctionPreview";
 import { storedProfileNumber, touchesCorrections, type ProfileNumberKey, type TypedNumbers } from "./profileEdits";
-
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+import { errorText } from "@/app/model/errorText";
 
 export interface PrinterSettingsState {
   profiles: PrinterProfile[];
@@ -82,7 +81,7 @@ export function usePrinterSettings(): PrinterSettingsState {
   const saveFailed = useCallback(
     (error: unknown) => {
       console.warn("settings: the printer profile could not be saved", error);
-      toast.show({ tone: "danger", title: t("printers.saveFailed"), body: messageOf(error) });
+      toast.show({ tone: "danger", title: t("printers.saveFailed"), body: errorText(error) });
     },
     [t, toast],
   );
@@ -145,7 +144,7 @@ export function usePrinterSettings(): PrinterSettingsState {
       await getServices().repos.printerProfiles.remove(name);
     } catch (error) {
       console.warn("settings: the printer profile could not be deleted", error);
-      toast.show({ tone: "danger", title: t("printers.deleteFailed"), body: messageOf(error) });
+      toast.show({ tone: "danger", title: t("printers.deleteFailed"), body: errorText(error) });
       return;
     }
     const settings = uiSettingsStore.getState();

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import type { ChequeRecord } from "@/app/data/repos";
 import { getServices } from "@/app/data/services";
-import { formatNumber } from "@/app/model/money";
+import { formatAmountText } from "@/app/model/money";
 import type { ChequeStatus } from "@/app/model/cheque";
 import { DEFAULT_PROFILE_NAME, usePrinterProfiles } from "@/app/print";
 import { Badge, Button, SectionCard, TruncatedText, type Tone } from "@/app/ui";
@@ -44,7 +44,7 @@ function RecentActivity() {
               <div className="flex min-w-0 items-center gap-2">
                 <TruncatedText text={cheque.values.payee || t("recent.noPayee")} className="flex-1 font-medium text-fg" />
                 <span dir="ltr" className="shrink-0 font-mono text-fg-muted tabular-nums">
-                  {formatNumber(cheque.values.amount, { decimals: 2, grouping: true, digits: "latin" })}
+                  {formatAmountText(cheque.values.amount)}
                 </span>
               </div>
               <div className="mt-0.5 flex min-w-0 items-center gap-2">

@@ -9,7 +9,7 @@ import { assetUrl, removeAsset } from "@/app/data/assetStore";
 import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
 import { uiSettingsStore } from "@/app/prefs";
-import { useWindowSizeClass } from "@/app/shell/useWindowWidthClass";
+import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { useMotionTokens } from "@/app/theme";
 import { AddTile, Button, CardGrid, EmptyState, IconButton, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, TextInput, useToast, type Anchor, type MenuItem } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
@@ -22,6 +22,7 @@ import { filterTemplates } from "./templatesModel";
 import { useLeavingCards } from "./useLeavingCards";
 import { useNarrowWindow } from "./useNarrowWindow";
 import "./templates.css";
+import { errorText } from "@/app/model/errorText";
 
 const PLACEHOLDER_DELAY_MS = 300;
 const PLACEHOLDERS = 6;
@@ -35,13 +36,11 @@ interface Loaded {
   printed: Record<string, number>;
 }
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 export function TemplatesScreen() {
   const { t } = useTranslation(["templates", "common", "transfer", "alignment"]);
   const navigate = useNavigate();
   const toast = useToast();
-  const sizeClass = useWindowSizeClass();
+  const sizeClass = useWindowWidthClass();
   const narrow = useNarrowWindow();
   const motion = useMotionTokens();
   const reducedMotion = motion.fast === 0 && motion.base === 0;

@@ -4,7 +4,7 @@
  * stay on the computer they were made on.
  */
 import { isPlainObject } from "@/app/model/plainData";
-import { cutUnits } from "./cleanText";
+import { cutUnits } from "@/app/model/cutUnits";
 import { ISSUES_SHOWN, transferLimits } from "./limits";
 
 // "data:" with a media type, parameters and the comma; or "data:" and white space before the rest,

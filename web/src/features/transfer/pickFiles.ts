@@ -6,6 +6,7 @@ import type { DialogFilter } from "@/app/platform/dialog";
 import type { FileInfo } from "@/app/platform/fs";
 import { isDesktopShell } from "@/app/platform/shell";
 import type { PickedFile } from "./import/readImportFiles";
+import { lastPathPart } from "@/app/platform/path";
 
 export interface PickFilesDeps {
   desktop(): boolean;
@@ -18,7 +19,6 @@ export interface PickFilesDeps {
 }
 
 /** The last part of a path, after its last slash or backslash. */
-export const lastPathPart = (path: string): string => path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 
 function chooseInBrowser(accept: string): Promise<File[]> {
   return new Promise((resolve) => {

@@ -4,6 +4,8 @@ import type { Tone } from "@/app/ui";
 import type { ImportResult } from "./import/applyImport";
 import { exportProblemKey } from "./problemText";
 import { TransferError, type LeftOutTemplate } from "./transferError";
+import { errorText } from "@/app/model/errorText";
+import { lastPathPart } from "@/app/platform/path";
 
 export interface ToastContent {
   tone: Tone;
@@ -54,7 +56,7 @@ export interface ExportDone {
 }
 
 export function exportToast({ count, leftOut, saved }: ExportDone, t: T, language: string, desktop: boolean): ToastContent {
-  const file = saved.slice(Math.max(saved.lastIndexOf("/"), saved.lastIndexOf("\\")) + 1);
+  const file = lastPathPart(saved);
   const paragraphs = [t("export.savedAs", { file }), ...(leftOut.length > 0 ? [leftOutParagraph(leftOut, t, language)] : [])];
   return {
     tone: leftOut.length > 0 ? "warning" : "success",
@@ -76,5 +78,5 @@ export function exportFailureToast(error: unknown, kind: "all" | "one", t: T, la
       return { ...base, paragraphs: [t(exportProblemKey(error.code))], closesDialog: false };
     }
   }
-  return { ...base, paragraphs: [error instanceof Error ? error.message : String(error)], closesDialog: false };
+  return { ...base, paragraphs: [errorText(error)], closesDialog: false };
 }

@@ -1,4 +1,5 @@
 import { ISSUES_SHOWN } from "./limits";
+import { errorText } from "@/app/model/errorText";
 
 /** Codes of refusals while writing a file. */
 export const writeErrorCodes = ["nothing_to_export", "too_many", "cannot_export"] as const;
@@ -39,5 +40,5 @@ export class TransferError extends Error {
 /** The issues of a failure as texts: its own issues, or its message when it has none. */
 export function failureIssues(error: unknown): string[] {
   if (error instanceof TransferError && error.issues.length > 0) return [...error.issues];
-  return [error instanceof Error ? error.message : String(error)];
+  return [errorText(error)];
 }

@@ -25,6 +25,7 @@ import { revealInFolder } from "./revealInFolder";
 import { exportFailureToast, exportToast, importToast, type ToastContent } from "./toasts";
 import { TransferError } from "./transferError";
 import { exportTemplates } from "./writeFile";
+import { errorText } from "@/app/model/errorText";
 
 export interface TemplateTransferDeps {
   repo(): Pick<TemplatesRepo, "list" | "get" | "save">;
@@ -139,7 +140,7 @@ export function useTemplateTransfer({ templates, reload, deps = pageDeps }: Temp
     try {
       picked = await deps.pickFiles([{ name: filterName, extensions: [TEMPLATES_EXTENSION, LEGACY_EXTENSION] }], { maxBytes: transferLimits.fileBytes });
     } catch (error) {
-      toast.show({ tone: "danger", title: t("pickFailed"), body: error instanceof Error ? error.message : String(error), durationMs: 0 });
+      toast.show({ tone: "danger", title: t("pickFailed"), body: errorText(error), durationMs: 0 });
       return;
     }
     if (picked.length === 0) return;
@@ -156,7 +157,7 @@ export function useTemplateTransfer({ templates, reload, deps = pageDeps }: Temp
       // Reading never fails for one file; only the list of this computer's templates can.
       console.warn("transfer: a picked file could not be read", error);
       setImportState((state) => (state?.run === run ? null : state));
-      toast.show({ tone: "danger", title: t("pickFailed"), body: error instanceof Error ? error.message : String(error), durationMs: 0 });
+      toast.show({ tone: "danger", title: t("pickFailed"), body: errorText(error), durationMs: 0 });
     }
   };
 
@@ -189,7 +190,7 @@ export function useTemplateTransfer({ templates, reload, deps = pageDeps }: Temp
       reload();
     } catch (error) {
       console.warn("transfer: the cheque image could not be saved", error);
-      toast.show({ tone: "danger", title: t("common:chequeImage.saveFailed"), body: error instanceof Error ? error.message : String(error), durationMs: 0 });
+      toast.show({ tone: "danger", title: t("common:chequeImage.saveFailed"), body: errorText(error), durationMs: 0 });
     }
   };
 

@@ -44,7 +44,7 @@ function ShownBanner({ variant, spec, status }: { variant: "rail" | "header"; sp
       onPrimary={primary ? () => run(primary.action, spec) : undefined}
       secondaryLabel={secondary ? t(secondary.labelKey) : undefined}
       onSecondary={secondary ? () => run(secondary.action, spec) : undefined}
-      lang={language === "ar" ? "ar" : "en"}
+      lang={language}
     />
   );
 }

@@ -42,6 +42,8 @@ import {
   type CornerCheck,
   type Raster,
 } from "../../app/scan/picture";
+import { errorText } from "@/app/model/errorText";
+import { effectiveLanguage } from "@/app/i18n/languages";
 
 export const STRAIGHTENED_WIDTH = 720;
 
@@ -83,8 +85,6 @@ interface Picture {
   fileName: string;
   check: Omit<CornerCheck, "raster">;
 }
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function useNewTemplateWizard(services: WizardServices = pageWizardServices) {
   const { t, i18n } = useTranslation("wizard");
@@ -144,7 +144,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     };
   }, [services, chequePicture]);
 
-  const language = i18n.language === "ar" ? "ar" : "en";
+  const language = effectiveLanguage(i18n.language);
   const isOther = bank?.id === OTHER_BANK_ID;
   /** The bank's name in the interface language (the typed one for "other"). */
   const bankLabel = !bank ? "" : isOther ? otherName.trim() : language === "ar" ? bank.nameAr : bank.nameEn;
@@ -294,7 +294,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
       ownImageUrl.current = url;
       setOwnImage({ bytes: accepted.bytes, ext: accepted.ext, url });
     } catch (failure) {
-      const text = failure instanceof PictureFileError ? common(failure.problem === "type" ? "errors.pictureType" : "errors.pictureDecode") : messageOf(failure);
+      const text = failure instanceof PictureFileError ? common(failure.problem === "type" ? "errors.pictureType" : "errors.pictureDecode") : errorText(failure);
       showDanger(text);
     }
   };
@@ -354,7 +354,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
     } catch (failure) {
       if (!mounted.current) return;
       setRunning(null);
-      toast.show({ tone: "danger", title: t("size.createFailed"), body: messageOf(failure), durationMs: 0 });
+      toast.show({ tone: "danger", title: t("size.createFailed"), body: errorText(failure), durationMs: 0 });
     }
   };
 

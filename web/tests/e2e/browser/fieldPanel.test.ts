@@ -3,7 +3,7 @@
 // sections that stay open, the font search, changes shown on the canvas and taken back with Ctrl+Z,
 // warnings, directions in Arabic, the guide's anchor, and pictures through the drop zone's input.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { isTextField, newField } from "../../../src/app/model/fields";
+import { newField } from "../../../src/app/model/fields";
 import { fieldTypes, type Field, type FieldType, type Template } from "../../../src/app/model/template";
 import { sampleTemplate } from "../../../src/app/model/testdata/sampleTemplate";
 import type { FieldPanelParams } from "./harness/fixtures/field-panel";
@@ -44,10 +44,12 @@ const focusedControl = (fieldId: string) =>
 /** Every control the panel of a field of this type must reach by Tab (disabled ones are skipped). */
 function expectedControls(field: Field): string[] {
   const names = ["x", "y", "w", "h", "reset-size", "rot", "label-en", "label-ar", "locked", "hidden", "duplicate", "delete"];
-  // Date boxes print one character per box in the field's font: lines, alignment, fitting, a
-  // direction and a sample change nothing of that.
-  const textLike = isTextField(field) && field.type !== "date_boxes";
-  if (isTextField(field)) names.push("font", "size", "ls", "weight", "color");
+  // The types that print text with a font (date boxes included; a crossing has its own font
+  // controls). Date boxes print one character per box in the field's font: lines, alignment,
+  // fitting, a direction and a sample change nothing of that.
+  const printsText = !["image", "line", "crossing"].includes(field.type);
+  const textLike = printsText && field.type !== "date_boxes";
+  if (printsText) names.push("font", "size", "ls", "weight", "color");
   if (textLike) names.push("add-zone", "align", "shrink", "min", "condense", "dir");
   if (textLike && field.source.kind !== "fixed") names.push("sample");
   if (textLike && field.type !== "amount_words") names.push("stack", "wrap-zones");

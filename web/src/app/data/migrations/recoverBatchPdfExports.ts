@@ -1,4 +1,5 @@
 import type { DbClient } from "../dbClient";
+import { lastPathPart } from "../../platform/path";
 
 interface ExportRow {
   id: string;
@@ -36,7 +37,7 @@ const chequeKey = (row: { payee: string; cheque_date: string; amount: number }):
 
 /** The batch title for a recovered export: the file name without its ".pdf" ending. */
 export function exportSourceName(outputPath: string): string {
-  const fileName = outputPath.slice(Math.max(outputPath.lastIndexOf("/"), outputPath.lastIndexOf("\\")) + 1);
+  const fileName = lastPathPart(outputPath);
   const title = fileName.replace(/\.pdf$/i, "").trim();
   return title === "" ? fileName : title;
 }

@@ -1,4 +1,5 @@
 import type { SqlRow } from "../dbClient";
+import { errorText } from "@/app/model/errorText";
 
 /** Where record ids and times come from; tests put fixed ones in their place. */
 export interface Clock {
@@ -43,13 +44,9 @@ export function chunks<T>(items: readonly T[], size = IN_LIST_CHUNK): T[][] {
   return out;
 }
 
-export function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** The console warning for a list row that could not be read; the list goes on without it. */
 export function warnUnreadable(prefix: string, id: unknown, error: unknown): void {
-  console.warn(`${prefix}: record ${String(id)} could not be read: ${errorMessage(error).slice(0, WARNING_MESSAGE_LIMIT)}`);
+  console.warn(`${prefix}: record ${String(id)} could not be read: ${errorText(error).slice(0, WARNING_MESSAGE_LIMIT)}`);
 }
 
 /** The rows `read` can turn into records; each one it cannot is left out with the warning above. */

@@ -6,6 +6,7 @@
 import type { DetectionResult, Picture, Quad } from "../detect";
 import { handleExtractRequest } from "./handleExtractRequest";
 import type { ExtractDetectOptions, ExtractRequest, Extractor, Pixels } from "./types";
+import { errorText } from "@/app/model/errorText";
 
 export const EXTRACTOR_DISPOSED = "extractor disposed";
 export const UNREADABLE_REPLY = "extract worker: unreadable reply";
@@ -53,8 +54,6 @@ interface Pending {
 }
 
 const copyPicture = (picture: Picture): Picture => ({ width: picture.width, height: picture.height, data: picture.data.slice() });
-
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export function createExtractor(options: ExtractorOptions = {}): Extractor {
   const inline = options.inline === true || (options.startWorker === undefined && typeof Worker === "undefined");
@@ -116,7 +115,7 @@ export function createExtractor(options: ExtractorOptions = {}): Extractor {
       try {
         worker = ensurePort();
       } catch (error) {
-        reject(new Error(WORKER_FAILED + messageOf(error)));
+        reject(new Error(WORKER_FAILED + errorText(error)));
         return;
       }
       try {

@@ -5,14 +5,13 @@
 import { detectCheque } from "../detect";
 import type { ExtractRequest, ExtractResponse } from "./types";
 import { warpQuad } from "./warpQuad";
+import { errorText } from "@/app/model/errorText";
 
 export interface HandledRequest {
   response: ExtractResponse;
   /** The buffers to hand over with the reply instead of copying them. */
   transfer: ArrayBuffer[];
 }
-
-const failureText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export function handleExtractRequest(request: ExtractRequest): HandledRequest {
   const id = (request as { id?: unknown } | null)?.id as number;
@@ -28,6 +27,6 @@ export function handleExtractRequest(request: ExtractRequest): HandledRequest {
         return { response: { id, ok: false, error: `unknown request type: ${String((request as { type?: unknown }).type)}` }, transfer: [] };
     }
   } catch (error) {
-    return { response: { id, ok: false, error: failureText(error) }, transfer: [] };
+    return { response: { id, ok: false, error: errorText(error) }, transfer: [] };
   }
 }

@@ -15,6 +15,7 @@ import { encodeJpeg, loadRaster, type Raster } from "./raster";
 import { pictureReadFailureText } from "./readFailureText";
 import { storedScanSize } from "./sizes";
 import { useChequePicture } from "./useChequePicture";
+import { errorText } from "@/app/model/errorText";
 
 export const ACCEPTED_PICTURE_TYPES = "application/pdf,image/png,image/jpeg";
 /** The host's open dialog offers the same files. */
@@ -42,8 +43,6 @@ export interface ChequeImageDialogProps {
 type Phase = "reading" | "detecting" | "saving" | null;
 
 export const isAcceptedPictureFile = (file: { name: string; type: string }) => ACCEPTED_NAME.test(file.name) || ACCEPTED_TYPES.has(file.type);
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function ChequeImageDialog({ template, onClose, onSaved, services = pageServices }: ChequeImageDialogProps) {
   const { t } = useTranslation();
@@ -136,7 +135,7 @@ export function ChequeImageDialog({ template, onClose, onSaved, services = pageS
     } catch (failure) {
       if (mine !== generation.current) return;
       setPhaseBoth(null);
-      setError(`${t("chequeImage.saveFailed")}: ${messageOf(failure)}`);
+      setError(`${t("chequeImage.saveFailed")}: ${errorText(failure)}`);
     }
   };
 

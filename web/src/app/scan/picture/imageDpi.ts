@@ -2,7 +2,7 @@
  * The resolution a PNG or JPEG file records about itself. The bytes are the user's own file:
  * each read is bounded by its chunk or segment, and nothing here throws.
  */
-import { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, walkJpegSegments, type TiffDirectory } from "../../images";
+import { EXIF_TIFF_OFFSET, isExifSegment, readTiffDirectory, uint16BE, uint32BE, walkJpegSegments, type TiffDirectory } from "../../images";
 
 export interface ImageDpi {
   dpiX: number;
@@ -18,8 +18,6 @@ const CM_INCHES = 2.54;
 export const isPng = (bytes: Uint8Array) => bytes.length >= 8 && PNG_SIGNATURE.every((byte, i) => bytes[i] === byte);
 export const isJpeg = (bytes: Uint8Array) => bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xd8;
 
-const u32be = (bytes: Uint8Array, at: number) => ((bytes[at + 1]! << 16) | (bytes[at + 2]! << 8) | bytes[at + 3]!) + bytes[at]! * 0x1000000;
-const u16be = (bytes: Uint8Array, at: number) => (bytes[at]! << 8) | bytes[at + 1]!;
 const chunkType = (bytes: Uint8Array, at: number) => String.fromCharCode(bytes[at]!, bytes[at + 1]!, bytes[at + 2]!, bytes[at + 3]!);
 
 /** Within 0.05 of an integer: that integer; else two decimals. */
@@ -36,14 +34,14 @@ function dpiOf(x: number, y: number): ImageDpi | null {
 function pngDpi(bytes: Uint8Array): ImageDpi | null {
   let at = 8;
   while (at + 8 <= bytes.length) {
-    const length = u32be(bytes, at);
+    const length = uint32BE(bytes, at);
     const type = chunkType(bytes, at + 4);
     const data = at + 8;
     if (type === "IDAT" || type === "IEND") return null;
     if (data + length > bytes.length) return null;
     if (type === "pHYs") {
       if (length < 9 || bytes[data + 8] !== 1) return null;
-      return dpiOf(u32be(bytes, data) * METRE_INCHES, u32be(bytes, data + 4) * METRE_INCHES);
+      return dpiOf(uint32BE(bytes, data) * METRE_INCHES, uint32BE(bytes, data + 4) * METRE_INCHES);
     }
     at = data + length + 4;
   }
@@ -57,7 +55,7 @@ function jfifDpi(bytes: Uint8Array, start: number, end: number): ImageDpi | null
   const unit = bytes[start + 7];
   const factor = unit === 1 ? 1 : unit === 2 ? CM_INCHES : 0;
   if (factor === 0) return null;
-  return dpiOf(u16be(bytes, start + 8) * factor, u16be(bytes, start + 10) * factor);
+  return dpiOf(uint16BE(bytes, start + 8) * factor, uint16BE(bytes, start + 10) * factor);
 }
 
 const X_RESOLUTION = 282;

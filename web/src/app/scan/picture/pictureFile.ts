@@ -3,7 +3,7 @@
  * name, so only PNG and JPEG reach the image decoder; the size is read before decoding, so a file
  * of a few kilobytes that claims a huge picture is refused before it can fill the memory.
  */
-import { walkJpegSegments } from "../../images";
+import { uint32BE, walkJpegSegments } from "../../images";
 import { isJpeg, isPng } from "./imageDpi";
 
 export type PictureType = "pdf" | "png" | "jpeg";
@@ -42,8 +42,7 @@ export function readPixelSize(bytes: Uint8Array, type: "png" | "jpeg"): PixelSiz
   if (type === "png") {
     // The first chunk must be IHDR: width and height, 4 bytes big-endian each.
     if (bytes.length < 24 || String.fromCharCode(...bytes.subarray(12, 16)) !== "IHDR") return null;
-    const u32 = (at: number) => ((bytes[at + 1]! << 16) | (bytes[at + 2]! << 8) | bytes[at + 3]!) + bytes[at]! * 0x1000000;
-    return { width: u32(16), height: u32(20) };
+    return { width: uint32BE(bytes, 16), height: uint32BE(bytes, 20) };
   }
   let size: PixelSize | null = null;
   walkJpegSegments(bytes, ({ marker, start, end }) => {

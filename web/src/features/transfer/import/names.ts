@@ -1,4 +1,5 @@
-import { cleanText, cutUnits } from "../cleanText";
+import { cutUnits } from "@/app/model/cutUnits";
+import { cleanText } from "../cleanText";
 import { transferLimits } from "../limits";
 
 /** The form in which template names are compared: cleaned as a file cleans them, then lower-cased. */
