@@ -1,5 +1,5 @@
 import "./styles.css";
-import { startApp } from "./app/start/startApp";
+import { startApp } from "./root/startApp";
 
 // Picture loading and the templates transfer belong to features; a test run reaches them through
 // the print test handle.

@@ -1,9 +1,5 @@
-export { AnimatedOutlet } from "./AnimatedOutlet";
-export { AppFrame, type AppFrameProps } from "./AppFrame";
-export { AppShell } from "./AppShell";
 export { BrandMark, splitBrandName, type BrandMarkProps, type BrandSize, type BrandTone } from "./BrandMark";
 export { ComingSoon } from "./ComingSoon";
-export { advanceTrack, enterOffset, startTrack, type HistoryTrack, type NavigationAction, type SlideDirection } from "./historyTrack";
 export {
   breakpoints,
   crumbsFor,
@@ -23,6 +19,4 @@ export {
   type WidthClass,
 } from "./navigation";
 export { NavButton, type NavButtonProps } from "./NavButton";
-export { NotFoundScreen } from "./NotFoundScreen";
-export { ScreenErrorBoundary, type ScreenErrorBoundaryProps } from "./ScreenErrorBoundary";
 export { useWindowSizeClass, useWindowWidthClass } from "./useWindowWidthClass";

@@ -1,18 +1,20 @@
+// The program put together: start-up, router and frame. It stands above the features it mounts
+// and only main.tsx imports it; `app/` holds what the features build on and imports none of them.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { initI18n } from "../i18n";
-import { applyUiPrefs } from "../prefs/applyUiPrefs";
-import { readUiPrefs } from "../prefs/localCopy";
-import { ReducedMotionProvider } from "../prefs/ReducedMotionProvider";
-import { uiSettingsStore } from "../prefs/store";
-import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
+import { initI18n } from "../app/i18n";
+import { applyUiPrefs } from "../app/prefs/applyUiPrefs";
+import { readUiPrefs } from "../app/prefs/localCopy";
+import { ReducedMotionProvider } from "../app/prefs/ReducedMotionProvider";
+import { uiSettingsStore } from "../app/prefs/store";
+import { defaultUiSettings, type UiSettings } from "../app/prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
 import { AppRoot, AppToastProvider } from "./AppRoot";
-import { APP_NAME } from "./constants";
-import { isUnderTestAutomation } from "../platform/shell";
-import { installPrintShortcut } from "../print/shortcut";
-import type { TestRasterLoader, TestTransferScreen } from "../print/testHandle";
-import { startUpdateListener } from "../../features/updates/startUpdateListener";
+import { APP_NAME } from "../app/start/constants";
+import { isUnderTestAutomation } from "../app/platform/shell";
+import { installPrintShortcut } from "../app/print/shortcut";
+import type { TestRasterLoader, TestTransferScreen } from "../app/print/testHandle";
+import { startUpdateListener } from "../features/updates/startUpdateListener";
 
 /**
  * The page's entry point, once per load. The first frame already has the user's language, theme,
@@ -30,7 +32,7 @@ export async function startApp(options: StartOptions = {}): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
   // Only a test run loads the print test handle; a normal start never carries it.
-  if (isUnderTestAutomation()) void import("../print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader, options.testTransferScreen));
+  if (isUnderTestAutomation()) void import("../app/print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader, options.testTransferScreen));
   startUpdateListener();
 
   const local = readUiPrefs();

@@ -1,12 +1,12 @@
 import { createHashRouter, RouterProvider } from "react-router-dom";
-import { BatchScreen } from "../../features/batch/BatchScreen";
-import { TemplateEditorScreen } from "../../features/editor/TemplateEditorScreen";
-import { FillScreen } from "../../features/fill/FillScreen";
-import { HistoryBatchScreen } from "../../features/history/HistoryBatchScreen";
-import { HistoryScreen } from "../../features/history/HistoryScreen";
-import { SettingsScreen } from "../../features/settings/SettingsScreen";
-import { TemplatesScreen } from "../../features/templates/TemplatesScreen";
-import { NewTemplateWizard } from "../../features/wizard/NewTemplateWizard";
+import { BatchScreen } from "../features/batch/BatchScreen";
+import { TemplateEditorScreen } from "../features/editor/TemplateEditorScreen";
+import { FillScreen } from "../features/fill/FillScreen";
+import { HistoryBatchScreen } from "../features/history/HistoryBatchScreen";
+import { HistoryScreen } from "../features/history/HistoryScreen";
+import { SettingsScreen } from "../features/settings/SettingsScreen";
+import { TemplatesScreen } from "../features/templates/TemplatesScreen";
+import { NewTemplateWizard } from "../features/wizard/NewTemplateWizard";
 import { AppShell } from "./AppShell";
 import { NotFoundScreen } from "./NotFoundScreen";
 
