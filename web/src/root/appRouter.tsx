@@ -1,4 +1,5 @@
-import { createHashRouter, RouterProvider } from "react-router-dom";
+import { createHashRouter, RouterProvider, type RouteObject } from "react-router-dom";
+import { routePaths, type RouteKey } from "../app/shell/navigation";
 import { BatchScreen } from "../features/batch/BatchScreen";
 import { TemplateEditorScreen } from "../features/editor/TemplateEditorScreen";
 import { FillScreen } from "../features/fill/FillScreen";
@@ -10,21 +11,26 @@ import { NewTemplateWizard } from "../features/wizard/NewTemplateWizard";
 import { AppShell } from "./AppShell";
 import { NotFoundScreen } from "./NotFoundScreen";
 
-/** Paths are relative to the address after "#"; "templates/new" is listed first and wins over an id. */
+/** The screen each route of the table shows; the table's paths are the frame's own. */
+const screens: Readonly<Record<RouteKey, Pick<RouteObject, "element" | "lazy">>> = {
+  templates: { element: <TemplatesScreen /> },
+  wizard: { element: <NewTemplateWizard /> },
+  editor: { element: <TemplateEditorScreen /> },
+  fill: { element: <FillScreen /> },
+  fillTemplate: { element: <FillScreen /> },
+  batch: { element: <BatchScreen /> },
+  history: { element: <HistoryScreen /> },
+  historyBatch: { element: <HistoryBatchScreen /> },
+  settings: { element: <SettingsScreen /> },
+};
+
+/** Paths are those of the address after "#"; "templates/new" wins over an id. */
 export const appRouter = createHashRouter(
   [
     {
       element: <AppShell />,
       children: [
-        { index: true, element: <TemplatesScreen /> },
-        { path: "templates/new", element: <NewTemplateWizard /> },
-        { path: "templates/:templateId", element: <TemplateEditorScreen /> },
-        { path: "fill", element: <FillScreen /> },
-        { path: "fill/:templateId", element: <FillScreen /> },
-        { path: "batch", element: <BatchScreen /> },
-        { path: "history", element: <HistoryScreen /> },
-        { path: "history/batch/:batchId", element: <HistoryBatchScreen /> },
-        { path: "settings", element: <SettingsScreen /> },
+        ...Object.entries(routePaths).map(([key, path]) => ({ path, ...screens[key as RouteKey] })),
         { path: "*", element: <NotFoundScreen /> },
       ],
     },

@@ -15,6 +15,7 @@ export {
   type NavKey,
   type NavMode,
   type RailMode,
+  type RouteKey,
   type ViewKey,
   type WidthClass,
 } from "./navigation";
