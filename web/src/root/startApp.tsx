@@ -13,7 +13,6 @@ import { AppRoot, AppToastProvider } from "./AppRoot";
 import { APP_NAME } from "../app/start/constants";
 import { isUnderTestAutomation } from "../app/platform/shell";
 import { installPrintShortcut } from "../app/print/shortcut";
-import type { TestRasterLoader, TestTransferScreen } from "../app/print/testHandle";
 import { startUpdateListener } from "../features/updates/startUpdateListener";
 
 /**
@@ -21,18 +20,11 @@ import { startUpdateListener } from "../features/updates/startUpdateListener";
  * size and motion from the local copy of the preferences; the database's values follow once the
  * start-up gate has opened it.
  */
-export interface StartOptions {
-  /** The picture loading a test run may call through the print test handle. */
-  testPictureLoader?: () => Promise<TestRasterLoader>;
-  /** The templates transfer screen a test run may open through the same handle. */
-  testTransferScreen?: () => Promise<TestTransferScreen>;
-}
-
-export async function startApp(options: StartOptions = {}): Promise<void> {
+export async function startApp(): Promise<void> {
   document.title = APP_NAME;
   installPrintShortcut();
-  // Only a test run loads the print test handle; a normal start never carries it.
-  if (isUnderTestAutomation()) void import("../app/print/testHandle").then((handle) => handle.attachPrintTestHandle(options.testPictureLoader, options.testTransferScreen));
+  // Only a test run loads the test seams; a normal start never carries them.
+  if (isUnderTestAutomation()) void import("./testSeams").then((seams) => seams.attachTestSeams());
   startUpdateListener();
 
   const local = readUiPrefs();
