@@ -21,7 +21,8 @@ let session: DesktopSession | null = null;
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-pictures-"));
   session = await launchDesktop();
-  await session.waitForStderr(READY);
+  // A start on a busy machine may take most of the set-up's minute.
+  await session.waitForStderr(READY, 45_000);
   await session.waitFor("return typeof window.__TALLYQUILL_PICTURE_TEST__?.loadRaster === 'function'");
   // Every policy violation the page sees from here on is kept for the checks below.
   await session.execute(`window.__tqViolations = []; document.addEventListener("securitypolicyviolation", (e) => window.__tqViolations.push(e.violatedDirective + " " + e.blockedURI));`);
