@@ -1,6 +1,6 @@
 import type { Database } from "sql.js";
 import { describe, expect, it, vi } from "vitest";
-import type { AssetStore } from "./assetStore";
+import type { AssetStore } from "./assetBytes";
 import type { DbClient, SqlRow } from "./dbClient";
 import { DATABASE_URL } from "./dbClient";
 import { createDesktopClient, type SqlConnection } from "./desktopClient";

@@ -1,5 +1,5 @@
 import { isDesktopShell } from "../platform/shell";
-import type { AssetStore } from "./assetStore";
+import type { AssetStore } from "./assetBytes";
 import type { DbClient } from "./dbClient";
 import { DATABASE_URL } from "./dbClient";
 import type { Repos } from "./repos";
@@ -127,7 +127,7 @@ export function createServicesHolder(parts: () => Promise<ServiceParts>): Servic
 }
 
 async function defaultParts(): Promise<ServiceParts> {
-  const [{ createRepos }, assetStores] = await Promise.all([import("./repos"), import("./assetStore")]);
+  const [{ createRepos }, assetStores] = await Promise.all([import("./repos"), import("./assetBytes")]);
   return {
     isDesktopShell,
     openDesktopDatabase: async (url) => (await import("./desktopClient")).createDesktopClient(url),

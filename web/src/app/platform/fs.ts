@@ -51,7 +51,7 @@ interface RawFileInfo extends Omit<FileInfo, "mtime" | "atime" | "birthtime"> {
 const toDate = (ms: number | null): Date | null => (ms === null ? null : new Date(ms));
 
 /** Decodes the Base64 text in which the host sends file bytes. */
-export function decodeBase64(text: string): Uint8Array {
+export function decodeBase64(text: string): Uint8Array<ArrayBuffer> {
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);

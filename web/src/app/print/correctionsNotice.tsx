@@ -6,6 +6,7 @@ import { useEffect, useState, type ComponentType, type ReactElement } from "reac
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import { CORRECTIONS_RESET_KEY } from "../data/migrations/resetPrinterCorrections";
+import type { SettingsRepo } from "../data/repos/settings";
 import { getServices } from "../data/services";
 import { nowIso } from "../start/ids";
 import { uiSettingsStore } from "../prefs/store";
@@ -34,6 +35,11 @@ export function readCorrectionsNotice(value: unknown): CorrectionsNotice | null 
   };
 }
 
+/** The notice as stored, or null when there is none (or what is stored is not one). */
+export async function loadCorrectionsNotice(settings: Pick<SettingsRepo, "get">): Promise<CorrectionsNotice | null> {
+  return readCorrectionsNotice(await settings.get(CORRECTIONS_RESET_KEY));
+}
+
 export interface CorrectionsNoticeState {
   notice: CorrectionsNotice | null;
   loaded: boolean;
@@ -49,10 +55,9 @@ export const correctionsNoticeStore = create<CorrectionsNoticeState>()((set, get
     notice: null,
     loaded: false,
     load() {
-      loading ??= settings()
-        .get(CORRECTIONS_RESET_KEY)
+      loading ??= loadCorrectionsNotice(settings())
         .then(
-          (value) => set({ notice: readCorrectionsNotice(value), loaded: true }),
+          (notice) => set({ notice, loaded: true }),
           (error: unknown) => {
             console.warn("print: the corrections notice could not be read", error);
             set({ notice: null, loaded: true });

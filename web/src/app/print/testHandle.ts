@@ -2,17 +2,14 @@
  * Under test automation only, the page lets a desktop test print before any screen does: show a
  * document in the print container, then print it through the host. Never present in a normal start.
  */
-import { addAsset } from "../data/assetStore";
-import type { AssetKind } from "../data/repos/assets";
 import type { PrinterProfile } from "../data/repos/printerProfiles";
-import { getServices } from "../data/services";
 import { saveToChosenFile, type FileFilter } from "../files/saveToChosenFile";
-import type { Template } from "../model/template";
 import { decodeImages } from "../images";
 import type { ChequeJob } from "../model/cheque";
 import { exportChequesPdf } from "../pdf/exportChequesPdf";
 import { savePdf } from "../pdf/savePdf";
-import { isUnderTestAutomation } from "../platform/shell";
+import { decodeBase64 } from "../platform/fs";
+import { exposeTestSeam } from "../platform/testSeam";
 import { printNative, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
 import { printDocumentStore, type PrintDocumentInput } from "./printDocument";
 import { PRINT_PAGE_CLASS, PRINT_ROOT_ID } from "./PrintRoot";
@@ -32,32 +29,7 @@ export interface PrintTestHandle {
   exportPdf(jobs: ChequeJob[], fileName: string): Promise<TestOutcome & { path?: string | null; bytes?: string }>;
   /** Saves bytes (Base64) through the save dialog and the file plugin, as the screens save non-PDF files. */
   saveFile(bytesBase64: string, defaultName: string, filters: FileFilter[]): Promise<TestOutcome & { path?: string | null }>;
-  /**
-   * Reads a picture file as the picture screens do and answers its size, scale and the colour of
-   * the given pixels; present when the program's picture loading was handed in.
-   */
-  loadRaster?(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]): Promise<RasterSummary>;
-  /** The templates list's transfer actions alone over the page, and the data a test sets up for them. */
-  transfer?: TransferTestHandle;
-  /**
-   * The reads a history screen makes when it opens, made bare, one after another: the totals of the
-   * batched and of the single cheques, the tab's first page (60 batches or 100 single cheques) and
-   * whether anything is stored. Answers how long they took, in milliseconds.
-   */
-  historyReads(tab: "batches" | "single"): Promise<number>;
 }
-
-export interface TransferTestHandle {
-  /** Shows the screen; its dialogs then talk to the real host. */
-  open(): Promise<void>;
-  /** Stores a picture as the program does and answers its asset id. */
-  addAsset(kind: AssetKind, bytesBase64: string, ext: string): Promise<string>;
-  saveTemplate(template: Template): Promise<void>;
-}
-
-/** Mounts the transfer screen: a feature's, handed in where the program is put together. */
-export type TestTransferScreen = () => void;
-
 
 /** Errors do not cross the test driver: they come back as plain data. */
 export interface TestOutcome {
@@ -79,31 +51,6 @@ function base64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
-export interface PixelAt {
-  x: number;
-  y: number;
-}
-
-export interface RasterSummary {
-  width: number;
-  height: number;
-  kind: string;
-  scaleSource: string | null;
-  mmPerPx: number | null;
-  /** RGBA of each sampled pixel. */
-  samples: number[][];
-}
-
-/** The picture loading the handle may call: a feature's, handed in where the program is put together. */
-export type TestRasterLoader = (file: File) => Promise<{
-  image: { width: number; height: number; data: ArrayLike<number> };
-  kind: string;
-  scaleSource: string | null;
-  mmPerPx: number | null;
-}>;
-
-const fromBase64 = (text: string) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
 /** Two frames for the shown document to be drawn, then its fonts and pictures. */
@@ -120,8 +67,7 @@ async function shownPagesDrawn(): Promise<void> {
   await decodeImages(root);
 }
 
-export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoader>, loadTransfer?: () => Promise<TestTransferScreen>): void {
-  if (!isUnderTestAutomation()) return;
+export function attachPrintTestHandle(): void {
   const handle: PrintTestHandle = {
     show(doc) {
       printDocumentStore.getState().show(doc);
@@ -156,49 +102,11 @@ export function attachPrintTestHandle(loadPicture?: () => Promise<TestRasterLoad
     },
     async saveFile(bytesBase64, defaultName, filters) {
       try {
-        return { outcome: "done", path: await saveToChosenFile(fromBase64(bytesBase64), defaultName, filters) };
+        return { outcome: "done", path: await saveToChosenFile(decodeBase64(bytesBase64), defaultName, filters) };
       } catch (reason) {
         return failure(reason);
       }
     },
-    async historyReads(tab) {
-      const history = getServices().repos.history;
-      const started = performance.now();
-      await history.summary({ scope: "batched" });
-      await history.summary({ scope: "single" });
-      if (tab === "batches") await history.batchPage({}, { limit: 60 });
-      else await history.page({ scope: "single" }, { limit: 100 });
-      await history.hasAny();
-      return performance.now() - started;
-    },
-    ...(loadPicture && {
-      async loadRaster(bytesBase64: string, name: string, type: string, samples: readonly PixelAt[]) {
-        const load = await loadPicture();
-        const raster = await load(new File([fromBase64(bytesBase64)], name, { type }));
-        const { width, height, data } = raster.image;
-        return {
-          width,
-          height,
-          kind: raster.kind,
-          scaleSource: raster.scaleSource,
-          mmPerPx: raster.mmPerPx,
-          samples: samples.map(({ x, y }) => Array.from({ length: 4 }, (_, c) => data[(y * width + x) * 4 + c] ?? -1)),
-        };
-      },
-    }),
-    ...(loadTransfer && {
-      transfer: {
-        async open() {
-          (await loadTransfer())();
-        },
-        async addAsset(kind: AssetKind, bytesBase64: string, ext: string) {
-          return (await addAsset({ kind, bytes: fromBase64(bytesBase64), ext })).id;
-        },
-        async saveTemplate(template: Template) {
-          await getServices().repos.templates.save(template);
-        },
-      },
-    }),
   };
-  Object.defineProperty(window, PRINT_TEST_HANDLE, { value: Object.freeze(handle), configurable: false });
+  exposeTestSeam(PRINT_TEST_HANDLE, handle);
 }

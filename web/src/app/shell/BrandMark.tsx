@@ -1,6 +1,7 @@
-import { createContext, useContext } from "react";
+import { useContext } from "react";
 import { joinClasses, useTheme } from "../theme";
 import { APP_NAME } from "../start/constants";
+import { IconRailContext } from "./iconRail";
 import markUrl from "./brand/mark.png";
 import wordmarkDarkUrl from "./brand/wordmark-dark.png";
 import wordmarkLightUrl from "./brand/wordmark-light.png";
@@ -19,9 +20,6 @@ export interface BrandMarkProps {
 
 const heights: Readonly<Record<BrandSize, number>> = { sm: 14, md: 18, lg: 26, xl: 40, "2xl": 56 };
 const textSizes: Readonly<Record<BrandSize, string>> = { sm: "text-sm", md: "text-base", lg: "text-2xl", xl: "text-3xl", "2xl": "text-4xl" };
-
-/** True inside a rail that shows icons only: the brand shrinks to its mark there. */
-export const IconRailContext = createContext(false);
 
 /** A name split before its last capital that follows a lower-case letter or digit ("TallyQuill" -> "Tally", "Quill"). */
 export function splitBrandName(name: string): [string, string] {

@@ -3,7 +3,7 @@ import { useContext, type ReactElement } from "react";
 import { focusRingClass, joinClasses, motionTransition, transitionClass, useMotionTokens } from "../theme";
 import { renderIcon, type IconSource } from "../ui/icon";
 import { Tooltip } from "../ui/Tooltip";
-import { IconRailContext } from "./BrandMark";
+import { IconRailContext } from "./iconRail";
 
 export interface NavButtonProps {
   icon: IconSource;

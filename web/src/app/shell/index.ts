@@ -1,8 +1,4 @@
-export { AnimatedOutlet } from "./AnimatedOutlet";
-export { AppFrame, type AppFrameProps } from "./AppFrame";
-export { AppShell } from "./AppShell";
 export { BrandMark, splitBrandName, type BrandMarkProps, type BrandSize, type BrandTone } from "./BrandMark";
-export { advanceTrack, enterOffset, startTrack, type HistoryTrack, type NavigationAction, type SlideDirection } from "./historyTrack";
 export {
   breakpoints,
   crumbsFor,
@@ -18,10 +14,9 @@ export {
   type NavKey,
   type NavMode,
   type RailMode,
+  type RouteKey,
   type ViewKey,
   type WidthClass,
 } from "./navigation";
 export { NavButton, type NavButtonProps } from "./NavButton";
-export { NotFoundScreen } from "./NotFoundScreen";
-export { ScreenErrorBoundary, type ScreenErrorBoundaryProps } from "./ScreenErrorBoundary";
 export { useWindowWidthClass } from "./useWindowWidthClass";

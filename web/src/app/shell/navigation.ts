@@ -30,7 +30,10 @@ export const navItems: readonly NavItem[] = [
 /** Window widths (px) from which the window counts as regular and as wide. */
 export const breakpoints = { regular: 1200, wide: 1600 } as const;
 
-/** The route paths of the screens, in the router's order ("new" before an id). */
+/**
+ * The page's one route table: the router mounts a screen for each of these paths, and the frame
+ * names what a path shows from the same table, so no address can show a screen under "not found".
+ */
 export const routePaths = {
   templates: "/",
   wizard: "/templates/new",
@@ -42,6 +45,8 @@ export const routePaths = {
   historyBatch: "/history/batch/:batchId",
   settings: "/settings",
 } as const;
+
+export type RouteKey = keyof typeof routePaths;
 
 export type ViewKey = NavKey | "wizard" | "editor" | "historyBatch" | "notFound";
 

@@ -5,12 +5,11 @@
  */
 import { useMemo } from "react";
 import type { StoreApi, UseBoundStore } from "zustand";
-import { CORRECTIONS_RESET_KEY } from "../data/migrations/resetPrinterCorrections";
 import type { Repos } from "../data/repos";
 import { getServices } from "../data/services";
 import { uiSettingsStore, type UiSettingsState } from "../prefs/store";
 import type { OnboardingFlags } from "../prefs/uiSettings";
-import { readCorrectionsNotice } from "../print/correctionsNotice";
+import { loadCorrectionsNotice } from "../print/correctionsNotice";
 
 export type { OnboardingFlags };
 
@@ -64,10 +63,10 @@ export function createOnboardingFlags({ settings, repos }: OnboardingFlagsDeps):
       const [list, printed, notice] = await Promise.all([
         templates.list(),
         cheques.printedCountByTemplate(),
-        settingsRepo.get(CORRECTIONS_RESET_KEY),
+        loadCorrectionsNotice(settingsRepo),
       ]);
       const printedCount = Object.values(printed).reduce((sum, count) => sum + count, 0);
-      hasWork = list.length > 0 || printedCount > 0 || readCorrectionsNotice(notice) !== null;
+      hasWork = list.length > 0 || printedCount > 0 || notice !== null;
     } catch (error) {
       console.warn("onboarding: the flags could not be worked out", error);
       return null;

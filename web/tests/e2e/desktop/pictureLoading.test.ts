@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { concatTransformationMatrix, drawObject, PDFDocument, PDFName, popGraphicsState, pushGraphicsState } from "pdf-lib";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import type { RasterSummary } from "@/app/print/testHandle";
+import type { RasterSummary } from "@/app/scan/picture/testSeam";
 import { withExifOrientation } from "@/app/images/testing/exif";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
@@ -21,8 +21,9 @@ let session: DesktopSession | null = null;
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-pictures-"));
   session = await launchDesktop();
-  await session.waitForStderr(READY);
-  await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__?.loadRaster === 'function'");
+  // A start on a busy machine may take most of the set-up's minute.
+  await session.waitForStderr(READY, 45_000);
+  await session.waitFor("return typeof window.__TALLYQUILL_PICTURE_TEST__?.loadRaster === 'function'");
   // Every policy violation the page sees from here on is kept for the checks below.
   await session.execute(`window.__tqViolations = []; document.addEventListener("securitypolicyviolation", (e) => window.__tqViolations.push(e.violatedDirective + " " + e.blockedURI));`);
 }, 60_000);
@@ -55,7 +56,7 @@ async function jpxPdf(): Promise<Uint8Array> {
 const load = (bytes: Uint8Array, name: string, type: string, samples: { x: number; y: number }[]) =>
   session!.executeAsync<RasterSummary | { error: string }>(
     `const done = arguments[arguments.length - 1];
-     window.__TALLYQUILL_PRINT_TEST__.loadRaster(arguments[0], arguments[1], arguments[2], arguments[3]).then(done, (e) => done({ error: String(e) }));`,
+     window.__TALLYQUILL_PICTURE_TEST__.loadRaster(arguments[0], arguments[1], arguments[2], arguments[3]).then(done, (e) => done({ error: String(e) }));`,
     Buffer.from(bytes).toString("base64"),
     name,
     type,

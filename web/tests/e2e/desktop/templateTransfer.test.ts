@@ -17,7 +17,7 @@ const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwA
 
 const CALL_TRANSFER = `
   const [method, args, done] = arguments;
-  window.__TALLYQUILL_PRINT_TEST__.transfer[method](...args).then(done, (e) => done({ thrown: String(e) }));
+  window.__TALLYQUILL_TRANSFER_TEST__[method](...args).then(done, (e) => done({ thrown: String(e) }));
 `;
 // Clicks and answers once the dialog's work has started and ended (its aria-busy set, then cleared).
 // Both are waited for first, as every click of these tests waits for what it clicks.
@@ -89,7 +89,7 @@ beforeAll(async () => {
   session = await launchDesktop({ env: { TALLYQUILL_TEST_OPEN_DIALOG: openAnswers, TALLYQUILL_TEST_SAVE_DIALOG: saveAnswers } });
   dataFolder = join(session.folder, "config", "com.tallyquill.app");
   await session.waitForStderr(READY);
-  await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__?.transfer === 'object'");
+  await session.waitFor("return typeof window.__TALLYQUILL_TRANSFER_TEST__ === 'object'");
   ids = {
     scan: await transfer<string>("addAsset", "cheque_scan", PNG, "png"),
     bank: await transfer<string>("addAsset", "user_bank_image", PNG, "png"),

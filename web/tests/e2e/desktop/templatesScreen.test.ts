@@ -56,7 +56,7 @@ async function deleteByMenu(name: string) {
 }
 
 async function store(template: ReturnType<typeof sampleTemplate>) {
-  await session.executeAsync(`const [t, done] = arguments; window.__TALLYQUILL_PRINT_TEST__.transfer.saveTemplate(t).then(() => done(true), (e) => done(String(e)));`, template);
+  await session.executeAsync(`const [t, done] = arguments; window.__TALLYQUILL_TRANSFER_TEST__.saveTemplate(t).then(() => done(true), (e) => done(String(e)));`, template);
 }
 
 /** The start page read afresh from the database. */
@@ -93,9 +93,9 @@ describe("the templates list in the desktop program", () => {
   });
 
   it("exports all templates and imports them back from the header", async () => {
-    await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__?.transfer === 'object';");
+    await session.waitFor("return typeof window.__TALLYQUILL_TRANSFER_TEST__ === 'object';");
     scanId = await session.executeAsync<string>(
-      `const [b64, done] = arguments; window.__TALLYQUILL_PRINT_TEST__.transfer.addAsset("cheque_scan", b64, "png").then(done, (e) => done(String(e)));`,
+      `const [b64, done] = arguments; window.__TALLYQUILL_TRANSFER_TEST__.addAsset("cheque_scan", b64, "png").then(done, (e) => done(String(e)));`,
       PNG,
     );
     await store(sampleTemplate({ id: "e2e-list-shared", name: "E2E Shared", backgroundAssetId: scanId, updatedAt: "2026-02-01T00:00:00.000Z" }));

@@ -3,12 +3,12 @@ import {
   AssetExtensionError,
   assetMimeType,
   assetPath,
-  createAssetFiles,
   createFsAssetStore,
   createIndexedDbAssetStore,
   type AssetFileSystem,
   type AssetStore,
-} from "../assetStore";
+} from "../assetBytes";
+import { createAssetFiles } from "../assetStore";
 import type { DevStore } from "../devStore";
 import { createAssetsRepo } from "./assets";
 import { migratedDb, steppingClock } from "./testing/fixtures";

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const invoke = vi.hoisted(() => vi.fn());
 vi.mock("../../platform/bridge", () => ({ invoke }));
 
-import { createFsAssetStore } from "../assetStore";
+import { createFsAssetStore } from "../assetBytes";
 
 beforeEach(() => {
   invoke.mockReset();

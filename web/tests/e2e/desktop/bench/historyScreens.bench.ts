@@ -65,7 +65,7 @@ async function timeOpening(hash: string, done: "single" | "cards"): Promise<numb
 const bareReads = (tab: "batches" | "single") =>
   session.executeAsync<number>(
     `const [tab, answer] = arguments;
-     window.__TALLYQUILL_PRINT_TEST__.historyReads(tab).then(answer, () => answer(-1));`,
+     window.__TALLYQUILL_HISTORY_TEST__.reads(tab).then(answer, () => answer(-1));`,
     tab,
   );
 

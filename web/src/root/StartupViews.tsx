@@ -1,9 +1,9 @@
 import { TriangleAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { Button } from "../ui/Button";
-import { EmptyState } from "../ui/EmptyState";
-import { Spinner } from "../ui/Spinner";
+import { Button } from "../app/ui/Button";
+import { EmptyState } from "../app/ui/EmptyState";
+import { Spinner } from "../app/ui/Spinner";
 
 // The two views of the start-up gate.
 

@@ -1,8 +1,8 @@
 import type { i18n } from "i18next";
-import type { LogLevel } from "../data/frontendLog";
-import type { Services } from "../data/services";
-import type { SettingsPersister } from "../prefs/store";
-import { defaultUiSettings, type UiSettings } from "../prefs/uiSettings";
+import type { LogLevel } from "../app/data/frontendLog";
+import type { Services } from "../app/data/services";
+import type { SettingsPersister } from "../app/prefs/store";
+import { defaultUiSettings, type UiSettings } from "../app/prefs/uiSettings";
 
 /** What the start-up sequence works with; the gate passes the page's own, tests their fakes. */
 export interface StartupDeps {

@@ -2,12 +2,12 @@
 import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMemoryRouter, RouterProvider } from "react-router-dom";
-import { correctionsNoticeStore } from "../print/correctionsNotice";
-import { renderWithI18n } from "../ui/testing/renderWithI18n";
+import { correctionsNoticeStore } from "../app/print/correctionsNotice";
+import { renderWithI18n } from "../app/ui/testing/renderWithI18n";
 import { AppShell } from "./AppShell";
 
 const log = vi.hoisted(() => vi.fn(async () => {}));
-vi.mock("../data/frontendLog", () => ({ frontendLog: log }));
+vi.mock("../app/data/frontendLog", () => ({ frontendLog: log }));
 
 let explode = true;
 function Boom() {

@@ -1,8 +1,8 @@
 import { SearchX } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
-import { Button } from "../ui/Button";
-import { EmptyState } from "../ui/EmptyState";
+import { Button } from "../app/ui/Button";
+import { EmptyState } from "../app/ui/EmptyState";
 
 /** What an address no route knows shows, with the way back to the start page. */
 export function NotFoundScreen() {

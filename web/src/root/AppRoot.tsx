@@ -1,11 +1,11 @@
 import { useEffect, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { PrintRoot } from "../print/PrintRoot";
-import { AppRouter } from "../shell/appRouter";
-import { loadPrintFonts } from "../render/fonts";
-import { ToastProvider } from "../ui/Toast";
-import { UpdatedToast } from "../../features/updates/UpdatedToast";
-import { APP_VERSION } from "./constants";
+import { PrintRoot } from "../app/print/PrintRoot";
+import { AppRouter } from "./appRouter";
+import { loadPrintFonts } from "../app/render/fonts";
+import { ToastProvider } from "../app/ui/Toast";
+import { UpdatedToast } from "../features/updates/UpdatedToast";
+import { APP_VERSION } from "../app/start/constants";
 import { ServicesGate } from "./ServicesGate";
 
 /** The page's toasts: the kit's provider, its close buttons labelled with the common "Close". */

@@ -1,4 +1,4 @@
-import { hostCallDeps, type HostCallDeps } from "../platform/hostCall";
+import { hostCallDeps, type HostCallDeps } from "../app/platform/hostCall";
 
 export type InstallerLanguage = "ar" | "en";
 

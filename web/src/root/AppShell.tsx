@@ -1,25 +1,25 @@
 import { ChevronRight, FileStack, History, LayoutTemplate, PenLine, Settings } from "lucide-react";
 import { Fragment } from "react";
-import { AlignmentDialog } from "../../features/alignment";
+import { AlignmentDialog } from "../features/alignment";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigate } from "react-router-dom";
-import type { IconSource } from "../ui/icon";
-import { SegmentedControl } from "../ui/SegmentedControl";
-import { effectiveLanguage } from "../i18n/languages";
-import { uiSettingsStore } from "../prefs/store";
-import { correctionsNoticeStore, useCorrectionsResetNotice } from "../print/correctionsNotice";
-import { DEFAULT_PROFILE_NAME } from "../print/profiles";
-import { APP_NAME } from "../start/constants";
+import type { IconSource } from "../app/ui/icon";
+import { SegmentedControl } from "../app/ui/SegmentedControl";
+import { effectiveLanguage } from "../app/i18n/languages";
+import { uiSettingsStore } from "../app/prefs/store";
+import { correctionsNoticeStore, useCorrectionsResetNotice } from "../app/print/correctionsNotice";
+import { DEFAULT_PROFILE_NAME } from "../app/print/profiles";
+import { APP_NAME } from "../app/start/constants";
 import { AnimatedOutlet } from "./AnimatedOutlet";
 import { AppFrame } from "./AppFrame";
-import { BrandMark } from "./BrandMark";
-import { UpdateBanner } from "../../features/updates/UpdateBanner";
-import { HelpMenu, LoadingHelpHost } from "../../features/help";
+import { BrandMark } from "../app/shell/BrandMark";
+import { UpdateBanner } from "../features/updates/UpdateBanner";
+import { HelpMenu, LoadingHelpHost } from "../features/help";
 import { FrameErrorBoundary } from "./FrameErrorBoundary";
-import { OnboardingHost } from "../../features/onboarding";
-import { crumbsFor, isEditorPath, navItems, navModeFor, railModeFor, type NavKey } from "./navigation";
-import { NavButton } from "./NavButton";
-import { useWindowWidthClass } from "./useWindowWidthClass";
+import { OnboardingHost } from "../features/onboarding";
+import { crumbsFor, isEditorPath, navItems, navModeFor, railModeFor, type NavKey } from "../app/shell/navigation";
+import { NavButton } from "../app/shell/NavButton";
+import { useWindowWidthClass } from "../app/shell/useWindowWidthClass";
 
 const navIcons: Readonly<Record<NavKey, IconSource>> = {
   templates: LayoutTemplate,

@@ -3,12 +3,12 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import i18next, { type i18n } from "i18next";
 import { I18nextProvider } from "react-i18next";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { asDatabaseFault, databaseFaultStore } from "../data/databaseFault";
-import type { Services } from "../data/services";
-import { setUpI18n } from "../i18n/initI18n";
-import type { UiSettings } from "../prefs/uiSettings";
+import { asDatabaseFault, databaseFaultStore } from "../app/data/databaseFault";
+import type { Services } from "../app/data/services";
+import { setUpI18n } from "../app/i18n/initI18n";
+import type { UiSettings } from "../app/prefs/uiSettings";
 import { askInstallerLanguage } from "./askInstallerLanguage";
-import { newId, nowIso } from "./ids";
+import { newId, nowIso } from "../app/start/ids";
 import { ServicesGate } from "./ServicesGate";
 import { interfacePreferences, readyLine, type StartupDeps } from "./startupSequence";
 

@@ -1,9 +1,9 @@
 import { useContext, useEffect, useState, type ReactNode } from "react";
 import { getI18n, I18nContext } from "react-i18next";
-import { closeDatabaseAndReload, databaseFaultStore } from "../data/databaseFault";
-import { frontendLog } from "../data/frontendLog";
-import { initServices } from "../data/services";
-import { setSettingsPersister, uiSettingsStore } from "../prefs/store";
+import { closeDatabaseAndReload, databaseFaultStore } from "../app/data/databaseFault";
+import { frontendLog } from "../app/data/frontendLog";
+import { initServices } from "../app/data/services";
+import { setSettingsPersister, uiSettingsStore } from "../app/prefs/store";
 import { runStartupSequence, StartupSuperseded, type StartupDeps } from "./startupSequence";
 import { DatabaseDamaged, StartupError, StartupLoading } from "./StartupViews";
 import { errorText } from "@/app/model/errorText";

@@ -1,9 +1,9 @@
 import { RotateCw, TriangleAlert } from "lucide-react";
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { frontendLog } from "../data/frontendLog";
-import { Button } from "../ui/Button";
-import { EmptyState } from "../ui/EmptyState";
+import { frontendLog } from "../app/data/frontendLog";
+import { Button } from "../app/ui/Button";
+import { EmptyState } from "../app/ui/EmptyState";
 import { errorText } from "@/app/model/errorText";
 
 interface State {

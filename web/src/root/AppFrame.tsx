@@ -1,10 +1,10 @@
 import { AnimatePresence, motion } from "framer-motion";
 import type { ReactElement, ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { joinClasses, motionTransition, useMotionTokens } from "../theme";
-import { IconRailContext } from "./BrandMark";
-import { railModeFor, type NavMode } from "./navigation";
-import { useWindowWidthClass } from "./useWindowWidthClass";
+import { joinClasses, motionTransition, useMotionTokens } from "../app/theme";
+import { IconRailContext } from "../app/shell/iconRail";
+import { railModeFor, type NavMode } from "../app/shell/navigation";
+import { useWindowWidthClass } from "../app/shell/useWindowWidthClass";
 
 export interface AppFrameProps {
   nav: ReactNode;

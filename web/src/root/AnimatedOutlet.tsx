@@ -2,11 +2,11 @@ import { motion, useReducedMotionConfig } from "framer-motion";
 import { Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useLocation, useNavigationType, useOutlet } from "react-router-dom";
-import { textDirection } from "../i18n/languages";
-import { motionTransition, useMotionTokens } from "../theme";
+import { textDirection } from "../app/i18n/languages";
+import { motionTransition, useMotionTokens } from "../app/theme";
 import { advanceTrack, enterOffset, startTrack, type HistoryTrack, type SlideDirection } from "./historyTrack";
-import { viewKeyFor, type ViewKey } from "./navigation";
-import { useLatest } from "../ui/useLatest";
+import { viewKeyFor, type ViewKey } from "../app/shell/navigation";
+import { useLatest } from "../app/ui/useLatest";
 import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 
 interface Moves {
