@@ -11,7 +11,7 @@ vi.mock("./askInstallerLanguage", () => ({
   },
 }));
 // The data layer starts early; opening it is the gate's business and not under test here.
-vi.mock("../data/services", async (importOriginal) => ({ ...(await importOriginal<object>()), startServicesEarly: () => undefined }));
+vi.mock("../app/data/services", async (importOriginal) => ({ ...(await importOriginal<object>()), startServicesEarly: () => undefined }));
 // The tree itself is the gate's business; here only that it is rendered once, into "root".
 vi.mock("react-dom/client", () => ({
   createRoot: (container: Element) => ({

@@ -33,7 +33,9 @@ describe("surface styles", () => {
     const field = { fieldId: "f", rotation: 0, originX: 5, originY: 7, ops: [], text: "", overflow: false };
     expect(fieldGroupStyle(field, false).transform).toBeUndefined();
     expect(fieldGroupStyle({ ...field, rotation: 90 }, false)).toMatchObject({ transform: "rotate(90deg)", transformOrigin: "5mm 7mm" });
-    expect(fieldGroupStyle({ ...field, rotation: 90 }, true)).toMatchObject({ left: "5mm", top: "7mm", transformOrigin: "0 0" });
+    // At its anchor the group is carried to the origin, then turned about it.
+    expect(fieldGroupStyle({ ...field, rotation: 90 }, true)).toMatchObject({ transform: "translate(5mm, 7mm) rotate(90deg)", transformOrigin: "0 0" });
+    expect(fieldGroupStyle(field, true).transform).toBe("translate(5mm, 7mm)");
     for (const anchored of [false, true]) expect(fieldGroupStyle(field, anchored).pointerEvents).toBe("none");
   });
 });
