@@ -140,6 +140,8 @@ describe("the feeding guide", () => {
 
   it("shows every card at once when motion is reduced, and the chip and caption of a single picture", async () => {
     await harness.open("alignment", { lang: "en", reduceMotion: true, params: { show: "guide", variant: "fullSequence", guideLang: "en" } });
+    // The guide's pictures load with their own script: wait for the last card before reading it.
+    await page().waitForSelector('[data-guide-card="4"]');
     const opacity = await page().evaluate(() => getComputedStyle(document.querySelector('[data-guide-card="4"]')!).opacity);
     expect(opacity).toBe("1");
     await harness.open("alignment", { lang: "en", params: { show: "guide", variant: "faceDown", guideLang: "en" } });
