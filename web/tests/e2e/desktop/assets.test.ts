@@ -64,7 +64,8 @@ describe("the web UI from the program's own assets", () => {
       ]);
       const scriptSrc = directives.find(([name]) => name === "script-src")?.slice(1) ?? [];
       expect(scriptSrc.slice(0, 2)).toEqual(["'self'", "'wasm-unsafe-eval'"]);
-      expect(scriptSrc.slice(2)).toHaveLength(scripts.length);
+      // Every embedded script, and the start page's own inline one that sets the stored theme before the first paint.
+      expect(scriptSrc.slice(2)).toHaveLength(scripts.length + 1);
       for (const source of scriptSrc.slice(2)) expect(source).toMatch(/^'sha256-[A-Za-z0-9+/]{43}='$/);
     }
     expect(script?.type).toBe("text/javascript");

@@ -8,6 +8,7 @@ import { createServer, type Server, type Socket } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { migrations } from "../../../src/app/data/migrations/schema";
 import { launchDesktop, removeDataFolder, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -181,6 +182,6 @@ describe("two copies started at once on one data folder", () => {
     const versions = execFileSync("sqlite3", [database, "SELECT group_concat(version) FROM schema_migrations"], {
       encoding: "utf8",
     });
-    expect(versions.trim()).toBe("1,2,3,4,5,6,7,8,9,10");
+    expect(versions.trim()).toBe(migrations.map((migration) => migration.version).join(","));
   });
 });
