@@ -119,8 +119,15 @@ Result append_to_file(const std::filesystem::path& path, const json& options, co
 // A new file beside `path` that no other call picks, with the mode a plain create would give.
 std::expected<std::pair<std::filesystem::path, int>, int> open_sibling(const std::filesystem::path& path) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto suffix = std::to_string(::getpid()) + "-" + std::to_string(g_random_int());
-    std::filesystem::path sibling = path.parent_path() / ("." + path.filename().string() + "." + suffix + ".part");
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on the chain of operator+ it inlines.
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(g_random_int());
+    name += ".part";
+    std::filesystem::path sibling = path.parent_path() / name;
     const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) return std::pair{std::move(sibling), fd};
     if (errno != EEXIST) return std::unexpected(errno);
