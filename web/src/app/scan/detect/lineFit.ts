@@ -33,7 +33,8 @@ function selectKth(a: Float64Array, k: number): number {
 export function medianOf(values: ArrayLike<number>): number {
   const n = values.length;
   if (n === 0) return Number.NaN;
-  const a = Float64Array.from(values);
+  // A typed array copies without the iteration Float64Array.from goes through (several times the cost).
+  const a = new Float64Array(values);
   const mid = n >> 1;
   const upper = selectKth(a, mid);
   if (n % 2 === 1) return upper;
@@ -115,11 +116,11 @@ export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tole
   let intercept = medianOf(offsets);
 
   const residuals = new Float64Array(n);
-  let inliers: boolean[] = [];
+  // Every pass sets every flag: one array serves them all.
+  const inliers = new Array<boolean>(n).fill(false);
   for (let pass = 0; pass < PASSES; pass++) {
     for (let i = 0; i < n; i++) residuals[i] = Math.abs((ys[i] as number) - (slope * (xs[i] as number) + intercept));
     const limit = Math.max(tolerance, RESIDUAL_SPREAD * medianOf(residuals));
-    inliers = new Array<boolean>(n);
     for (let i = 0; i < n; i++) inliers[i] = (residuals[i] as number) <= limit;
     const line = leastSquaresLine(xs, ys, inliers);
     if (!line) break;

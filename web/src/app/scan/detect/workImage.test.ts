@@ -32,6 +32,22 @@ describe("toGreyWorkImage", () => {
     expect(image.height).toBe(2);
     expect(Array.from(image.data)).toEqual([55, 70, 205, 220]);
   });
+
+  // Pictures whose bytes cannot be read as words (an odd offset) take the general path: the faster
+  // ones for factors 1 and 2 must give its very values, odd sizes and see-through pixels included.
+  it.each([
+    [1, 5, 3],
+    [2, 5, 3],
+    [2, 6, 4],
+    [3, 7, 5],
+  ])("factor %d on %d × %d pixels gives the same values whatever the bytes' alignment", (factor, width, height) => {
+    const random = mulberry32(factor * 100 + width);
+    const source = picture(width, height, () => [random() * 256, random() * 256, random() * 256, random() < 0.3 ? random() * 256 : 255]);
+    const shifted = new Uint8ClampedArray(source.data.length + 1);
+    shifted.set(source.data, 1);
+    const general = toGreyWorkImage({ width, height, data: shifted.subarray(1) }, factor);
+    expect(Array.from(toGreyWorkImage(source, factor).data)).toEqual(Array.from(general.data));
+  });
 });
 
 describe("median3x3", () => {

@@ -18,13 +18,7 @@ function composite(r: number, g: number, b: number, a: number): number {
 function greyRow(picture: Picture, words: Uint32Array | null, y: number, out: Float64Array): void {
   const { width, data } = picture;
   if (words) {
-    for (let x = 0, i = y * width; x < width; x++, i++) {
-      const v = words[i] as number;
-      out[x] =
-        v >>> 24 === 255
-          ? 0.299 * (v & 255) + 0.587 * ((v >>> 8) & 255) + 0.114 * ((v >>> 16) & 255)
-          : composite(v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24);
-    }
+    for (let x = 0, i = y * width; x < width; x++, i++) out[x] = wordGrey(words[i] as number);
     return;
   }
   for (let x = 0, p = y * width * 4; x < width; x++, p += 4) {
@@ -32,11 +26,52 @@ function greyRow(picture: Picture, words: Uint32Array | null, y: number, out: Fl
   }
 }
 
+/** The grey of a pixel read as one little-endian word. */
+function wordGrey(v: number): number {
+  return v >>> 24 === 255
+    ? 0.299 * (v & 255) + 0.587 * ((v >>> 8) & 255) + 0.114 * ((v >>> 16) & 255)
+    : composite(v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24);
+}
+
+/**
+ * Blocks of two by two read straight from the words, without a row of greys in between: a page
+ * scanned at 300 dpi, the largest picture detection sees. The sums are the general path's, in its order.
+ */
+function greyPairs(words: Uint32Array, width: number, height: number): WorkImage {
+  const w = Math.ceil(width / 2);
+  const h = Math.ceil(height / 2);
+  const out = new Float32Array(w * h);
+  const pairs = width >> 1;
+  for (let by = 0; by < h; by++) {
+    const top = 2 * by * width;
+    const second = 2 * by + 1 < height;
+    const bottom = top + width;
+    const o = by * w;
+    for (let bx = 0; bx < pairs; bx++) {
+      let sum = wordGrey(words[top + 2 * bx] as number) + wordGrey(words[top + 2 * bx + 1] as number);
+      if (second) sum += wordGrey(words[bottom + 2 * bx] as number) + wordGrey(words[bottom + 2 * bx + 1] as number);
+      out[o + bx] = sum / (second ? 4 : 2);
+    }
+    if (pairs < w) {
+      let sum = wordGrey(words[top + width - 1] as number);
+      if (second) sum += wordGrey(words[bottom + width - 1] as number);
+      out[o + pairs] = sum / (second ? 2 : 1);
+    }
+  }
+  return { width: w, height: h, data: out };
+}
+
 /** Grey levels composited over white, each work pixel the mean of its factor × factor block. */
 export function toGreyWorkImage(picture: Picture, factor: number): WorkImage {
   const f = Math.max(1, Math.floor(factor));
   const { width, height, data } = picture;
   const words = LITTLE_ENDIAN && data.byteOffset % 4 === 0 ? new Uint32Array(data.buffer, data.byteOffset, width * height) : null;
+  if (words && f === 2) return greyPairs(words, width, height);
+  if (words && f === 1) {
+    const out = new Float32Array(width * height);
+    for (let i = 0; i < out.length; i++) out[i] = wordGrey(words[i] as number);
+    return { width, height, data: out };
+  }
   const w = Math.ceil(width / f);
   const h = Math.ceil(height / f);
   const out = new Float32Array(w * h);
@@ -88,7 +123,7 @@ function medianOfNine(v: Float64Array): number {
 /** Removes isolated specks; the outer rows and columns are copied. */
 export function median3x3(image: WorkImage): WorkImage {
   const { width: w, height: h, data } = image;
-  const out = Float32Array.from(data);
+  const out = data.slice();
   const window = new Float64Array(9);
   for (let y = 1; y < h - 1; y++) {
     for (let x = 1; x < w - 1; x++) {
@@ -206,5 +241,5 @@ export function boxBlur(image: WorkImage, radiusX: number, radiusY: number): Wor
   if (radiusX === 1 && radiusY === 1) return { width: w, height: h, data: blurBoth1(image.data, w, h) };
   let data = radiusX > 0 ? blurRows(image.data, w, h, radiusX) : image.data;
   data = radiusY > 0 ? blurColumns(data, w, h, radiusY) : data;
-  return { width: w, height: h, data: data === image.data ? Float32Array.from(data) : data };
+  return { width: w, height: h, data: data === image.data ? data.slice() : data };
 }

@@ -180,7 +180,7 @@ export function paintBorderBands(image: WorkImage, smooth: WorkImage, frame: Box
   for (const side of ["top", "right", "bottom", "left"] as const) {
     const ends = bandEnds(sideAccess(smooth, frame, side), background, threshold, pxPerMm);
     if (!ends) continue;
-    out ??= Float32Array.from(image.data);
+    out ??= image.data.slice();
     const painted = sideAccess({ width: w, height: h, data: out }, frame, side);
     for (let i = 0; i < ends.length; i++) {
       const end = ends[i] as number;

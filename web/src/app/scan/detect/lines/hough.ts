@@ -40,6 +40,15 @@ export function binFamily(bin: number): LineFamily | null {
  */
 const roundHalfUp = (v: number): number => (v === 0.49999999999999994 ? 0 : Math.floor(v + 0.5));
 
+/**
+ * Bins whose votes are read: the families' bins and the neighbours a peak is compared with. The
+ * diagonal bins between them are never read, so no vote is cast there.
+ */
+const READ_BINS = Uint8Array.from({ length: ANGLE_BINS }, (_, bin) => {
+  for (let d = -PEAK_BINS; d <= PEAK_BINS; d++) if (binFamily((bin + d + ANGLE_BINS) % ANGLE_BINS)) return 1;
+  return 0;
+});
+
 export function houghAccumulator(map: EdgeMap): HoughAccumulator {
   const { width: w, height: h, edge, gx, gy } = map;
   const u = Math.ceil(Math.hypot(w, h)) + 1;
@@ -62,6 +71,10 @@ export function houghAccumulator(map: EdgeMap): HoughAccumulator {
       let bin = centre - SPREAD_BINS;
       if (bin < 0) bin += ANGLE_BINS;
       for (let k = -SPREAD_BINS; k <= SPREAD_BINS; k++) {
+        if (READ_BINS[bin] === 0) {
+          if (++bin === ANGLE_BINS) bin = 0;
+          continue;
+        }
         const cell = bin * steps + u + roundHalfUp(cx * (COS[bin] as number) + cy * (SIN[bin] as number));
         votes[cell] = (votes[cell] as number) + every;
         if (++bin === ANGLE_BINS) bin = 0;
