@@ -11,8 +11,10 @@ let harness: HarnessSession;
 beforeAll(async () => {
   harness = await openHarness();
   await harness.page.goto(`${harness.origin}/tests/e2e/browser/extract/index.html`);
-  await harness.page.waitForFunction(() => document.documentElement.dataset.ready === "true", undefined, { timeout: 60_000 });
-});
+  await harness.page.waitForFunction(() => document.documentElement.dataset.ready === "true", undefined, { timeout: 150_000 });
+  // The page's first build by Vite, Chromium's start and the worker's: on a machine shared with
+  // other runs they take longer than the default minute.
+}, 240_000);
 afterAll(async () => {
   await harness?.close();
 });
