@@ -112,9 +112,11 @@ interface Start {
   nsis?: boolean;
   folder?: string;
   record?: string;
+  /** Runs as soon as the page's ready line is out, before anything else waits on the page. */
+  atReady?: (app: DesktopSession) => Promise<void>;
 }
 
-async function start({ release = "good", nsis = true, folder, record = join(work, "records", "unused") }: Start): Promise<DesktopSession> {
+async function start({ release = "good", nsis = true, folder, record = join(work, "records", "unused"), atReady }: Start): Promise<DesktopSession> {
   session = await launchDesktop({
     ...(folder ? { folder } : {}),
     env: {
@@ -126,6 +128,7 @@ async function start({ release = "good", nsis = true, folder, record = join(work
     },
   });
   await session.waitForStderr(READY);
+  if (atReady) await atReady(session);
   await session.waitFor("return !!document.querySelector('[data-rail]')");
   // Every start here is on a fresh data folder: the welcome would hold the keyboard.
   await skipOnboarding(session);
@@ -175,7 +178,19 @@ function backedUpName(record: string): string {
   return execFileSync("sqlite3", ["-bail", database, `SELECT name FROM templates WHERE id = '${TEMPLATE_ID}'`], { encoding: "utf8" }).trim();
 }
 
-const toasts = (app: DesktopSession) => app.execute<string[]>("return [...document.querySelectorAll('[data-toast]')].map((t) => t.textContent.replace(/[\\u2066-\\u2069]/g, ''))");
+/** Notes the text of each toast on the page now and of each one added later, once per toast. */
+const NOTE_TOASTS = `
+  const seen = (window.tqE2eToastsSeen = []);
+  const noted = new WeakSet();
+  const note = () => {
+    for (const toast of document.querySelectorAll("[data-toast]")) {
+      if (noted.has(toast)) continue;
+      noted.add(toast);
+      seen.push(toast.textContent.replace(/[\\u2066-\\u2069]/g, ""));
+    }
+  };
+  note();
+  new MutationObserver(note).observe(document.documentElement, { childList: true, subtree: true });`;
 const lines = (file: string) => (existsSync(file) ? readFileSync(file, "utf8").trim().split("\n").filter(Boolean) : []);
 
 describe("the update banner in the program", () => {
@@ -262,13 +277,16 @@ describe("the update banner in the program", () => {
     const data = join(folder, "config", "com.tallyquill.app");
     mkdirSync(data, { recursive: true, mode: 0o700 });
     writeFileSync(join(data, "update-pending.json"), '{"from":"0.2.1","to":"0.2.2","at":1}');
-    const app = await start({ folder });
+    // A toast lives four seconds: on a busy machine it can come and go while the start is still being
+    // waited on, so every toast the page adds is noted from the ready line on.
+    const app = await start({ folder, atReady: (session) => session.execute(NOTE_TOASTS).then(() => undefined) });
     const greeting = text("en", "updated", "0.2.2");
-    await app.waitFor(`return [...document.querySelectorAll('[data-toast]')].some((t) => t.textContent.replace(/[\\u2066-\\u2069]/g, "") === ${JSON.stringify(greeting)})`);
+    const greetings = `window.tqE2eToastsSeen.filter((t) => t === ${JSON.stringify(greeting)}).length`;
+    await app.waitFor(`return ${greetings} > 0`);
     // Moving between screens does not greet again.
     await app.execute("location.hash = '#/history'");
     await app.waitFor("return document.querySelector('[data-view=history]')");
-    expect((await toasts(app)).filter((t) => t === greeting)).toHaveLength(1);
+    expect(await app.execute<number>(`return ${greetings}`)).toBe(1);
   });
 
   it("reloads the page after an installer that cannot run, and shows the failure with Try again", async () => {
