@@ -73,8 +73,6 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
   const visible = shown && !isEmpty(content);
 
   const cancel = useCallback(() => {
-    // A page of hundreds of tooltips cancels them all when it goes: only a waiting one costs a call.
-    if (timer.current === undefined) return;
     window.clearTimeout(timer.current);
     timer.current = undefined;
   }, []);
@@ -82,7 +80,9 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
     cancel();
     setShown(false);
   }, [cancel]);
-  useEffect(() => cancel, [cancel]);
+  // No effect cancels the wait when the element goes (a page may remove hundreds of tooltips at
+  // once): a wait outliving its tooltip only sets the state of a component that is gone, which
+  // React ignores, and the pointer leaving the element has cancelled it in all other cases.
 
   const describedBy = [childProps["aria-describedby"], visible ? id : undefined].filter(Boolean).join(" ") || undefined;
 
