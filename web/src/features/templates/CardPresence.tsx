@@ -21,7 +21,8 @@ export interface CardPresenceProps {
 export function CardPresence({ delayMs, leaving, onLeft, role, nearByPlace, watchNear, children }: CardPresenceProps) {
   const box = useRef<HTMLDivElement>(null);
   // Once near, a card stays drawn: scrolling back shows it as it was.
-  const [seen, setSeen] = useState(nearByPlace);
+  // Where the browser cannot tell, every card is near from the start and drawn once.
+  const [seen, setSeen] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");
   const near = seen || nearByPlace;
   useEffect(() => {
     if (near || !box.current) return;
