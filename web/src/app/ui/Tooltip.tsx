@@ -14,6 +14,7 @@ import {
   type ReactElement,
   type ReactNode,
   type Ref,
+  type RefObject,
 } from "react";
 import { motionTransition, useMotionTokens } from "../theme";
 import { Portal } from "./overlay";
@@ -79,33 +80,9 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
     cancel();
     setShown(false);
   }, [cancel]);
-  useEffect(() => cancel, [cancel]);
-
-  useEffect(() => {
-    if (!visible) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") hide();
-    };
-    window.addEventListener("keydown", onKey, true);
-    window.addEventListener("scroll", hide, true);
-    return () => {
-      window.removeEventListener("keydown", onKey, true);
-      window.removeEventListener("scroll", hide, true);
-    };
-  }, [visible, hide]);
-
-  useLayoutEffect(() => {
-    const element = anchor.current;
-    const tip = floating.current;
-    if (!visible || !element || !tip) return;
-    let current = true;
-    void placeTooltip(element, tip, side).then((position) => {
-      if (current) applyPosition(tip, position);
-    });
-    return () => {
-      current = false;
-    };
-  }, [visible, side, content]);
+  // No effect cancels the wait when the element goes (a page may remove hundreds of tooltips at
+  // once): a wait outliving its tooltip only sets the state of a component that is gone, which
+  // React ignores, and the pointer leaving the element has cancelled it in all other cases.
 
   const describedBy = [childProps["aria-describedby"], visible ? id : undefined].filter(Boolean).join(" ") || undefined;
 
@@ -145,7 +122,7 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
     <>
       {trigger}
       {layer && (
-        <TooltipLayer id={id} visible={visible} floating={floating}>
+        <TooltipLayer id={id} visible={visible} anchor={anchor} floating={floating} side={side} content={content} onHide={hide}>
           {content}
         </TooltipLayer>
       )}
@@ -156,12 +133,43 @@ export function Tooltip({ content, children, side = "top" }: TooltipProps) {
 interface TooltipLayerProps {
   id: string;
   visible: boolean;
-  floating: Ref<HTMLDivElement>;
+  anchor: RefObject<HTMLElement>;
+  floating: RefObject<HTMLDivElement>;
+  side: TooltipSide;
+  /** What is shown: a new one is placed anew. */
+  content: ReactNode;
+  onHide: () => void;
   children: ReactNode;
 }
 
-function TooltipLayer({ id, visible, floating, children }: TooltipLayerProps) {
+// The listeners and the placing live here, with the layer, so a tooltip never asked for costs no effect.
+function TooltipLayer({ id, visible, anchor, floating, side, content, onHide, children }: TooltipLayerProps) {
   const tokens = useMotionTokens();
+  useEffect(() => {
+    if (!visible) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onHide();
+    };
+    window.addEventListener("keydown", onKey, true);
+    window.addEventListener("scroll", onHide, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("scroll", onHide, true);
+    };
+  }, [visible, onHide]);
+
+  useLayoutEffect(() => {
+    const element = anchor.current;
+    const tip = floating.current;
+    if (!visible || !element || !tip) return;
+    let current = true;
+    void placeTooltip(element, tip, side).then((position) => {
+      if (current) applyPosition(tip, position);
+    });
+    return () => {
+      current = false;
+    };
+  }, [visible, side, content, anchor, floating]);
   return (
     <Portal>
       <AnimatePresence>

@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest
 import { bankTileProps, useBankImages } from "../banks";
 import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { BankAvatar } from "./BankAvatar";
+import { TemplateSchematicView } from "./TemplateSchematicView";
 import { DataGrid } from "./grid/DataGrid";
 import { boxState, gridLines, toggleRows } from "./grid/model";
 import type { DataGridColumn, GridGroup } from "./grid/types";
@@ -281,5 +282,29 @@ describe("Stepper", () => {
     expect(onStepClick).toHaveBeenCalledWith(3);
     view.rerender(<Stepper steps={steps} current={1} canClickStep={() => true} />);
     expect(screen.queryAllByRole("button")).toEqual([]);
+  });
+});
+
+describe("cheque drawings sharing one layout", () => {
+  it("each keep their own ids, hatch and scan", () => {
+    const layout = { widthMm: 175, heightMm: 80, keepClearMm: 15, fields: [{ xMm: 10, yMm: 10, wMm: 60, hMm: 8, rotation: 0, kind: "text" as const }] };
+    const view = render(
+      <>
+        <TemplateSchematicView {...layout} scanUrl="blob:first&scan" />
+        <TemplateSchematicView {...layout} scanUrl="blob:second" />
+        <TemplateSchematicView {...layout} />
+      </>,
+    );
+    const drawings = [...view.container.querySelectorAll("svg[data-schematic]")];
+    const ids = drawings.map((svg) => svg.querySelector("clipPath")!.id);
+    expect(new Set(ids).size).toBe(3);
+    drawings.forEach((svg, index) => {
+      const own = ids[index]!.replace(/-paper$/, "");
+      for (const clipped of svg.querySelectorAll("[clip-path]")) expect(clipped.getAttribute("clip-path")).toBe(`url(#${own}-paper)`);
+      expect(svg.querySelector("pattern")!.id).toBe(`${own}-hatch`);
+      expect(svg.querySelector<SVGElement>("[data-keep-clear]")!.style.fill).toContain(`#${own}-hatch`);
+      expect(svg.querySelectorAll("[data-kind=text]")).toHaveLength(1);
+    });
+    expect(drawings.map((svg) => svg.querySelector("image")?.getAttribute("href") ?? null)).toEqual(["blob:first&scan", "blob:second", null]);
   });
 });

@@ -17,10 +17,11 @@ import { AlignmentReminder, useTemplateTransfer } from "@/features/transfer";
 import { CardPresence } from "./CardPresence";
 import { SideColumn } from "./SideColumn";
 import { deleteTemplate, templateCopy } from "./templateActions";
-import { TemplateItem } from "./TemplateItem";
+import { cardTexts, TemplateItem } from "./TemplateItem";
 import { filterTemplates } from "./templatesModel";
 import { useLeavingCards } from "./useLeavingCards";
 import { useNarrowWindow } from "./useNarrowWindow";
+import { useNearWindow } from "./useNearWindow";
 import "./templates.css";
 import { errorText } from "@/app/model/errorText";
 
@@ -28,7 +29,11 @@ const PLACEHOLDER_DELAY_MS = 300;
 const PLACEHOLDERS = 6;
 const STAGGER_MS = 18;
 const STAGGER_STEPS = 11;
-/** More than a window of ordinary size holds: the cards drawn before the first paint. */
+/**
+ * More than a window of ordinary size holds: the cards drawn before the first paint, and the places
+ * in the list whose cards make their cheque drawings at once; further down, a card makes its drawing
+ * when it comes within a screenful of the window.
+ */
 const FIRST_CARDS = 40;
 
 interface Loaded {
@@ -37,7 +42,7 @@ interface Loaded {
 }
 
 export function TemplatesScreen() {
-  const { t } = useTranslation(["templates", "common", "transfer", "alignment"]);
+  const { t, i18n } = useTranslation(["templates", "common", "transfer", "alignment"]);
   const navigate = useNavigate();
   const toast = useToast();
   const sizeClass = useWindowWidthClass();
@@ -83,6 +88,8 @@ export function TemplatesScreen() {
   }, [load]);
 
   const templates = useMemo(() => loaded?.templates ?? [], [loaded]);
+  const texts = useMemo(() => cardTexts(t, i18n.language), [t, i18n.language]);
+  const watchNear = useNearWindow();
   const transfer = useTemplateTransfer({ templates, reload });
   const bankImages = useBankImages(templates);
   const scanSources = useMemo(() => templates.map((template) => ({ userImageAssetId: template.backgroundAssetId })), [templates]);
@@ -291,20 +298,26 @@ export function TemplatesScreen() {
           delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
           leaving={cards.leavingIds.has(template.id)}
           onLeft={() => cards.left(template.id)}
+          nearByPlace={index < FIRST_CARDS}
+          watchNear={watchNear}
         >
-          <TemplateItem
-            template={template}
-            printed={loaded.printed[template.id] ?? 0}
-            layout={layout}
-            selected={template.id === lastTemplateId}
-            bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
-            scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
-            onOpen={open}
-            onMenu={openMenu}
-            onDuplicate={onDuplicate}
-            onExport={onExport}
-            onDelete={onDelete}
-          />
+          {(near) => (
+            <TemplateItem
+              template={template}
+              texts={texts}
+              printed={loaded.printed[template.id] ?? 0}
+              layout={layout}
+              selected={template.id === lastTemplateId}
+              bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
+              scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
+              onOpen={open}
+              onMenu={openMenu}
+              onDuplicate={onDuplicate}
+              onExport={onExport}
+              onDelete={onDelete}
+              drawn={near}
+            />
+          )}
         </CardPresence>
       ))}
       <AddTile label={t("new")} hint={t("newHint")} layout={layout} onClick={() => navigate("/templates/new")} />

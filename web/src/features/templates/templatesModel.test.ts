@@ -3,6 +3,7 @@ import { newField } from "@/app/model/fields";
 import type { Field, Template } from "@/app/model/template";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { numericFontClass } from "@/app/ui/numericFont";
+import { cardTexts } from "./TemplateItem";
 import { filterTemplates, keepClearBandHeight, printerOffsetText, templateSchematic, unusedTemplateAssets, updatedDate } from "./templatesModel";
 
 const zone = { x: 10, y: 5, w: 40, h: 8 };
@@ -111,5 +112,19 @@ describe("unusedTemplateAssets", () => {
 
   it("offers a file used as both scan and picture once", () => {
     expect(unusedTemplateAssets(t("x", { backgroundAssetId: "same", userImageAssetId: "same" }), [])).toEqual(["same"]);
+  });
+});
+
+describe("card texts made once for the list", () => {
+  it("give every card the text its own values would", () => {
+    const t = ((key: string, options?: Record<string, unknown>) => `${key} ${JSON.stringify(options ?? {})}`) as unknown as Parameters<typeof cardTexts>[0];
+    for (const language of ["en", "ar"]) {
+      const texts = cardTexts(t, language);
+      for (const at of ["2026-01-01T00:00:00.000Z", "2026-01-01T23:59:59.999Z", "2026-03-29T01:30:00.000Z", "2025-12-31T23:59:59.999Z", "not a date"]) {
+        expect(texts.updated(at)).toBe(t("updated", { date: updatedDate(at, language) }));
+      }
+      expect([texts.printed(1), texts.printed(2), texts.printed(1)]).toEqual([t("printedCount", { count: 1 }), t("printedCount", { count: 2 }), t("printedCount", { count: 1 })]);
+      expect([texts.size(175, 80), texts.size(180, 80)]).toEqual([t("size", { w: 175, h: 80 }), t("size", { w: 180, h: 80 })]);
+    }
   });
 });
