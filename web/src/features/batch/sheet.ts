@@ -68,9 +68,10 @@ export function isEmptyCell(cell: SheetCell | null | undefined): boolean {
 
 /**
  * Drops trailing rows and columns that hold nothing and pads every row with the shared empty cell
- * to one width. Rows may be sparse (holes count as empty).
+ * to one width. Rows may be sparse (holes count as empty). The rows are handed over: one already
+ * of the width with every cell in place is kept as it is, not copied.
  */
-export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | undefined> | null | undefined>): SheetCell[][] {
+export function trimSheet(rows: ReadonlyArray<Array<SheetCell | null | undefined> | null | undefined>): SheetCell[][] {
   let height = 0;
   let width = 0;
   for (let r = 0; r < rows.length; r++) {
@@ -87,6 +88,10 @@ export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | u
   const out: SheetCell[][] = new Array<SheetCell[]>(height);
   for (let r = 0; r < height; r++) {
     const row = rows[r];
+    if (row && row.length === width && inPlace(row)) {
+      out[r] = row as SheetCell[];
+      continue;
+    }
     const cells = new Array<SheetCell>(width);
     for (let c = 0; c < width; c++) {
       const cell = row?.[c];
@@ -95,6 +100,15 @@ export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | u
     out[r] = cells;
   }
   return out;
+}
+
+/** Every cell there, and an empty one only as the shared empty cell. */
+function inPlace(row: ReadonlyArray<SheetCell | null | undefined>): boolean {
+  for (let c = 0; c < row.length; c++) {
+    const cell = row[c];
+    if (!cell || (cell !== EMPTY_CELL && isEmptyCell(cell))) return false;
+  }
+  return true;
 }
 
 /** Column letters of a zero-based column: A to Z, then AA, AB ... (bijective base 26). */
