@@ -136,8 +136,13 @@ export function fromMinorUnits(minor: bigint | number, decimals = STANDARD_DECIM
   return `${sign}${whole}.${(abs % scale).toString().padStart(decimals, "0")}`;
 }
 
+/** Two-decimal text as normalising writes it: no leading zero, no minus on zero. */
+const NORMAL_AMOUNT = /^(?:-(?!0\.00$))?(?:0|[1-9]\d*)\.\d\d$/;
+
 /** Decimal text with exactly `decimals` places, or null when the value cannot be read. */
 export function normaliseAmount(value: unknown, decimals = STANDARD_DECIMALS): string | null {
+  // Already in shape (every amount a batch row holds): nothing to convert.
+  if (decimals === 2 && typeof value === "string" && NORMAL_AMOUNT.test(value)) return value;
   const minor = toMinorUnits(value, decimals);
   return minor === null ? null : fromMinorUnits(minor, decimals);
 }

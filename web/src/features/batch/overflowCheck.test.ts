@@ -15,7 +15,7 @@ const template = withTemplateLanguage(
       newField("amount_words", { id: "words", zones: [{ x: 20, y: 34, w: 140, h: 7 }] }),
       newField("crossing", { id: "cross" }),
       newField("text", { id: "memo" }),
-      newField("text", { id: "instalment", source: { kind: "formula", expr: "{n} of {N} · {payee}" } }),
+      { ...newField("text", { id: "instalment" }), source: { kind: "formula", expr: "{n} of {N} · {payee}" } },
     ],
   }),
   "en",
