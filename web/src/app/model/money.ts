@@ -139,6 +139,11 @@ export function fromMinorUnits(minor: bigint | number, decimals = STANDARD_DECIM
 /** Two-decimal text as normalising writes it: no leading zero, no minus on zero. */
 const NORMAL_AMOUNT = /^(?:-(?!0\.00$))?(?:0|[1-9]\d*)\.\d\d$/;
 
+/** Whether the text is an amount exactly as `normaliseAmount` writes it at two decimals. */
+export function isNormalAmount(text: string): boolean {
+  return NORMAL_AMOUNT.test(text);
+}
+
 /** Decimal text with exactly `decimals` places, or null when the value cannot be read. */
 export function normaliseAmount(value: unknown, decimals = STANDARD_DECIMALS): string | null {
   // Already in shape (every amount a batch row holds): nothing to convert.
