@@ -60,10 +60,17 @@ export interface BatchDefaults {
 }
 
 let rowCounter = 0;
+// The time part of the last id, kept: a sheet of 200,000 rows takes its ids at one time.
+let lastNow = Number.NaN;
+let lastPrefix = "";
 
 export function newRowId(now: number = Date.now()): string {
   rowCounter += 1;
-  return `r${now.toString(36)}${rowCounter.toString(36)}`;
+  if (now !== lastNow) {
+    lastNow = now;
+    lastPrefix = `r${now.toString(36)}`;
+  }
+  return `${lastPrefix}${rowCounter.toString(36)}`;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -82,6 +82,9 @@ interface Checks {
   printed: PrintedKeys;
 }
 
+/** Two readings of the printed cheques that find no row a duplicate alike: the same, or both empty. */
+const samePrinted = (a: PrintedKeys, b: PrintedKeys) => a === b || (a.size === 0 && b.size === 0);
+
 const sameWarnings = (a: readonly ReviewWarning[], b: readonly ReviewWarning[]) => a.length === b.length && a.every((warning, i) => warning === b[i]);
 
 /**
@@ -150,7 +153,7 @@ export function createReviewer(): Reviewer {
       lastRender = shared;
     }
     // Printed keys arriving (or a new day) redo only the checks: no row is fitted again for them.
-    if (checks === null || checks.today !== shared.today || checks.printed !== shared.printed) {
+    if (checks === null || checks.today !== shared.today || !samePrinted(checks.printed, shared.printed)) {
       checks = { today: shared.today, printed: shared.printed };
     }
     const current = checks;

@@ -62,8 +62,13 @@ const NOT_BLANK = /\S/;
 
 export function isEmptyCell(cell: SheetCell | null | undefined): boolean {
   if (!cell || cell.kind === "empty") return true;
+  if (cell.kind !== "text") return false;
+  // A text read from a sheet starts with what it holds: a first character that is plainly not
+  // white space answers at once, for the hundreds of thousands of cells a large sheet is scanned by.
+  const first = cell.text.charCodeAt(0);
+  if (first > 32 && first < 127) return false;
   // Stops at the first letter, so tables of long texts are scanned without copying them.
-  return cell.kind === "text" && !NOT_BLANK.test(cell.text);
+  return !NOT_BLANK.test(cell.text);
 }
 
 /**
