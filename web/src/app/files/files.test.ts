@@ -3,7 +3,7 @@ import { newField } from "../model/fields";
 import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { missingImageLabels } from "./missingImageLabels";
 import { safeFileName } from "./safeFileName";
-import { openChosenFile } from "./openChosenFile";
+import { fileBytes, openChosenFile } from "./openChosenFile";
 import { saveToChosenFile, type SaveToChosenFileDeps } from "./saveToChosenFile";
 
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
@@ -127,6 +127,10 @@ describe("openChosenFile", () => {
     expect(chooseOpenPath).toHaveBeenCalledWith({ filters });
     expect(readFile).toHaveBeenCalledWith("C:\\Scans\\cheque.JPG");
     expect(file).toMatchObject({ name: "cheque.JPG", type: "image/jpeg", size: 3 });
+    // Its bytes as read, and the same read back out of the file.
+    expect([...(await fileBytes(file!))]).toEqual([1, 2, 3]);
+    expect([...new Uint8Array(await file!.arrayBuffer())]).toEqual([1, 2, 3]);
+    expect([...(await fileBytes(new File([new Uint8Array([4, 5])], "dropped.csv")))]).toEqual([4, 5]);
   });
 
   it("reads nothing when the dialog is closed", async () => {

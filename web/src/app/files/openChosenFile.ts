@@ -34,13 +34,29 @@ const typeOfName = (name: string): string => {
   return Object.hasOwn(MIME_TYPES, ext) ? MIME_TYPES[ext]! : "";
 };
 
+/**
+ * A file the host read: it keeps the bytes as read, since reading them back out of a `File` goes
+ * through the browser's store of file data (a copy of megabytes, slow in the desktop shell).
+ */
+export class HostFile extends File {
+  constructor(
+    readonly hostBytes: Uint8Array,
+    name: string,
+  ) {
+    super([hostBytes.slice()], name, { type: typeOfName(name) });
+  }
+}
+
+/** A file's bytes: as the host read them, else read from the file. */
+export async function fileBytes(file: File): Promise<Uint8Array> {
+  return file instanceof HostFile ? file.hostBytes : new Uint8Array(await file.arrayBuffer());
+}
+
 /** The chosen file with its name, or null when the dialog was closed. */
 export async function openChosenFile(filters: readonly DialogFilter[], deps: OpenChosenFileDeps = pageDeps): Promise<File | null> {
   const path = await deps.chooseOpenPath({ filters: filters.map((filter) => ({ ...filter, extensions: [...filter.extensions] })) });
   if (path === null) return null;
-  const bytes = await deps.readFile(path);
-  const name = lastPathPart(path);
-  return new File([bytes.slice()], name, { type: typeOfName(name) });
+  return new HostFile(await deps.readFile(path), lastPathPart(path));
 }
 
 /**

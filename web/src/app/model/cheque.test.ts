@@ -166,6 +166,8 @@ describe("amountProblem", () => {
     ["25000000000000", "tooLarge"],
     ["-0.01", "negative"],
     ["-1000000000000", "negative"],
+    ["-1000000000000.00", "negative"],
+    ["0.00", null],
     ["-0.00", null],
     ["0", null],
     ["1250.50", null],

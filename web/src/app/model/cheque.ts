@@ -4,7 +4,7 @@
  * cheque that was already printed.
  */
 import { z } from "zod";
-import { toMinorUnits } from "./money";
+import { isNormalAmount, toMinorUnits } from "./money";
 import {
   TEMPLATE_SCHEMA_VERSION,
   currencyCodes,
@@ -131,9 +131,14 @@ export type AmountRangeProblem = "negative" | "tooLarge";
 
 /** 1,000,000,000,000.00 in minor units: from here on an amount cannot be written in words. */
 const WORDS_LIMIT_MINOR = 10n ** 14n;
+/** Whole digits an amount within that limit has at most. */
+const WORDS_LIMIT_DIGITS = 12;
 
 /** Null also for text that is not an amount: reading it is the business of `parseAmount`. */
 export function amountProblem(amount: string): AmountRangeProblem | null {
+  // A normalised amount tells by its sign and its number of whole digits (a batch checks
+  // hundreds of thousands).
+  if (isNormalAmount(amount)) return amount.startsWith("-") ? "negative" : amount.length - 3 > WORDS_LIMIT_DIGITS ? "tooLarge" : null;
   const minor = toMinorUnits(amount);
   if (minor === null) return null;
   if (minor < 0n) return "negative";

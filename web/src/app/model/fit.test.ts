@@ -1,8 +1,11 @@
 import { describe, expect, it } from "vitest";
 import {
   budgetSpent,
+  chargeAgain,
+  chargeOf,
   fitText,
   newFitBudget,
+  ordinaryTogether,
   shrinkSizes,
   spendInk,
   textCost,
@@ -289,5 +292,42 @@ describe("fitText under a budget", () => {
     const budget = newFitBudget();
     fitText(request("12.50", { budget, zones: [zone(20), zone(10)], fillChar: "*" }));
     expect(budget.ink).toBe(250_000 - (20 + 5 + 5) - (20 + 5));
+  });
+});
+
+describe("a fitting's charge kept and charged again", () => {
+  const fitted = (budget: ReturnType<typeof newFitBudget>) => fitText(request("Pay Ada Lovelace the sum", { budget, zones: [zone(20), zone(20)], fillChar: "*" }));
+  const state = (budget: ReturnType<typeof newFitBudget>) => ({ work: budget.work, ink: budget.ink, fonts: [...(budget.measuredFonts ?? [])].sort() });
+
+  it("leaves a budget as fitting there would, whether or not its fonts were measured in before", () => {
+    const fresh = newFitBudget();
+    fitted(fresh);
+    const charge = chargeOf(fresh)!;
+    const warmed = () => {
+      const budget = newFitBudget();
+      fitText(request("x", { budget }));
+      return budget;
+    };
+    for (const make of [newFitBudget, warmed]) {
+      const real = make();
+      fitted(real);
+      const again = make();
+      expect(chargeAgain(again, charge)).toBe(true);
+      expect(state(again)).toEqual(state(real));
+    }
+    expect(ordinaryTogether(charge.freshWork * 2, charge.ink * 2)).toBe(true);
+  });
+
+  it("keeps no charge of a fitting that ran out, and refuses to charge near the budget's limits", () => {
+    const spent = { work: 10, ink: 250_000 };
+    fitted(spent);
+    expect(chargeOf(spent)).toBeNull();
+    const fresh = newFitBudget();
+    fitted(fresh);
+    const charge = chargeOf(fresh)!;
+    const near = { ...newFitBudget(), work: 2_000_000 - 30_000 + charge.work - 1 };
+    expect(chargeAgain(near, charge)).toBe(false);
+    expect(near.work).toBe(2_000_000 - 30_000 + charge.work - 1);
+    expect(ordinaryTogether(30_001, 0)).toBe(false);
   });
 });

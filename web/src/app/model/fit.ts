@@ -110,6 +110,59 @@ export function budgetSpent(budget: FitBudget): boolean {
 }
 
 /**
+ * What one ordinary fitting charged a fresh budget, so that the same fitting of the same text can
+ * be charged to another cheque's budget without being run again: its work less the first use of
+ * each font, its ink, and the fonts it measured in.
+ */
+export interface FitCharge {
+  work: number;
+  ink: number;
+  fonts: readonly string[];
+  /** All the work it charged the fresh budget, first uses of fonts included. */
+  freshWork: number;
+}
+
+/**
+ * The charge a fitting left on the fresh budget it ran under; null when it was not ordinary (it
+ * ran out, or did so much work that its result could have depended on the clock).
+ */
+export function chargeOf(fresh: FitBudget): FitCharge | null {
+  if (budgetSpent(fresh) || fresh.work < FRESH_WORK - TIMED_AFTER_WORK) return null;
+  const fonts = fresh.measuredFonts ? [...fresh.measuredFonts] : [];
+  const freshWork = FRESH_WORK - fresh.work;
+  return { work: freshWork - NEW_FONT_COST * fonts.length, ink: FRESH_INK - fresh.ink, fonts, freshWork };
+}
+
+/**
+ * Whether fittings that charged fresh budgets this much work and ink in all would, run one after
+ * another under one budget, each give the result it gave alone: the budget never runs out and never
+ * reads the clock.
+ */
+export function ordinaryTogether(freshWork: number, ink: number): boolean {
+  return freshWork <= TIMED_AFTER_WORK && ink <= FRESH_INK;
+}
+
+/**
+ * Charges `budget` what the fitting behind `charge` would have charged it (fonts it already
+ * measured in cost nothing again). Refused, charging nothing, when the budget is spent or would
+ * come near its limits: there the fitting's result may differ, and it has to run for real.
+ */
+export function chargeAgain(budget: FitBudget, charge: FitCharge): boolean {
+  if (budgetSpent(budget)) return false;
+  let work = charge.work;
+  for (const font of charge.fonts) if (!budget.measuredFonts?.has(font)) work += NEW_FONT_COST;
+  if (budget.work - work < FRESH_WORK - TIMED_AFTER_WORK || budget.ink - charge.ink < 0) return false;
+  budget.work -= work;
+  budget.ink -= charge.ink;
+  if (charge.fonts.length > 0) {
+    budget.startedAt ??= (budget.clock ?? pageClock)();
+    const fonts = (budget.measuredFonts ??= new Set());
+    for (const font of charge.fonts) fonts.add(font);
+  }
+  return true;
+}
+
+/**
  * The common set: characters every print font draws cheaply. Pairs of inclusive code unit ranges.
  */
 const COMMON_RANGES: readonly (readonly [number, number])[] = [

@@ -106,6 +106,12 @@ describe("fromMinorUnits and normaliseAmount", () => {
     [" 1250.5 ", "1250.50"],
     [0.1 + 0.2, "0.30"],
     ["abc", null],
+    // Texts already of two decimals, and ones that only look it.
+    ["1500.25", "1500.25"],
+    ["-0.01", "-0.01"],
+    ["-0.00", "0.00"],
+    ["007.50", "7.50"],
+    ["12345678901234567.89", "12345678901234567.89"],
   ])("normaliseAmount(%o) is %o", (value, expected) => {
     expect(normaliseAmount(value)).toBe(expected);
   });

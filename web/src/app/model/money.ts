@@ -61,6 +61,10 @@ interface DecimalParts {
   fraction: string;
 }
 
+const SAFE_DIGITS = 15;
+const SCALES: readonly bigint[] = Array.from({ length: 32 }, (_, i) => 10n ** BigInt(i));
+const scaleOf = (decimals: number): bigint => SCALES[decimals] ?? 10n ** BigInt(decimals);
+
 function checkDecimals(decimals: number): void {
   if (!Number.isSafeInteger(decimals) || decimals < 0) {
     throw new RangeError(`decimals must be a whole number of at least 0, not ${decimals}`);
@@ -95,16 +99,23 @@ function decimalParts(value: unknown, decimals: number): DecimalParts | null {
  */
 export function toMinorUnits(value: unknown, decimals = STANDARD_DECIMALS): bigint | null {
   checkDecimals(decimals);
-  const scale = 10n ** BigInt(decimals);
-  if (typeof value === "bigint") return value * scale;
+  if (typeof value === "bigint") return value * scaleOf(decimals);
   const parts = decimalParts(value, decimals);
   if (!parts) return null;
   const kept = parts.fraction.slice(0, decimals).padEnd(decimals, "0");
-  let minor = BigInt(parts.whole || "0") * scale + (decimals > 0 ? BigInt(kept) : 0n);
   const cut = parts.fraction.charAt(decimals);
-  if (cut !== "" && cut >= "5") minor += 1n;
+  const up = cut !== "" && cut >= "5";
+  // Up to 15 digits are exact in a double: one BigInt made instead of four (a batch reads
+  // hundreds of thousands of amounts).
+  if (parts.whole.length + decimals <= SAFE_DIGITS) {
+    const minor = Number((parts.whole || "0") + kept) + (up ? 1 : 0);
+    return BigInt(parts.negative ? -minor : minor);
+  }
+  let minor = BigInt(parts.whole || "0") * scaleOf(decimals) + (decimals > 0 ? BigInt(kept) : 0n);
+  if (up) minor += 1n;
   return parts.negative ? -minor : minor;
 }
+
 
 /** Decimal text of a number of minor units ("-" for negatives, the fraction zero-padded). */
 export function fromMinorUnits(minor: bigint | number, decimals = STANDARD_DECIMALS): string {
@@ -118,15 +129,25 @@ export function fromMinorUnits(minor: bigint | number, decimals = STANDARD_DECIM
   }
   const negative = m < 0n;
   const abs = negative ? -m : m;
-  const scale = 10n ** BigInt(decimals);
+  const scale = scaleOf(decimals);
   const whole = (abs / scale).toString();
   const sign = negative ? "-" : "";
   if (decimals === 0) return sign + whole;
   return `${sign}${whole}.${(abs % scale).toString().padStart(decimals, "0")}`;
 }
 
+/** Two-decimal text as normalising writes it: no leading zero, no minus on zero. */
+const NORMAL_AMOUNT = /^(?:-(?!0\.00$))?(?:0|[1-9]\d*)\.\d\d$/;
+
+/** Whether the text is an amount exactly as `normaliseAmount` writes it at two decimals. */
+export function isNormalAmount(text: string): boolean {
+  return NORMAL_AMOUNT.test(text);
+}
+
 /** Decimal text with exactly `decimals` places, or null when the value cannot be read. */
 export function normaliseAmount(value: unknown, decimals = STANDARD_DECIMALS): string | null {
+  // Already in shape (every amount a batch row holds): nothing to convert.
+  if (decimals === 2 && typeof value === "string" && NORMAL_AMOUNT.test(value)) return value;
   const minor = toMinorUnits(value, decimals);
   return minor === null ? null : fromMinorUnits(minor, decimals);
 }

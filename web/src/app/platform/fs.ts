@@ -50,8 +50,14 @@ interface RawFileInfo extends Omit<FileInfo, "mtime" | "atime" | "birthtime"> {
 
 const toDate = (ms: number | null): Date | null => (ms === null ? null : new Date(ms));
 
+type Base64Decoder = (text: string) => Uint8Array<ArrayBuffer>;
+
 /** Decodes the Base64 text in which the host sends file bytes. */
 export function decodeBase64(text: string): Uint8Array<ArrayBuffer> {
+  // The engine's own decoder where it has one: a spreadsheet of megabytes is decoded at once,
+  // without a text of one character per byte in between.
+  const native = (Uint8Array as unknown as { fromBase64?: Base64Decoder }).fromBase64;
+  if (typeof native === "function") return native.call(Uint8Array, text);
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);

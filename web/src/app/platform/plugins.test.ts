@@ -76,6 +76,18 @@ describe("fs", () => {
       ["plugin:fs|stat", { path: "/home/u/payees.xlsx", options: {} }],
     ]);
   });
+
+  it("decodes read bytes with the engine's own Base64 decoder where there is one", async () => {
+    const native = vi.fn((text: string) => new Uint8Array(Buffer.from(text, "base64")));
+    Object.defineProperty(Uint8Array, "fromBase64", { value: native, configurable: true });
+    try {
+      answers = ["AP8K"];
+      expect(Array.from(await readFile("assets/a.png"))).toEqual([0, 255, 10]);
+      expect(native).toHaveBeenCalledWith("AP8K");
+    } finally {
+      delete (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64;
+    }
+  });
 });
 
 describe("dialog and path", () => {

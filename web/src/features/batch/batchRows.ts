@@ -60,10 +60,17 @@ export interface BatchDefaults {
 }
 
 let rowCounter = 0;
+// The time part of the last id, kept: a sheet of 200,000 rows takes its ids at one time.
+let lastNow = Number.NaN;
+let lastPrefix = "";
 
 export function newRowId(now: number = Date.now()): string {
   rowCounter += 1;
-  return `r${now.toString(36)}${rowCounter.toString(36)}`;
+  if (now !== lastNow) {
+    lastNow = now;
+    lastPrefix = `r${now.toString(36)}`;
+  }
+  return `${lastPrefix}${rowCounter.toString(36)}`;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -97,17 +104,19 @@ function planOrigin(sourceId: string, sourceIndex: number): string {
 }
 
 export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
+  // One clock reading for the whole sheet: the counter keeps the ids apart.
+  const now = Date.now();
   return extracted.map((row, i) => {
     const payee = row.values.payee ?? "";
     const amount = row.values.amount ?? "";
     const date = row.values.date ?? "";
     const fields: Record<string, string> = {};
-    for (const [key, value] of Object.entries(row.values)) {
-      if (key.startsWith(FIELD_TARGET_PREFIX)) fields[key.slice(FIELD_TARGET_PREFIX.length)] = value;
+    for (const key in row.values) {
+      if (key.startsWith(FIELD_TARGET_PREFIX)) fields[key.slice(FIELD_TARGET_PREFIX.length)] = row.values[key]!;
     }
     const language = row.values.language;
     return {
-      id: newRowId(),
+      id: newRowId(now),
       origin: sheetOrigin(row.sourceRow, payee, amount, date),
       sourceRow: row.sourceRow,
       series: null,

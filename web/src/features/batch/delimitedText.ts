@@ -14,10 +14,14 @@ const BLANK = /^\s*$/;
  * (white space before it is dropped); inside quotes a doubled quote is one quote and delimiters and
  * line breaks are text. With `rowLimit`, reading stops once that many rows are complete.
  */
-export function parseDelimitedText(text: string, delimiter: string, rowLimit?: number): string[][] {
-  const rows: string[][] = [];
+export function parseDelimitedText(text: string, delimiter: string, rowLimit?: number): string[][];
+/** Each field goes through `toField` as its row is read: rows of cells are made in one pass. */
+export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit: number | undefined, toField: (field: string) => T): T[][];
+export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit?: number, toField?: (field: string) => T): T[][] {
+  const asField = toField ?? ((field: string) => field as T);
+  const rows: T[][] = [];
   const delim = delimiter.charCodeAt(0);
-  let row: string[] = [];
+  let row: T[] = [];
   let field = "";
   let inQuotes = false;
   // Ordinary characters are copied in runs: [runStart, i) is still to be appended to `field`.
@@ -56,14 +60,14 @@ export function parseDelimitedText(text: string, delimiter: string, rowLimit?: n
       continue;
     }
     if (code === delim) {
-      row.push(field + text.slice(runStart, i));
+      row.push(asField(field + text.slice(runStart, i)));
       field = "";
       i++;
       runStart = i;
       continue;
     }
     if (code === CR || code === LF) {
-      row.push(field + text.slice(runStart, i));
+      row.push(asField(field + text.slice(runStart, i)));
       rows.push(row);
       row = [];
       field = "";
@@ -76,7 +80,7 @@ export function parseDelimitedText(text: string, delimiter: string, rowLimit?: n
   }
   field += text.slice(runStart, n);
   if (field !== "" || row.length > 0) {
-    row.push(field);
+    row.push(asField(field));
     rows.push(row);
   }
   return rows;
@@ -133,18 +137,21 @@ export function sheetNameOfFile(fileName: string): string {
 const CONTROL_CHARACTERS = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/g;
 // Vertical tab and form feed stand for line breaks in some exports: they part words.
 const BREAKS_AS_CONTROLS = /[\u000B\u000C]/g;
+// Either of the two, looked for once: almost no field holds one.
+const ANY_CONTROL = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
 
 /** A field's text without control characters; tab and line breaks stay. */
 export function withoutControlCharacters(text: string): string {
+  if (!ANY_CONTROL.test(text)) return text;
   return text.replace(BREAKS_AS_CONTROLS, " ").replace(CONTROL_CHARACTERS, "");
 }
+
+const fieldCell = (field: string): SheetCell => textCell(withoutControlCharacters(field));
 
 /** One sheet of text cells (never numbers: amounts and dates are read from text later). */
 export function textSheet(text: string, name: string): ImportedSheet {
   const body = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
-  const rows = parseDelimitedText(body, sniffDelimiter(body));
-  const cells: SheetCell[][] = rows.map((fields) => fields.map((field) => textCell(withoutControlCharacters(field))));
-  return { name, cells: trimSheet(cells) };
+  return { name, cells: trimSheet(parseDelimitedText(body, sniffDelimiter(body), undefined, fieldCell)) };
 }
 
 export const PASTED_SHEET_NAME = "Pasted";

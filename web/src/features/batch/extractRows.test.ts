@@ -80,6 +80,26 @@ describe("extractRows", () => {
     expect(result.total).toBe("1245.00");
   });
 
+  it("reads a text repeated down its column alike on every row, each row flagged and counted", () => {
+    const { sheet, range } = sheetWith([
+      [t("A"), t("1234.5"), t("02/13/2025"), _],
+      [t("B"), t("1.500"), t("02/13/2025"), _],
+      [t("C"), t("1234.5"), t("02/13/2025"), _],
+      [t("D"), t("1.500"), t("soon"), _],
+    ]);
+    const result = extractRows(sheet, range, { amount: 1, date: 2 }, { ...options, roundTo: "pounds" });
+    expect(result.rows.map((row) => [row.values.amount, row.values.date, row.issues])).toEqual([
+      ["1235.00", "2025-02-13", []],
+      ["2.00", "2025-02-13", ["amount-ambiguous-separator"]],
+      ["1235.00", "2025-02-13", []],
+      ["2.00", "", ["amount-ambiguous-separator", "date-invalid"]],
+    ]);
+    expect(result.notices).toEqual([
+      { code: "date-order-detected", key: "date", order: "MDY" },
+      { code: "rounded", count: 4, to: "pounds" },
+    ]);
+  });
+
   it("ignores mappings outside the table and rows past the sheet's end, and keeps column order", () => {
     const { sheet, range } = sheetWith([[t("A"), t("5"), _, t("m")]]);
     const result = extractRows(sheet, { ...range, lastDataRow: 99 }, { memo: 3, amount: 1, payee: 4, date: null, "field:x": 0 }, options);

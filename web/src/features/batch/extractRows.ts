@@ -3,8 +3,8 @@
  * be read left empty with an issue on its row, and the notices the import raises as a whole.
  */
 import { sumAmounts } from "@/app/model/money";
-import { readAmountCell, type AmountIssue } from "./amountText";
-import { detectDateOrder, readDateCell, type DateIssue, type DateOrder } from "./dateText";
+import { readAmountCell, type AmountCellReading, type AmountIssue } from "./amountText";
+import { detectDateOrder, readDateCell, type DateCellReading, type DateIssue, type DateOrder } from "./dateText";
 import type { ColumnMapping, TargetKind } from "./mapping";
 import { EMPTY_CELL, cellRef, cellText, errorCellIssue, isEmptyCell, type ImportedSheet, type SheetCell } from "./sheet";
 import type { TableRange } from "./tableRange";
@@ -90,6 +90,24 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
   }
 
   const decimals = roundTo === "pounds" ? 0 : 2;
+  // A text cell reads the same wherever it stands in its column: a column of 200,000 cells holds
+  // far fewer different texts (a date, an amount, repeated), each read once.
+  const amountReadings = new Map<string, AmountCellReading>();
+  const dateReadings = mapped.map(() => new Map<string, DateCellReading>());
+  const readAmount = (cell: SheetCell): AmountCellReading => {
+    if (cell.kind !== "text") return readAmountCell(cell, decimals);
+    let reading = amountReadings.get(cell.text);
+    if (reading === undefined) amountReadings.set(cell.text, (reading = readAmountCell(cell, decimals)));
+    return reading;
+  };
+  const readDate = (cell: SheetCell, target: number): DateCellReading => {
+    const { order } = mapped[target]!;
+    if (cell.kind !== "text") return readDateCell(cell, order);
+    const readings = dateReadings[target]!;
+    let reading = readings.get(cell.text);
+    if (reading === undefined) readings.set(cell.text, (reading = readDateCell(cell, order)));
+    return reading;
+  };
   const rows: ExtractedRow[] = [];
   const amounts: string[] = [];
   const formulaCells: string[] = [];
@@ -103,18 +121,19 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
     }
     const values: Record<string, string> = {};
     const issues: ImportIssue[] = [];
-    for (const target of mapped) {
+    for (let t = 0; t < mapped.length; t++) {
+      const target = mapped[t]!;
       const cell = at(r, target.col);
       if (cell.kind === "error") (cell.code === "formula-no-cache" ? formulaCells : errorCells).push(cellRef(r, target.col));
       if (target.kind === "amount") {
-        const reading = readAmountCell(cell, decimals);
+        const reading = readAmount(cell);
         values[target.key] = reading.value ?? "";
         if (reading.issue) issues.push(reading.issue);
         if (reading.rounded) rounded++;
         const counts = reading.value !== null && !reading.value.startsWith("-") && reading.issue !== "amount-too-large";
         if (target.key === "amount" && counts) amounts.push(reading.value!);
       } else if (target.kind === "date") {
-        const reading = readDateCell(cell, target.order);
+        const reading = readDate(cell, t);
         values[target.key] = reading.value ?? "";
         if (reading.issue) issues.push(reading.issue);
       } else {

@@ -8,7 +8,7 @@ import { amountProblem, type ChequeJob, type ChequeValues, type WordsSettings } 
 import { parseIsoDate } from "@/app/model/dates";
 import { keepClearOverlaps } from "@/app/model/geometry";
 import type { RunLanguage } from "@/app/model/language";
-import { toMinorUnits } from "@/app/model/money";
+import { isNormalAmount, toMinorUnits } from "@/app/model/money";
 import type { FieldLanguage, Template } from "@/app/model/template";
 import { renderCheques, type ChequeRender, type TextMeasurer } from "@/app/render";
 import { isOnPaper, toBatchValues, type BatchDefaults, type BatchRow } from "./batchRows";
@@ -80,18 +80,19 @@ export interface ReviewContext {
 /** One row's warnings: danger first, otherwise in the order they are found. */
 export function reviewWarnings(values: ChequeValues, context: ReviewContext): ReviewWarning[] {
   const found: ReviewWarning[] = [];
-  const issues = new Set(context.importIssues);
+  // A row has a few issues at most: looked through in place, nothing made per row.
+  const issues = context.importIssues;
   if (context.hasPayeeField && values.payee.trim() === "") found.push("payee");
 
   const amount = values.amount.trim();
-  if (issues.has("amount-decimals") && amount === "") found.push("decimals");
+  if (issues.includes("amount-decimals") && amount === "") found.push("decimals");
   else if (amount === "") found.push("amount");
   else {
     const problem = amountProblem(amount);
     if (problem !== null) found.push(problem);
-    else if (toMinorUnits(amount) === 0n) found.push("zero");
+    else if (isNormalAmount(amount) ? amount === "0.00" : toMinorUnits(amount) === 0n) found.push("zero");
   }
-  if (issues.has("amount-ambiguous-separator")) found.push("ambiguous");
+  if (issues.includes("amount-ambiguous-separator")) found.push("ambiguous");
 
   if (values.date.trim() === "") found.push("date");
   else if (values.date < context.today) found.push("pastDate");
@@ -101,6 +102,7 @@ export function reviewWarnings(values: ChequeValues, context: ReviewContext): Re
   if (context.duplicate) found.push("duplicate");
   if (context.importIssues.some((issue) => !COVERED_IMPORT_ISSUES.has(issue))) found.push("import");
 
+  if (found.length < 2) return found;
   const danger = found.filter((warning) => reviewWarningTones[warning] === "danger");
   return [...danger, ...found.filter((warning) => reviewWarningTones[warning] !== "danger")];
 }

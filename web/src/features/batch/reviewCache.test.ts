@@ -70,6 +70,19 @@ describe("the review kept per row", () => {
     expect(review(rows, shared)[1]!.warnings).toEqual([]);
   });
 
+  it("flags overflow without drawing, and draws a row's cheque once, when its render is read", () => {
+    const rows = [row("a", "Sara"), row("b", "x".repeat(400))];
+    const entries = createReviewer()(rows, shared);
+    expect(entries.map((entry) => entry.warnings)).toEqual([[], ["overflow"]]);
+    const calls = measure.mock.calls.length;
+    const render = entries[1]!.render;
+    expect(measure.mock.calls.length).toBeGreaterThan(calls);
+    expect(render?.fields.some((field) => field.overflow)).toBe(true);
+    const drawn = measure.mock.calls.length;
+    expect(entries[1]!.render).toBe(render);
+    expect(measure.mock.calls.length).toBe(drawn);
+  });
+
   it("flags no overflow while the print fonts load", () => {
     const [entry] = createReviewer()([row("b", "x".repeat(400))], { ...shared, measure: null });
     expect(entry!.render).toBeNull();

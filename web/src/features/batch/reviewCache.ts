@@ -1,8 +1,10 @@
 /**
  * The review of a batch kept per row: an edit makes a new row object, and only that row is
- * rendered and checked again. Everything a row's entry depends on besides the row itself is the
- * `shared` input: a change to what the render uses redoes every row; a change to the day or the
- * printed keys only checks every row again.
+ * checked again. Everything a row's entry depends on besides the row itself is the `shared`
+ * input: a change to what the render uses redoes every row; a change to the day or the printed
+ * keys only checks every row again. A row's cheque is drawn only when something asks for its
+ * render (a row in view, its detail, its preview): whether its texts fit is found without drawing,
+ * so a batch of 200,000 rows holds no drawing it does not show.
  */
 import type { ChequeValues, WordsSettings } from "@/app/model/cheque";
 import { keepClearOverlaps } from "@/app/model/geometry";
@@ -10,6 +12,7 @@ import type { RunLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template } from "@/app/model/template";
 import { renderCheque, type ChequeRender, type TextMeasurer } from "@/app/render";
 import { toBatchValues, type BatchDefaults, type BatchRow } from "./batchRows";
+import { createOverflowCheck, type OverflowCheck } from "./overflowCheck";
 import { duplicateOf, hasPayeeField, isFriday, reviewWarnings, type PrintedKeys, type ReviewWarning } from "./review";
 import { createRowSnapshots, type RowSnapshot } from "./rowRun";
 
@@ -33,7 +36,7 @@ export interface RowReview {
   position: number;
   values: ChequeValues;
   snapshot: RowSnapshot;
-  render: ChequeRender | null;
+  readonly render: ChequeRender | null;
   warnings: ReviewWarning[];
   duplicateAt: string | null;
   friday: boolean;
@@ -53,18 +56,23 @@ function sameRenderInput(a: ReviewShared, b: ReviewShared): boolean {
   );
 }
 
-/** A row's values, snapshot and render: the costly part, kept while only the checks' input changes. */
+/** A row's values, snapshot and fit: the costly part, kept while only the checks' input changes. */
 interface RowBase {
   values: ChequeValues;
   snapshot: RowSnapshot;
-  render: ChequeRender | null;
+  /** Drawn on first ask; undefined until then. */
+  render: ChequeRender | null | undefined;
   overflow: boolean;
   friday: boolean;
 }
 
+/** What is kept of a row between reviews, found again by the row's id. */
 interface Kept {
-  entry: RowReview;
+  row: BatchRow;
+  /** The render input its base was made with. */
+  made: ReviewShared;
   base: RowBase;
+  entry: RowReview;
   /** The day and printed keys the entry was checked against. */
   checks: Checks;
 }
@@ -74,51 +82,94 @@ interface Checks {
   printed: PrintedKeys;
 }
 
+/** Two readings of the printed cheques that find no row a duplicate alike: the same, or both empty. */
+const samePrinted = (a: PrintedKeys, b: PrintedKeys) => a === b || (a.size === 0 && b.size === 0);
+
 const sameWarnings = (a: readonly ReviewWarning[], b: readonly ReviewWarning[]) => a.length === b.length && a.every((warning, i) => warning === b[i]);
+
+/**
+ * The entry of a row: its render is drawn when first read, and kept with the row's base. A copy
+ * made by spreading reads it, so entries are made here, never spread.
+ */
+function reviewEntry(
+  row: BatchRow,
+  position: number,
+  base: RowBase,
+  warnings: ReviewWarning[],
+  duplicateAt: string | null,
+  draw: (base: RowBase) => ChequeRender | null,
+): RowReview {
+  return {
+    id: row.id,
+    row,
+    position,
+    values: base.values,
+    snapshot: base.snapshot,
+    get render() {
+      return draw(base);
+    },
+    warnings,
+    duplicateAt,
+    friday: base.friday,
+  };
+}
 
 export function createReviewer(): Reviewer {
   let lastRender: ReviewShared | null = null;
   let checks: Checks | null = null;
-  let bases = new WeakMap<BatchRow, RowBase>();
-  const kept = new WeakMap<BatchRow, Kept>();
+  // By row id, not by row object: a map of weak keys costs the collector dearly at 200,000 rows.
+  let kept = new Map<string, Kept>();
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
   };
+  let overflows: OverflowCheck | null = null;
+  let draw: (base: RowBase) => ChequeRender | null = () => null;
   let payeeField = false;
   let keepClear = false;
+  const fridays = new Map<string, boolean>();
+  const fridayOf = (date: string): boolean => {
+    let friday = fridays.get(date);
+    if (friday === undefined) fridays.set(date, (friday = isFriday(date)));
+    return friday;
+  };
 
   const baseOf = (row: BatchRow, shared: ReviewShared): RowBase => {
-    let base = bases.get(row);
-    if (!base) {
-      const values = toBatchValues(row, shared.defaults);
-      const snapshot = snapshotOfRow(row);
-      const render = shared.measure ? renderCheque(snapshot.snapshot, values, { ...shared.words, measure: shared.measure }) : null;
-      base = { values, snapshot, render, overflow: render?.fields.some((field) => field.overflow) ?? false, friday: isFriday(values.date) };
-      bases.set(row, base);
-    }
-    return base;
+    const values = toBatchValues(row, shared.defaults);
+    const snapshot = snapshotOfRow(row);
+    return { values, snapshot, render: undefined, overflow: overflows?.(snapshot.snapshot, values) ?? false, friday: fridayOf(values.date) };
   };
 
   return (rows, shared) => {
     if (lastRender === null || !sameRenderInput(lastRender, shared)) {
-      bases = new WeakMap();
       snapshotOfRow = createRowSnapshots(shared.template, shared.run, shared.interfaceLanguage, shared.words);
+      const context = shared.measure ? { ...shared.words, measure: shared.measure } : null;
+      overflows = context ? createOverflowCheck(context) : null;
+      draw = (base) => {
+        if (base.render === undefined) base.render = context ? renderCheque(base.snapshot.snapshot, base.values, context) : null;
+        return base.render;
+      };
       payeeField = hasPayeeField(shared.template);
       keepClear = keepClearOverlaps(shared.template).length > 0;
       lastRender = shared;
     }
-    // Printed keys arriving (or a new day) redo only the checks: no row is rendered again for them.
-    if (checks === null || checks.today !== shared.today || checks.printed !== shared.printed) {
+    // Printed keys arriving (or a new day) redo only the checks: no row is fitted again for them.
+    if (checks === null || checks.today !== shared.today || !samePrinted(checks.printed, shared.printed)) {
       checks = { today: shared.today, printed: shared.printed };
     }
     const current = checks;
-    return rows.map((row, i) => {
-      const base = baseOf(row, shared);
-      const before = kept.get(row);
+    const made = lastRender;
+    const drawBase = draw;
+    const next = new Map<string, Kept>();
+    const entries = new Array<RowReview>(rows.length);
+    for (let i = 0; i < rows.length; i++) {
+      const row = rows[i]!;
+      const found = kept.get(row.id);
+      const before = found && found.row === row && found.made === made ? found : undefined;
+      const base = before ? before.base : baseOf(row, shared);
       let entry: RowReview;
-      if (before && before.base === base && before.checks === current) entry = before.entry;
+      if (before && before.checks === current) entry = before.entry;
       else {
-        const duplicateAt = duplicateOf(row, base.values, current.printed);
+        const duplicateAt = current.printed.size === 0 ? null : duplicateOf(row, base.values, current.printed);
         const warnings = reviewWarnings(base.values, {
           hasPayeeField: payeeField,
           today: current.today,
@@ -129,13 +180,15 @@ export function createReviewer(): Reviewer {
         });
         // The same object while nothing about the row changed, so the table redraws only what did.
         entry =
-          before && before.base === base && before.entry.duplicateAt === duplicateAt && sameWarnings(before.entry.warnings, warnings)
+          before && before.entry.duplicateAt === duplicateAt && sameWarnings(before.entry.warnings, warnings)
             ? before.entry
-            : { id: row.id, row, position: i + 1, values: base.values, snapshot: base.snapshot, render: base.render, warnings, duplicateAt, friday: base.friday };
+            : reviewEntry(row, i + 1, base, warnings, duplicateAt, drawBase);
       }
-      if (entry.position !== i + 1) entry = { ...entry, position: i + 1 };
-      if (!before || before.entry !== entry || before.checks !== current) kept.set(row, { entry, base, checks: current });
-      return entry;
-    });
+      if (entry.position !== i + 1) entry = reviewEntry(row, i + 1, base, entry.warnings, entry.duplicateAt, drawBase);
+      next.set(row.id, before && before.entry === entry && before.checks === current ? before : { row, made, base, entry, checks: current });
+      entries[i] = entry;
+    }
+    kept = next;
+    return entries;
   };
 }

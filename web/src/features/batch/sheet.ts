@@ -62,15 +62,21 @@ const NOT_BLANK = /\S/;
 
 export function isEmptyCell(cell: SheetCell | null | undefined): boolean {
   if (!cell || cell.kind === "empty") return true;
+  if (cell.kind !== "text") return false;
+  // A text read from a sheet starts with what it holds: a first character that is plainly not
+  // white space answers at once, for the hundreds of thousands of cells a large sheet is scanned by.
+  const first = cell.text.charCodeAt(0);
+  if (first > 32 && first < 127) return false;
   // Stops at the first letter, so tables of long texts are scanned without copying them.
-  return cell.kind === "text" && !NOT_BLANK.test(cell.text);
+  return !NOT_BLANK.test(cell.text);
 }
 
 /**
  * Drops trailing rows and columns that hold nothing and pads every row with the shared empty cell
- * to one width. Rows may be sparse (holes count as empty).
+ * to one width. Rows may be sparse (holes count as empty). The rows are handed over: one already
+ * of the width with every cell in place is kept as it is, not copied.
  */
-export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | undefined> | null | undefined>): SheetCell[][] {
+export function trimSheet(rows: ReadonlyArray<Array<SheetCell | null | undefined> | null | undefined>): SheetCell[][] {
   let height = 0;
   let width = 0;
   for (let r = 0; r < rows.length; r++) {
@@ -87,6 +93,10 @@ export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | u
   const out: SheetCell[][] = new Array<SheetCell[]>(height);
   for (let r = 0; r < height; r++) {
     const row = rows[r];
+    if (row && row.length === width && inPlace(row)) {
+      out[r] = row as SheetCell[];
+      continue;
+    }
     const cells = new Array<SheetCell>(width);
     for (let c = 0; c < width; c++) {
       const cell = row?.[c];
@@ -95,6 +105,15 @@ export function trimSheet(rows: ReadonlyArray<ReadonlyArray<SheetCell | null | u
     out[r] = cells;
   }
   return out;
+}
+
+/** Every cell there, and an empty one only as the shared empty cell. */
+function inPlace(row: ReadonlyArray<SheetCell | null | undefined>): boolean {
+  for (let c = 0; c < row.length; c++) {
+    const cell = row[c];
+    if (!cell || (cell !== EMPTY_CELL && isEmptyCell(cell))) return false;
+  }
+  return true;
 }
 
 /** Column letters of a zero-based column: A to Z, then AA, AB ... (bijective base 26). */

@@ -1,4 +1,5 @@
 /** Reading a source into the batch: its table detected, the mapping step next. */
+import { fileBytes } from "@/app/files";
 import { rowsFromSheet } from "./batchRows";
 import { readPastedText } from "./delimitedText";
 import { batchStore, type BatchSourceKind, type BatchStore } from "./batchStore";
@@ -38,7 +39,7 @@ export function reviewExtraction(extraction: Pick<Extraction, "rows" | "notices"
 export async function readDroppedFile(file: File): Promise<ReadFailure | null> {
   let workbook: ImportedWorkbook;
   try {
-    workbook = await readSpreadsheet(new Uint8Array(await file.arrayBuffer()), file.name);
+    workbook = await readSpreadsheet(await fileBytes(file), file.name);
   } catch (error) {
     console.warn("batch: could not read the file", error);
     return readFailureTextKeys(error);

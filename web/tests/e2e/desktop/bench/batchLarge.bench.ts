@@ -22,6 +22,8 @@ const fixtures = fileURLToPath(new URL("../../../../../scripts/test-cups/", impo
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TEMPLATE_ID = "tq-e2e-bench-batch";
 const MB = 1024 * 1024;
+/** TQ_BATCH_LARGE=csv or =print runs that case alone. */
+const only = process.env.TQ_BATCH_LARGE ?? "";
 
 /** A CSV of `rows` cheques: payee, amount, date, and a memo column nothing maps. */
 function csvText(rows: number): string {
@@ -186,7 +188,7 @@ afterAll(() => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-it("reads a 200,000-row CSV to its review", async () => {
+it.skipIf(only === "print")("reads a 200,000-row CSV to its review", async () => {
   const ROWS = 200_000;
   const file = join(work, "E2E payments 200k.csv");
   writeFileSync(file, csvText(ROWS));
@@ -206,7 +208,7 @@ it("reads a 200,000-row CSV to its review", async () => {
   );
 });
 
-it("prints a 2,000-row batch to the private queue in one part and records all of it", async () => {
+it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one part and records all of it", async () => {
   const ROWS = 2_000;
   const file = join(work, "E2E payments 2k.csv");
   writeFileSync(file, csvText(ROWS));
