@@ -1,8 +1,9 @@
 /**
  * The review of a batch kept per row: an edit makes a new row object, and only that row is
- * rendered and checked again. Everything a row's entry depends on besides the row itself is the
- * `shared` input: a change to what the render uses redoes every row; a change to the day or the
- * printed keys only checks every row again.
+ * rendered and checked again. A row whose cheque is sent or printed is a new object too, but
+ * what it says is unchanged, so it keeps its render and is only checked again. Everything a
+ * row's entry depends on besides the row itself is the `shared` input: a change to what the
+ * render uses redoes every row; a change to the day or the printed keys only checks every row again.
  */
 import type { ChequeValues, WordsSettings } from "@/app/model/cheque";
 import { keepClearOverlaps } from "@/app/model/geometry";
@@ -62,6 +63,32 @@ interface RowBase {
   friday: boolean;
 }
 
+/** A row's base and the row it was made from. */
+interface KeptBase {
+  from: BatchRow;
+  base: RowBase;
+}
+
+const sameFields = (a: Readonly<Record<string, string>>, b: Readonly<Record<string, string>>): boolean => {
+  if (a === b) return true;
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => Object.hasOwn(b, key) && a[key] === b[key]);
+};
+
+/** Whether two versions of a row say the same on the cheque: its status, cheque id and marks aside. */
+function sameContent(a: BatchRow, b: BatchRow): boolean {
+  return (
+    a === b ||
+    (a.payee === b.payee &&
+      a.amount === b.amount &&
+      a.date === b.date &&
+      a.language === b.language &&
+      a.instalment?.n === b.instalment?.n &&
+      a.instalment?.total === b.instalment?.total &&
+      sameFields(a.fields, b.fields))
+  );
+}
+
 interface Kept {
   entry: RowReview;
   base: RowBase;
@@ -79,7 +106,8 @@ const sameWarnings = (a: readonly ReviewWarning[], b: readonly ReviewWarning[]) 
 export function createReviewer(): Reviewer {
   let lastRender: ReviewShared | null = null;
   let checks: Checks | null = null;
-  let bases = new WeakMap<BatchRow, RowBase>();
+  // By row id: a row's next version finds the base of the one before it.
+  let bases = new Map<string, KeptBase>();
   const kept = new WeakMap<BatchRow, Kept>();
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
@@ -87,21 +115,17 @@ export function createReviewer(): Reviewer {
   let payeeField = false;
   let keepClear = false;
 
-  const baseOf = (row: BatchRow, shared: ReviewShared): RowBase => {
-    let base = bases.get(row);
-    if (!base) {
-      const values = toBatchValues(row, shared.defaults);
-      const snapshot = snapshotOfRow(row);
-      const render = shared.measure ? renderCheque(snapshot.snapshot, values, { ...shared.words, measure: shared.measure }) : null;
-      base = { values, snapshot, render, overflow: render?.fields.some((field) => field.overflow) ?? false, friday: isFriday(values.date) };
-      bases.set(row, base);
-    }
-    return base;
+  const baseOf = (row: BatchRow, shared: ReviewShared, before: KeptBase | undefined): KeptBase => {
+    if (before && sameContent(before.from, row)) return before.from === row ? before : { from: row, base: before.base };
+    const values = toBatchValues(row, shared.defaults);
+    const snapshot = snapshotOfRow(row);
+    const render = shared.measure ? renderCheque(snapshot.snapshot, values, { ...shared.words, measure: shared.measure }) : null;
+    return { from: row, base: { values, snapshot, render, overflow: render?.fields.some((field) => field.overflow) ?? false, friday: isFriday(values.date) } };
   };
 
   return (rows, shared) => {
     if (lastRender === null || !sameRenderInput(lastRender, shared)) {
-      bases = new WeakMap();
+      bases = new Map();
       snapshotOfRow = createRowSnapshots(shared.template, shared.run, shared.interfaceLanguage, shared.words);
       payeeField = hasPayeeField(shared.template);
       keepClear = keepClearOverlaps(shared.template).length > 0;
@@ -112,8 +136,12 @@ export function createReviewer(): Reviewer {
       checks = { today: shared.today, printed: shared.printed };
     }
     const current = checks;
-    return rows.map((row, i) => {
-      const base = baseOf(row, shared);
+    // Only the rows of this call are kept: rows read from another file leave nothing behind.
+    const nextBases = new Map<string, KeptBase>();
+    const entries = rows.map((row, i) => {
+      const made = baseOf(row, shared, bases.get(row.id));
+      nextBases.set(row.id, made);
+      const base = made.base;
       const before = kept.get(row);
       let entry: RowReview;
       if (before && before.base === base && before.checks === current) entry = before.entry;
@@ -137,5 +165,7 @@ export function createReviewer(): Reviewer {
       if (!before || before.entry !== entry || before.checks !== current) kept.set(row, { entry, base, checks: current });
       return entry;
     });
+    bases = nextBases;
+    return entries;
   };
 }
