@@ -167,8 +167,10 @@ describe("print, natively", () => {
   it("sends a long run in jobs of at most PAGES_PER_JOB pages, and a failure after one went out says how many pages had", async () => {
     const jobs = Array.from({ length: 2 * PAGES_PER_JOB + 1 }, () => job("A"));
     const whole = harness();
-    await createPrintService(whole.deps).print(jobs, profile);
+    const onSent = vi.fn();
+    await createPrintService(whole.deps).print(jobs, profile, { onSent });
     expect(whole.requests.map((request) => request.pages)).toEqual([PAGES_PER_JOB, PAGES_PER_JOB, 1]);
+    expect(onSent.mock.calls).toEqual([PAGES_PER_JOB, 2 * PAGES_PER_JOB, jobs.length].map((sent) => [sent, jobs.length]));
     expect(whole.shownAtPrint.map((doc) => doc?.pages.length)).toEqual([PAGES_PER_JOB, PAGES_PER_JOB, 1]);
     // The tinted pictures outlive every job but the last.
     expect(whole.shownAtPrint.map((doc) => doc?.ownedUrls)).toEqual([[], [], ["blob:stamp-tinted"]]);

@@ -36,6 +36,11 @@ export interface PrintOptions {
   adjustments?: Readonly<Record<string, PrintAdjustment>>;
   /** The alignment test page: no overflow check, corner marks on the paper. */
   alignmentTest?: boolean;
+  /**
+   * Told how many pages the host has taken so far, after each job of a long run: the dialog's
+   * progress. Not called in a browser, which prints everything at once.
+   */
+  onSent?(pages: number, of: number): void;
 }
 
 export interface BlockedCheque {
@@ -82,7 +87,7 @@ export interface PrintService {
   print(jobs: readonly ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<void>;
   exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array>;
   pagesReady(): Promise<void>;
-  printNatively(doc: PrintDocumentInput, printer: string | null): Promise<void>;
+  printNatively(doc: PrintDocumentInput, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void>;
   printInBrowser(doc: PrintDocumentInput): Promise<void>;
   findOverflows(renders: readonly ChequeRender[]): BlockedCheque[];
   renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]>;
@@ -133,7 +138,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     });
   }
 
-  async function printNatively(doc: PrintDocumentInput, printer: string | null): Promise<void> {
+  async function printNatively(doc: PrintDocumentInput, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
     const placements = doc.pages.map((render) => placeChequeOnPage(render.widthMm, render.heightMm, doc.profile));
     const runs = groupPagesBySize(placements, PAGES_PER_JOB);
     let sent = 0;
@@ -163,6 +168,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         }
         if (answer === "cancelled") throw sent > 0 ? new PrintPartlySentError(sent, new PrintCancelledError()) : new PrintCancelledError();
         sent += run.end - run.start;
+        onSent?.(sent, doc.pages.length);
       }
     } finally {
       const shown = deps.store.getState().doc;
@@ -221,7 +227,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
       adjustments,
       pageMarks: options.alignmentTest === true,
     };
-    if (deps.nativePlatform() !== null) await printNatively(doc, options.printer ?? null);
+    if (deps.nativePlatform() !== null) await printNatively(doc, options.printer ?? null, options.onSent);
     else await printInBrowser(doc);
   }
 

@@ -83,6 +83,29 @@ describe("the review kept per row", () => {
     expect(measure.mock.calls.length).toBe(drawn);
   });
 
+  it("keeps the renders of rows that are sent or printed, and renders a row again when what it says changes", () => {
+    const review = createReviewer();
+    const rows = [row("a", "Sara"), row("b", "Omar")];
+    const printed = new Map([[duplicateKey({ payee: "Omar", amount: "100", date: "2026-05-15" })!, "2026-05-01T09:00:00.000Z"]]);
+    const first = review(rows, { ...shared, printed });
+    expect(first[1]!.warnings).toEqual(["duplicate"]);
+    const calls = measure.mock.calls.length;
+    const sent = rows.map((each) => ({ ...each, status: "sent" as const, chequeId: `c-${each.id}`, fields: { ...each.fields } }));
+    const second = review(sent, { ...shared, printed });
+    expect(measure.mock.calls.length).toBe(calls);
+    expect(second.map((entry) => entry.render)).toEqual(first.map((entry) => entry.render));
+    expect(second[0]!.render).toBe(first[0]!.render);
+    // A new entry all the same: the status column follows the row, and a row on paper is no duplicate.
+    expect(second[1]!.row.status).toBe("sent");
+    expect(second[1]!.warnings).toEqual([]);
+
+    const changed = [sent[0]!, { ...sent[1]!, status: "pending" as const, fields: { memo: "rent" } }];
+    const third = review(changed, { ...shared, printed });
+    expect(third[0]!.render).toBe(first[0]!.render);
+    expect(third[1]!.render).not.toBe(first[1]!.render);
+    expect(third[1]!.values.fields).toEqual({ memo: "rent" });
+  });
+
   it("flags no overflow while the print fonts load", () => {
     const [entry] = createReviewer()([row("b", "x".repeat(400))], { ...shared, measure: null });
     expect(entry!.render).toBeNull();

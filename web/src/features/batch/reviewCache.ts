@@ -1,10 +1,12 @@
 /**
  * The review of a batch kept per row: an edit makes a new row object, and only that row is
- * checked again. Everything a row's entry depends on besides the row itself is the `shared`
- * input: a change to what the render uses redoes every row; a change to the day or the printed
- * keys only checks every row again. A row's cheque is drawn only when something asks for its
- * render (a row in view, its detail, its preview): whether its texts fit is found without drawing,
- * so a batch of 200,000 rows holds no drawing it does not show.
+ * checked again. A row whose cheque is sent or printed is a new object too, but what it says is
+ * unchanged, so it keeps its base (and any drawing) and is only checked again. Everything a row's
+ * entry depends on besides the row itself is the `shared` input: a change to what the render uses
+ * redoes every row; a change to the day or the printed keys only checks every row again. A row's
+ * cheque is drawn only when something asks for its render (a row in view, its detail, its preview):
+ * whether its texts fit is found without drawing, so a batch of 200,000 rows holds no drawing it
+ * does not show.
  */
 import type { ChequeValues, WordsSettings } from "@/app/model/cheque";
 import { keepClearOverlaps } from "@/app/model/geometry";
@@ -64,6 +66,26 @@ interface RowBase {
   render: ChequeRender | null | undefined;
   overflow: boolean;
   friday: boolean;
+}
+
+const sameFields = (a: Readonly<Record<string, string>>, b: Readonly<Record<string, string>>): boolean => {
+  if (a === b) return true;
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((key) => Object.hasOwn(b, key) && a[key] === b[key]);
+};
+
+/** Whether two versions of a row say the same on the cheque: its status, cheque id and marks aside. */
+function sameContent(a: BatchRow, b: BatchRow): boolean {
+  return (
+    a === b ||
+    (a.payee === b.payee &&
+      a.amount === b.amount &&
+      a.date === b.date &&
+      a.language === b.language &&
+      a.instalment?.n === b.instalment?.n &&
+      a.instalment?.total === b.instalment?.total &&
+      sameFields(a.fields, b.fields))
+  );
 }
 
 /** What is kept of a row between reviews, found again by the row's id. */
@@ -164,8 +186,9 @@ export function createReviewer(): Reviewer {
     for (let i = 0; i < rows.length; i++) {
       const row = rows[i]!;
       const found = kept.get(row.id);
-      const before = found && found.row === row && found.made === made ? found : undefined;
-      const base = before ? before.base : baseOf(row, shared);
+      const sameRender = found !== undefined && found.made === made;
+      const before = sameRender && found.row === row ? found : undefined;
+      const base = before ? before.base : sameRender && sameContent(found.row, row) ? found.base : baseOf(row, shared);
       let entry: RowReview;
       if (before && before.checks === current) entry = before.entry;
       else {

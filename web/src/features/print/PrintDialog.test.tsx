@@ -123,6 +123,12 @@ describe("a run in parts", () => {
     fireEvent.click(button("Looks right — print 2 more"));
     await screen.findByText("2–3 / 3");
     expect(first.confirm).toHaveBeenCalledWith(1, "Default");
+    // The bar fills as the host takes the part's pages.
+    const bar = within(dialog()).getByRole("progressbar");
+    expect(bar.getAttribute("aria-valuenow")).toBe("33");
+    const { onSent } = host.print.mock.calls[1]![2] as { onSent(pages: number, of: number): void };
+    act(() => onSent(1, 2));
+    expect(bar.getAttribute("aria-valuenow")).toBe("67");
     // The note of what is recorded waits until the part is sent.
     expect(screen.queryByText("1 cheque recorded as printed so far.")).toBeNull();
 
@@ -251,7 +257,7 @@ describe("the system printer", () => {
     fireEvent.click(button("Print"));
     fireEvent.click(await screen.findByRole("button", { name: "Yes, it printed" }));
     await waitFor(() => expect(part.confirm).toHaveBeenCalledWith(1, "Default"));
-    expect(host.print.mock.calls[0]?.[2]).toEqual({ printer: "Office laser" });
+    expect(host.print.mock.calls[0]?.[2]).toMatchObject({ printer: "Office laser" });
   });
 });
 

@@ -72,6 +72,9 @@ export function PrintDialog(props: PrintDialogProps) {
   const [pdf, setPdf] = useState(false);
   const [busy, setBusy] = useState(false);
   const [printed, setPrinted] = useState(0);
+  // Pages of the part being sent that the host has taken: a bar that fills, not one that pulses
+  // for the minutes a long batch takes (a looping animation redraws the window all that time).
+  const [sentPages, setSentPages] = useState(0);
   const [alignment, setAlignment] = useState({ mounted: false, open: false });
   const run = useRef<Run | null>(null);
   // Set at once on the first click, before any re-render could disable the button.
@@ -113,9 +116,10 @@ export function PrintDialog(props: PrintDialogProps) {
     const part = current?.parts[index];
     if (!current || !part) return;
     setStep({ kind: "sending", part: index });
+    setSentPages(0);
     try {
       const jobs = await part.prepare(current.profile.printerName);
-      await printService.print(jobs, current.profile, { printer: current.printer });
+      await printService.print(jobs, current.profile, { printer: current.printer, onSent: setSentPages });
     } catch (error) {
       if (error instanceof PrintPartlySentError) {
         // Some of the part went out before the failure: the user says how many came out right,
@@ -264,7 +268,7 @@ export function PrintDialog(props: PrintDialogProps) {
         {!pdf && <PrintLoadingPanel count={count} printerName={profile.printerName} rotation={profile.rotation} onAlignmentTest={openAlignment} />}
       </div>
     ) : (
-      <RunProgress step={step} counters={counters} labels={partLabels} printed={printed} t={t} onGood={(good) => setStep((current) => (current.kind === "confirm" ? { ...current, good } : current))} />
+      <RunProgress step={step} counters={counters} labels={partLabels} printed={printed} sentPages={sentPages} t={t} onGood={(good) => setStep((current) => (current.kind === "confirm" ? { ...current, good } : current))} />
     );
 
   let footer: ReactNode = null;
@@ -402,13 +406,16 @@ interface RunProgressProps {
   counters: ReturnType<typeof runCounters>;
   labels: readonly string[];
   printed: number;
+  /** Pages of the current part the host has taken, while it is sent. */
+  sentPages: number;
   t: Translate;
   onGood(good: string): void;
 }
 
-function RunProgress({ step, counters, labels, printed, t, onGood }: RunProgressProps) {
+function RunProgress({ step, counters, labels, printed, sentPages, t, onGood }: RunProgressProps) {
   const sending = step.kind === "sending";
-  const { total, through } = counters;
+  const { total, before, through } = counters;
+  const done = sending ? before + Math.min(sentPages, labels.length) : through;
   const lastGoodOptions = [
     { value: "0", label: t("batch:printDialog.noneRight") },
     ...labels.slice(0, -1).map((label, i) => ({ value: String(i + 1), label })),
@@ -426,7 +433,7 @@ function RunProgress({ step, counters, labels, printed, t, onGood }: RunProgress
           </p>
         )}
       </div>
-      <ProgressBar value={sending ? null : total === 0 ? 0 : through / total} />
+      <ProgressBar value={total === 0 ? 0 : done / total} />
       {step.kind === "check" && (
         <NoticeBanner placement="inline" tone="info" title={t("batch:printDialog.checkFirst")} body={t("batch:printDialog.checkFirstBody")} />
       )}

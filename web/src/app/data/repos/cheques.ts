@@ -119,8 +119,37 @@ function valueColumns(values: ChequeValues): [string, number, string] {
   return [values.payee, storedAmount(values.amount), values.date];
 }
 
-function checkedContent(content: ChequeContent): { values: ChequeValues; snapshot: ChequeSnapshot } {
-  return { snapshot: snapshotSchema.parse(content.snapshot), values: chequeValuesSchema.parse(content.values) };
+/** A snapshot checked, and the text it is stored as. */
+interface StoredSnapshot {
+  snapshot: ChequeSnapshot;
+  json: string;
+}
+
+type SnapshotStore = (snapshot: ChequeSnapshot) => StoredSnapshot;
+
+const storeSnapshot: SnapshotStore = (snapshot) => {
+  const checked = snapshotSchema.parse(snapshot);
+  return { snapshot: checked, json: JSON.stringify(checked) };
+};
+
+/**
+ * `storeSnapshot` for the cheques of one call: a batch's rows share a handful of snapshot objects,
+ * each checked and written out once rather than once per cheque.
+ */
+function snapshotsOfOneCall(): SnapshotStore {
+  const done = new Map<ChequeSnapshot, StoredSnapshot>();
+  return (snapshot) => {
+    let stored = done.get(snapshot);
+    if (!stored) {
+      stored = storeSnapshot(snapshot);
+      done.set(snapshot, stored);
+    }
+    return stored;
+  };
+}
+
+function checkedContent(content: ChequeContent, snapshots: SnapshotStore = storeSnapshot): { values: ChequeValues; snapshot: StoredSnapshot } {
+  return { snapshot: snapshots(content.snapshot), values: chequeValuesSchema.parse(content.values) };
 }
 
 const INSERT_COLUMNS =
@@ -139,13 +168,13 @@ const ids = (list: readonly string[]) => JSON.stringify(list);
 
 export function createChequesRepo(db: DbClient, clock: Clock = systemClock): ChequesRepo {
   /** A new cheque's record and its INSERT parameters; its content is checked first. */
-  function newRow(input: NewCheque): { record: ChequeRecord; params: SqlParam[] } {
-    const { snapshot, values } = checkedContent(input);
+  function newRow(input: NewCheque, snapshots?: SnapshotStore): { record: ChequeRecord; params: SqlParam[] } {
+    const { snapshot, values } = checkedContent(input, snapshots);
     const record: ChequeRecord = {
       id: input.id ?? clock.newId(),
       batchId: input.batchId ?? null,
       templateId: input.templateId,
-      snapshot,
+      snapshot: snapshot.snapshot,
       values,
       serialNo: input.serialNo ?? null,
       status: input.status,
@@ -159,7 +188,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       record.id,
       record.batchId,
       record.templateId,
-      JSON.stringify(snapshot),
+      snapshot.json,
       JSON.stringify(values),
       record.serialNo,
       record.status,
@@ -238,7 +267,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
     },
     async updateDraft(id, content, sent) {
       const { snapshot, values } = checkedContent(content);
-      const params = [JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null];
+      const params = [JSON.stringify(values), snapshot.json, ...valueColumns(values), content.language ?? null];
       if (sent) {
         await db.execute(
           "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ?, " +
@@ -258,7 +287,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       const { rowsAffected } = await db.execute(
         "UPDATE cheques SET status = 'exported_pdf', output_path = ?, values_json = ?, template_snapshot_json = ?, payee = ?, " +
           "amount = ?, cheque_date = ?, language = ?, created_at = ? WHERE id = ? AND status = 'draft'",
-        [outputPath, JSON.stringify(values), JSON.stringify(snapshot), ...valueColumns(values), content.language ?? null, clock.nowIso(), id],
+        [outputPath, JSON.stringify(values), snapshot.json, ...valueColumns(values), content.language ?? null, clock.nowIso(), id],
       );
       return rowsAffected > 0;
     },
@@ -292,7 +321,8 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       }
     },
     async createMany(inputs) {
-      const rows = inputs.map(newRow);
+      const snapshots = snapshotsOfOneCall();
+      const rows = inputs.map((input) => newRow(input, snapshots));
       for (const part of chunks(rows, ROWS_PER_STATEMENT)) {
         await db.execute(
           `INSERT INTO cheques (${INSERT_COLUMNS}) VALUES ${valueRows(part.length, INSERT_COLUMN_COUNT)}`,
@@ -309,12 +339,13 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       return new Map(rows.map((row) => [row.id, row.status]));
     },
     async updateDrafts(changes) {
+      const snapshots = snapshotsOfOneCall();
       const rows = changes.map(({ id, content, sent }) => {
-        const { snapshot, values } = checkedContent(content);
+        const { snapshot, values } = checkedContent(content, snapshots);
         return [
           id,
           JSON.stringify(values),
-          JSON.stringify(snapshot),
+          snapshot.json,
           ...valueColumns(values),
           content.language ?? null,
           sent?.at ?? null,

@@ -1,0 +1,105 @@
+/**
+ * The print dialog in its batch variant: which rows go out (the selection, or every row from the
+ * start row), what it warns about first, the parts it prints in, and the PDF it saves instead.
+ */
+import { useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate } from "react-router-dom";
+import { missingImageLabels } from "@/app/files";
+import type { FieldLanguage, Template } from "@/app/model/template";
+import type { PrinterProfilesChoice } from "@/app/print";
+import { useToast } from "@/app/ui";
+import { PrintDialog } from "@/features/print";
+import { BatchPrintOptions } from "./BatchPrintOptions";
+import { batchParts, finishBatchRun, printableRows, type BatchPrintContext } from "./batchPrint";
+import { isOnPaper } from "./batchRows";
+import { batchStore } from "./batchStore";
+import { batchPrintWarnings } from "./printWarnings";
+import type { RowReview } from "./reviewCache";
+import { saveBatchPdf } from "./saveBatchPdf";
+
+export type BatchPrintMode = "all" | "selection";
+
+export interface BatchPrintDialogProps {
+  /** What is printed; null: the dialog is closed. */
+  mode: BatchPrintMode | null;
+  onClose(): void;
+  template: Template;
+  lang: FieldLanguage;
+  context: BatchPrintContext;
+  printers: PrinterProfilesChoice;
+  entries: readonly RowReview[];
+  /** Rows whose text does not fit: left out of printing and of the PDF. */
+  blocked: ReadonlySet<string>;
+  /** Some rows were recorded as printed. */
+  onRecorded(): void;
+}
+
+export function BatchPrintDialog({ mode, onClose, template, lang, context, printers, entries, blocked, onRecorded }: BatchPrintDialogProps) {
+  const { t } = useTranslation(["batch", "common", "transfer"]);
+  const navigate = useNavigate();
+  const toast = useToast();
+  const rows = batchStore((state) => state.rows);
+  const selection = batchStore((state) => state.selection);
+  const resumeFrom = batchStore((state) => state.resumeFrom);
+
+  const printable = useMemo(
+    () => (mode === null ? [] : printableRows(batchStore.getState(), { selectionOnly: mode === "selection", blocked })),
+    // The rows and the start row decide what prints; read again whenever they change.
+    [mode, blocked, rows, resumeFrom, selection],
+  );
+  const missing = missingImageLabels(template, lang);
+  const missingText = missing ? t("transfer:missingImage.warning", { labels: missing }) : null;
+  const warnings = useMemo(() => {
+    if (mode === null) return [];
+    const byId = new Map(entries.map((entry) => [entry.id, entry]));
+    const candidates = mode === "selection" ? entries.filter((entry) => selection.includes(entry.id)) : entries.filter((entry) => entry.position >= resumeFrom);
+    const blockedEntries = candidates.filter((entry) => !isOnPaper(entry.row) && blocked.has(entry.id));
+    const printableEntries = printable.map((row) => byId.get(row.id)).filter((entry): entry is RowReview => entry !== undefined);
+    return batchPrintWarnings(t, rows.length, blockedEntries, printableEntries, missingText);
+  }, [mode, entries, selection, resumeFrom, blocked, printable, rows.length, t, missingText]);
+
+  const finished = (count: number) => {
+    finishBatchRun(batchStore);
+    if (count === 0) return;
+    onRecorded();
+    toast.show({
+      tone: "success",
+      title: t("print.printed", { count }),
+      action: { label: t("print.viewHistory"), onClick: () => navigate("/history") },
+    });
+  };
+
+  const exportPdf = async () => {
+    const path = await saveBatchPdf(context, printable);
+    if (path !== null) toast.show({ tone: "success", title: t("print.pdfSaved") });
+  };
+
+  return (
+    <PrintDialog
+      open={mode !== null}
+      onClose={onClose}
+      count={printable.length}
+      variant="batch"
+      printers={printers}
+      warnings={warnings}
+      onReviewFirst={() => {
+        onClose();
+        batchStore.getState().set({ reviewFilter: "attention" });
+      }}
+      sizes={printable.map(() => ({ widthMm: template.widthMm, heightMm: template.heightMm }))}
+      templateId={template.id}
+      parts={() => batchParts(context, printable, batchStore.getState().pauseAfterFirst)}
+      exportPdf={exportPdf}
+      onAdjustOffset={() => {
+        const first = printable[0];
+        if (mode !== "selection" && first) {
+          batchStore.getState().set({ resumeFrom: batchStore.getState().rows.findIndex((row) => row.id === first.id) + 1 });
+        }
+        navigate("/settings");
+      }}
+      onFinished={finished}
+      options={({ pdf }) => <BatchPrintOptions startRow={mode === "all"} pdf={pdf} rowCount={rows.length} />}
+    />
+  );
+}
