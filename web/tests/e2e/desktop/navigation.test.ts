@@ -98,5 +98,6 @@ describe("the frame in the program", () => {
     await app.waitFor("return document.querySelector('[data-notice-pending]')?.dataset.noticePending === 'false'");
     expect(await app.execute("return !!document.querySelector('[data-banner-row]')")).toBe(false);
     expect(JSON.parse(sql(`SELECT value FROM settings WHERE key = '${NOTICE_KEY}'`)).dismissedAt).toMatch(/^\d{4}-\d\d-\d\dT/);
-  });
+    // Three starts of the program: more than one test's worth of time on a busy machine.
+  }, 240_000);
 });

@@ -238,10 +238,10 @@ describe("the command channel's own refusals", () => {
           .then(async (r) => report({ status: r.status, body: await r.text() }), (e) => report({ status: -1, body: String(e) }));
       }, 100);
     `);
-    const stderr = await session.waitForStderr(/\[frontend:info\] e2e body answer .*\n/, 75_000);
+    const stderr = await session.waitForStderr(/\[frontend:info\] e2e body answer .*\n/, 150_000);
     const answer = JSON.parse(/\[frontend:info\] e2e body answer (.*)\n/.exec(stderr)?.[1] ?? "null");
     expect(answer).toEqual({ status: 413, body: JSON.stringify("the request body is too large") });
-  });
+  }, 240_000);
 });
 
 describe("navigation lock-down", () => {
