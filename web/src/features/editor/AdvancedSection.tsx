@@ -6,7 +6,8 @@ import { Button, FormField, NoticeBanner, SegmentedControl, Slider, Switch, Text
 import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
 import { isTextLikeField } from "./sampleData";
-import { GroupLabel, RangedNumber, type FieldWriter } from "./panelControls";
+import { GroupLabel, type FieldWriter } from "./panelControls";
+import { RangedNumberField } from "./RangedNumberField";
 
 export interface AdvancedSectionProps {
   field: Field;
@@ -37,7 +38,7 @@ export function AdvancedSection({ field, render, overflowMm, writer }: AdvancedS
         <div className="flex flex-col gap-2">
           <Switch id={writer.id("shrink")} label={t("props.shrink")} checked={fit.shrink} onChange={(shrink) => writer.patch({ fit: { ...fit, shrink } })} />
           {fit.shrink && (
-            <RangedNumber
+            <RangedNumberField
               id={writer.id("min")}
               label={t("props.minSize")}
               value={fit.minSizePt}

@@ -7,7 +7,8 @@ import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
 import { isTextLikeField } from "./sampleData";
 import { followLanguageAlign, hasLinesEditor, moveLineEnd, moveLineStart, shownAlign, type AlignChoice } from "./fieldPanelModel";
-import { GroupLabel, Hint, RangedNumber, type FieldWriter } from "./panelControls";
+import { GroupLabel, Hint, type FieldWriter } from "./panelControls";
+import { RangedNumberField } from "./RangedNumberField";
 import { fieldTextDirection } from "./warnings";
 import { resetZoneSize, minDateBoxesWidth } from "./zoneSizes";
 
@@ -48,10 +49,10 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
         </div>
       )}
       <div className="grid grid-cols-2 gap-2">
-        <RangedNumber id={writer.id("x")} label={t("props.x")} value={zone.x} step={0.1} precision={2} suffix={mm} onChange={(x) => setZone({ ...zone, x }, "x")} />
-        <RangedNumber id={writer.id("y")} label={t("props.y")} value={zone.y} step={0.1} precision={2} suffix={mm} onChange={(y) => setZone({ ...zone, y }, "y")} />
-        <RangedNumber id={writer.id("w")} label={t("props.w")} value={zone.w} min={minWidth} step={0.1} precision={2} suffix={mm} onChange={(w) => setZone({ ...zone, w }, "w")} />
-        <RangedNumber id={writer.id("h")} label={t("props.h")} value={zone.h} min={0.5} step={0.1} precision={2} suffix={mm} onChange={(h) => setZone({ ...zone, h }, "h")} />
+        <RangedNumberField id={writer.id("x")} label={t("props.x")} value={zone.x} step={0.1} precision={2} suffix={mm} onChange={(x) => setZone({ ...zone, x }, "x")} />
+        <RangedNumberField id={writer.id("y")} label={t("props.y")} value={zone.y} step={0.1} precision={2} suffix={mm} onChange={(y) => setZone({ ...zone, y }, "y")} />
+        <RangedNumberField id={writer.id("w")} label={t("props.w")} value={zone.w} min={minWidth} step={0.1} precision={2} suffix={mm} onChange={(w) => setZone({ ...zone, w }, "w")} />
+        <RangedNumberField id={writer.id("h")} label={t("props.h")} value={zone.h} min={0.5} step={0.1} precision={2} suffix={mm} onChange={(h) => setZone({ ...zone, h }, "h")} />
       </div>
       {field.type === "date_boxes" && <Hint>{t("props.boxesWidthHint")}</Hint>}
       <div className="flex flex-wrap gap-1.5">
@@ -115,7 +116,7 @@ function LinesEditor({ field, writer, letter }: { field: Field; writer: FieldWri
           editorStore.getState().setZone({ fieldId: field.id, zoneIndex: index }, next, true, `${field.id}:${index}:${part}`);
         return (
           <div key={index} className="grid grid-cols-2 gap-2">
-            <RangedNumber
+            <RangedNumberField
               id={writer.id(`line-${index}-start`)}
               label={t("props.lineStart", { letter: letter(index) })}
               value={zone.x}
@@ -124,7 +125,7 @@ function LinesEditor({ field, writer, letter }: { field: Field; writer: FieldWri
               suffix={tc("units.mm")}
               onChange={(x) => write(moveLineStart(zone, x), "start")}
             />
-            <RangedNumber
+            <RangedNumberField
               id={writer.id(`line-${index}-end`)}
               label={t("props.lineEnd", { letter: letter(index) })}
               value={Math.round((zone.x + zone.w) * 100) / 100}

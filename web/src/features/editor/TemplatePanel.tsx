@@ -15,7 +15,7 @@ import { BankAvatar, Button, ColorInput, DigitStylePicker, DropZone, FormField, 
 import { ChequeImageDialog, type ChequeImageServices } from "@/app/scan/picture";
 import { editorStore as pageEditorStore, type EditorStore } from "./editorStore";
 import { ImageCropDialog, type CropResult } from "./ImageCropDialog";
-import { MinNumberInput } from "./MinNumberInput";
+import { RangedNumberField } from "./RangedNumberField";
 import {
   fieldLabelIn,
   fieldLanguageChoice,
@@ -241,12 +241,8 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
         </FormField>
 
         <div className="grid grid-cols-2 gap-2">
-          <FormField label={t("props.width")} htmlFor="tpl-w">
-            <MinNumberInput id="tpl-w" value={template.widthMm} min={MIN_TEMPLATE_WIDTH_MM} step={0.5} suffix="mm" onValue={(w) => set("widthMm", w, "tpl:w")} />
-          </FormField>
-          <FormField label={t("props.height")} htmlFor="tpl-h">
-            <MinNumberInput id="tpl-h" value={template.heightMm} min={MIN_TEMPLATE_HEIGHT_MM} step={0.5} suffix="mm" onValue={(h) => set("heightMm", h, "tpl:h")} />
-          </FormField>
+          <RangedNumberField id="tpl-w" label={t("props.width")} value={template.widthMm} min={MIN_TEMPLATE_WIDTH_MM} step={0.5} suffix="mm" onChange={(w) => set("widthMm", w, "tpl:w")} />
+          <RangedNumberField id="tpl-h" label={t("props.height")} value={template.heightMm} min={MIN_TEMPLATE_HEIGHT_MM} step={0.5} suffix="mm" onChange={(h) => set("heightMm", h, "tpl:h")} />
         </div>
       </Section>
 
@@ -279,9 +275,16 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
                 </FormField>
               ))}
               {(["w", "h"] as const).map((key) => (
-                <FormField key={key} label={t(`props.${key}`)} htmlFor={`kc-${key}${index}`}>
-                  <MinNumberInput id={`kc-${key}${index}`} value={zone[key]} min={MIN_KEEP_CLEAR_MM} step={0.5} suffix="mm" onValue={(value) => setKeepClear(index, key, value)} />
-                </FormField>
+                <RangedNumberField
+                  key={key}
+                  id={`kc-${key}${index}`}
+                  label={t(`props.${key}`)}
+                  value={zone[key]}
+                  min={MIN_KEEP_CLEAR_MM}
+                  step={0.5}
+                  suffix="mm"
+                  onChange={(value) => setKeepClear(index, key, value)}
+                />
               ))}
             </div>
           </div>
