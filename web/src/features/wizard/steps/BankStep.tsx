@@ -2,6 +2,7 @@ import { Search } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { banks, OTHER_BANK_ID, searchBanks, type Bank } from "../../../app/banks";
 import { hostBrowse } from "../../../app/files";
+import { PICTURE_FILE_TYPES } from "../../../app/images";
 import { focusRingClass, joinClasses, transitionClass } from "../../../app/theme";
 import { BankAvatar, Button, DropZone, FormField, TextInput } from "../../../app/ui";
 import type { WizardModel } from "../useNewTemplateWizard";
@@ -90,7 +91,7 @@ function OwnImage({ wizard }: { wizard: WizardModel }) {
         />
         <div className="min-w-64 flex-1">
           <DropZone
-            accept="image/png,image/jpeg"
+            accept={PICTURE_FILE_TYPES}
             label={t("bank.ownImageDrop")}
             browseLabel={t("bank.choose")}
             onFiles={(files) => read(files[0])}
