@@ -1,4 +1,5 @@
 import { memo, useId } from "react";
+import { isTurned } from "../model/geometry";
 import { schematicDrawing, type SchematicInput } from "./schematic";
 
 export interface TemplateSchematicViewProps extends SchematicInput {
@@ -50,7 +51,7 @@ export const TemplateSchematicView = memo(function TemplateSchematicView(props: 
       )}
       {drawing.keepClear && <rect x={0} y={drawing.keepClear.y} width={w} height={drawing.keepClear.h} clipPath={`url(#${ids}-paper)`} style={{ fill: `url(#${ids}-hatch)` }} />}
       {drawing.fields.map((field, index) => {
-        const transform = field.rotation ? `rotate(${field.rotation} ${field.x + field.w / 2} ${field.y + field.h / 2})` : undefined;
+        const transform = isTurned(field.rotation) ? `rotate(${field.rotation} ${field.x + field.w / 2} ${field.y + field.h / 2})` : undefined;
         const box = { x: field.x, y: field.y, width: field.w, height: field.h, rx: u };
         return (
           <g key={index} transform={transform} data-kind={field.kind}>
