@@ -20,6 +20,7 @@ import { ImageIcon, Lock } from "lucide-react";
 import { ChequeSurface } from "@/app/cheque";
 import { fontStyle } from "@/app/cheque/surfaceStyles";
 import type { ImageUrlMap } from "@/app/images";
+import { printsTextInLines } from "@/app/model/fields";
 import { boundsOf, fieldZoneBounds } from "@/app/model/geometry";
 import type { Field, Template } from "@/app/model/template";
 import type { ChequeRender } from "@/app/render/types";
@@ -41,7 +42,6 @@ import { GestureOverlay, KeyboardReadout } from "./GestureOverlay";
 import { gestureViewStore, noteHandleKey, rulerCursorStore } from "./gestureViewStore";
 import { findFieldPreset, placeDroppedField, PRESET_DRAG_TYPE, usualFields } from "./presets";
 import { keyboardResizeDelta, resizeZoneRotated, type ResizeHandle } from "./resize";
-import { isTextLikeField } from "./sampleData";
 import { SelectionHandles } from "./SelectionHandles";
 import { useCanvasGestures } from "./useCanvasGestures";
 import type { EditorWarnings } from "./warnings";
@@ -212,7 +212,7 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
 
   const startEdit = (ref: ZoneRef) => {
     const field = fieldsById.get(ref.fieldId);
-    if (!field || field.locked || !isTextLikeField(field)) return;
+    if (!field || field.locked || !printsTextInLines(field)) return;
     editorStore.getState().select(ref);
     setEditing(ref);
   };

@@ -1,11 +1,11 @@
 /** The field panel's "Position & alignment": the shown zone's place and size, lines, rotation, alignment. */
 import { useTranslation } from "react-i18next";
+import { printsTextInLines } from "@/app/model/fields";
 import type { Field, Zone } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { Button, FormField, RotationDial, SegmentedControl, Tabs } from "@/app/ui";
 import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
-import { isTextLikeField } from "./sampleData";
 import { followLanguageAlign, hasLinesEditor, moveLineEnd, moveLineStart, shownAlign, type AlignChoice } from "./fieldPanelModel";
 import { GroupLabel, Hint, type FieldWriter } from "./panelControls";
 import { RangedNumberField } from "./RangedNumberField";
@@ -28,7 +28,7 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
   const letter = (index: number) => zoneLetter(letters, index);
   const zone = field.zones[zoneIndex] ?? field.zones[0]!;
   const several = field.zones.length > 1;
-  const textLike = isTextLikeField(field);
+  const inLines = printsTextInLines(field);
   const minWidth = field.type === "date_boxes" && field.boxes ? minDateBoxesWidth(field.boxes) : 0.5;
   const ref = { fieldId: field.id, zoneIndex };
   const setZone = (next: Zone, part: string) => editorStore.getState().setZone(ref, next, true, `${field.id}:${zoneIndex}:${part}`);
@@ -59,7 +59,7 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
         <Button size="sm" variant="secondary" id={writer.id("reset-size")} onClick={() => editorStore.getState().setZone(ref, resetZoneSize(field, zone))}>
           {t("props.resetSize")}
         </Button>
-        {textLike && (
+        {inLines && (
           <Button size="sm" variant="secondary" id={writer.id("add-zone")} onClick={() => editorStore.getState().addZone(field.id)}>
             {t("props.addZone")}
           </Button>
@@ -80,7 +80,7 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
           onChange={(rotation) => writer.patch({ rotation }, "rot")}
         />
       </FormField>
-      {textLike && <AlignmentControl field={field} render={render} writer={writer} />}
+      {inLines && <AlignmentControl field={field} render={render} writer={writer} />}
     </div>
   );
 }
