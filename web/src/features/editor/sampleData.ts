@@ -5,7 +5,7 @@
 import { emptyChequeValues, type ChequeValues } from "@/app/model/cheque";
 import { todayIso } from "@/app/model/dates";
 import { labelIn, printsTextInLines } from "@/app/model/fields";
-import type { Field, FieldLanguage, FieldType, Template } from "@/app/model/template";
+import type { Field, FieldLanguage, Template } from "@/app/model/template";
 
 export const sampleModes = ["typical", "longest", "labels"] as const;
 export type SampleMode = (typeof sampleModes)[number];
