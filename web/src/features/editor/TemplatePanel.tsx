@@ -9,6 +9,8 @@ import { useTranslation } from "react-i18next";
 import { bankTileProps } from "@/app/banks";
 import { addAsset as pageAddAsset, assetUrl as pageAssetUrl } from "@/app/data/assetStore";
 import { PICTURE_FILE_TYPES, readPictureFile } from "@/app/images";
+import { effectiveLanguage } from "@/app/i18n";
+import { labelIn } from "@/app/model/fields";
 import { withFieldLanguage, withTemplateLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template, TemplateLanguages, TileShape, Zone } from "@/app/model/template";
 import { BankAvatar, Button, ColorInput, DigitStylePicker, DropZone, FormField, IconButton, NumberInput, SegmentedControl, Slider, Switch, TextInput } from "@/app/ui";
@@ -17,7 +19,6 @@ import { editorStore as pageEditorStore, type EditorStore } from "./editorStore"
 import { ImageCropDialog, type CropResult } from "./ImageCropDialog";
 import { RangedNumberField } from "./RangedNumberField";
 import {
-  fieldLabelIn,
   fieldLanguageChoice,
   languageListFields,
   MIN_KEEP_CLEAR_MM,
@@ -197,11 +198,11 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
                     className="min-w-0 truncate text-start text-sm text-accent underline-offset-2 hover:underline focus-visible:underline focus-visible:outline-none"
                     onClick={() => select({ fieldId: field.id, zoneIndex: 0 })}
                   >
-                    <bdi>{fieldLabelIn(field, i18n.language)}</bdi>
+                    <bdi>{labelIn(field.label, effectiveLanguage(i18n.language))}</bdi>
                   </button>
                   <SegmentedControl<FieldLanguage>
                     size="sm"
-                    ariaLabel={fieldLabelIn(field, i18n.language)}
+                    ariaLabel={labelIn(field.label, effectiveLanguage(i18n.language))}
                     value={field.lang}
                     options={[
                       { value: "en", label: "EN" },

@@ -39,8 +39,3 @@ export function fieldLanguageChoice(customView: boolean, fields: readonly Field[
 
 /** The fields the per-field language list shows: every field that prints text. */
 export const languageListFields = (fields: readonly Field[]): Field[] => fields.filter(printsText);
-
-/** The label a list shows in the interface language, English when that one is empty. */
-export function fieldLabelIn(field: Field, uiLanguage: string): string {
-  return (uiLanguage === "ar" ? field.label.ar : field.label.en) || field.label.en;
-}
