@@ -9,6 +9,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { useTranslation } from "react-i18next";
 import { Lock } from "lucide-react";
 import { ChequeSurface } from "@/app/cheque";
+import { textDirection } from "@/app/i18n";
 import type { ImageUrlMap } from "@/app/images";
 import { labelIn, printsTextInLines } from "@/app/model/fields";
 import type { Template } from "@/app/model/template";
@@ -189,7 +190,7 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
   const boxH = sheetH * zoom + 2 * CANVAS_PADDING_PX;
   const offsetX = Math.max(0, (viewport.w - boxW) / 2) + CANVAS_PADDING_PX - scroll.left;
   const offsetY = Math.max(0, (viewport.h - boxH) / 2) + CANVAS_PADDING_PX - scroll.top;
-  const uiDir = lang === "ar" ? "rtl" : "ltr";
+  const uiDir = textDirection(lang);
 
   const single = selection.length === 1 ? selection[0]! : null;
   const singleField = single ? fieldsById.get(single.fieldId) : undefined;

@@ -2,6 +2,7 @@ import { Search } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { banks, OTHER_BANK_ID, searchBanks, type Bank } from "../../../app/banks";
 import { hostBrowse } from "../../../app/files";
+import { effectiveLanguage } from "../../../app/i18n";
 import { PICTURE_FILE_TYPES } from "../../../app/images";
 import { focusRingClass, joinClasses, transitionClass } from "../../../app/theme";
 import { BankAvatar, Button, DropZone, FormField, TextInput } from "../../../app/ui";
@@ -18,7 +19,7 @@ export function bankChoices(search: string): Bank[] {
 
 export function BankStep({ wizard }: { wizard: WizardModel }) {
   const { t, i18n } = useTranslation("wizard");
-  const arabic = i18n.language === "ar";
+  const arabic = effectiveLanguage(i18n.language) === "ar";
   const choices = bankChoices(wizard.search);
   const { bank } = wizard;
 
