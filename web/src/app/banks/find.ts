@@ -79,3 +79,8 @@ export function searchBanks(query: string): Bank[] {
     .sort((a, b) => a.rank - b.rank || a.order - b.order)
     .map(({ entry }) => entry.bank);
 }
+
+/** A listed bank's name in the interface language. */
+export function bankNameIn(bank: Pick<DirectoryEntry, "nameEn" | "nameAr">, language: string): string {
+  return language === "ar" ? bank.nameAr : bank.nameEn;
+}

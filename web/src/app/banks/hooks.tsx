@@ -5,7 +5,7 @@ import { assetUrl } from "../data/assetStore";
 import type { Template } from "../model/template";
 import { BankAvatar } from "../ui/BankAvatar";
 import type { SelectMenuOption } from "../ui/choices";
-import { findBank } from "./find";
+import { bankNameIn, findBank } from "./find";
 import { bankTileProps } from "./tile";
 
 export type BankImages = Readonly<Record<string, string>>;
@@ -41,7 +41,7 @@ export function templateOptions(templates: readonly TemplateOptionSource[], imag
     return {
       value: template.id,
       label: template.name,
-      hint: bank ? (language === "ar" ? bank.nameAr : bank.nameEn) : template.bankName,
+      hint: bank ? bankNameIn(bank, language) : template.bankName,
       leading: <BankAvatar {...tile} />,
       keywords: [[...new Set([tile.nameEn, tile.nameAr ?? "", tile.initials ?? "", sizeKeyword(template)])].filter(Boolean).join(" ")],
     };

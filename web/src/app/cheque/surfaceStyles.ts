@@ -4,6 +4,7 @@
  * where the render model says; nothing depends on a style sheet, so the print page needs none.
  */
 import type { CSSProperties } from "react";
+import { isTurned } from "../model/geometry";
 import type { PhysicalAlign } from "../model/language";
 import type { FieldFont } from "../model/template";
 import { cssFontFamily, printWeight } from "../render/fontCatalogue";
@@ -121,7 +122,7 @@ export function lineStyle(anchor: Anchor, op: LineOp): CSSProperties {
  */
 export function fieldGroupStyle(field: FieldRender, anchored: boolean): CSSProperties {
   if (anchored) {
-    const turn = field.rotation === 0 ? "" : ` rotate(${field.rotation}deg)`;
+    const turn = isTurned(field.rotation) ? ` rotate(${field.rotation}deg)` : "";
     return {
       position: "absolute",
       left: 0,
@@ -134,7 +135,7 @@ export function fieldGroupStyle(field: FieldRender, anchored: boolean): CSSPrope
     };
   }
   const place: CSSProperties = { position: "absolute", inset: 0, pointerEvents: "none" };
-  if (field.rotation === 0) return place;
+  if (!isTurned(field.rotation)) return place;
   return { ...place, transform: `rotate(${field.rotation}deg)`, transformOrigin: `${mm(field.originX)} ${mm(field.originY)}` };
 }
 

@@ -21,6 +21,8 @@ export {
   isJpegBytes,
   isPngBytes,
   pictureExtensionOf,
+  PICTURE_FILE_TYPES,
+  pictureFailureText,
   PictureFileError,
   pictureMimeType,
   readPictureFile,
@@ -28,4 +30,5 @@ export {
   type DecodeSize,
   type PictureExtension,
   type PictureFileProblem,
+  type PictureProblemTextKey,
 } from "./pictureFile";

@@ -8,6 +8,9 @@ import { jpegReachesItsEnd } from "./jpegEnd";
 
 export const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a] as const;
 
+/** The file picker's `accept` for what `readPictureFile` takes. */
+export const PICTURE_FILE_TYPES = "image/png,image/jpeg";
+
 /** The extension an accepted picture is stored under. */
 export type PictureExtension = "png" | "jpg";
 
@@ -38,6 +41,18 @@ export class PictureFileError extends Error {
   constructor(readonly problem: PictureFileProblem) {
     super(problem === "type" ? "not a PNG or JPEG picture" : "the picture could not be decoded");
   }
+}
+
+/** The keys, among the common texts, of what tells the user why a picture file was refused. */
+export type PictureProblemTextKey = "errors.pictureType" | "errors.pictureDecode";
+
+/**
+ * What to tell the user when a picture was not taken: a refused file says why in the common texts
+ * (looked up with `common`); any other failure is worded by `otherwise`.
+ */
+export function pictureFailureText(failure: unknown, common: (key: PictureProblemTextKey) => string, otherwise: (failure: unknown) => string): string {
+  if (!(failure instanceof PictureFileError)) return otherwise(failure);
+  return common(failure.problem === "type" ? "errors.pictureType" : "errors.pictureDecode");
 }
 
 export interface AcceptedPicture extends PixelSize {

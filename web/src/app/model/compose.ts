@@ -1,5 +1,5 @@
 /**
- * Composition: the one text a text-like field prints on a given cheque, before fitting. It picks
+ * Composition: the one text a field prints on a given cheque, before fitting. It picks
  * the value (payee, amount, words, date, fixed or typed text, formula), writes numbers and dates
  * the field's way, applies its digits, prefix and suffix, and keeps dates in order inside
  * mixed-direction lines.

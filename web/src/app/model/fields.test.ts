@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultKeepClear, isTextField, newField, newFieldId } from "./fields";
+import { defaultKeepClear, newField, newFieldId, printsText, printsTextInLines } from "./fields";
 import { fieldSchema, fieldTypes, type FieldType } from "./template";
 
 describe("newField defaults per type", () => {
@@ -133,8 +133,22 @@ describe("defaultKeepClear", () => {
   });
 });
 
-describe("isTextField", () => {
-  it.each(fieldTypes.map((type) => [type, !["image", "line", "crossing"].includes(type)] as const))("%s → %s", (type, expected) => {
-    expect(isTextField(newField(type))).toBe(expected);
+describe("printsText and printsTextInLines", () => {
+  // Every type, so a new one must say which it is. Date boxes print text in a language, but one
+  // character per box, never laid out in lines.
+  const expected: Record<FieldType, { text: boolean; inLines: boolean }> = {
+    text: { text: true, inLines: true },
+    payee: { text: true, inLines: true },
+    fixed_text: { text: true, inLines: true },
+    amount_number: { text: true, inLines: true },
+    amount_words: { text: true, inLines: true },
+    date: { text: true, inLines: true },
+    date_boxes: { text: true, inLines: false },
+    crossing: { text: false, inLines: false },
+    image: { text: false, inLines: false },
+    line: { text: false, inLines: false },
+  };
+  it.each(fieldTypes)("%s", (type) => {
+    expect({ text: printsText(newField(type)), inLines: printsTextInLines(newField(type)) }).toEqual(expected[type]);
   });
 });

@@ -48,9 +48,23 @@ export function labelIn(label: BilingualText, lang: FieldLanguage): string {
   return label[lang] || label.en || label.ar;
 }
 
-/** True for every type that prints text; images, lines and crossings have no language. */
-export function isTextField(field: Pick<Field, "type">): boolean {
+/**
+ * True for every type that prints text in a font and a language, date boxes included; images,
+ * lines and crossings have no language.
+ */
+export function printsText(field: Pick<Field, "type">): boolean {
   return field.type !== "image" && field.type !== "line" && field.type !== "crossing";
+}
+
+const TEXT_IN_LINES_TYPES: ReadonlySet<FieldType> = new Set(["text", "payee", "amount_number", "amount_words", "date", "fixed_text"]);
+
+/**
+ * True for the types whose text is laid out in lines, so a sample can stand in for it and it has
+ * lines, alignment, fitting and a direction. Date boxes print text too, but one character per
+ * box, and none of that changes them.
+ */
+export function printsTextInLines(field: Pick<Field, "type">): boolean {
+  return TEXT_IN_LINES_TYPES.has(field.type);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,9 +52,14 @@ export function boxesWidth(boxes: Pick<BoxesOptions, "count" | "boxW" | "gap">):
   return boxes.count * boxes.boxW + Math.max(0, boxes.count - 1) * boxes.gap;
 }
 
+/** Whether a rotation in degrees turns at all: a whole number of turns (0, 360, −720) does not. */
+export function isTurned(degrees: number): boolean {
+  return degrees % 360 !== 0;
+}
+
 /** The bounds of `rect` turned by `degrees` about (cx, cy). */
 export function rotatedBounds(rect: Rect, degrees: number, cx: number, cy: number): Rect {
-  if (degrees % 360 === 0) return { ...rect };
+  if (!isTurned(degrees)) return { ...rect };
   const angle = (degrees * Math.PI) / 180;
   const cos = Math.cos(angle);
   const sin = Math.sin(angle);

@@ -5,7 +5,7 @@
  * stored with the cheque prints the same for ever.
  */
 import type { DigitSet, DigitStyle } from "./digits";
-import { defaultFonts, isTextField } from "./fields";
+import { defaultFonts, printsText } from "./fields";
 import type {
   ArabicDigitStyle,
   Field,
@@ -87,7 +87,7 @@ export function detectLanguage(text: string): FieldLanguage | null {
 }
 
 export function templateFieldLanguage(fields: readonly Field[]): FieldLanguage | "custom" {
-  const langs = new Set(fields.filter(isTextField).map((field) => field.lang));
+  const langs = new Set(fields.filter(printsText).map((field) => field.lang));
   if (langs.size === 0) return "en";
   if (langs.size > 1) return "custom";
   return langs.values().next().value as FieldLanguage;
@@ -107,11 +107,11 @@ export function withFieldLanguage(field: Field, lang: FieldLanguage): Field {
   };
 }
 
-/** The designer's language switch: every text-like field moves to the language. */
+/** The designer's language switch: every field that prints text moves to the language. */
 export function withTemplateLanguage<T extends FieldsHolder>(template: T, lang: FieldLanguage): T {
   return {
     ...template,
-    fields: template.fields.map((field) => (isTextField(field) ? withFieldLanguage(field, lang) : field)),
+    fields: template.fields.map((field) => (printsText(field) ? withFieldLanguage(field, lang) : field)),
   };
 }
 
@@ -148,7 +148,7 @@ const TYPED_TEXT_TYPES: ReadonlySet<Field["type"]> = new Set(["payee", "text", "
  * what the user wrote and says nothing about the cheque's language.
  */
 export function printsLanguageText(field: Field): boolean {
-  if (field.hidden || !isTextField(field)) return false;
+  if (field.hidden || !printsText(field)) return false;
   if (!TYPED_TEXT_TYPES.has(field.type)) return true;
   if (field.digits !== "typed") return true;
   return field.source.kind === "fixed" && (field.source.valueAr ?? "") !== "";

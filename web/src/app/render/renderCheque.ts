@@ -33,7 +33,7 @@ export interface TextLayout {
   overflow: boolean;
 }
 
-/** Fits a text-like field's composed text into its zones and places one op per line. */
+/** Fits the composed text of a field that prints lines of text into its zones and places one op per line. */
 export function layoutTextField(
   field: Field,
   text: string,

@@ -99,7 +99,7 @@ export interface FieldRender {
   /** The composed text, the date box characters joined, or the crossing text; empty otherwise. */
   text: string;
   overflow: boolean;
-  /** Text-like fields with a non-empty text only. */
+  /** Fields that print lines of text, with a non-empty text only. */
   fit?: FitResult;
 }
 

@@ -1,5 +1,6 @@
 import { memo, useId, useLayoutEffect, useMemo, useRef } from "react";
 import { schematicDrawing, type SchematicDrawing, type SchematicInput } from "./schematic";
+import { isTurned } from "../model/geometry";
 
 export interface TemplateSchematicViewProps extends SchematicInput {
   className?: string;
@@ -34,7 +35,7 @@ function schematicMarkup(drawing: SchematicDrawing, input: SchematicInput, ids: 
   }
   if (drawing.keepClear) parts.push(`<rect x="0" y="${drawing.keepClear.y}" width="${w}" height="${drawing.keepClear.h}" ${clip} data-keep-clear="" style="fill: url(&quot;#${ids}-hatch&quot;);"></rect>`);
   for (const field of drawing.fields) {
-    const transform = field.rotation ? ` transform="rotate(${field.rotation} ${field.x + field.w / 2} ${field.y + field.h / 2})"` : "";
+    const transform = isTurned(field.rotation) ? ` transform="rotate(${field.rotation} ${field.x + field.w / 2} ${field.y + field.h / 2})"` : "";
     const box = `x="${field.x}" y="${field.y}" width="${field.w}" height="${field.h}" rx="${u}"`;
     const fill = field.fillOpacity > 0 ? `fill: ${ACCENT}; fill-opacity: ${field.fillOpacity};` : `fill: none; fill-opacity: 0;`;
     const stroke = field.strokeOpacity > 0 ? `stroke: ${ACCENT}; stroke-opacity: ${field.strokeOpacity};` : `stroke: none; stroke-opacity: 0;`;

@@ -2,6 +2,7 @@
 import type { PrintAdjustment } from "../../app/data/repos/printAdjustments";
 import type { Field } from "../../app/model/template";
 import { formatDayText, todayIso } from "../../app/model/dates";
+import { labelIn } from "../../app/model/fields";
 import { roundDecimal } from "../../app/ui/numberText";
 import { isValidAdjustment, scaleFromRuler } from "../../app/print";
 
@@ -56,11 +57,11 @@ export function scaleText(percent: number): string {
 }
 
 /**
- * A field's name on the test page: its label in the interface language (English when that is
- * empty), with the zone's letter for a field of several zones.
+ * A field's name on the test page: its label in the interface language (as `labelIn` falls
+ * back), with the zone's letter for a field of several zones.
  */
 export function testPageFieldName(field: Field, zoneIndex: number, lang: "en" | "ar", zoneLetters: string): string {
-  const label = (lang === "ar" ? field.label.ar : field.label.en) || field.label.en;
+  const label = labelIn(field.label, lang);
   if (field.zones.length <= 1) return label;
   const letter = Array.from(zoneLetters)[zoneIndex] ?? String(zoneIndex + 1);
   return `${label} (${letter})`;

@@ -1,5 +1,7 @@
 /** The values every cheque of the batch takes where its row has none: the payee and batch fields. */
 import { useTranslation } from "react-i18next";
+import { effectiveLanguage } from "@/app/i18n";
+import { labelIn } from "@/app/model/fields";
 import type { Field, Template } from "@/app/model/template";
 import { touchPayee, usePayeeSuggestions } from "@/app/run";
 import { Combobox, FormField, TextInput, useToast } from "@/app/ui";
@@ -52,7 +54,7 @@ export function BatchDefaultsFields({ payee, fields, idPrefix }: BatchDefaultsFi
         </FormField>
       )}
       {fields.map((field) => (
-        <FormField key={field.id} label={(i18n.language === "ar" ? field.label.ar : field.label.en) || field.label.en} htmlFor={`${idPrefix}-${field.id}`} className="min-w-48 flex-1">
+        <FormField key={field.id} label={labelIn(field.label, effectiveLanguage(i18n.language))} htmlFor={`${idPrefix}-${field.id}`} className="min-w-48 flex-1">
           <TextInput id={`${idPrefix}-${field.id}`} value={defaults.fields[field.id] ?? ""} onChange={(text) => setField(field.id, text)} dir="auto" />
         </FormField>
       ))}

@@ -1,12 +1,13 @@
 /** The field panel's "Advanced": fitting and how it came out, direction, sample, labels, lock, hide. */
 import { useTranslation } from "react-i18next";
+import { printsTextInLines } from "@/app/model/fields";
 import type { Field, FieldDirection } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { Button, FormField, NoticeBanner, SegmentedControl, Slider, Switch, TextInput } from "@/app/ui";
 import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
-import { isTextLikeField } from "./sampleData";
-import { GroupLabel, RangedNumber, type FieldWriter } from "./panelControls";
+import { GroupLabel, type FieldWriter } from "./panelControls";
+import { RangedNumberField } from "./RangedNumberField";
 
 export interface AdvancedSectionProps {
   field: Field;
@@ -20,7 +21,7 @@ const percent = (value: number) => `${Math.round(value * 100)}%`;
 export function AdvancedSection({ field, render, overflowMm, writer }: AdvancedSectionProps) {
   const { t } = useTranslation("editor");
   const { t: tc } = useTranslation("common");
-  const textLike = isTextLikeField(field);
+  const inLines = printsTextInLines(field);
   const fit = field.fit;
   const secondLine = zoneLetter(t("canvas.zoneLetters"), 1);
   const fitted = render?.fit;
@@ -33,11 +34,11 @@ export function AdvancedSection({ field, render, overflowMm, writer }: AdvancedS
 
   return (
     <div className="flex flex-col gap-3">
-      {textLike && (
+      {inLines && (
         <div className="flex flex-col gap-2">
           <Switch id={writer.id("shrink")} label={t("props.shrink")} checked={fit.shrink} onChange={(shrink) => writer.patch({ fit: { ...fit, shrink } })} />
           {fit.shrink && (
-            <RangedNumber
+            <RangedNumberField
               id={writer.id("min")}
               label={t("props.minSize")}
               value={fit.minSizePt}
@@ -92,13 +93,13 @@ export function AdvancedSection({ field, render, overflowMm, writer }: AdvancedS
           body={t("props.overflowBlocks")}
         />
       )}
-      {textLike && (
+      {inLines && (
         <div>
           <GroupLabel id={writer.id("dir-label")}>{t("props.dir")}</GroupLabel>
           <SegmentedControl<FieldDirection> id={writer.id("dir")} ariaLabel={t("props.dir")} size="sm" value={field.dir} options={directions} onChange={(dir) => writer.patch({ dir })} />
         </div>
       )}
-      {textLike && field.source.kind !== "fixed" && (
+      {inLines && field.source.kind !== "fixed" && (
         <FormField label={t("props.sample")} hint={t("props.sampleHint")} htmlFor={writer.id("sample")}>
           <TextInput
             id={writer.id("sample")}

@@ -29,7 +29,7 @@ import {
   tokensIn,
   type DateBuilderProblem,
 } from "./dateFormat";
-import { MinNumberInput } from "./MinNumberInput";
+import { RangedNumberField } from "./RangedNumberField";
 
 export interface DateFormatBuilderProps {
   /** A date or date-boxes field. */
@@ -252,12 +252,8 @@ export function DateFormatBuilder({ field, arabicDigits = "arabic", patch, id }:
             </div>
           )}
           <div className="grid grid-cols-2 gap-2">
-            <FormField label={t("dateBuilder.boxWidth")} htmlFor={id("boxes-w")}>
-              <MinNumberInput id={id("boxes-w")} value={boxOptions.boxW} min={1} step={0.5} suffix="mm" onValue={(boxW) => boxesPatch({ boxW }, "boxes-w")} />
-            </FormField>
-            <FormField label={t("dateBuilder.boxGap")} htmlFor={id("boxes-gap")}>
-              <MinNumberInput id={id("boxes-gap")} value={boxOptions.gap} min={0} step={0.5} suffix="mm" onValue={(gap) => boxesPatch({ gap }, "boxes-gap")} />
-            </FormField>
+            <RangedNumberField id={id("boxes-w")} label={t("dateBuilder.boxWidth")} value={boxOptions.boxW} min={1} step={0.5} suffix="mm" onChange={(boxW) => boxesPatch({ boxW }, "boxes-w")} />
+            <RangedNumberField id={id("boxes-gap")} label={t("dateBuilder.boxGap")} value={boxOptions.gap} min={0} step={0.5} suffix="mm" onChange={(gap) => boxesPatch({ gap }, "boxes-gap")} />
           </div>
         </div>
       )}

@@ -1,6 +1,7 @@
 /** The template's fields in reading order, each with its lock and visibility switches. */
 import { Eye, EyeOff, Lock, LockOpen } from "lucide-react";
 import { useTranslation } from "react-i18next";
+import { labelIn } from "@/app/model/fields";
 import type { Template } from "@/app/model/template";
 import { IconButton, TruncatedText } from "@/app/ui";
 import { joinClasses } from "@/app/theme";
@@ -26,7 +27,7 @@ export function FieldList({ template, lang }: FieldListProps) {
       {fields.length === 0 && <p className="text-xs text-fg-subtle">{t("fieldList.empty")}</p>}
       <ul className="flex flex-col gap-0.5">
         {fields.map((field) => {
-          const name = field.label[lang] || field.label.en;
+          const name = labelIn(field.label, lang);
           const selected = selection.some((r) => r.fieldId === field.id);
           const Icon = fieldTypeIcons[field.type];
           const state = editorStore.getState();

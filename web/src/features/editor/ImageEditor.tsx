@@ -3,11 +3,9 @@
  * opacity and ink colour. Pictures are stored as assets; a replaced or cropped-away picture is
  * kept, since an earlier state of the template (undo) or a printed cheque may still show it.
  */
-import { useEffect, useState, type ComponentType } from "react";
+import { useState, type ComponentType } from "react";
 import { useTranslation } from "react-i18next";
-import type { AssetRecord } from "@/app/data/repos/assets";
-import type { NewAssetFile } from "@/app/data/assetStore";
-import { PictureFileError, type AcceptedPicture } from "@/app/images";
+import { PICTURE_FILE_TYPES } from "@/app/images";
 import type { Field, ImageOptions } from "@/app/model/template";
 import { Button, ColorInput, DropZone, FormField, NoticeBanner, Slider, Switch } from "@/app/ui";
 import { editorStore } from "./editorStore";
@@ -22,18 +20,15 @@ import {
 import type { CropResult, ImageCropDialogProps } from "./ImageCropDialog";
 import type { FieldWriter } from "./panelControls";
 import { INK_SWATCHES } from "./TextStyleSection";
-import { errorText } from "@/app/model/errorText";
+import { useAssetUrl } from "./useEditorAssetUrls";
+import { storePictureFile, usePictureStoring, type PictureStoreServices } from "./usePictureStoring";
 
 /** What the picture controls need of the program; tests and the browser harness give their own. */
-export interface FieldImageServices {
-  addAsset(input: NewAssetFile): Promise<Pick<AssetRecord, "id">>;
+export interface FieldImageServices extends PictureStoreServices {
   assetUrl(id: string): Promise<string | null>;
-  /** Refuses (throws) anything that is not a PNG or JPEG picture that decodes. */
-  readPicture(file: File): Promise<AcceptedPicture>;
   CropDialog: ComponentType<ImageCropDialogProps>;
 }
 
-export const ACCEPTED_IMAGE_TYPES = "image/png,image/jpeg";
 const PREVIEW_PX = 64;
 
 function currentImage(fieldId: string): ImageOptions | null {
@@ -43,58 +38,25 @@ function currentImage(fieldId: string): ImageOptions | null {
 export function ImageEditor({ field, writer, services }: { field: Field; writer: FieldWriter; services: FieldImageServices }) {
   const { t } = useTranslation("editor");
   const image = field.image;
-  const [url, setUrl] = useState<string | null>(null);
-  const [sourceUrl, setSourceUrl] = useState<string | null>(null);
   const [cropping, setCropping] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, dismissError, store } = usePictureStoring();
   const assetId = image?.assetId ?? null;
   const sourceId = image ? uncroppedAssetId(image) : null;
 
-  useEffect(() => {
-    let live = true;
-    setUrl(null);
-    if (assetId) void services.assetUrl(assetId).then((found) => live && setUrl(found));
-    return () => {
-      live = false;
-    };
-  }, [assetId, services]);
-
-  useEffect(() => {
-    let live = true;
-    setSourceUrl(null);
-    if (sourceId) void services.assetUrl(sourceId).then((found) => live && setSourceUrl(found));
-    return () => {
-      live = false;
-    };
-  }, [sourceId, services]);
+  const url = useAssetUrl(assetId, services.assetUrl);
+  const sourceUrl = useAssetUrl(sourceId, services.assetUrl);
 
   if (!image) return null;
   const kind = assetKindForLabels(field.label);
-
-  const store = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setError(null);
-    try {
-      await work();
-    } catch (problem) {
-      // A refused file says why in the user's words; anything else names what went wrong.
-      if (problem instanceof PictureFileError) setError(t(problem.problem === "type" ? "common:errors.pictureType" : "common:errors.pictureDecode"));
-      else setError(t("props.bankImageFailed", { message: errorText(problem) }));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const choose = (files: File[]) => {
     const file = files[0];
     if (!file) return;
     void store(async () => {
-      const picture = await services.readPicture(file);
-      const asset = await services.addAsset({ kind, bytes: picture.bytes, ext: picture.ext, wPx: picture.width, hPx: picture.height });
+      const stored = await storePictureFile(services, file, kind);
       // Read again: the field may have changed while the file was read.
       const now = currentImage(field.id);
-      if (now) writer.patch(newPicturePatch(now, asset.id));
+      if (now) writer.patch(newPicturePatch(now, stored));
     });
   };
 
@@ -133,13 +95,13 @@ export function ImageEditor({ field, writer, services }: { field: Field; writer:
       )}
       <DropZone
         id={writer.id("image")}
-        accept={ACCEPTED_IMAGE_TYPES}
+        accept={PICTURE_FILE_TYPES}
         browseLabel={assetId ? t("props.replaceImage") : t("props.chooseImage")}
         hint={t("props.imageHint")}
         disabled={busy}
         onFiles={choose}
       />
-      {error && <NoticeBanner tone="danger" compact placement="inline" body={error} onDismiss={() => setError(null)} dismissLabel={t("common:actions.close")} />}
+      {error && <NoticeBanner tone="danger" compact placement="inline" body={error} onDismiss={dismissError} dismissLabel={t("common:actions.close")} />}
       <FormField label={t("props.opacity")} htmlFor={writer.id("opacity")}>
         <Slider
           id={writer.id("opacity")}

@@ -1,13 +1,14 @@
 /** The field panel's "Position & alignment": the shown zone's place and size, lines, rotation, alignment. */
 import { useTranslation } from "react-i18next";
+import { printsTextInLines } from "@/app/model/fields";
 import type { Field, Zone } from "@/app/model/template";
 import type { FieldRender } from "@/app/render/types";
 import { Button, FormField, RotationDial, SegmentedControl, Tabs } from "@/app/ui";
 import { zoneLetter } from "./canvasMath";
 import { editorStore } from "./editorStore";
-import { isTextLikeField } from "./sampleData";
 import { followLanguageAlign, hasLinesEditor, moveLineEnd, moveLineStart, shownAlign, type AlignChoice } from "./fieldPanelModel";
-import { GroupLabel, Hint, RangedNumber, type FieldWriter } from "./panelControls";
+import { GroupLabel, Hint, type FieldWriter } from "./panelControls";
+import { RangedNumberField } from "./RangedNumberField";
 import { fieldTextDirection } from "./warnings";
 import { resetZoneSize, minDateBoxesWidth } from "./zoneSizes";
 
@@ -27,7 +28,7 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
   const letter = (index: number) => zoneLetter(letters, index);
   const zone = field.zones[zoneIndex] ?? field.zones[0]!;
   const several = field.zones.length > 1;
-  const textLike = isTextLikeField(field);
+  const inLines = printsTextInLines(field);
   const minWidth = field.type === "date_boxes" && field.boxes ? minDateBoxesWidth(field.boxes) : 0.5;
   const ref = { fieldId: field.id, zoneIndex };
   const setZone = (next: Zone, part: string) => editorStore.getState().setZone(ref, next, true, `${field.id}:${zoneIndex}:${part}`);
@@ -48,17 +49,17 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
         </div>
       )}
       <div className="grid grid-cols-2 gap-2">
-        <RangedNumber id={writer.id("x")} label={t("props.x")} value={zone.x} step={0.1} precision={2} suffix={mm} onChange={(x) => setZone({ ...zone, x }, "x")} />
-        <RangedNumber id={writer.id("y")} label={t("props.y")} value={zone.y} step={0.1} precision={2} suffix={mm} onChange={(y) => setZone({ ...zone, y }, "y")} />
-        <RangedNumber id={writer.id("w")} label={t("props.w")} value={zone.w} min={minWidth} step={0.1} precision={2} suffix={mm} onChange={(w) => setZone({ ...zone, w }, "w")} />
-        <RangedNumber id={writer.id("h")} label={t("props.h")} value={zone.h} min={0.5} step={0.1} precision={2} suffix={mm} onChange={(h) => setZone({ ...zone, h }, "h")} />
+        <RangedNumberField id={writer.id("x")} label={t("props.x")} value={zone.x} step={0.1} precision={2} suffix={mm} onChange={(x) => setZone({ ...zone, x }, "x")} />
+        <RangedNumberField id={writer.id("y")} label={t("props.y")} value={zone.y} step={0.1} precision={2} suffix={mm} onChange={(y) => setZone({ ...zone, y }, "y")} />
+        <RangedNumberField id={writer.id("w")} label={t("props.w")} value={zone.w} min={minWidth} step={0.1} precision={2} suffix={mm} onChange={(w) => setZone({ ...zone, w }, "w")} />
+        <RangedNumberField id={writer.id("h")} label={t("props.h")} value={zone.h} min={0.5} step={0.1} precision={2} suffix={mm} onChange={(h) => setZone({ ...zone, h }, "h")} />
       </div>
       {field.type === "date_boxes" && <Hint>{t("props.boxesWidthHint")}</Hint>}
       <div className="flex flex-wrap gap-1.5">
         <Button size="sm" variant="secondary" id={writer.id("reset-size")} onClick={() => editorStore.getState().setZone(ref, resetZoneSize(field, zone))}>
           {t("props.resetSize")}
         </Button>
-        {textLike && (
+        {inLines && (
           <Button size="sm" variant="secondary" id={writer.id("add-zone")} onClick={() => editorStore.getState().addZone(field.id)}>
             {t("props.addZone")}
           </Button>
@@ -79,7 +80,7 @@ export function PositionSection({ field, zoneIndex, render, writer }: PositionSe
           onChange={(rotation) => writer.patch({ rotation }, "rot")}
         />
       </FormField>
-      {textLike && <AlignmentControl field={field} render={render} writer={writer} />}
+      {inLines && <AlignmentControl field={field} render={render} writer={writer} />}
     </div>
   );
 }
@@ -115,7 +116,7 @@ function LinesEditor({ field, writer, letter }: { field: Field; writer: FieldWri
           editorStore.getState().setZone({ fieldId: field.id, zoneIndex: index }, next, true, `${field.id}:${index}:${part}`);
         return (
           <div key={index} className="grid grid-cols-2 gap-2">
-            <RangedNumber
+            <RangedNumberField
               id={writer.id(`line-${index}-start`)}
               label={t("props.lineStart", { letter: letter(index) })}
               value={zone.x}
@@ -124,7 +125,7 @@ function LinesEditor({ field, writer, letter }: { field: Field; writer: FieldWri
               suffix={tc("units.mm")}
               onChange={(x) => write(moveLineStart(zone, x), "start")}
             />
-            <RangedNumber
+            <RangedNumberField
               id={writer.id(`line-${index}-end`)}
               label={t("props.lineEnd", { letter: letter(index) })}
               value={Math.round((zone.x + zone.w) * 100) / 100}

@@ -4,20 +4,21 @@
  * goes through the editor store's `change`; the scan switches are view settings of the store.
  */
 import { Crop, Plus, Trash2 } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { bankTileProps } from "@/app/banks";
-import { addAsset as pageAddAsset, assetUrl as pageAssetUrl, type NewAssetFile } from "@/app/data/assetStore";
-import { PictureFileError, readPictureFile, type AcceptedPicture } from "@/app/images";
+import { addAsset as pageAddAsset, assetUrl as pageAssetUrl } from "@/app/data/assetStore";
+import { PICTURE_FILE_TYPES, readPictureFile } from "@/app/images";
+import { effectiveLanguage } from "@/app/i18n";
+import { labelIn } from "@/app/model/fields";
 import { withFieldLanguage, withTemplateLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template, TemplateLanguages, TileShape, Zone } from "@/app/model/template";
 import { BankAvatar, Button, ColorInput, DigitStylePicker, DropZone, FormField, IconButton, NumberInput, SegmentedControl, Slider, Switch, TextInput } from "@/app/ui";
 import { ChequeImageDialog, type ChequeImageServices } from "@/app/scan/picture";
 import { editorStore as pageEditorStore, type EditorStore } from "./editorStore";
 import { ImageCropDialog, type CropResult } from "./ImageCropDialog";
-import { MinNumberInput } from "./MinNumberInput";
+import { RangedNumberField } from "./RangedNumberField";
 import {
-  fieldLabelIn,
   fieldLanguageChoice,
   languageListFields,
   MIN_KEEP_CLEAR_MM,
@@ -29,14 +30,12 @@ import {
   type FieldLanguageChoice,
 } from "./templatePanelModel";
 import { replaceFieldIn } from "./zoneEdit";
-import { errorText } from "@/app/model/errorText";
 import { useAssetUrl } from "./useEditorAssetUrls";
+import { storePictureFile, usePictureStoring, type PictureStoreServices } from "./usePictureStoring";
 
 /** What the panel needs of the program; the page's own unless a caller gives others. */
-export interface TemplatePanelServices {
-  addAsset(input: NewAssetFile): Promise<{ id: string }>;
+export interface TemplatePanelServices extends PictureStoreServices {
   assetUrl(id: string): Promise<string | null>;
-  readPicture(file: File): Promise<AcceptedPicture>;
   /** For the cheque image dialog; its own defaults when not given. */
   chequeImage?: ChequeImageServices;
 }
@@ -48,8 +47,6 @@ export interface TemplatePanelProps {
   store?: EditorStore;
   services?: TemplatePanelServices;
 }
-
-const PICTURE_TYPES = "image/png,image/jpeg";
 
 function Section({ title, children, id }: { title: ReactNode; children: ReactNode; id: string }) {
   return (
@@ -110,39 +107,28 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
   // Pictures
   const [chequeImageOpen, setChequeImageOpen] = useState(false);
   const [cropOpen, setCropOpen] = useState(false);
-  const [pictureError, setPictureError] = useState<string | null>(null);
-  const [storing, setStoring] = useState(false);
+  const pictures = usePictureStoring();
   const tileUrl = useAssetUrl(template.userImageAssetId, services.assetUrl);
   const sourceId = template.userImageSourceAssetId ?? template.userImageAssetId;
   const sourceUrl = useAssetUrl(cropOpen ? sourceId : null, services.assetUrl);
   const hasPicture = template.userImageAssetId !== null;
 
-  const storePicture = async (file: File) => {
-    setPictureError(null);
-    setStoring(true);
-    try {
-      const picture = await services.readPicture(file);
-      const asset = await services.addAsset({ kind: "user_bank_image", bytes: picture.bytes, ext: picture.ext, wPx: picture.width, hPx: picture.height });
-      edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: asset.id, userImageCrop: null }));
-    } catch (error) {
-      if (error instanceof PictureFileError) setPictureError(common(error.problem === "type" ? "errors.pictureType" : "errors.pictureDecode"));
-      else setPictureError(t("props.bankImageFailed", { message: errorText(error) }));
-    } finally {
-      setStoring(false);
-    }
-  };
+  const storePicture = (file: File) =>
+    pictures.store(async () => {
+      const stored = await storePictureFile(services, file, "user_bank_image");
+      edit((current) => ({ ...current, userImageAssetId: stored, userImageSourceAssetId: stored, userImageCrop: null }));
+    });
 
-  const storeCrop = async (result: CropResult) => {
+  const storeCrop = (result: CropResult) => {
     const source = sourceId;
-    setPictureError(null);
-    try {
-      const asset = await services.addAsset({ kind: "user_bank_image", bytes: result.bytes, ext: "png", wPx: 512, hPx: 512 });
-      edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: source, userImageCrop: result.crop, bankShape: result.shape }));
-      setCropOpen(false);
-    } catch (error) {
-      setPictureError(t("props.bankImageFailed", { message: errorText(error) }));
-      setCropOpen(false);
-    }
+    return pictures.store(async () => {
+      try {
+        const asset = await services.addAsset({ kind: "user_bank_image", bytes: result.bytes, ext: "png", wPx: 512, hPx: 512 });
+        edit((current) => ({ ...current, userImageAssetId: asset.id, userImageSourceAssetId: source, userImageCrop: result.crop, bankShape: result.shape }));
+      } finally {
+        setCropOpen(false);
+      }
+    });
   };
 
   const setKeepClear = (index: number, key: keyof Zone, value: number) =>
@@ -212,11 +198,11 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
                     className="min-w-0 truncate text-start text-sm text-accent underline-offset-2 hover:underline focus-visible:underline focus-visible:outline-none"
                     onClick={() => select({ fieldId: field.id, zoneIndex: 0 })}
                   >
-                    <bdi>{fieldLabelIn(field, i18n.language)}</bdi>
+                    <bdi>{labelIn(field.label, effectiveLanguage(i18n.language))}</bdi>
                   </button>
                   <SegmentedControl<FieldLanguage>
                     size="sm"
-                    ariaLabel={fieldLabelIn(field, i18n.language)}
+                    ariaLabel={labelIn(field.label, effectiveLanguage(i18n.language))}
                     value={field.lang}
                     options={[
                       { value: "en", label: "EN" },
@@ -241,12 +227,8 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
         </FormField>
 
         <div className="grid grid-cols-2 gap-2">
-          <FormField label={t("props.width")} htmlFor="tpl-w">
-            <MinNumberInput id="tpl-w" value={template.widthMm} min={MIN_TEMPLATE_WIDTH_MM} step={0.5} suffix="mm" onValue={(w) => set("widthMm", w, "tpl:w")} />
-          </FormField>
-          <FormField label={t("props.height")} htmlFor="tpl-h">
-            <MinNumberInput id="tpl-h" value={template.heightMm} min={MIN_TEMPLATE_HEIGHT_MM} step={0.5} suffix="mm" onValue={(h) => set("heightMm", h, "tpl:h")} />
-          </FormField>
+          <RangedNumberField id="tpl-w" label={t("props.width")} value={template.widthMm} min={MIN_TEMPLATE_WIDTH_MM} step={0.5} suffix="mm" onChange={(w) => set("widthMm", w, "tpl:w")} />
+          <RangedNumberField id="tpl-h" label={t("props.height")} value={template.heightMm} min={MIN_TEMPLATE_HEIGHT_MM} step={0.5} suffix="mm" onChange={(h) => set("heightMm", h, "tpl:h")} />
         </div>
       </Section>
 
@@ -279,9 +261,16 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
                 </FormField>
               ))}
               {(["w", "h"] as const).map((key) => (
-                <FormField key={key} label={t(`props.${key}`)} htmlFor={`kc-${key}${index}`}>
-                  <MinNumberInput id={`kc-${key}${index}`} value={zone[key]} min={MIN_KEEP_CLEAR_MM} step={0.5} suffix="mm" onValue={(value) => setKeepClear(index, key, value)} />
-                </FormField>
+                <RangedNumberField
+                  key={key}
+                  id={`kc-${key}${index}`}
+                  label={t(`props.${key}`)}
+                  value={zone[key]}
+                  min={MIN_KEEP_CLEAR_MM}
+                  step={0.5}
+                  suffix="mm"
+                  onChange={(value) => setKeepClear(index, key, value)}
+                />
               ))}
             </div>
           </div>
@@ -321,18 +310,18 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
           <BankAvatar {...tile} />
         </div>
         <DropZone
-          accept={PICTURE_TYPES}
+          accept={PICTURE_FILE_TYPES}
           browseLabel={hasPicture ? t("props.replaceImage") : t("props.chooseImage")}
           hint={t("props.bankImageHint")}
-          disabled={storing}
+          disabled={pictures.busy}
           onFiles={(files) => {
             const [file] = files;
             if (file) void storePicture(file);
           }}
         />
-        {pictureError !== null && (
+        {pictures.error !== null && (
           <p role="alert" className="m-0 text-xs text-danger" data-picture-error="">
-            {pictureError}
+            {pictures.error}
           </p>
         )}
         {hasPicture && (

@@ -4,7 +4,8 @@ import { runText } from "@/app/cheque";
 import type { Field } from "@/app/model/template";
 import { cssFontFamily, fontCatalogue, printWeight, type FontScript } from "@/app/render/fontCatalogue";
 import { ColorInput, FormField, SegmentedControl, SelectMenu, type SelectMenuOption } from "@/app/ui";
-import { GroupLabel, RangedNumber, type FieldWriter } from "./panelControls";
+import { GroupLabel, type FieldWriter } from "./panelControls";
+import { RangedNumberField } from "./RangedNumberField";
 
 /** The swatches offered beside the colour input: black and two inks cheques are often filled in. */
 export const INK_SWATCHES = ["#000000", "#1f3a93", "#0b3d2e"] as const;
@@ -54,7 +55,7 @@ export function TextStyleSection({ field, writer }: { field: Field; writer: Fiel
         />
       </FormField>
       <div className="grid grid-cols-2 gap-2">
-        <RangedNumber
+        <RangedNumberField
           id={writer.id("size")}
           label={t("props.size")}
           value={font.sizePt}
@@ -65,7 +66,7 @@ export function TextStyleSection({ field, writer }: { field: Field; writer: Fiel
           suffix={tc("units.pt")}
           onChange={(sizePt) => writer.patch({ font: { ...font, sizePt } }, "size")}
         />
-        <RangedNumber
+        <RangedNumberField
           id={writer.id("ls")}
           label={t("props.letterSpacing")}
           value={font.letterSpacing}

@@ -29,7 +29,8 @@ import {
   type WordsDefaults,
   type WrapChoice,
 } from "./fieldPanelModel";
-import { GroupLabel, Hint, RangedNumber, type FieldWriter } from "./panelControls";
+import { GroupLabel, Hint, type FieldWriter } from "./panelControls";
+import { RangedNumberField } from "./RangedNumberField";
 
 export interface WhatPrintsProps {
   field: Field;
@@ -298,7 +299,7 @@ function NumberFormatControls({ field, writer, arabicDigits }: ControlProps & { 
           onChange={(choice) => writer.patch(separatorsPatch(number, choice as SeparatorChoice))}
         />
       </FormField>
-      <RangedNumber
+      <RangedNumberField
         id={writer.id("decimals")}
         label={t("fieldPanel.decimals")}
         value={number.decimals}
@@ -408,7 +409,7 @@ function ThicknessControl({ field, writer }: ControlProps) {
   const { t: tc } = useTranslation("common");
   const thickness = field.type === "crossing" ? (field.crossing?.thickness ?? 0.4) : (field.line?.thickness ?? 0.3);
   return (
-    <RangedNumber
+    <RangedNumberField
       id={writer.id("thickness")}
       label={t("props.thickness")}
       value={thickness}

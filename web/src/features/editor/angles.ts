@@ -2,6 +2,7 @@
  * Angles and turned placement of the designer. Angles are degrees, positive clockwise on screen
  * (y points down); a field's zones turn about its pivot, the centre of its first zone.
  */
+import { isTurned } from "@/app/model/geometry";
 import type { Field, Zone } from "@/app/model/template";
 
 export interface Point {
@@ -18,10 +19,6 @@ export function normaliseAngle(a: number): number {
   // A tiny negative remainder plus 360 can round to 360 itself.
   if (r >= 360) r -= 360;
   return r + 0;
-}
-
-export function isTurned(rotation: number): boolean {
-  return rotation % 360 !== 0;
 }
 
 export function rotateVector(x: number, y: number, deg: number): Point {

@@ -4,6 +4,7 @@
  * stored as fractions of the picture, so it survives the picture being shown at another size.
  */
 import type { CropRect } from "@/app/model/template";
+import { clampNumber } from "@/app/ui/numberText";
 
 export const MIN_CROP_ZOOM = 1;
 export const MAX_CROP_ZOOM = 4;
@@ -23,18 +24,16 @@ export interface CropView {
   offsetY: number;
 }
 
-const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
-
 /** The scale at which the picture just covers the frame. */
 export const coverScale = (frame: number, picture: PictureSize) => Math.max(frame / picture.width, frame / picture.height);
 
 /** Offsets kept so that the drawn picture still covers the frame on each axis. */
 export function clampView(frame: number, picture: PictureSize, view: CropView): CropView {
-  const zoom = clamp(view.zoom, MIN_CROP_ZOOM, MAX_CROP_ZOOM);
+  const zoom = clampNumber(view.zoom, MIN_CROP_ZOOM, MAX_CROP_ZOOM);
   const scale = coverScale(frame, picture) * zoom;
   const limitX = Math.max(0, (picture.width * scale - frame) / 2);
   const limitY = Math.max(0, (picture.height * scale - frame) / 2);
-  return { zoom, offsetX: clamp(view.offsetX, -limitX, limitX) + 0, offsetY: clamp(view.offsetY, -limitY, limitY) + 0 };
+  return { zoom, offsetX: clampNumber(view.offsetX, -limitX, limitX) + 0, offsetY: clampNumber(view.offsetY, -limitY, limitY) + 0 };
 }
 
 /**
@@ -46,7 +45,7 @@ export function initialView(frame: number, picture: PictureSize, crop: CropRect 
   if (!crop || !(crop.w > 0)) return { zoom: MIN_CROP_ZOOM, offsetX: 0, offsetY: 0 };
   const cover = coverScale(frame, picture);
   const k = frame / (crop.w * picture.width);
-  const zoom = clamp(k / cover, MIN_CROP_ZOOM, MAX_CROP_ZOOM);
+  const zoom = clampNumber(k / cover, MIN_CROP_ZOOM, MAX_CROP_ZOOM);
   const a = picture.width * cover * zoom;
   const b = picture.height * cover * zoom;
   return clampView(frame, picture, {
@@ -61,8 +60,8 @@ export function cropOfView(frame: number, picture: PictureSize, view: CropView):
   const scale = coverScale(frame, picture) * view.zoom;
   const side = frame / scale;
   return {
-    x: clamp((picture.width / 2 - view.offsetX / scale - side / 2) / picture.width, 0, 1),
-    y: clamp((picture.height / 2 - view.offsetY / scale - side / 2) / picture.height, 0, 1),
+    x: clampNumber((picture.width / 2 - view.offsetX / scale - side / 2) / picture.width, 0, 1),
+    y: clampNumber((picture.height / 2 - view.offsetY / scale - side / 2) / picture.height, 0, 1),
     w: Math.min(1, side / picture.width),
     h: Math.min(1, side / picture.height),
   };

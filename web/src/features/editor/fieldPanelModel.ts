@@ -3,7 +3,7 @@
  * a pick writes back. Every function returns a patch for `updateField` or a zone for `setZone`,
  * so the panel stays a thin view and the rules are testable on plain data.
  */
-import { isTextLikeField } from "./sampleData";
+import { printsTextInLines } from "@/app/model/fields";
 import {
   resolveAlign,
   resolveDigits,
@@ -193,7 +193,7 @@ export function moveLineEnd(zone: Zone, end: number): Zone {
 
 /** Text that may run over several lines has the lines editor. */
 export function hasLinesEditor(field: Pick<Field, "type" | "zones">): boolean {
-  return isTextLikeField(field) && (field.type === "amount_words" || field.zones.length > 1);
+  return printsTextInLines(field) && (field.type === "amount_words" || field.zones.length > 1);
 }
 
 // ---------------------------------------------------------------------------------------------

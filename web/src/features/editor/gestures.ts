@@ -3,9 +3,9 @@
  * pointer step makes of it (snapping and guides included), whether it changed anything, and what
  * the overlays draw while it runs. The store sees only the final step, as one change.
  */
-import { boundsOf, rotatedBounds, type Rect } from "@/app/model/geometry";
+import { boundsOf, isTurned, rotatedBounds, type Rect } from "@/app/model/geometry";
 import type { Field, Template, Zone } from "@/app/model/template";
-import { angleFromPivot, fieldPivot, isTurned, normaliseAngle, snapRotation, zoneCentre, type Point } from "./angles";
+import { angleFromPivot, fieldPivot, normaliseAngle, snapRotation, zoneCentre, type Point } from "./angles";
 import { hasE, hasN, hasS, hasW, isCorner, resizeZoneRotated, type ResizeHandle } from "./resize";
 import { roundMm } from "./rounding";
 import {
@@ -148,7 +148,7 @@ export function startMove(template: Template, selection: readonly ZoneRef[], pri
     primary,
     items,
     bounds,
-    snaps: items.every((item) => normaliseAngle(item.rotation) === 0),
+    snaps: items.every((item) => !isTurned(item.rotation)),
     lines: collectSnapLines(template, items.map((item) => zoneKey(item.ref))),
   };
 }
@@ -167,7 +167,7 @@ export function startResize(template: Template, field: Field, ref: ZoneRef, hand
     pivot: fieldPivot(field),
     min: zoneMinimum(field, ref.zoneIndex),
     ratioByDefault: field.type === "image",
-    snaps: normaliseAngle(field.rotation) === 0,
+    snaps: !isTurned(field.rotation),
     lines: collectSnapLines(template, [zoneKey(ref)]),
   };
 }

@@ -1,6 +1,7 @@
 /** Resizing a zone by one of its eight handles, on the zone's own axes or on a turned field. */
+import { isTurned } from "@/app/model/geometry";
 import type { Zone } from "@/app/model/template";
-import { isTurned, normaliseAngle, rotateVector, zoneCentre } from "./angles";
+import { normaliseAngle, rotateVector, zoneCentre } from "./angles";
 import { roundTo } from "./rounding";
 import type { Size } from "./zoneSizes";
 

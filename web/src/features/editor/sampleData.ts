@@ -4,8 +4,8 @@
  */
 import { emptyChequeValues, type ChequeValues } from "@/app/model/cheque";
 import { todayIso } from "@/app/model/dates";
-import { labelIn } from "@/app/model/fields";
-import type { Field, FieldLanguage, FieldType, Template } from "@/app/model/template";
+import { labelIn, printsTextInLines } from "@/app/model/fields";
+import type { Field, FieldLanguage, Template } from "@/app/model/template";
 
 export const sampleModes = ["typical", "longest", "labels"] as const;
 export type SampleMode = (typeof sampleModes)[number];
@@ -42,17 +42,6 @@ export function editorSampleValues(
   };
 }
 
-/**
- * The text-like types: their text is laid out in lines, so a sample can stand in for it and it
- * has lines, alignment, fitting and a direction. Unlike the model's notion of a text field, date
- * boxes are not among them: they print one character per box, and none of that changes them.
- */
-const TEXT_LIKE_TYPES: ReadonlySet<FieldType> = new Set(["text", "payee", "amount_number", "amount_words", "date", "fixed_text"]);
-
-export function isTextLikeField(field: Pick<Field, "type">): boolean {
-  return TEXT_LIKE_TYPES.has(field.type);
-}
-
 function shownAsFixed(field: Field, value: string): Field {
   return { ...field, type: "fixed_text", source: { kind: "fixed", value } };
 }
@@ -64,11 +53,11 @@ export function applySampleMode(template: Template, sampleMode: SampleMode, uiLa
       return {
         ...template,
         fields: template.fields.map((field) =>
-          isTextLikeField(field) ? { ...shownAsFixed(field, labelIn(field.label, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
+          printsTextInLines(field) ? { ...shownAsFixed(field, labelIn(field.label, uiLang)), prefix: "", suffix: "", fillChar: "" } : field,
         ),
       };
     case "typical": {
-      const shows = (field: Field): boolean => isTextLikeField(field) && !!field.sample && field.source.kind !== "fixed";
+      const shows = (field: Field): boolean => printsTextInLines(field) && !!field.sample && field.source.kind !== "fixed";
       if (!template.fields.some(shows)) return template;
       return { ...template, fields: template.fields.map((field) => (shows(field) ? shownAsFixed(field, field.sample as string) : field)) };
     }

@@ -2,9 +2,8 @@
  * Snapping of moved and resized boxes to the cheque's edges and centre lines, the keep-clear
  * areas and the other fields, and the alignment guides drawn where an edge meets a line.
  */
-import type { Rect } from "@/app/model/geometry";
+import { isTurned, type Rect } from "@/app/model/geometry";
 import type { Template } from "@/app/model/template";
-import { normaliseAngle } from "./angles";
 import { roundTo } from "./rounding";
 import { zoneKey } from "./zoneRef";
 
@@ -76,7 +75,7 @@ export function collectSnapLines(
   add({ x: 0, y: 0, w: template.widthMm, h: template.heightMm }, true);
   for (const area of template.keepClear) add(area, false);
   for (const field of template.fields) {
-    if (field.hidden || normaliseAngle(field.rotation) !== 0) continue;
+    if (field.hidden || isTurned(field.rotation)) continue;
     field.zones.forEach((zone, zoneIndex) => {
       if (!excluded.has(zoneKey({ fieldId: field.id, zoneIndex }))) add(zone, true);
     });

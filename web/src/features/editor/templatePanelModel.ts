@@ -2,7 +2,7 @@
  * The template panel's rules for what its text inputs store, and which fields its per-field
  * language list shows.
  */
-import { isTextField } from "@/app/model/fields";
+import { printsText } from "@/app/model/fields";
 import { templateFieldLanguage } from "@/app/model/language";
 import type { Field, FieldLanguage } from "@/app/model/template";
 
@@ -38,9 +38,4 @@ export function fieldLanguageChoice(customView: boolean, fields: readonly Field[
 }
 
 /** The fields the per-field language list shows: every field that prints text. */
-export const languageListFields = (fields: readonly Field[]): Field[] => fields.filter(isTextField);
-
-/** The label a list shows in the interface language, English when that one is empty. */
-export function fieldLabelIn(field: Field, uiLanguage: string): string {
-  return (uiLanguage === "ar" ? field.label.ar : field.label.en) || field.label.en;
-}
+export const languageListFields = (fields: readonly Field[]): Field[] => fields.filter(printsText);

@@ -3,9 +3,9 @@
  * the refit of date boxes, keeping a turned field's other zones in place when its first zone
  * changes, moving and aligning selected zones. Every function returns new values.
  */
-import { boundsOf, boxesWidth } from "@/app/model/geometry";
+import { boundsOf, boxesWidth, isTurned } from "@/app/model/geometry";
 import type { BoxesOptions, Field, Template, Zone } from "@/app/model/template";
-import { isTurned, rotateVector, zoneCentre } from "./angles";
+import { rotateVector, zoneCentre } from "./angles";
 import { roundMm, roundTo } from "./rounding";
 import { sameZoneRef, type ZoneRef } from "./zoneRef";
 

@@ -1,6 +1,7 @@
 import { AnimatePresence, motion } from "framer-motion";
 import { Check, ChevronDown, ListChecks, X } from "lucide-react";
 import { useId } from "react";
+import { textDirection } from "@/app/i18n";
 import { joinClasses, motionTransition, useMotionTokens } from "@/app/theme";
 import { Button, IconButton } from "@/app/ui/Button";
 
@@ -44,7 +45,7 @@ export function FirstChequeGuide({ title, progressLabel, steps, onShowMe, onDism
     <section
       aria-labelledby={titleId}
       lang={lang}
-      dir={lang === "ar" ? "rtl" : "ltr"}
+      dir={textDirection(lang)}
       className="overflow-hidden rounded-lg border border-border bg-raised text-fg shadow-lg"
     >
       <div className="flex items-center gap-2 ps-3 pe-1.5 pt-2">

@@ -1,6 +1,7 @@
 import { AnimatePresence, motion, useIsPresent } from "framer-motion";
 import { useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import type { TourPlacement } from "@/app/tour";
+import { textDirection } from "@/app/i18n";
 import { joinClasses, motionTransition, useMotionTokens } from "@/app/theme";
 import { Button } from "@/app/ui/Button";
 import { trapKeys, useFocusTrap } from "@/app/ui/focus";
@@ -51,7 +52,7 @@ function TourPopoverSurface({ anchor, placement, step, total, title, body, nextL
   const primary = useRef<HTMLButtonElement | null>(null);
   const titleId = useId();
   const bodyId = useId();
-  const dir = lang === "ar" ? "rtl" : "ltr";
+  const dir = textDirection(lang);
   const spotlight = useSpotlightRect(anchor);
   const [position, setPosition] = useState<PopoverPosition | null>(null);
   const [viewport, setViewport] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));

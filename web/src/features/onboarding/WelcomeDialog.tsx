@@ -2,6 +2,7 @@ import { AnimatePresence, motion, useIsPresent } from "framer-motion";
 import { useId, useRef } from "react";
 import { BrandMark } from "@/app/shell/BrandMark";
 import { APP_NAME } from "@/app/start/constants";
+import { textDirection } from "@/app/i18n";
 import { motionTransition, useMotionTokens } from "@/app/theme";
 import { Button } from "@/app/ui/Button";
 import { trapKeys, useFocusTrap } from "@/app/ui/focus";
@@ -58,7 +59,7 @@ function WelcomeSurface({ title, body, primaryLabel, onPrimary, secondaryLabel, 
         aria-labelledby={titleId}
         aria-describedby={bodyId}
         lang={lang}
-        dir={lang === "ar" ? "rtl" : "ltr"}
+        dir={textDirection(lang)}
         tabIndex={-1}
         data-welcome=""
         className="relative w-[24rem] max-w-[92vw] overflow-hidden rounded-xl border border-border bg-surface text-center text-fg shadow-lg outline-none"

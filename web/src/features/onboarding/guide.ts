@@ -3,6 +3,7 @@
  * show as done, and where each step's "Show me" takes the user.
  */
 import { isDatePattern } from "@/app/model/datePattern";
+import { printsText } from "@/app/model/fields";
 import type { Field, Template } from "@/app/model/template";
 import type { PrinterSetup } from "@/app/data/repos";
 import { isEditorPath } from "@/app/shell/navigation";
@@ -98,7 +99,6 @@ function newestTemplate(templates: readonly Template[]): Template | null {
 const wizardLead = { copy: "blank", anchors: [tourAnchor("wizard-steps")], placement: "bottom" } as const;
 const WIZARD_PATH = "/templates/new";
 const PRINTERS_PATH = "/settings?section=printers";
-const textlessTypes = new Set(["image", "line", "crossing"]);
 
 /** Where "Show me" on `step` takes the user and what its bubble points at. */
 export function guideHintFor(step: GuideStep, facts: GuideFacts, lastTemplateId: string | null): ShowMeHintRequest {
@@ -116,7 +116,7 @@ export function guideHintFor(step: GuideStep, facts: GuideFacts, lastTemplateId:
     case "languages": {
       if (!newest) return fallback;
       const path = `/templates/${newest.id}`;
-      const field = newest.fields.find(isDateField) ?? newest.fields.find((candidate) => !candidate.hidden && !textlessTypes.has(candidate.type));
+      const field = newest.fields.find(isDateField) ?? newest.fields.find((candidate) => !candidate.hidden && printsText(candidate));
       return field
         ? { step, copy: step, path, anchors: ['[data-panel-section="what"]'], placement: "start", focus: { templateId: newest.id, fieldId: field.id } }
         : { step, copy: step, path, anchors: ["[data-field-languages]"], placement: "start" };

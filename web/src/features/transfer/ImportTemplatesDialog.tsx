@@ -1,6 +1,6 @@
 import { Fragment, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { bankTileProps, findBank } from "@/app/banks";
+import { bankNameIn, bankTileProps, findBank } from "@/app/banks";
 import type { Template } from "@/app/model/template";
 import { BankAvatar, Button, Checkbox, Modal, SegmentedControl, Spinner, ToneTag } from "@/app/ui";
 import { normalisedName } from "./import/names";
@@ -151,7 +151,7 @@ function CandidateRow({ candidate, item, ticked, choice, language, busy, onTick,
   const { t } = useTranslation("transfer");
   const { template } = candidate;
   const bank = findBank(template.bankName);
-  const bankName = bank ? (language === "ar" ? bank.nameAr : bank.nameEn) : template.bankName;
+  const bankName = bank ? bankNameIn(bank, language) : template.bankName;
   const renamed = item !== null && item.action === "add" && item.name !== template.name;
   return (
     <div data-import-candidate={candidate.key} className="flex flex-col gap-2 rounded bg-surface-2/60 px-2 py-1.5">

@@ -7,6 +7,7 @@ import { useTranslation } from "react-i18next";
 import { getServices } from "@/app/data/services";
 import type { TemplatesRepo } from "@/app/data/repos";
 import { saveToChosenFile } from "@/app/files";
+import { todayIso } from "@/app/model/dates";
 import type { Template } from "@/app/model/template";
 import { isDesktopShell } from "@/app/platform/shell";
 import { APP_VERSION } from "@/app/start/constants";
@@ -66,12 +67,6 @@ interface ImportState {
   existing: Template[];
 }
 
-/** Today's date on this computer, as YYYY-MM-DD. */
-function localDate(now: Date): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
-
 const paragraphsOf = (content: ToastContent): ReactNode =>
   content.paragraphs.length === 0 ? undefined : content.paragraphs.map((text, i) => <p key={i}>{text}</p>);
 
@@ -109,7 +104,7 @@ export function useTemplateTransfer({ templates, reload, deps = pageDeps }: Temp
       const all = await deps.repo().list();
       const chosen = target.kind === "all" ? all : all.filter((template) => template.id === target.id);
       const result = await exportTemplates(chosen, { appVersion: APP_VERSION });
-      const suggested = templatesFileName(target.kind === "one" ? target.name : t("export.defaultName", { date: localDate(deps.now()) }));
+      const suggested = templatesFileName(target.kind === "one" ? target.name : t("export.defaultName", { date: todayIso(deps.now()) }));
       const saved = await deps.saveToChosenFile(new TextEncoder().encode(result.text), suggested, [{ name: filterName, extensions: [TEMPLATES_EXTENSION] }]);
       if (saved === null) return;
       setTarget(null);

@@ -10,8 +10,8 @@ import { useNavigate } from "react-router-dom";
 import { addAsset, removeAsset } from "../../app/data/assetStore";
 import { systemClock } from "../../app/data/repos/shared";
 import { getServices } from "../../app/data/services";
-import { bankColour, OTHER_BANK_ID, type Bank } from "../../app/banks";
-import { PictureFileError, readPictureFile, type AcceptedPicture } from "../../app/images";
+import { bankColour, bankNameIn, OTHER_BANK_ID, type Bank } from "../../app/banks";
+import { pictureFailureText, pictureMimeType, readPictureFile, type AcceptedPicture } from "../../app/images";
 import { useToast } from "../../app/ui";
 import type { Template } from "../../app/model/template";
 import type { Quad } from "../../app/scan/detect";
@@ -147,7 +147,7 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
   const language = effectiveLanguage(i18n.language);
   const isOther = bank?.id === OTHER_BANK_ID;
   /** The bank's name in the interface language (the typed one for "other"). */
-  const bankLabel = !bank ? "" : isOther ? otherName.trim() : language === "ar" ? bank.nameAr : bank.nameEn;
+  const bankLabel = !bank ? "" : isOther ? otherName.trim() : bankNameIn(bank, language);
   const hasPicture = picture !== null;
   // The first-cheque guide counts a loaded picture as its first step; closing the wizard clears that.
   useEffect(() => setTourWizardPicture(hasPicture), [hasPicture]);
@@ -290,12 +290,11 @@ export function useNewTemplateWizard(services: WizardServices = pageWizardServic
       const accepted = await services.readPicture(file);
       if (!mounted.current) return;
       dropOwnImage();
-      const url = services.objectUrls.create(new Blob([accepted.bytes.slice()], { type: accepted.ext === "png" ? "image/png" : "image/jpeg" }));
+      const url = services.objectUrls.create(new Blob([accepted.bytes.slice()], { type: pictureMimeType(accepted.ext) }));
       ownImageUrl.current = url;
       setOwnImage({ bytes: accepted.bytes, ext: accepted.ext, url });
     } catch (failure) {
-      const text = failure instanceof PictureFileError ? common(failure.problem === "type" ? "errors.pictureType" : "errors.pictureDecode") : errorText(failure);
-      showDanger(text);
+      showDanger(pictureFailureText(failure, common, errorText));
     }
   };
 

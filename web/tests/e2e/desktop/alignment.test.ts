@@ -3,17 +3,16 @@
 // keyboard. The test page goes to the private CUPS queue "Q" (scripts/test-cups); each saved job
 // is rasterised at 10 px per mm and its rulers and corner marks measured on the paper.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import type { PrintAdjustment } from "@/app/data/repos/printAdjustments";
 import { newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { mapChequePoint, placeChequeOnPage } from "@/app/print/placement";
 import { defaultPrinterProfile } from "@/app/print/profiles";
 import alignmentEn from "@/features/alignment/i18n/en.json";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -25,8 +24,7 @@ const TOLERANCE_MM = 0.3;
 const TEMPLATE_ID = "align-e2e-template";
 const t = alignmentEn;
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-alignment-", () => session);
 let session: DesktopSession | null = null;
 let folder = "";
 
@@ -44,7 +42,7 @@ const sql = (statement: string) => execFileSync("sqlite3", ["-bail", database(),
 const quote = (value: unknown) => `'${String(value).replaceAll("'", "''")}'`;
 
 async function start(): Promise<DesktopSession> {
-  session = await launchDesktop({ ...(folder ? { folder } : {}), env: cups!.env });
+  session = await launchDesktop({ ...(folder ? { folder } : {}), env: work.cups.env });
   await session.waitForStderr(READY);
   return session;
 }
@@ -57,8 +55,6 @@ async function stop(): Promise<void> {
 }
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-alignment-"));
-  cups = startPrivateCups(join(work, "cups"));
   // A first start makes the database; the template and the notice are written while it is closed.
   await start();
   await stop();
@@ -73,15 +69,6 @@ beforeAll(async () => {
   sql(`INSERT INTO settings (key, value) VALUES ('print.correctionsReset', ${quote(JSON.stringify(notice))})`);
   await start();
 }, 120_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 /** Tabs until the focused control's name is `name` (its label, else its text, else its id). */
 const tabTo = (name: string) =>
@@ -103,7 +90,7 @@ const buttonEnabled = (name: string) =>
 const waitForStep = (step: string) => session!.waitFor(`return document.querySelector('[data-alignment-step="${step}"]') !== null`);
 
 /** Waits for the next job the queue saves after `before`. */
-const nextJob = (before: Set<string>) => cups!.waitForNewJob(before);
+const nextJob = (before: Set<string>) => work.cups.waitForNewJob(before);
 
 interface Raster {
   width: number;
@@ -112,7 +99,7 @@ interface Raster {
 }
 
 function rasterise(pdf: string): Raster {
-  const out = join(work, `page-${Date.now()}`);
+  const out = join(work.folder, `page-${Date.now()}`);
   execFileSync("pdftoppm", ["-r", "254", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf, out]);
   const bytes = readFileSync(`${out}.pgm`);
   rmSync(`${out}.pgm`);
@@ -237,7 +224,7 @@ describe("the alignment test in the program", () => {
     await buttonEnabled(t.alignment.print);
     expect(await app.execute("return document.getElementById('align-template').value")).toBe(TEMPLATE_ID);
 
-    let before = new Set(cups!.savedJobs());
+    let before = new Set(work.cups.savedJobs());
     await press(t.alignment.print);
     const first = await nextJob(before);
     await waitForStep("face");
@@ -261,7 +248,7 @@ describe("the alignment test in the program", () => {
     await app.waitFor("return document.querySelector('[data-summary=scaleDown]')?.textContent === '102.04 %'");
     expect(await app.execute("return document.querySelector('[data-summary=moveAcross]').textContent")).toBe("+1.5 mm");
 
-    before = new Set(cups!.savedJobs());
+    before = new Set(work.cups.savedJobs());
     await press(t.alignment.printAgain);
     const second = await nextJob(before);
     await buttonEnabled(t.alignment.save);

@@ -4,17 +4,16 @@
 // line, and in text fields words with a tanween rose. Printed lines are compared with the
 // program's own PDF export of the same cheques, word by word; text fields with each other.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { emptyChequeValues, type ChequeJob } from "@/app/model/cheque";
 import { newField } from "@/app/model/fields";
 import type { Field, FieldAlign, Zone } from "@/app/model/template";
 import { mapChequePoint, placeChequeOnPage } from "@/app/print/placement";
 import { defaultPrinterProfile } from "@/app/print/profiles";
 import { decodePng } from "./support/png";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -36,29 +35,16 @@ const FAMILIES: [family: string, memoAlign: FieldAlign, wordsFill: string][] = [
   ["IBM Plex Sans Arabic", "center", ""],
 ];
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-arabic-", () => session);
 let dialogAnswer = "";
 let session: DesktopSession | null = null;
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-arabic-"));
-  cups = startPrivateCups(join(work, "cups"));
-  dialogAnswer = join(work, "save-answer.txt");
-  writeFileSync(dialogAnswer, "");
-  session = await launchDesktop({ env: { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer } });
+  dialogAnswer = work.emptyFile("save-answer.txt");
+  session = await launchDesktop({ env: { ...work.cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer } });
   await session.waitForStderr(READY);
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
 }, 60_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 function arabicField(type: Field["type"], id: string, zone: Zone, family: string, align: FieldAlign): Field {
   const field = newField(type, { id, lang: "ar", zones: [zone] });
@@ -108,7 +94,7 @@ function rasterise(pdf: string, page: number, zone: Zone, corner: { x: number; y
   const x = Math.floor((zone.x - margin + corner.x) * PX_PER_MM);
   const y = Math.floor((zone.y - margin + corner.y) * PX_PER_MM);
   const crop = ["-x", String(x), "-y", String(y), "-W", String(Math.ceil((zone.w + 2 * margin) * PX_PER_MM)), "-H", String(Math.ceil((zone.h + 2 * margin) * PX_PER_MM))];
-  const out = join(work, `page-${page}-${x}-${y}`);
+  const out = join(work.folder, `page-${page}-${x}-${y}`);
   execFileSync("pdftoppm", ["-r", String(DPI), "-gray", "-f", String(page), "-l", String(page), "-singlefile", ...crop, pdf, out]);
   const bytes = readFileSync(`${out}.pgm`);
   const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(bytes.subarray(0, 64).toString("latin1"));
@@ -209,12 +195,12 @@ function drop(reference: Ink, ink: Ink, word: Span): number {
 describe("Arabic cheque lines printed through CUPS", () => {
   it("keep every word on the PDF export's baseline and the line where the PDF puts it, in every Arabic print family", async () => {
     const jobs = FAMILIES.map(job);
-    const exported = join(work, "export.pdf");
+    const exported = join(work.folder, "export.pdf");
     writeFileSync(dialogAnswer, exported + "\n");
     expect(await call("exportPdf", jobs, "TQ E2E arabic.pdf")).toMatchObject({ outcome: "done", path: exported });
-    const before = new Set(cups!.savedJobs());
+    const before = new Set(work.cups.savedJobs());
     expect(await call("printJobs", jobs, defaultPrinterProfile(), { printer: "Q" })).toEqual({ outcome: "done" });
-    const printed = await cups!.waitForNewJob(before);
+    const printed = await work.cups.waitForNewJob(before);
 
     const corner = mapChequePoint(placeChequeOnPage(CHEQUE.widthMm, CHEQUE.heightMm, defaultPrinterProfile()), 0, 0);
     const misplaced: string[] = [];

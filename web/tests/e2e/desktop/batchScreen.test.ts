@@ -3,19 +3,17 @@
 // on the queue "Q" of a private CUPS server with a partial confirmation; the program killed; and
 // the same batch picked up after a restart on the same data, each sheet row printed exactly once.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import * as XLSX from "@e965/xlsx";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
+import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 import { until as untilRead } from "./support/until";
 
-const fixtures = fileURLToPath(new URL("../../../../scripts/test-cups/", import.meta.url));
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 /** A test that kills the program and starts it again: two starts and a batch, on a machine that may be busy. */
 const RESTART_TEST_MS = 240_000;
@@ -38,9 +36,7 @@ function writeWorkbook(file: string, payees: readonly string[] = PAYEES, month =
   writeFileSync(file, XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
 }
 
-let work = "";
-let cups = "";
-let jobs = "";
+const work = privateCupsForFile("tallyquill-batch-", () => session);
 let openAnswer = "";
 let saveAnswer = "";
 let sheetFile = "";
@@ -72,22 +68,15 @@ const statusesOf = (rows: readonly ChequeRow[], sheetRow: number, payees: readon
 
 const sql = (query: string) => execFileSync("sqlite3", [database, query], { encoding: "utf8" }).trim();
 
-const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
+const savedJobs = () => work.cups.savedJobs();
 
 // The batch's reads wait longer: a whole part prints between two of them.
 const until = <T>(what: string, read: () => T, done: (value: T) => boolean, limitMs = 30_000) => untilRead(what, read, done, limitMs);
 
-function pdfPages(file: string): { pages: number; widthMm: number; heightMm: number } {
-  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
-  const size = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-  const mm = (pts: string | undefined) => (Number(pts) / 72) * 25.4;
-  return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]), widthMm: mm(size?.[1]), heightMm: mm(size?.[2]) };
-}
-
 /** Waits for the next new job on Q and answers its page count. */
 async function nextJob(before: ReadonlySet<string>): Promise<number> {
   const added = await until("a job on Q", () => savedJobs().filter((name) => !before.has(name)), (names) => names.length > 0, 60_000);
-  return pdfPages(join(jobs, added[0] as string)).pages;
+  return pdfPages(join(work.cups.jobs, added[0] as string)).pages;
 }
 
 const app = () => session as DesktopSession;
@@ -213,24 +202,16 @@ async function launch(folder?: string): Promise<void> {
 }
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-batch-"));
-  cups = join(work, "cups");
-  const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
-  const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
-  jobs = vars.TQ_CUPS_JOBS ?? "";
-  openAnswer = join(work, "open-answer.txt");
-  saveAnswer = join(work, "save-answer.txt");
-  writeFileSync(openAnswer, "");
-  writeFileSync(saveAnswer, "");
-  sheetFile = join(work, "May payments.xlsx");
+  openAnswer = work.emptyFile("open-answer.txt");
+  saveAnswer = work.emptyFile("save-answer.txt");
+  sheetFile = join(work.folder, "May payments.xlsx");
   writeWorkbook(sheetFile);
-  juneFile = join(work, "June payments.xlsx");
+  juneFile = join(work.folder, "June payments.xlsx");
   writeWorkbook(juneFile, JUNE, "06");
-  julyFile = join(work, "July payments.xlsx");
+  julyFile = join(work.folder, "July payments.xlsx");
   writeWorkbook(julyFile, JULY, "07");
   env = {
-    CUPS_SERVER: vars.CUPS_SERVER ?? "",
-    HOME: join(cups, "home"),
+    ...work.cups.env,
     TALLYQUILL_TEST_OPEN_DIALOG: openAnswer,
     TALLYQUILL_TEST_SAVE_DIALOG: saveAnswer,
   };
@@ -244,20 +225,11 @@ beforeAll(async () => {
   await launch(folder);
 }, 180_000);
 
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    if (cups) execFileSync(join(fixtures, "stop.sh"), [cups], { stdio: "ignore" });
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
-
 describe("a batch from a spreadsheet", () => {
   it("saves the printable rows as one PDF at the cheque's size and records them exported", async () => {
     await pickSheet();
     await openPrintAll();
-    const target = join(work, "batch.pdf");
+    const target = join(work.folder, "batch.pdf");
     writeFileSync(saveAnswer, target + "\n");
     await choosePrinter("__pdf__");
     // What the screen showed when the save was asked for, to tell a wrong count from a wrong file,
@@ -344,7 +316,7 @@ describe("a batch from a spreadsheet", () => {
     expect(rows.filter((row) => row.status === "draft")).toEqual([]);
     expect(new Set(rows.map((row) => row.batch_id)).size).toBe(1);
     expect(execFileSync("sqlite3", [database, "SELECT COUNT(*) FROM batches"], { encoding: "utf8" }).trim()).toBe("1");
-    const pages = savedJobs().reduce((sum, name) => sum + pdfPages(join(jobs, name)).pages, 0);
+    const pages = savedJobs().reduce((sum, name) => sum + pdfPages(join(work.cups.jobs, name)).pages, 0);
     expect(pages).toBe(12);
   }, RESTART_TEST_MS);
 });
@@ -371,7 +343,7 @@ const chequesOf = (payees: readonly string[]) => cheques().filter((row) => payee
 const pagesSince = (before: ReadonlySet<string>) =>
   savedJobs()
     .filter((name) => !before.has(name))
-    .reduce((sum, name) => sum + pdfPages(join(jobs, name)).pages, 0);
+    .reduce((sum, name) => sum + pdfPages(join(work.cups.jobs, name)).pages, 0);
 
 describe("a batch after the program was killed", () => {
   const printed = JSON.stringify(batchEn.review.status.printed);

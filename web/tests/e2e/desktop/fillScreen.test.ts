@@ -3,17 +3,16 @@
 // "Q" of a private CUPS server (scripts/test-cups), confirmed and recorded; saved as a PDF through
 // the save-dialog seam; and a payee too long for its line, which prints nothing.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { newField } from "@/app/model/fields";
 import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import batchAr from "@/features/batch/i18n/ar.json";
 import fillAr from "@/features/fill/i18n/ar.json";
-import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 import { until } from "./support/until";
@@ -31,8 +30,7 @@ const template = withTemplateLanguage(
   "en",
 );
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-fill-", () => session);
 let dialogAnswer = "";
 let database = "";
 let session: DesktopSession | null = null;
@@ -57,7 +55,7 @@ function cheques(): ChequeRow[] {
   return out.trim() === "" ? [] : (JSON.parse(out) as ChequeRow[]);
 }
 
-const savedJobs = () => cups!.savedJobs();
+const savedJobs = () => work.cups.savedJobs();
 
 const app = () => session as DesktopSession;
 
@@ -134,15 +132,12 @@ async function printOnQ(open: "button" | "shortcut" = "button"): Promise<string>
   await app().execute('document.querySelector("[data-print-primary]").focus()');
   await app().pressKeys(ENTER);
   const added = await until("a job on Q", () => savedJobs().filter((name) => !before.has(name)), (names) => names.length > 0, 30_000);
-  return join(cups!.jobs, added[0] as string);
+  return join(work.cups.jobs, added[0] as string);
 }
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-fill-"));
-  cups = startPrivateCups(join(work, "cups"));
-  dialogAnswer = join(work, "save-answer.txt");
-  writeFileSync(dialogAnswer, "");
-  const env = { ...cups!.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer };
+  dialogAnswer = work.emptyFile("save-answer.txt");
+  const env = { ...work.cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer };
 
   // The first start makes the database; the template goes in while the program is closed.
   const first = await launchDesktop({ env });
@@ -154,15 +149,6 @@ beforeAll(async () => {
   session = await launchDesktop({ env, folder });
   await session.waitForStderr(READY);
 }, 120_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 describe("one cheque from the fill screen", () => {
   it("prints an English cheque on Q and records it as printed by the default profile", async () => {
@@ -208,7 +194,7 @@ describe("one cheque from the fill screen", () => {
     await until("no row", cheques, (rows) => !rows.some((r) => r.payee === "TQ no row"));
 
     await fillCheque("TQ pdf", "20");
-    const target = join(work, "cheque.pdf");
+    const target = join(work.folder, "cheque.pdf");
     writeFileSync(dialogAnswer, target + "\n");
     await app().execute('document.querySelector("[data-tour=print]").focus()');
     await app().pressKeys(ENTER);

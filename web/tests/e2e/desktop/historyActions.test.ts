@@ -4,10 +4,9 @@
 // menu, the selection saved again as a PDF and the list as an Excel workbook through the
 // save-dialog seam, the workbook read back by openpyxl.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { createRepos } from "@/app/data/repos";
 import { snapshotOf, type ChequeStatus, type ChequeValues } from "@/app/model/cheque";
 import { newField } from "@/app/model/fields";
@@ -15,7 +14,7 @@ import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import historyEn from "@/features/history/i18n/en.json";
-import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { recordingDb } from "./support/storeTemplate";
 import { until } from "./support/until";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -35,8 +34,7 @@ const template = withTemplateLanguage(
 // Newest first, as the single-cheques tab lists them: the draft, then the two printed ones.
 const IDS = { draft: "tq-e2e-h-draft", printedA: "tq-e2e-h-printed-a", printedB: "tq-e2e-h-printed-b", exported: "tq-e2e-h-export" };
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-history-", () => session);
 let dialogAnswer = "";
 let database = "";
 let session: DesktopSession | null = null;
@@ -143,11 +141,8 @@ async function select(...ids: string[]): Promise<void> {
 }
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-history-"));
-  cups = startPrivateCups(join(work, "cups"));
-  dialogAnswer = join(work, "save-answer.txt");
-  writeFileSync(dialogAnswer, "");
-  const env = { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer, TZ: "Africa/Cairo" };
+  dialogAnswer = work.emptyFile("save-answer.txt");
+  const env = { ...work.cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer, TZ: "Africa/Cairo" };
 
   const first = await launchDesktop({ env });
   await first.waitForStderr(READY);
@@ -158,15 +153,6 @@ beforeAll(async () => {
   session = await launchDesktop({ env, folder });
   await session.waitForStderr(READY);
 }, 120_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 describe("the history's actions", () => {
   it("reprints three on Q and records only the two confirmed: the export and the printed one reprinted", async () => {
@@ -179,9 +165,9 @@ describe("the history's actions", () => {
     // Nothing is written before the user says how many came out right.
     expect(cheques()).toEqual(before);
 
-    const known = new Set(cups!.savedJobs());
+    const known = new Set(work.cups.savedJobs());
     await focusAndPress("[data-print-primary]");
-    expect(pdfPageCount(await cups!.waitForNewJob(known))).toBe(3);
+    expect(pdfPageCount(await work.cups.waitForNewJob(known))).toBe(3);
 
     await press(batchEn.printDialog.someFailed);
     await chooseOption("#pj-good", "2");
@@ -208,7 +194,7 @@ describe("the history's actions", () => {
     await openSingleTab();
     await select(IDS.draft, IDS.printedA, IDS.printedB);
     const before = cheques();
-    const target = join(work, "again.pdf");
+    const target = join(work.folder, "again.pdf");
     writeFileSync(dialogAnswer, `${target}\n`);
     await press(historyEn.actions.exportPdf);
     await until("the PDF", () => existsSync(target), Boolean, 30_000);
@@ -219,7 +205,7 @@ describe("the history's actions", () => {
 
   it("exports the list to Excel, read back by openpyxl", async () => {
     await openSingleTab();
-    const target = join(work, "history.xlsx");
+    const target = join(work.folder, "history.xlsx");
     writeFileSync(dialogAnswer, `${target}\n`);
     await press(historyEn.export.button);
     await until("the workbook", () => existsSync(target), Boolean, 30_000);

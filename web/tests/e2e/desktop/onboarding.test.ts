@@ -5,16 +5,15 @@
 // the private CUPS queue "Q" (scripts/test-cups), and a first cheque printed there; each tick
 // follows what the database holds, and the finished guide stays away after a restart.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import alignmentEn from "@/features/alignment/i18n/en.json";
 import batchEn from "@/features/batch/i18n/en.json";
 import editorEn from "@/features/editor/i18n/en.json";
 import onboardingEn from "@/features/onboarding/i18n/en.json";
 import { scanPng } from "../shared/scanFiles";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 import { until } from "./support/until";
 
@@ -24,25 +23,12 @@ const t = onboardingEn;
 
 let session: DesktopSession | null = null;
 let folder = "";
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-onboarding-", () => session);
 let openAnswers = "";
 
 beforeAll(() => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-onboarding-"));
-  cups = startPrivateCups(join(work, "cups"));
   // The open dialog's test seam reads the path it answers from this file at each dialog.
-  openAnswers = join(work, "open-dialog.txt");
-  writeFileSync(openAnswers, "");
-});
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
+  openAnswers = work.emptyFile("open-dialog.txt");
 });
 
 async function start(): Promise<DesktopSession> {
@@ -50,7 +36,7 @@ async function start(): Promise<DesktopSession> {
     folder = session.folder;
     await session.dispose({ keepFolder: true });
   }
-  session = await launchDesktop({ ...(folder ? { folder } : {}), env: { ...cups!.env, TALLYQUILL_TEST_OPEN_DIALOG: openAnswers } });
+  session = await launchDesktop({ ...(folder ? { folder } : {}), env: { ...work.cups.env, TALLYQUILL_TEST_OPEN_DIALOG: openAnswers } });
   await session.waitForStderr(READY);
   await session.waitFor("return !!document.querySelector('[data-rail]')");
   return session;
@@ -173,7 +159,7 @@ describe("a new user's first start", () => {
         60_000,
       );
     await wizardAt("1");
-    const scan = join(work, "blank-cheque.png");
+    const scan = join(work.folder, "blank-cheque.png");
     writeFileSync(scan, scanPng("white-lid", { seed: 1, dpi: 300 }).bytes);
     writeFileSync(openAnswers, `${scan}\n`);
     await press('[data-wizard-step="1"] [data-drop-zone] button');
@@ -218,9 +204,9 @@ describe("a new user's first start", () => {
     await gotIt();
     await press('[data-tour="alignment-test"] button');
     await app.waitFor(`return !!document.querySelector('[data-alignment-step="print"]')`);
-    let before = new Set(cups!.savedJobs());
+    let before = new Set(work.cups.savedJobs());
     await pressButton(alignmentEn.alignment.print);
-    await cups!.waitForNewJob(before);
+    await work.cups.waitForNewJob(before);
     await app.waitFor(`return !!document.querySelector('[data-alignment-step="face"]')`);
     await pressButton(alignmentEn.face.up);
     await app.waitFor(`return !!document.querySelector('[data-alignment-step="hold"]')`);
@@ -261,11 +247,11 @@ describe("a new user's first start", () => {
     await app.execute('document.querySelector("#fill-date").select()');
     await app.pressKeys("0", "1", "/", "0", "3", "/", "2", "0", "9", "9", KEY.tab);
     await app.waitFor('return document.querySelector("#fill-date").value === "01/03/2099"');
-    before = new Set(cups!.savedJobs());
+    before = new Set(work.cups.savedJobs());
     await press("[data-tour=print]");
     await app.waitFor(`return [...(document.querySelector("#pj-system-printer")?.options ?? [])].some((option) => option.value === "Q")`);
     await press("[data-print-primary]");
-    await cups!.waitForNewJob(before);
+    await work.cups.waitForNewJob(before);
     await pressButton(batchEn.printDialog.yesOne);
     await until(
       "the printed cheque",

@@ -2,11 +2,10 @@
 // CUPS server started here (scripts/test-cups): its queue "Q" saves every job as <jobs>/<id>.pdf.
 
 import { execFileSync } from "node:child_process";
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { chmodSync, existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { beforeAll, describe, expect, it } from "vitest";
+import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 // The page has finished its start-up: what the tests lay out and print is no longer redrawn under them.
@@ -58,45 +57,32 @@ const SHOW_PRINT_PAGES = `
   return document.querySelectorAll("#tallyquill-print-root .tq-print-page").length;
 `;
 
-let cups: PrivateCups | null = null;
-let work = "";
+// A file made immutable by a test must be unlocked before the folder can go.
+const work = privateCupsForFile("tallyquill-print-", () => session, { beforeRemove: unlockLockedFile });
 let session: DesktopSession | null = null;
 let dialogAnswer = "";
+
+function unlockLockedFile(folder: string): void {
+  const locked = join(folder, "locked.pdf");
+  if (!existsSync(locked)) return;
+  try {
+    execFileSync("chattr", ["-i", locked], { stdio: "ignore" });
+  } catch {
+    // never made immutable
+  }
+}
 
 async function printNative(request: Record<string, unknown>): Promise<Answer> {
   return session!.executeAsync<Answer>(SEND_JSON, "print_native", JSON.stringify({ request }));
 }
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-print-"));
-  cups = startPrivateCups(join(work, "cups"));
-  dialogAnswer = join(work, "save-answer.txt");
-  writeFileSync(dialogAnswer, "");
+  dialogAnswer = work.emptyFile("save-answer.txt");
   session = await launchDesktop({
-    env: { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
+    env: { ...work.cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
   });
   await session.waitForStderr(READY);
 }, 60_000);
-
-afterAll(async () => {
-  // Stop the program first, but stop the private CUPS server and remove the files whatever happens.
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) {
-      const locked = join(work, "locked.pdf");
-      if (existsSync(locked)) {
-        try {
-          execFileSync("chattr", ["-i", locked], { stdio: "ignore" });
-        } catch {
-          // never made immutable
-        }
-      }
-      rmSync(work, { recursive: true, force: true });
-    }
-  }
-});
 
 describe("silent print", () => {
   it("prints three A4 pages as one PDF of three 210 x 297 mm pages, on the named and the default queue", async () => {
@@ -104,20 +90,20 @@ describe("silent print", () => {
 
     const named = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3 });
     expect(named).toEqual({ status: 200, body: '"printed"' });
-    const [first] = await cups!.waitForJobs(1);
-    const printed = pdfPages(join(cups!.jobs, first!));
+    const [first] = await work.cups.waitForJobs(1);
+    const printed = pdfPages(join(work.cups.jobs, first!));
     expect(printed.pages).toBe(3);
     expect(printed.widthMm).toBeCloseTo(210, 0);
     expect(printed.heightMm).toBeCloseTo(297, 0);
 
     const byDefault = await printNative({ pageWidthMm: 210, pageHeightMm: 297, pages: 3 });
     expect(byDefault).toEqual({ status: 200, body: '"printed"' });
-    await cups!.waitForJobs(2);
+    await work.cups.waitForJobs(2);
   });
 
   it("prints twenty requests sent at once: every one answers and every job arrives", async () => {
     expect(await session!.execute(SHOW_PRINT_PAGES, 3)).toBe(3);
-    const before = cups!.savedJobs().length;
+    const before = work.cups.savedJobs().length;
     await session!.execute(
       `const [request, count] = arguments;
        const one = () => fetch("ipc://localhost/print_native", {
@@ -132,22 +118,22 @@ describe("silent print", () => {
     );
     const answers = await session!.waitFor<Answer[]>("return window.__printAnswers", 60_000);
     expect(answers).toEqual(Array.from({ length: 20 }, () => ({ status: 200, body: '"printed"' })));
-    expect((await cups!.waitForJobs(before + 20)).length).toBe(before + 20);
+    expect((await work.cups.waitForJobs(before + 20)).length).toBe(before + 20);
     expect(session!.stderr()).not.toContain("web process ended");
   });
 
   it("answers PrinterUnavailable for a refusing queue and an unknown name, and prints nothing", async () => {
-    const before = cups!.savedJobs().length;
-    cups!.run("cupsreject", "Q");
+    const before = work.cups.savedJobs().length;
+    work.cups.run("cupsreject", "Q");
     try {
       const refused = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 1 });
       expect(refused).toEqual({ status: 400, body: '"PrinterUnavailable"' });
     } finally {
-      cups!.run("cupsaccept", "Q");
+      work.cups.run("cupsaccept", "Q");
     }
     const unknown = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "No Such Queue", pages: 1 });
     expect(unknown).toEqual({ status: 400, body: '"PrinterUnavailable"' });
-    expect(cups!.savedJobs().length).toBe(before);
+    expect(work.cups.savedJobs().length).toBe(before);
   });
 
   it("refuses requests that are not a page or not a printer name before printing", async () => {
@@ -185,7 +171,7 @@ describe("PDF save", () => {
   }
 
   it("writes exactly the bytes sent where the dialog answered, offering the cleaned name", async () => {
-    const target = join(work, "saved.pdf");
+    const target = join(work.folder, "saved.pdf");
     writeFileSync(dialogAnswer, target + "\n");
     const saved = await savePdf(pdf);
     expect(saved.status).toBe(200);
@@ -195,7 +181,7 @@ describe("PDF save", () => {
   });
 
   it("answers io with a message starting with the path for a read-only target", async () => {
-    const target = join(work, "locked.pdf");
+    const target = join(work.folder, "locked.pdf");
     writeFileSync(target, "keep");
     chmodSync(target, 0o444);
     // The superuser writes through file modes: make the file immutable as well.

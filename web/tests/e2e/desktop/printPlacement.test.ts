@@ -3,15 +3,14 @@
 // cheques are drawn with edge lines and a filled 6 mm square at their top-left corner, so their
 // place, size and turn on the sheet can be read off the pixels.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { defaultPrinterProfile } from "@/app/print/profiles";
 import { mapChequePoint, placeChequeOnPage } from "@/app/print/placement";
 import type { PrinterProfile } from "@/app/data/repos/printerProfiles";
 import type { ChequeRender, LineOp } from "@/app/render/types";
-import { pdfPages, startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -19,26 +18,14 @@ const PX_PER_MM = 10;
 const TOLERANCE_MM = 0.3;
 const MARK_MM = 6;
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-placement-", () => session);
 let session: DesktopSession | null = null;
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-placement-"));
-  cups = startPrivateCups(join(work, "cups"));
-  session = await launchDesktop({ env: cups!.env });
+  session = await launchDesktop({ env: work.cups.env });
   await session.waitForStderr(READY);
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
 }, 60_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 function line(x1: number, y1: number, x2: number, y2: number, thickness: number): LineOp {
   return { kind: "line", fieldId: "frame", x1, y1, x2, y2, thickness, color: "#000000" };
@@ -91,7 +78,7 @@ const MEASURE_MARKS = `
  * the corner marks as laid out.
  */
 async function printDocument(pages: ChequeRender[], profile: PrinterProfile, pageMarks = false): Promise<{ pdf: string; marks: Edges[][] }> {
-  const before = new Set(cups!.savedJobs());
+  const before = new Set(work.cups.savedJobs());
   const printed = await session!.executeAsync<Printed>(
     `const [doc, count, done] = arguments;
      const handle = window.__TALLYQUILL_PRINT_TEST__;
@@ -105,7 +92,7 @@ async function printDocument(pages: ChequeRender[], profile: PrinterProfile, pag
   );
   expect(printed.error).toBeUndefined();
   expect(printed.answer).toBe("printed");
-  return { pdf: await cups!.waitForNewJob(before, 20_000), marks: printed.marks ?? [] };
+  return { pdf: await work.cups.waitForNewJob(before, 20_000), marks: printed.marks ?? [] };
 }
 
 interface Raster {
@@ -116,7 +103,7 @@ interface Raster {
 
 /** One page of the PDF in grey at 254 dpi (10 px per mm). */
 function rasterise(pdf: string, page: number): Raster {
-  const out = join(work, `page-${Date.now()}-${page}`);
+  const out = join(work.folder, `page-${Date.now()}-${page}`);
   execFileSync("pdftoppm", ["-r", "254", "-gray", "-f", String(page), "-l", String(page), "-singlefile", pdf, out]);
   const bytes = readFileSync(`${out}.pgm`);
   rmSync(`${out}.pgm`);

@@ -2,14 +2,13 @@
 // Xvfb: printing goes to a private CUPS server (scripts/test-cups, queue "Q", the default), saving
 // through the save-dialog test seam.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { emptyChequeValues, type ChequeJob, type ChequeSnapshot } from "@/app/model/cheque";
 import { newField } from "@/app/model/fields";
 import { defaultPrinterProfile } from "@/app/print/profiles";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -29,8 +28,7 @@ const CALL_HANDLE = `
 `;
 const PRINT_ROOT_CHILDREN = `return document.getElementById("tallyquill-print-root")?.childElementCount ?? 0;`;
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-print-service-", () => session);
 let dialogAnswer = "";
 let session: DesktopSession | null = null;
 
@@ -65,62 +63,50 @@ function pageSizes(pdf: string): { widthMm: number; heightMm: number }[] {
 }
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-print-service-"));
-  cups = startPrivateCups(join(work, "cups"));
-  dialogAnswer = join(work, "save-answer.txt");
-  writeFileSync(dialogAnswer, "");
+  dialogAnswer = work.emptyFile("save-answer.txt");
   session = await launchDesktop({
-    env: { ...cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
+    env: { ...work.cups.env, TALLYQUILL_TEST_SAVE_DIALOG: dialogAnswer },
   });
   await session.waitForStderr(READY);
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
 }, 60_000);
 
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
-
 describe("printing through the print service", () => {
   it("sends three cheques as one job of three A4 pages, to the chosen queue and to the default one", async () => {
     const three = [job(), job(), job()];
     expect(await call("printJobs", three, profile, { printer: "Q" })).toEqual({ outcome: "done" });
-    const [first] = await cups!.waitForJobs(1);
-    const sizes = pageSizes(join(cups!.jobs, first!));
+    const [first] = await work.cups.waitForJobs(1);
+    const sizes = pageSizes(join(work.cups.jobs, first!));
     expect(sizes).toHaveLength(3);
     for (const size of sizes) {
       expect(size.widthMm).toBeCloseTo(210, 0);
       expect(size.heightMm).toBeCloseTo(297, 0);
     }
     // The cheques themselves reached the paper, one per page.
-    const printedText = execFileSync("pdftotext", [join(cups!.jobs, first!), "-"], { encoding: "utf8" });
+    const printedText = execFileSync("pdftotext", [join(work.cups.jobs, first!), "-"], { encoding: "utf8" });
     expect(printedText.match(/TQ E2E Ada Lovelace/g)).toHaveLength(3);
     expect(await session!.execute(PRINT_ROOT_CHILDREN)).toBe(0);
 
     expect(await call("printJobs", three, profile)).toEqual({ outcome: "done" });
-    const both = await cups!.waitForJobs(2);
-    expect(pageSizes(join(cups!.jobs, both[1]!))).toHaveLength(3);
+    const both = await work.cups.waitForJobs(2);
+    expect(pageSizes(join(work.cups.jobs, both[1]!))).toHaveLength(3);
   });
 
   it("fails with printerUnavailable on a refusing queue and leaves the print container empty", async () => {
-    cups!.run("cupsreject", "Q");
+    work.cups.run("cupsreject", "Q");
     try {
       const failed = await call("printJobs", [job()], profile, { printer: "Q" });
       expect(failed).toMatchObject({ outcome: "failed", name: "NativePrintError", code: "printerUnavailable" });
       expect(await session!.execute(PRINT_ROOT_CHILDREN)).toBe(0);
     } finally {
-      cups!.run("cupsaccept", "Q");
+      work.cups.run("cupsaccept", "Q");
     }
   });
 });
 
 describe("saving as a PDF through the export", () => {
   it("writes exactly the bytes made, one page per cheque at each cheque's size", async () => {
-    const target = join(work, "TQ E2E cheques.pdf");
+    const target = join(work.folder, "TQ E2E cheques.pdf");
     writeFileSync(dialogAnswer, target + "\n");
     const saved = await call("exportPdf", [job(175, 80), job(200, 90, "شركة الأمل Acme")], "TQ E2E cheques.pdf");
     expect(saved).toMatchObject({ outcome: "done", path: target });

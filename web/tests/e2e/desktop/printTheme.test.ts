@@ -4,22 +4,19 @@
 // in a new start that follows a dark desktop. Each saved job is sheetised and held against its
 // light twin.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { emptyChequeValues, snapshotOf, type ChequeJob } from "@/app/model/cheque";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { defaultPrinterProfile } from "@/app/print/profiles";
 import { buildAlignmentTestPage } from "@/features/alignment/testPage";
 import { compareSheets, inkBox, rasteriseSheets, WHITE_LEVELS, type Sheet } from "../shared/printedSheets";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-print-theme-", () => session);
 let session: DesktopSession | null = null;
 let database = "";
 
@@ -53,7 +50,7 @@ const printouts: Printout[] = [
 ];
 
 async function printOnQ(printout: Printout): Promise<Sheet[]> {
-  const before = new Set(cups!.savedJobs());
+  const before = new Set(work.cups.savedJobs());
   const outcome = await session!.executeAsync<{ outcome: string; message?: string }>(
     `const [jobs, profile, options, done] = arguments;
      window.__TALLYQUILL_PRINT_TEST__.printJobs(jobs, profile, options).then(done, (e) => done({ outcome: "thrown", message: String(e) }));`,
@@ -62,8 +59,8 @@ async function printOnQ(printout: Printout): Promise<Sheet[]> {
     { printer: "Q", alignmentTest: printout.alignmentTest },
   );
   expect(outcome).toEqual({ outcome: "done" });
-  const job = await cups!.waitForNewJob(before, 30_000);
-  const sheets = rasteriseSheets(job, join(work, `sheet-${Date.now()}`));
+  const job = await work.cups.waitForNewJob(before, 30_000);
+  const sheets = rasteriseSheets(job, join(work.folder, `sheet-${Date.now()}`));
   expect(sheets, printout.name).toHaveLength(printout.jobs.length);
   return sheets;
 }
@@ -80,7 +77,7 @@ async function chooseTheme(theme: "light" | "dark"): Promise<void> {
 }
 
 async function start(env: Record<string, string> = {}): Promise<void> {
-  session = await launchDesktop({ env: { ...cups!.env, ...env } });
+  session = await launchDesktop({ env: { ...work.cups.env, ...env } });
   database = join(session.folder, "config", "com.tallyquill.app", "tallyquill.db");
   await session.waitForStderr(READY);
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
@@ -111,8 +108,6 @@ async function expectLikeLight(): Promise<void> {
 const light: Sheet[][] = [];
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-print-theme-"));
-  cups = startPrivateCups(join(work, "cups"));
   await start();
   await chooseTheme("light");
   for (const printout of printouts) light.push(await printOnQ(printout));
@@ -122,15 +117,6 @@ beforeAll(async () => {
     }
   }
 }, 120_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 describe("printing in a dark theme", () => {
   it("prints a cheque, a batch of two and the alignment test white outside the ink once the dark theme is stored, the ink where the light theme puts it", async () => {

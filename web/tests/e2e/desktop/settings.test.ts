@@ -3,20 +3,17 @@
 // tool while the program runs), the alignment test prints on the shown printer's queue, and the
 // data folder is the one under XDG_CONFIG_HOME.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TAB = "\uE004";
 const ENTER = "\uE007";
 
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-settings-", () => session);
 let session: DesktopSession | null = null;
 let database = "";
 
@@ -25,9 +22,7 @@ const template = sampleTemplate({ id: "settings-e2e-template", name: "Settings b
 const quote = (value: unknown) => (typeof value === "number" ? String(value) : `'${String(value).replaceAll("'", "''")}'`);
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-settings-"));
-  cups = startPrivateCups(join(work, "cups"));
-  const env = cups!.env;
+  const env = work.cups.env;
   execFileSync("lpadmin", ["-p", "R", "-E", "-v", "tqsave:/", "-m", "raw"], { env: { ...process.env, ...env }, stdio: "pipe" });
   // A first start makes the database; the template is written while the program is closed.
   session = await launchDesktop({ env });
@@ -44,15 +39,6 @@ beforeAll(async () => {
   session = await launchDesktop({ folder, env });
   await session.waitForStderr(READY);
 }, 90_000);
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
 
 function query<T>(sql: string): T[] {
   const out = execFileSync("sqlite3", ["-bail", "-json", database, sql], { encoding: "utf8" });
@@ -161,7 +147,7 @@ describe("printer settings", () => {
   });
 
   it("prints the alignment test once, on the shown printer's queue", async () => {
-    const before = new Set(cups!.savedJobs());
+    const before = new Set(work.cups.savedJobs());
     await focus("[data-tour=alignment-test] button");
     await session!.pressKeys(ENTER);
     await session!.waitFor(`return document.getElementById("align-template")?.value === ${JSON.stringify(template.id)}`);
@@ -170,7 +156,7 @@ describe("printer settings", () => {
     await session!.execute(`(${print}).focus()`);
     await session!.pressKeys(ENTER);
     await session!.waitFor(`return document.querySelector('[data-alignment-step="hold"]') !== null`, 30_000);
-    const saved = () => cups!.savedJobs().filter((name) => !before.has(name));
+    const saved = () => work.cups.savedJobs().filter((name) => !before.has(name));
     await until(saved, (list) => (list?.length ?? 0) > 0, "a job on Q");
     expect(saved()).toHaveLength(1);
     await focus('[role=dialog] button[aria-label="Close"]');

@@ -4,16 +4,12 @@
 // again with the payee moved on paper by as much; then the window's close button while the
 // template holds unsaved changes.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { withTemplateLanguage } from "@/app/model/language";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
-import { startPrivateCups, type PrivateCups } from "./support/privateCups";
+import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
-
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 // English fields, so the printed payee is one run of Latin words whose boxes the PDF reports.
@@ -40,25 +36,12 @@ interface Place {
 }
 
 let session: DesktopSession | null = null;
-let work = "";
-let cups: PrivateCups | null = null;
+const work = privateCupsForFile("tallyquill-editor-", () => session);
 let env: Record<string, string> = {};
 
 beforeAll(() => {
-  work = mkdtempSync(join(tmpdir(), "tallyquill-editor-"));
-  cups = startPrivateCups(join(work, "cups"));
-  env = cups!.env;
+  env = work.cups.env;
 });
-
-afterAll(async () => {
-  try {
-    await session?.dispose();
-  } finally {
-    cups?.stop();
-    if (work) rmSync(work, { recursive: true, force: true });
-  }
-});
-
 
 /** Fills one cheque on the fill screen by keyboard, prints it on Q and confirms it; answers the job's file. */
 async function printFromFill(s: DesktopSession): Promise<string> {
@@ -76,13 +59,13 @@ async function printFromFill(s: DesktopSession): Promise<string> {
   await s.pressKeys("0", "1", "/", "0", "3", "/", "2", "0", "9", "9", KEY.tab);
   await s.waitFor(`return document.querySelector("#fill-date").value === "01/03/2099"`);
 
-  const before = new Set(cups!.savedJobs());
+  const before = new Set(work.cups.savedJobs());
   await s.execute(`document.querySelector("[data-tour=print]").focus()`);
   await s.pressKeys(KEY.enter);
   await s.waitFor(`return [...(document.querySelector("#pj-system-printer")?.options ?? [])].some((option) => option.value === "Q")`);
   await s.execute(`document.querySelector("[data-print-primary]").focus()`);
   await s.pressKeys(KEY.enter);
-  const job = await cups!.waitForNewJob(before).catch((error: unknown) => {
+  const job = await work.cups.waitForNewJob(before).catch((error: unknown) => {
     throw new Error(`${String(error)}; stderr:\n${s.stderr()}`);
   });
   const confirm = `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(batchEn.printDialog.yesOne)} && !b.disabled)`;

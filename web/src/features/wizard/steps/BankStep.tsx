@@ -2,6 +2,8 @@ import { Search } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { banks, OTHER_BANK_ID, searchBanks, type Bank } from "../../../app/banks";
 import { hostBrowse } from "../../../app/files";
+import { effectiveLanguage } from "../../../app/i18n";
+import { PICTURE_FILE_TYPES } from "../../../app/images";
 import { focusRingClass, joinClasses, transitionClass } from "../../../app/theme";
 import { BankAvatar, Button, DropZone, FormField, TextInput } from "../../../app/ui";
 import type { WizardModel } from "../useNewTemplateWizard";
@@ -17,7 +19,7 @@ export function bankChoices(search: string): Bank[] {
 
 export function BankStep({ wizard }: { wizard: WizardModel }) {
   const { t, i18n } = useTranslation("wizard");
-  const arabic = i18n.language === "ar";
+  const arabic = effectiveLanguage(i18n.language) === "ar";
   const choices = bankChoices(wizard.search);
   const { bank } = wizard;
 
@@ -90,7 +92,7 @@ function OwnImage({ wizard }: { wizard: WizardModel }) {
         />
         <div className="min-w-64 flex-1">
           <DropZone
-            accept="image/png,image/jpeg"
+            accept={PICTURE_FILE_TYPES}
             label={t("bank.ownImageDrop")}
             browseLabel={t("bank.choose")}
             onFiles={(files) => read(files[0])}

@@ -1,9 +1,11 @@
 // A private CUPS server for one test file (scripts/test-cups): its queues save every job as a PDF
 // in `jobs`, so a test reads back exactly what the program printed without a real printer.
 import { execFileSync } from "node:child_process";
-import { readdirSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll } from "vitest";
 
 const scripts = fileURLToPath(new URL("../../../../../scripts/test-cups/", import.meta.url));
 
@@ -67,6 +69,67 @@ export function startPrivateCups(folder: string): PrivateCups {
     },
     stop() {
       execFileSync(join(scripts, "stop.sh"), [folder], { stdio: "ignore" });
+    },
+  };
+}
+
+/** The work folder and private CUPS server of one test file. */
+export interface CupsWork {
+  /** The file's own folder: everything its tests write goes in here. */
+  readonly folder: string;
+  readonly cups: PrivateCups;
+  /** A new empty file in the folder, e.g. the one a dialog's test seam reads its answer from. */
+  emptyFile(name: string): string;
+}
+
+export interface CupsWorkOptions {
+  /** Runs after the server stops and before the folder goes (a file to unlock first). */
+  beforeRemove?(folder: string): void;
+}
+
+/**
+ * Gives the test file a work folder (a temporary one named from `prefix`) and a private CUPS server
+ * in it, made before the file's own set-up. After its tests the program of `session()` stops first,
+ * then the server, then the folder goes, whatever failed before. Read it inside hooks and tests.
+ */
+export function privateCupsForFile(prefix: string, session: () => { dispose(): Promise<void> } | null, options: CupsWorkOptions = {}): CupsWork {
+  let folder = "";
+  let cups: PrivateCups | null = null;
+  beforeAll(() => {
+    folder = mkdtempSync(join(tmpdir(), prefix));
+    cups = startPrivateCups(join(folder, "cups"));
+  });
+  afterAll(async () => {
+    try {
+      await session()?.dispose();
+    } finally {
+      try {
+        cups?.stop();
+      } finally {
+        if (folder) {
+          options.beforeRemove?.(folder);
+          rmSync(folder, { recursive: true, force: true });
+        }
+      }
+    }
+  });
+  const started = (): PrivateCups => {
+    if (!cups) throw new Error("the private CUPS server starts before the file's tests; read it inside a hook or a test");
+    return cups;
+  };
+  return {
+    get folder() {
+      started();
+      return folder;
+    },
+    get cups() {
+      return started();
+    },
+    emptyFile(name) {
+      started();
+      const file = join(folder, name);
+      writeFileSync(file, "");
+      return file;
     },
   };
 }
