@@ -3,7 +3,8 @@
 import type { TFunction } from "i18next";
 import { Copy, FileDown, FolderOpen, Trash2 } from "lucide-react";
 import { memo, useMemo, type MouseEvent } from "react";
-import { bankTileProps, findBank } from "@/app/banks";
+import { bankNameIn, bankTileProps, findBank } from "@/app/banks";
+import { effectiveLanguage } from "@/app/i18n/languages";
 import type { Template } from "@/app/model/template";
 import { TemplateCard, type TemplateCardAction } from "@/app/ui";
 import { keepClearBandHeight, templateSchematic, updatedDate } from "./templatesModel";
@@ -95,7 +96,7 @@ export const TemplateItem = memo(function TemplateItem(props: TemplateItemProps)
     [template, scanUrl],
   );
   const bank = findBank(template.bankName);
-  const bankLabel = bank ? (language.startsWith("ar") ? bank.nameAr : bank.nameEn) : template.bankName;
+  const bankLabel = bank ? bankNameIn(bank, effectiveLanguage(language)) : template.bankName;
   const actions: TemplateCardAction[] = [
     { id: "open", label: texts.open, icon: FolderOpen, onSelect: () => props.onOpen(template) },
     { id: "duplicate", label: texts.duplicate, icon: Copy, onSelect: () => props.onDuplicate(template) },
