@@ -36,6 +36,7 @@ awk -v f1="$first_one" -v s1="$serve_one" -v c1="$copy_one" -v fa="$first_all" -
     -v r1="$one_raw" -v p1="$one_packed" -v ra="$all_raw" -v pa="$all_packed" -v n="$files" 'BEGIN {
   printf "assets: serving the embedded web UI (CPU time, median of 5 runs)\n"
   printf "  main script %s: %d bytes, %d compressed\n", name, r1, p1
+  printf "    the script the page loads first: %.0f kB against the goal of 600 kB (ratio %.2f)\n", r1 / 1000, r1 / 600000
   printf "    first request (decompress) %10.1f us   later requests %8.1f us   copy uncompressed %8.1f us   later / copy %5.2fx\n", f1, s1, c1, s1 / c1
   printf "  all %d assets: %d bytes, %d compressed\n", n, ra, pa
   printf "    first request (decompress) %10.1f us   later requests %8.1f us   copy uncompressed %8.1f us   later / copy %5.2fx\n", fa, sa, ca, sa / ca

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../../web"
 node --input-type=module -e '
 import { runnerImport } from "vite";
-const { module } = await runnerImport(process.argv[1], { configFile: false, logLevel: "error" });
+// The sources import each other through the "@" alias of the web build.
+const { module } = await runnerImport(process.argv[1], { configFile: false, logLevel: "error", resolve: { alias: { "@": process.argv[2] } } });
 await module.main();
-' "$PWD/scripts/bench-history.ts"
+' "$PWD/scripts/bench-history.ts" "$PWD/src"

@@ -1,4 +1,3 @@
-export { exportChequesPdf, PdfExportError, type ExportPdfDeps } from "./exportChequesPdf";
 export { savePdf, type SavePdfReply } from "./savePdf";
 export { fontRuns, shapeText, visualRuns, type ShapedText, type VisualRun } from "./shapeText";
 export { PT_PER_MM, writeChequesPdf, type PdfInfo, type PdfWriterDeps } from "./writeChequesPdf";

@@ -30,6 +30,7 @@ import {
 import type { PictureBytes } from "../images";
 import type { TextDirection, PhysicalAlign } from "../model/language";
 import type { FieldFont } from "../model/template";
+import { isTurned } from "../model/geometry";
 import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalogue";
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
 import { deflateFor } from "./deflate";
@@ -320,7 +321,7 @@ function textBoxOf(op: TextOp): TextBox {
 
 function drawField(ctx: PdfDrawContext, content: PageContent, field: FieldRender): void {
   if (field.ops.length === 0) return;
-  const turned = field.rotation !== 0;
+  const turned = isTurned(field.rotation);
   if (turned) {
     // The model turns clockwise on screen (y down); the PDF's y runs up, so the angle flips.
     const radians = (-field.rotation * Math.PI) / 180;

@@ -9,6 +9,7 @@ export {
   type NativePrintErrorCode,
   type PrintRequest,
 } from "./nativePrint";
+export { exportChequesPdf, PdfExportError, type ExportPdfDeps } from "./exportChequesPdf";
 export { PageMarks } from "./PageMarks";
 export { groupPagesBySize, printPageLayout, type PageBox, type PageRun, type PrintLayoutMode, type PrintPage, type PrintPageLayout } from "./pageLayout";
 export {

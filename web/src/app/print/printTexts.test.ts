@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { DatabaseFileError } from "../data/databaseFault";
-import { PdfExportError } from "../pdf/exportChequesPdf";
+import { PdfExportError } from "./exportChequesPdf";
 import { NativePrintError, PrintCancelledError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
 import { paperOptionTexts, printErrorText, profileCaption, signedOffset } from "./printTexts";

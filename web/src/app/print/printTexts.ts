@@ -1,7 +1,7 @@
 /** What the print screens say: the message for a print or PDF failure, the profile's caption, the paper. */
 import { DatabaseFileError } from "../data/databaseFault";
 import type { PrinterProfile, PrintRotation } from "../data/repos/printerProfiles";
-import { PdfExportError } from "../pdf/exportChequesPdf";
+import { PdfExportError } from "./exportChequesPdf";
 import { NativePrintError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
 import { roundDecimal } from "../ui/numberText";

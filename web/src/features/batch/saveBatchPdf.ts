@@ -1,7 +1,7 @@
 /** Saving the batch's printable rows as one PDF, named after the template and today. */
 import { safeFileName } from "@/app/files";
 import { todayIso } from "@/app/model/dates";
-import { exportChequesPdf } from "@/app/pdf";
+import { exportChequesPdf } from "@/app/print";
 import { exportBatchPdf, type BatchPrintContext } from "./batchPrint";
 import type { BatchRow } from "./batchRows";
 

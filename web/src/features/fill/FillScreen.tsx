@@ -15,8 +15,7 @@ import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from
 import { compareIso, todayIso } from "@/app/model/dates";
 import { labelIn } from "@/app/model/fields";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
-import { exportChequesPdf } from "@/app/pdf";
-import { printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { exportChequesPdf, printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees, useRunTemplates } from "@/app/run";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";

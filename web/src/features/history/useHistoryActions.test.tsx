@@ -27,8 +27,8 @@ vi.mock("../../app/print/printers", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../app/print/printers")>()),
   listPrinters: async () => ({ printers: [], defaultPrinter: null }),
 }));
-vi.mock("../../app/pdf", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../../app/pdf")>()),
+vi.mock("../../app/print", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../app/print")>()),
   exportChequesPdf: host.exportPdf,
 }));
 // jsdom has no canvas: a text is as wide as it is long.

@@ -31,7 +31,9 @@ export async function openSourcePage(options: { optimizeEntries?: string[] } = {
   await server.listen();
   const browser = await launchChromium();
   const origin = server.resolvedUrls?.local[0] ?? "";
-  await browser.page.goto(origin);
+  // An empty page, not the program's: the program would start beside the timed code (and on a
+  // loaded machine its first load alone can outlast the navigation's wait).
+  await browser.page.goto(new URL("tests/e2e/browser/bench/source.html", origin).href);
   return {
     browser,
     origin,

@@ -136,7 +136,8 @@ async function bareScript(pages: PagePlan[], bytes: Map<string, Uint8Array>, png
   return doc.save();
 }
 
-export async function runPdfBench(count = 500, repeats = 3): Promise<PdfFigures> {
+/** The bench's two sides, ready to run: the program's writer and the bare script, on the same cheques. */
+export async function preparePdfBench(count: number): Promise<{ writer: () => Promise<Uint8Array>; bare: () => Promise<Uint8Array> }> {
   await loadPrintFonts();
   const snapshot = chequeTemplate();
   const jobs: ChequeJob[] = chequeValues(count).map((values) => ({ snapshot, values }));
@@ -164,18 +165,25 @@ export async function runPdfBench(count = 500, repeats = 3): Promise<PdfFigures>
     bytes.set(key, await loadFontBytes(family, Number(weight)));
   }
   const pages = plan(renders, new Map(), bytes);
+  return {
+    writer: () => writeChequesPdf(renders, { loadFont: loadFontBytes, loadImage: async () => ({ bytes: png, type: "png" }) }, { title: "Bench", creator: "Tallyquill" }),
+    bare: () => bareScript(pages, bytes, png),
+  };
+}
 
+export async function runPdfBench(count = 500, repeats = 3): Promise<PdfFigures> {
+  const sides = await preparePdfBench(count);
   const writerTimes: number[] = [];
   const bareTimes: number[] = [];
   let writerBytes = 0;
   let bareBytes = 0;
   for (let i = 0; i < repeats; i += 1) {
     let start = performance.now();
-    const written = await writeChequesPdf(renders, { loadFont: loadFontBytes, loadImage: async () => ({ bytes: png, type: "png" }) }, { title: "Bench", creator: "Tallyquill" });
+    const written = await sides.writer();
     writerTimes.push(performance.now() - start);
     writerBytes = written.length;
     start = performance.now();
-    const bare = await bareScript(pages, bytes, png);
+    const bare = await sides.bare();
     bareTimes.push(performance.now() - start);
     bareBytes = bare.length;
   }

@@ -1,6 +1,7 @@
 // `make bench`: renderCheques in headless Chromium with the canvas measurer and the print fonts,
 // for a batch of 500 cheques of a 12-field template and for hostile inputs.
 import { afterAll, beforeAll, expect, it } from "vitest";
+import type { HostileTaskFigures } from "./hostilePage";
 import type { Figures } from "./renderPage";
 import { table } from "./benchFigures";
 import { openSourcePage, type BenchPage } from "./benchPages";
@@ -34,4 +35,21 @@ it("renders cheques and bounds hostile input", async () => {
   console.log(`\n${report}\n`);
   expect(batchCold.overflowing).toBe(0);
   expect(hostileBatch.overflowing).toBe(hostileBatch.cheques);
+});
+
+it("keeps the page's thread free while a hostile field is drawn", async () => {
+  const figures: HostileTaskFigures[] = await bench.browser.page.evaluate(
+    `import("/tests/e2e/browser/bench/hostilePage.tsx").then((bench) => bench.runHostileTaskBench())`,
+  );
+  const rows = figures.map(({ name, textLength, longestTaskMs, ordinaryMs, overflow }) => ({
+    field: name,
+    characters: textLength,
+    longestTaskMs,
+    ordinaryMemoMs: ordinaryMs,
+    ratio: Math.round((longestTaskMs / Math.max(ordinaryMs, 1)) * 100) / 100,
+    goalMs: "<= 100",
+    overflow,
+  }));
+  console.log(`\nhostile field: longest task on the page's thread, from the text set to the preview painted (render hook + preview), headless Chromium\n${table(rows)}\n`);
+  for (const row of figures) expect(row.overflow).toBe(true);
 });

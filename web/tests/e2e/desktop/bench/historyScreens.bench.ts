@@ -19,7 +19,8 @@ beforeAll(async () => {
   writeFileSync(join(data, "tallyquill.db"), await historyDatabaseFile());
   session = await launchDesktop({ folder });
   await session.waitForStderr(/ready runtime=desktop db=ok /, 120_000);
-});
+  // Generating 100,000 cheques in sql.js takes a minute alone, several on a loaded machine.
+}, 900_000);
 afterAll(async () => {
   await session?.dispose();
 });

@@ -1,7 +1,7 @@
 /** What the screens call to save cheques as a PDF file. */
 import type { ChequeJob } from "../model/cheque";
-import { printService } from "../print/printService";
-import { savePdf, type SavePdfReply } from "./savePdf";
+import { savePdf, type SavePdfReply } from "../pdf/savePdf";
+import { printService } from "./printService";
 import { errorText } from "@/app/model/errorText";
 
 export class PdfExportError extends Error {
