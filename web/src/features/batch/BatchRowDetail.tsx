@@ -3,12 +3,13 @@ import { useTranslation } from "react-i18next";
 import { ChequePreview } from "@/app/cheque";
 import { effectiveLanguage } from "@/app/i18n/languages";
 import { formatDayText } from "@/app/model/dates";
+import { labelIn } from "@/app/model/fields";
 import { formatAmountText } from "@/app/model/money";
 import type { Field } from "@/app/model/template";
 import { Badge, IsolatedText } from "@/app/ui";
 import { reviewWarningTones } from "./review";
 import type { RowReview } from "./reviewCache";
-import { fieldLabel, isolated, reviewLocale } from "./reviewColumns";
+import { isolated, reviewLocale } from "./reviewColumns";
 
 export interface BatchRowDetailProps {
   /** The clicked row; null: none is. */
@@ -58,7 +59,7 @@ export function BatchRowDetail({ entry, rowCount, payeeField, fields, wordsField
         <dt className="text-fg-muted">{t("review.columns.amount")}</dt>
         <dd>{isolated(formatAmountText(entry.values.amount))}</dd>
         {fields.map((field) => (
-          <FieldPair key={field.id} label={fieldLabel(field, lang)} value={entry.values.fields[field.id] ?? ""} />
+          <FieldPair key={field.id} label={labelIn(field.label, lang)} value={entry.values.fields[field.id] ?? ""} />
         ))}
         {entry.row.sourceRow !== null && <FieldPair label={t("review.detail.sheetRow")} value={isolated(String(entry.row.sourceRow))} />}
         {words && <FieldPair label={t("review.columns.words")} value={words} />}

@@ -2,6 +2,7 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { formatDayText } from "@/app/model/dates";
+import { labelIn } from "@/app/model/fields";
 import { formatAmountText } from "@/app/model/money";
 import type { Field, FieldLanguage } from "@/app/model/template";
 import type { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
@@ -17,7 +18,6 @@ export const isolated = (text: string) => `\u2066${text}\u2069`;
 export const reviewLocale = (lang: FieldLanguage) => (lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB");
 
 /** A batch field's label in the interface language, falling back to English. */
-export const fieldLabel = (field: Pick<Field, "label">, lang: FieldLanguage) => (lang === "ar" ? field.label.ar : field.label.en) || field.label.en;
 
 /** The status cell: printed or sent, else the first warning (and how many more), else Friday, edited, ready. */
 export function statusOf(entry: RowReview): { tone: Tone; key: string; more: number } {
@@ -94,7 +94,7 @@ export function useReviewColumns({ rowCount, sizeClass, lang, payeeField, fields
     for (const field of fields) {
       list.push({
         key: `field:${field.id}`,
-        header: fieldLabel(field, lang),
+        header: labelIn(field.label, lang),
         minWidth: 120,
         dir: "auto",
         editable: pending,

@@ -1,4 +1,5 @@
 /** The name of a mapping target in the interface language. */
+import { labelIn } from "@/app/model/fields";
 import type { Template } from "@/app/model/template";
 import { FIELD_TARGET_PREFIX } from "./mapping";
 
@@ -8,7 +9,7 @@ export function targetLabel(t: Translate, template: Pick<Template, "fields">, ke
   if (key.startsWith(FIELD_TARGET_PREFIX)) {
     const field = template.fields.find((candidate) => candidate.id === key.slice(FIELD_TARGET_PREFIX.length));
     if (!field) return key;
-    return (lang === "ar" ? field.label.ar : field.label.en) || field.label.en || field.label.ar || key;
+    return labelIn(field.label, lang) || key;
   }
   return t(`batch:mapping.targets.${key}`, { defaultValue: key });
 }
