@@ -6,7 +6,7 @@
 import { isPlausibleMmPerPx } from "../picture/scale";
 import { classifyScan } from "./classifyScan";
 import { coarseDetect } from "./coarse/coarseDetect";
-import { clamp } from "./geometry";
+import { clampNumber } from "../../ui/numberText";
 import { guessFromPrint } from "./guessFromPrint";
 import { sidesWithoutPaperStep } from "./refine/oneBitEdges";
 import { refineWithLines } from "./refine/refineWithLines";
@@ -77,7 +77,7 @@ export function detectCheque(picture: Picture, options: DetectOptions = {}): Det
 
   const scale = (p: { x: number; y: number }) => ({ x: p.x * f, y: p.y * f });
   return {
-    quad: result.quad.map((p) => ({ x: clamp(p.x * f, 0, width), y: clamp(p.y * f, 0, height) })) as Quad,
+    quad: result.quad.map((p) => ({ x: clampNumber(p.x * f, 0, width), y: clampNumber(p.y * f, 0, height) })) as Quad,
     confidence: result.confidence,
     method: result.method,
     angleDeg: result.angleDeg,

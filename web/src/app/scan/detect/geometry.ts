@@ -1,4 +1,5 @@
 /** Rotated coordinates shared by the stages that build a tilted rectangle. */
+import { clampNumber } from "../../ui/numberText";
 import type { Point, Quad } from "./types";
 
 export interface Rotation {
@@ -20,8 +21,6 @@ export function fromRotated(r: Rotation, alongValue: number, acrossValue: number
   return { x: alongValue * r.cos - acrossValue * r.sin, y: alongValue * r.sin + acrossValue * r.cos };
 }
 
-export const clamp = (value: number, lo: number, hi: number): number => Math.min(hi, Math.max(lo, value));
-
 /** Two decimals; never -0, which would tell two equal results apart. */
 export const roundTo2 = (value: number): number => Math.round(value * 100) / 100 + 0;
 
@@ -34,7 +33,7 @@ export function rectangleCorners(
 ): Quad {
   const corner = (a: number, c: number): Point => {
     const p = fromRotated(r, a, c);
-    return { x: clamp(p.x, 0, W), y: clamp(p.y, 0, H) };
+    return { x: clampNumber(p.x, 0, W), y: clampNumber(p.y, 0, H) };
   };
   return [
     corner(sides.left, sides.top),

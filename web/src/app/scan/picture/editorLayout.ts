@@ -29,7 +29,8 @@ export function sideAngle(a: Point, b: Point): number {
   return angle;
 }
 
-const clamp = (value: number, low: number, high: number) => (low > high ? (low + high) / 2 : Math.min(high, Math.max(low, value)));
+// Where the area is too small for both insets, the middle is the fairest place.
+const clampOrCentre = (value: number, low: number, high: number) => (low > high ? (low + high) / 2 : Math.min(high, Math.max(low, value)));
 
 /** The magnifier's centre: diagonally away from the quad's centre, flipped and kept inside the area. */
 export function loupePlacement(corner: Point, quadCentre: Point, area: { width: number; height: number }, size: number): Point & { distance: number } {
@@ -40,8 +41,8 @@ export function loupePlacement(corner: Point, quadCentre: Point, area: { width: 
   let y = corner.y + sy * LOUPE_OFFSET;
   if (x - half < 0 || x + half > area.width) x = corner.x - sx * LOUPE_OFFSET;
   if (y - half < 0 || y + half > area.height) y = corner.y - sy * LOUPE_OFFSET;
-  x = clamp(x, LOUPE_INSET, area.width - LOUPE_INSET);
-  y = clamp(y, LOUPE_INSET, area.height - LOUPE_INSET);
+  x = clampOrCentre(x, LOUPE_INSET, area.width - LOUPE_INSET);
+  y = clampOrCentre(y, LOUPE_INSET, area.height - LOUPE_INSET);
   return { x, y, distance: Math.hypot(corner.x - x, corner.y - y) };
 }
 
@@ -68,8 +69,8 @@ export function badgePlacement(corner: Point, area: { width: number; height: num
   let best: { box: Box; overlap: number } | null = null;
   for (const candidate of order) {
     const box = {
-      x: clamp(candidate.x, BADGE_INSET, area.width - BADGE_INSET - badge.width),
-      y: clamp(candidate.y, BADGE_INSET, area.height - BADGE_INSET - badge.height),
+      x: clampOrCentre(candidate.x, BADGE_INSET, area.width - BADGE_INSET - badge.width),
+      y: clampOrCentre(candidate.y, BADGE_INSET, area.height - BADGE_INSET - badge.height),
       width: badge.width,
       height: badge.height,
     };

@@ -1,5 +1,6 @@
 /** How much the coarse rectangle can be trusted, and the name of how it was found. */
-import { clamp, roundTo2 } from "../geometry";
+import { clampNumber } from "../../../ui/numberText";
+import { roundTo2 } from "../geometry";
 import { SIDE_NAMES, type SideName, type SideScan } from "../types";
 
 export interface ConfidenceInput {
@@ -42,7 +43,7 @@ export function coarseConfidence(input: ConfidenceInput): number {
   }
   if (input.extended) confidence *= 0.7;
   if (input.skewDeg !== null && Math.abs(input.skewDeg - input.angleDeg) > 0.4) confidence *= 0.85;
-  return roundTo2(clamp(confidence, 0.05, 0.99));
+  return roundTo2(clampNumber(confidence, 0.05, 0.99));
 }
 
 /** "floating", "corner:<top|bottom>-<left|right>" or "edges:" + the sides at the border, then the suffixes. */

@@ -3,7 +3,8 @@
  * lines, keeps the coarse rectangle unless a candidate is clearly better, and says whether the
  * user must check the corners, why, and which ones.
  */
-import { clamp, roundTo2 } from "../geometry";
+import { clampNumber } from "../../../ui/numberText";
+import { roundTo2 } from "../geometry";
 import { borderLines } from "../lines/borderLines";
 import { candidateQuads, quadDistance, quadSides } from "../lines/candidates";
 import { edgeMap } from "../lines/edges";
@@ -175,7 +176,7 @@ export function refineWithLines(image: WorkImage, coarse: CoarseResult, W: numbe
   const [tl, tr] = chosen.quad;
   return {
     quad: chosen.quad.map((pt) => ({ ...pt })) as Quad,
-    confidence: roundTo2(clamp(chosen.score, 0.05, 0.99)),
+    confidence: roundTo2(clampNumber(chosen.score, 0.05, 0.99)),
     method: "lines",
     angleDeg: roundTo2((Math.atan2(tr.y - tl.y, tr.x - tl.x) * 180) / Math.PI),
     unsure,
