@@ -166,6 +166,8 @@ describe.each(["en", "ar"] as const)("a new user in %s", (lang) => {
 
     // From History the tour goes back to "/" for its first stops; leaving "/" on stop 2 ends it.
     await page.evaluate(() => (location.hash = "#/history"));
+    // The help menu is for the screen the user sees: wait until History is the one shown.
+    await page.waitForSelector('[data-view="history"]');
     await helpMenu(lang, t.restart);
     await bubbleAt(1);
     expect(await path()).toBe("/");
@@ -346,7 +348,9 @@ describe("the first-cheque card", () => {
 
     // A tall stack would push it over the header: it stops 8 px below the header block.
     await setStack(700);
-    const headerBottom = await page.evaluate(() => document.querySelector("main h1")!.parentElement!.parentElement!.getBoundingClientRect().bottom);
+    // The screen's header may still be on its way on a busy machine: wait for it rather than read it once.
+    const header = await page.waitForFunction(() => document.querySelector("main h1")?.parentElement?.parentElement?.getBoundingClientRect().bottom);
+    const headerBottom = (await header.jsonValue()) as number;
     await page.waitForFunction(([selector, top]) => Math.abs(document.querySelector(selector)!.getBoundingClientRect().top - top) < 1, [CARD, headerBottom + 8] as const);
     await setStack(0);
     await page.waitForFunction(([selector, bottom]) => Math.abs(document.querySelector(selector)!.getBoundingClientRect().bottom - bottom) < 1, [CARD, viewport.height - 16] as const);
