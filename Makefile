@@ -63,7 +63,8 @@ bench-build: web ## build the benchmarks' optimised host (build/host-bench) with
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 bench: host bench-build ## benchmarks; figures go to the README's Performance section
-	@if ls scripts/bench/*.sh >/dev/null 2>&1; then for b in scripts/bench/*.sh; do bash $$b; done; fi
+	@failed=""; for b in scripts/bench/*.sh; do bash $$b || failed="$$failed $$b"; done; \
+	  if [ -n "$$failed" ]; then echo "bench: these scripts failed:$$failed"; exit 1; fi
 
 clean: ## remove build output
 	rm -rf $(BUILD) web/dist

@@ -81,7 +81,11 @@ async function seedPrinted(): Promise<void> {
   });
   await repos.cheques.setStatus(first.id, "printed", { printedAt: "2026-01-05T10:00:00.000Z", printerName: "Office" });
   const [model] = await db.select<Record<string, unknown>>("SELECT * FROM cheques WHERE id = ?", [first.id]);
-  const columns = Object.keys(model!);
+  // Generated columns (the amount's search text) come back from SELECT * but take no value of their own.
+  const generated = new Set(
+    (await db.select<{ name: string }>("SELECT name FROM pragma_table_xinfo('cheques') WHERE hidden IN (2, 3)")).map((column) => column.name),
+  );
+  const columns = Object.keys(model!).filter((column) => !generated.has(column));
   const rowOf = (n: number) => {
     const batchIndex = n <= ROWS / 10 ? (n - 1) * 10 : -1;
     const payee = batchIndex >= 0 ? payeeOf(batchIndex) : `Old payee ${n}`;
