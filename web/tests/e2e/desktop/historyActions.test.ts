@@ -172,8 +172,12 @@ describe("the history's actions", () => {
     await press(batchEn.printDialog.someFailed);
     await chooseOption("#pj-good", "2");
     await press(batchEn.printDialog.savePartial);
-    const draft = await until("the reprint", () => row(IDS.draft), (found) => found?.status === "reprinted");
-    const printedA = row(IDS.printedA);
+    // The two are written one after the other: wait for both before reading either.
+    const [draft, printedA] = await until(
+      "the reprint of both",
+      () => [row(IDS.draft), row(IDS.printedA)],
+      (found) => found.every((each) => each?.status === "reprinted"),
+    );
     expect(printedA).toMatchObject({ status: "reprinted", printer_name: "Default", printed_at: draft?.printed_at });
     expect(draft?.printed_at).not.toBe("2026-03-01T10:00:00.000Z");
     expect(row(IDS.printedB)).toEqual(before.find((cheque) => cheque.id === IDS.printedB));
