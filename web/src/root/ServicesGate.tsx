@@ -1,6 +1,6 @@
 import { useContext, useEffect, useState, type ReactNode } from "react";
 import { getI18n, I18nContext } from "react-i18next";
-import { closeDatabaseAndReload, databaseFaultStore } from "../app/data/databaseFault";
+import { closeDatabaseAndReload, DatabaseFileError, databaseFaultStore } from "../app/data/databaseFault";
 import { frontendLog } from "../app/data/frontendLog";
 import { initServices } from "../app/data/services";
 import { setSettingsPersister, uiSettingsStore } from "../app/prefs/store";
@@ -29,6 +29,8 @@ export function ServicesGate({ children, deps = pageDeps }: { children: ReactNod
   const i18n = useContext(I18nContext)?.i18n ?? getI18n();
   const [state, setState] = useState<GateState>({ status: "loading" });
   const [attempt, setAttempt] = useState(0);
+  // The attempt whose run has ended: ready, or its failure written to the log.
+  const [ended, setEnded] = useState<number | null>(null);
   // A damaged database file met at start-up or by any screen later.
   const damagedPath = databaseFaultStore((fault) => fault.damagedPath);
 
@@ -38,12 +40,18 @@ export function ServicesGate({ children, deps = pageDeps }: { children: ReactNod
     void (async () => {
       try {
         await runStartupSequence(deps, i18n, isCurrent);
-        if (current) setState({ status: "ready" });
+        if (!current) return;
+        setState({ status: "ready" });
+        setEnded(attempt);
       } catch (error) {
         if (!current || error instanceof StartupSuperseded) return;
         const message = errorText(error);
         await deps.frontendLog("error", `startup failed: ${message}`);
-        if (current) setState({ status: "error", message });
+        if (!current) return;
+        // The line just written names the damaged file: its screen need not wait for another.
+        if (error instanceof DatabaseFileError && error.fault === "damaged") databaseFaultStore.getState().reportDamaged(error.path);
+        setState({ status: "error", message });
+        setEnded(attempt);
       }
     })();
     return () => {
@@ -51,7 +59,8 @@ export function ServicesGate({ children, deps = pageDeps }: { children: ReactNod
     };
   }, [attempt, i18n, deps]);
 
-  if (damagedPath !== null) return <DatabaseDamaged path={damagedPath} onRetry={() => void deps.reopen()} />;
+  // A start that meets the damage shows it once its failure is in the log, whichever came first.
+  if (damagedPath !== null && ended === attempt) return <DatabaseDamaged path={damagedPath} onRetry={() => void deps.reopen()} />;
   if (state.status === "ready") return <>{children}</>;
   if (state.status === "error") return <StartupError message={state.message} onRetry={() => setAttempt((n) => n + 1)} />;
   return <StartupLoading />;

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import i18next, { type i18n } from "i18next";
 import { I18nextProvider } from "react-i18next";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { asDatabaseFault, databaseFaultStore } from "../app/data/databaseFault";
+import { asDatabaseFault, DatabaseFileError, databaseFaultStore } from "../app/data/databaseFault";
 import type { Services } from "../app/data/services";
 import { setUpI18n } from "../app/i18n/initI18n";
 import type { UiSettings } from "../app/prefs/uiSettings";
@@ -86,7 +86,7 @@ async function renderGate(world: FakeWorld, language = "en"): Promise<i18n> {
 describe("the start-up gate", () => {
   beforeEach(() => {
     document.body.innerHTML = "";
-    databaseFaultStore.setState({ damagedPath: null });
+    databaseFaultStore.setState({ met: false, damagedPath: null });
   });
 
   it("shows a damaged database with where it lies, met at start-up or later, and Try again opens it afresh", async () => {
@@ -102,12 +102,28 @@ describe("the start-up gate", () => {
 
     // Met by a screen after a start that went well: every screen gives way to it.
     document.body.innerHTML = "";
-    databaseFaultStore.setState({ damagedPath: null });
+    databaseFaultStore.setState({ met: false, damagedPath: null });
     await renderGate(fakeWorld({ stored: { language: "ar" } }), "ar");
     await screen.findByText("the router");
     act(() => databaseFaultStore.getState().reportDamaged(path));
     expect(screen.queryByText("the router")).toBeNull();
     expect(screen.getByText("قاعدة البيانات تالفة")).toBeTruthy();
+  });
+
+  it("shows a damaged file met at start-up only once its failure line is in the log", async () => {
+    const path = "/data/tallyquill.db";
+    // The store already names the file: the page met it before the start's failure was logged.
+    const world = fakeWorld({ failures: [new DatabaseFileError("damaged", path)] });
+    databaseFaultStore.getState().reportDamaged(path);
+    let written!: () => void;
+    const logged = world.deps.frontendLog;
+    world.deps.frontendLog = (level, message) => new Promise<void>((resolve) => (written = () => void logged(level, message).then(resolve)));
+    await renderGate(world);
+    expect(document.querySelector("[data-startup=database-damaged]")).toBeNull();
+    expect(document.querySelector('[data-startup="loading"]')).toBeTruthy();
+    await act(async () => written());
+    expect(world.log).toEqual([`error startup failed: The database file is damaged and cannot be read: ${path}`]);
+    expect(document.querySelector("[data-startup=database-damaged] [data-database-path]")?.textContent).toBe(path);
   });
 
   it("opens the data layer, switches to the stored language, and logs the exact ready line", async () => {

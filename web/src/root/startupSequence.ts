@@ -61,11 +61,14 @@ export async function runStartupSequence(deps: StartupDeps, translation: i18n, i
     return value;
   };
   const services = await step(deps.initServices());
+  // The templates are counted while the preferences are read and applied: the count needs neither.
+  const counting = services.repos.templates.list();
+  counting.catch(() => undefined);
   const stored = await step(services.repos.settings.all());
   deps.setSettingsPersister(settingsPersister(services.repos.settings));
   deps.hydrate(interfacePreferences(stored));
   const language = deps.language();
   if (language !== translation.language) await step(translation.changeLanguage(language));
-  const templates = await step(services.repos.templates.list());
+  const templates = await step(counting);
   await deps.frontendLog("info", readyLine(services.runtime, templates.length, language));
 }

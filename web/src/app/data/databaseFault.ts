@@ -39,14 +39,17 @@ export function databaseFileError(rejection: unknown): DatabaseFileError | null 
 }
 
 export interface DatabaseFaultState {
-  /** The damaged database file's path, once a statement met the damage. */
+  /** Whether a statement met a damaged file; it is logged and reported once. */
+  met: boolean;
+  /** The damaged database file's path, once the log holds the line that names it. */
   damagedPath: string | null;
   reportDamaged(path: string): void;
 }
 
 export const databaseFaultStore = create<DatabaseFaultState>()((set) => ({
+  met: false,
   damagedPath: null,
-  reportDamaged: (path) => set({ damagedPath: path }),
+  reportDamaged: (path) => set({ met: true, damagedPath: path }),
 }));
 
 /**
@@ -56,9 +59,11 @@ export const databaseFaultStore = create<DatabaseFaultState>()((set) => ({
 export function asDatabaseFault(rejection: unknown): unknown {
   const fault = databaseFileError(rejection);
   if (fault === null) return rejection;
-  if (fault.fault === "damaged" && databaseFaultStore.getState().damagedPath === null) {
-    databaseFaultStore.getState().reportDamaged(fault.path);
-    void frontendLog("error", `database damaged: ${fault.path}`);
+  if (fault.fault === "damaged" && !databaseFaultStore.getState().met) {
+    databaseFaultStore.setState({ met: true });
+    // The screen that names the file shows only once the log has its line: whoever reads the log
+    // after seeing the screen finds it there.
+    void frontendLog("error", `database damaged: ${fault.path}`).then(() => databaseFaultStore.getState().reportDamaged(fault.path));
   }
   return fault;
 }

@@ -87,7 +87,7 @@ describe("desktop client", () => {
   });
 
   it("turns the host's naming of a damaged or gone file into the typed error and records a damaged one", async () => {
-    databaseFaultStore.setState({ damagedPath: null });
+    databaseFaultStore.setState({ met: false, damagedPath: null });
     const host = fakeHost();
     const db = await createDesktopClient("sqlite:tallyquill.db", host.open);
     const write = db.execute("INSERT INTO cheques VALUES (1)");
@@ -99,12 +99,14 @@ describe("desktop client", () => {
     await flush();
     host.calls[1]!.reject("DatabaseDamaged: /data/tallyquill.db");
     await expect(read).rejects.toBeInstanceOf(DatabaseFileError);
+    await flush();
     expect(databaseFaultStore.getState().damagedPath).toBe("/data/tallyquill.db");
 
     // A damaged file met at load is named the same way.
-    databaseFaultStore.setState({ damagedPath: null });
+    databaseFaultStore.setState({ met: false, damagedPath: null });
     const refused = createDesktopClient("sqlite:tallyquill.db", () => Promise.reject("DatabaseDamaged: /data/tallyquill.db"));
     await expect(refused).rejects.toMatchObject({ fault: "damaged", path: "/data/tallyquill.db" });
+    await flush();
     expect(databaseFaultStore.getState().damagedPath).toBe("/data/tallyquill.db");
   });
 });

@@ -176,6 +176,18 @@ describe("the schema built from an empty database", () => {
     expect(await db.select("SELECT * FROM settings")).toEqual([]);
   });
 
+  it("made in one go (no hooks, one ledger statement) matches a database brought up migration by migration", async () => {
+    const schemaOf = async (db: DbClient) => ({
+      objects: await db.select("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"),
+      ledger: (await ledger(db)).map((row) => [row.version, row.name]),
+      settings: await db.select("SELECT key, value FROM settings ORDER BY key"),
+    });
+    const inOneGo = await freshDb(LATEST);
+    const stepwise = await freshDb(1);
+    for (const migration of migrations.slice(1)) await runMigrations(stepwise, upTo(migration.version));
+    expect(await schemaOf(inOneGo)).toEqual(await schemaOf(stepwise));
+  });
+
   it("keeps the checks of the final schema", async () => {
     const db = await freshDb(LATEST);
     const cheque = (status: string) =>

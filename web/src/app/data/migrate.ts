@@ -53,9 +53,23 @@ export async function runMigrations(
   };
   if (current === 0) {
     // A new database holds nothing to keep: it is made whole in one transaction, which the disk
-    // has to sync once rather than once per migration.
+    // has to sync once rather than once per migration. Each statement is a round trip to the host
+    // on the way to the first screen, so the hooks (with nothing to repair yet) are left out and
+    // the ledger is written in one statement.
     await inTransaction(db, async () => {
       current = await appliedVersion(db);
+      if (current === 0) {
+        const newest = ordered.at(-1);
+        if (newest === undefined) return;
+        const at = now();
+        for (const migration of ordered) for (const statement of migration.statements) await db.execute(statement);
+        await db.execute(
+          `INSERT INTO schema_migrations (version, name, applied_at) VALUES ${ordered.map(() => "(?, ?, ?)").join(", ")}`,
+          ordered.flatMap((migration) => [migration.version, migration.name, at]),
+        );
+        current = newest.version;
+        return;
+      }
       for (const migration of ordered) if (migration.version > current) await apply(migration);
     });
     return current;

@@ -126,26 +126,16 @@ async function sharedConnectionHost() {
 describe("a failed migration", () => {
   it("whose ROLLBACK fails too leaves no open transaction for the next build", async () => {
     const host = await sharedConnectionHost();
-    let hookFails = true;
-    const list: Migration[] = [
-      {
-        version: 1,
-        name: "one",
-        statements: ["CREATE TABLE t (x INTEGER)"],
-        run: async () => {
-          if (hookFails) throw new Error("hook failed");
-        },
-      },
-    ];
+    const list: Migration[] = [{ version: 1, name: "one", statements: ["CREATE TABLE t (x INTEGER)", "CREATE INDEX t_x ON t (x)"] }];
     const build = () =>
       openDatabase(
         () => createDesktopClient(DATABASE_URL, host.load),
         (db) => runMigrations(db, list),
       );
+    host.failOnce("CREATE INDEX t_x ON t (x)");
     host.failOnce("ROLLBACK");
-    await expect(build()).rejects.toThrow("hook failed");
+    await expect(build()).rejects.toThrow("CREATE INDEX t_x ON t (x) failed");
 
-    hookFails = false;
     const db = await build();
     expect(await db.select("SELECT version FROM schema_migrations")).toEqual([{ version: 1 }]);
   });

@@ -23,7 +23,7 @@ export interface ServiceParts {
   openDesktopDatabase: (url: string) => Promise<DbClient>;
   openBrowserDatabase: () => Promise<DbClient>;
   migrate: (db: DbClient) => Promise<unknown>;
-  createRepos: (db: DbClient) => Repos;
+  createRepos: (db: DbClient) => Repos | Promise<Repos>;
   createAssetStore: (runtime: Runtime) => Promise<AssetStore>;
   /** Work on the stored data before any screen reads it (see `removeAbandonedDrafts`). */
   tidy?: (repos: Repos) => Promise<unknown>;
@@ -44,10 +44,10 @@ export async function removeAbandonedDrafts(repos: Pick<Repos, "cheques">): Prom
   }
 }
 
-/** Opens the database and migrates it; a failure of either step fails the whole open. */
 /** The migrations, with the model they bring, come with the data layer's chunk. */
 const runMigrations: ServiceParts["migrate"] = async (db) => (await import("./migrate")).runMigrations(db);
 
+/** Opens the database and migrates it; a failure of either step fails the whole open. */
 export async function openDatabase(open: () => Promise<DbClient>, migrate: ServiceParts["migrate"] = runMigrations): Promise<DbClient> {
   const db = await open();
   try {
@@ -64,12 +64,12 @@ export async function openDatabase(open: () => Promise<DbClient>, migrate: Servi
 
 export async function buildServices(parts: ServiceParts): Promise<Services> {
   const runtime: Runtime = parts.isDesktopShell() ? "desktop" : "browser";
-  const db = await openDatabase(
-    runtime === "desktop" ? () => parts.openDesktopDatabase(DATABASE_URL) : parts.openBrowserDatabase,
-    parts.migrate,
-  );
-  const assets = await parts.createAssetStore(runtime);
-  const repos = parts.createRepos(db);
+  // The file store does not wait for the database: both are made at once.
+  const [db, assets] = await Promise.all([
+    openDatabase(runtime === "desktop" ? () => parts.openDesktopDatabase(DATABASE_URL) : parts.openBrowserDatabase, parts.migrate),
+    parts.createAssetStore(runtime),
+  ]);
+  const repos = await parts.createRepos(db);
   await parts.tidy?.(repos);
   return { db, repos, assets, runtime };
 }
@@ -126,16 +126,34 @@ export function createServicesHolder(parts: () => Promise<ServiceParts>): Servic
   };
 }
 
+/** A chunk asked for now and awaited later; a failure is its awaiter's to see, not an unhandled one. */
+function loading<T>(chunk: Promise<T>): Promise<T> {
+  chunk.catch(() => undefined);
+  return chunk;
+}
+
+/**
+ * Every chunk of the data layer is asked for at once: the database opens and migrates while the
+ * repositories' chunk still loads, instead of each chunk waiting for the one before it.
+ */
 async function defaultParts(): Promise<ServiceParts> {
-  const [{ createRepos }, assetStores] = await Promise.all([import("./repos"), import("./assetBytes")]);
+  const desktop = isDesktopShell();
+  const client = desktop ? loading(import("./desktopClient")) : null;
+  // The host's SQL interface, which the desktop client asks for once it has loaded.
+  if (desktop) void loading(import("../platform/sql"));
+  const migrate = loading(import("./migrate"));
+  const repos = loading(import("./repos"));
+  const assetStores = loading(import("./assetBytes"));
   return {
-    isDesktopShell,
-    openDesktopDatabase: async (url) => (await import("./desktopClient")).createDesktopClient(url),
+    isDesktopShell: () => desktop,
+    openDesktopDatabase: async (url) => (await (client ?? import("./desktopClient"))).createDesktopClient(url),
     openBrowserDatabase: async () => (await import("./browserClient")).openBrowserDatabase(),
-    migrate: runMigrations,
-    createRepos: (db) => createRepos(db),
-    createAssetStore: (runtime) =>
-      runtime === "desktop" ? assetStores.createFsAssetStore() : assetStores.createIndexedDbAssetStore(),
+    migrate: async (db) => (await migrate).runMigrations(db),
+    createRepos: async (db) => (await repos).createRepos(db),
+    createAssetStore: async (runtime) => {
+      const stores = await assetStores;
+      return runtime === "desktop" ? stores.createFsAssetStore() : stores.createIndexedDbAssetStore();
+    },
     tidy: removeAbandonedDrafts,
   };
 }

@@ -113,7 +113,8 @@ describe("database files deleted while the program runs", () => {
     await session.waitForStderr(READY, START_MS);
     const database = databaseOf(session);
     await session.execute(`location.hash = "#/templates/${template.id}"`);
-    await session.waitFor(`return document.querySelector("[data-editor-state=ready] #tpl-name")`);
+    // The editor's first open loads its chunk, which a busy machine takes longer than the usual wait for.
+    await session.waitFor(`return document.querySelector("[data-editor-state=ready] #tpl-name")`, START_MS);
 
     for (const name of ["tallyquill.db", "tallyquill.db-wal", "tallyquill.db-shm"]) rmSync(join(folder, "config", "com.tallyquill.app", name), { force: true });
     await session.execute(`const name = document.querySelector("#tpl-name"); name.focus(); name.select();`);

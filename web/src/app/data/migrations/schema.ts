@@ -9,7 +9,10 @@ export interface Migration {
   name: string;
   /** Run in order, one statement each. */
   statements: readonly string[];
-  /** A data repair or conversion run after the statements; `at` is the time the migration runs. */
+  /**
+   * A data repair or conversion run after the statements; `at` is the time the migration runs. A
+   * new database, made whole in one transaction, skips it: tables made there hold nothing to repair.
+   */
   run?: (db: DbClient, at: string) => Promise<unknown>;
 }
 
