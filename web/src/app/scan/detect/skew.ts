@@ -90,7 +90,9 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
   const centre = best;
   bestEnergy = -Infinity;
   for (let hundredths = centre - 10; hundredths <= centre + 10; hundredths++) {
-    const e = energy(hundredths / 100);
+    // The angles the coarse search visited have their energy already.
+    const visited = Number.isInteger(rangeDeg * 100) && (hundredths + rangeDeg * 100) % 10 === 0 && hundredths >= -rangeDeg * 100 && hundredths <= rangeDeg * 100;
+    const e = visited ? (coarse[(hundredths + rangeDeg * 100) / 10] as number) : energy(hundredths / 100);
     if (e > bestEnergy) {
       bestEnergy = e;
       best = hundredths;
