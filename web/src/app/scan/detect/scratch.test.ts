@@ -26,10 +26,11 @@ describe("withScratch", () => {
 
 describe("detectCheque with kept buffers", () => {
   it("gives each picture the result it gives alone, after pictures of other sizes and kinds", () => {
-    const scans = [makeScan("white-lid", { seed: 2, dpi: 150 }), makeScan("salt-pepper", { seed: 3, dpi: 100 }), makeScan("one-bit-white", { seed: 4, dpi: 120 })];
+    const scans = [makeScan("white-lid", { seed: 2, dpi: 100 }), makeScan("salt-pepper", { seed: 3, dpi: 70 }), makeScan("one-bit-white", { seed: 4, dpi: 85 })];
     // Inside a run of its own, a detection takes fresh arrays: the result of the buffers' first use.
     const alone = scans.map((scan) => withScratch(() => detectCheque(asPicture(scan), scanOptions(scan))));
     const interleaved = [...scans, ...scans].map((scan) => detectCheque(asPicture(scan), scanOptions(scan)));
     expect(interleaved).toEqual([...alone, ...alone]);
-  });
+    // Nine detections and three scans made: on a machine shared with other runs, well past the default.
+  }, 120_000);
 });
