@@ -12,6 +12,7 @@ import { sidesWithoutPaperStep } from "./refine/oneBitEdges";
 import { refineWithLines } from "./refine/refineWithLines";
 import { ASSUMED_WIDTH_MM } from "./refine/scoreQuad";
 import { quadSides } from "./lines/candidates";
+import { withScratch, type Scratch } from "./scratch";
 import type { DetectOptions, DetectionResult, Picture, Quad } from "./types";
 import { boxBlur, median3x3, toGreyWorkImage } from "./workImage";
 
@@ -26,27 +27,33 @@ export function reductionFactor(width: number, height: number): number {
 export function detectCheque(picture: Picture, options: DetectOptions = {}): DetectionResult | null {
   const { width, height, data } = picture;
   if (!(width > 0 && height > 0) || data.length < width * height * 4) return null;
+  return withScratch((scratch) => detectWith(picture, options, scratch));
+}
+
+/** The detection, its working buffers taken from `scratch`; what it returns holds none of them. */
+function detectWith(picture: Picture, options: DetectOptions, scratch: Scratch): DetectionResult {
+  const { width, height } = picture;
   const f = reductionFactor(width, height);
   const W = width / f;
   const H = height / f;
   const scan = classifyScan(picture);
 
-  let work = toGreyWorkImage(picture, f);
-  if (scan.saltPepper) work = median3x3(work);
+  let work = toGreyWorkImage(picture, f, scratch);
+  if (scan.saltPepper) work = median3x3(work, scratch);
   const forGuess = work;
   // Black-and-white print is dithered; a blur turns it into levels the stages can follow.
   const blur = scan.binary ? Math.max(1, Math.ceil(4 / f)) : 0;
-  if (blur > 0) work = boxBlur(work, blur, blur);
+  if (blur > 0) work = boxBlur(work, blur, blur, scratch);
 
   const given = options.mmPerPx;
   const mmPerPx = typeof given === "number" && isPlausibleMmPerPx(width, height, given) ? given * f : null;
-  const coarse = coarseDetect(work, W, H, mmPerPx);
+  const coarse = coarseDetect(work, W, H, mmPerPx, scratch);
 
   let result: DetectionResult;
   if (work.width < MIN_WORK_SIDE || work.height < MIN_WORK_SIDE) {
     result = { ...coarse, unsure: true, reasons: ["not-found"], doubtful: [0, 1, 2, 3], edges: [], corners: [] };
   } else {
-    result = refineWithLines(coarse.image ?? work, coarse, W, H, mmPerPx, blur);
+    result = refineWithLines(coarse.image ?? work, coarse, W, H, mmPerPx, blur, scratch);
   }
 
   if (scan.binary && mmPerPx !== null && (result.method.startsWith("fallback") || result.reasons.includes("implausible-shape"))) {

@@ -31,10 +31,15 @@ function selectKth(a: Float64Array, k: number): number {
 
 /** The median; NaN for an empty list. */
 export function medianOf(values: ArrayLike<number>): number {
-  const n = values.length;
-  if (n === 0) return Number.NaN;
+  if (values.length === 0) return Number.NaN;
   // A typed array copies without the iteration Float64Array.from goes through (several times the cost).
-  const a = new Float64Array(values);
+  return medianInPlace(new Float64Array(values));
+}
+
+/** `medianOf` of values the caller no longer needs: they are reordered instead of copied. */
+export function medianInPlace(a: Float64Array): number {
+  const n = a.length;
+  if (n === 0) return Number.NaN;
   const mid = n >> 1;
   const upper = selectKth(a, mid);
   if (n % 2 === 1) return upper;
@@ -110,17 +115,20 @@ export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tole
     const dx = (xs[j] as number) - (xs[i] as number);
     if (Math.abs(dx) >= 0.2 * span) slopes[gathered++] = ((ys[j] as number) - (ys[i] as number)) / dx;
   }
-  let slope = gathered >= 5 ? medianOf(slopes.subarray(0, gathered)) : 0;
+  let slope = gathered >= 5 ? medianInPlace(slopes.subarray(0, gathered)) : 0;
   const offsets = new Float64Array(n);
   for (let i = 0; i < n; i++) offsets[i] = (ys[i] as number) - slope * (xs[i] as number);
-  let intercept = medianOf(offsets);
+  let intercept = medianInPlace(offsets);
 
   const residuals = new Float64Array(n);
+  // The residuals are read again after their median: it reorders a copy, made in the same buffer every pass.
+  const ordered = offsets;
   // Every pass sets every flag: one array serves them all.
   const inliers = new Array<boolean>(n).fill(false);
   for (let pass = 0; pass < PASSES; pass++) {
     for (let i = 0; i < n; i++) residuals[i] = Math.abs((ys[i] as number) - (slope * (xs[i] as number) + intercept));
-    const limit = Math.max(tolerance, RESIDUAL_SPREAD * medianOf(residuals));
+    ordered.set(residuals);
+    const limit = Math.max(tolerance, RESIDUAL_SPREAD * medianInPlace(ordered));
     for (let i = 0; i < n; i++) inliers[i] = (residuals[i] as number) <= limit;
     const line = leastSquaresLine(xs, ys, inliers);
     if (!line) break;

@@ -2,6 +2,7 @@
  * The tilt of printed lines and text: the angle whose projection profile of dark pixels is the
  * most peaked (rows of print line up in few cells).
  */
+import { FRESH, type Scratch } from "./scratch";
 import type { Box, WorkImage } from "./types";
 
 const MAX_POINTS = 60_000;
@@ -13,7 +14,7 @@ export interface Skew {
   sharpness: number;
 }
 
-export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, rangeDeg = RANGE_DEG): Skew | null {
+export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, rangeDeg = RANGE_DEG, scratch: Scratch = FRESH): Skew | null {
   const { width: w, height: h, data } = image;
   const xStart = Math.max(box.x0, 1);
   const xEnd = Math.min(box.x1, w - 1);
@@ -30,8 +31,8 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
   if (count < 50) return null;
   const every = count > MAX_POINTS ? Math.floor(count / MAX_POINTS) : 1;
   const used = Math.ceil(count / every);
-  const xs = new Float64Array(used);
-  const ys = new Float64Array(used);
+  const xs = scratch.doubles(used);
+  const ys = scratch.doubles(used);
   let seen = 0;
   for (let y = yStart; y < yEnd; y++) {
     for (let x = xStart; x < xEnd; x++) {
@@ -46,7 +47,7 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
 
   const cells = Math.ceil(box.y1 - box.y0 + (box.x1 - box.x0) * Math.sin((rangeDeg * Math.PI) / 180)) + 4;
   const histogram = new Float64Array(cells);
-  const coords = new Float64Array(used);
+  const coords = scratch.doubles(used);
   const energy = (deg: number): number => {
     const a = (deg * Math.PI) / 180;
     const sin = Math.sin(a);
@@ -89,7 +90,9 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
   const centre = best;
   bestEnergy = -Infinity;
   for (let hundredths = centre - 10; hundredths <= centre + 10; hundredths++) {
-    const e = energy(hundredths / 100);
+    // The angles the coarse search visited have their energy already.
+    const visited = Number.isInteger(rangeDeg * 100) && (hundredths + rangeDeg * 100) % 10 === 0 && hundredths >= -rangeDeg * 100 && hundredths <= rangeDeg * 100;
+    const e = visited ? (coarse[(hundredths + rangeDeg * 100) / 10] as number) : energy(hundredths / 100);
     if (e > bestEnergy) {
       bestEnergy = e;
       best = hundredths;

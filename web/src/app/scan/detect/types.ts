@@ -133,7 +133,7 @@ export interface CoarseResult {
 export interface EdgeMap {
   width: number;
   height: number;
-  /** Gradient magnitude per pixel. */
+  /** Gradient magnitude per pixel where it comes near the threshold, 0 where it stays well below. */
   mag: Float32Array;
   /** Unit gradient direction at pixels whose magnitude reaches the threshold (every edge pixel), 0 elsewhere. */
   gx: Float32Array;

@@ -1,4 +1,5 @@
 /** The reduced grey image every stage works on, and the two filters they share. */
+import { FRESH, type Scratch } from "./scratch";
 import type { Picture, WorkImage } from "./types";
 
 /** Whether 32-bit words read from bytes hold the first byte lowest, as on every platform browsers run on. */
@@ -37,10 +38,10 @@ function wordGrey(v: number): number {
  * Blocks of two by two read straight from the words, without a row of greys in between: a page
  * scanned at 300 dpi, the largest picture detection sees. The sums are the general path's, in its order.
  */
-function greyPairs(words: Uint32Array, width: number, height: number): WorkImage {
+function greyPairs(words: Uint32Array, width: number, height: number, scratch: Scratch): WorkImage {
   const w = Math.ceil(width / 2);
   const h = Math.ceil(height / 2);
-  const out = new Float32Array(w * h);
+  const out = scratch.floatsToFill(w * h);
   const pairs = width >> 1;
   for (let by = 0; by < h; by++) {
     const top = 2 * by * width;
@@ -62,19 +63,19 @@ function greyPairs(words: Uint32Array, width: number, height: number): WorkImage
 }
 
 /** Grey levels composited over white, each work pixel the mean of its factor × factor block. */
-export function toGreyWorkImage(picture: Picture, factor: number): WorkImage {
+export function toGreyWorkImage(picture: Picture, factor: number, scratch: Scratch = FRESH): WorkImage {
   const f = Math.max(1, Math.floor(factor));
   const { width, height, data } = picture;
   const words = LITTLE_ENDIAN && data.byteOffset % 4 === 0 ? new Uint32Array(data.buffer, data.byteOffset, width * height) : null;
-  if (words && f === 2) return greyPairs(words, width, height);
+  if (words && f === 2) return greyPairs(words, width, height, scratch);
   if (words && f === 1) {
-    const out = new Float32Array(width * height);
+    const out = scratch.floatsToFill(width * height);
     for (let i = 0; i < out.length; i++) out[i] = wordGrey(words[i] as number);
     return { width, height, data: out };
   }
   const w = Math.ceil(width / f);
   const h = Math.ceil(height / f);
-  const out = new Float32Array(w * h);
+  const out = scratch.floatsToFill(w * h);
   const sums = new Float64Array(w);
   const greys = new Float64Array(width);
   // Whole blocks of two, the usual factor for a page scanned at 300 dpi, summed without the inner loop.
@@ -121,9 +122,10 @@ function medianOfNine(v: Float64Array): number {
 }
 
 /** Removes isolated specks; the outer rows and columns are copied. */
-export function median3x3(image: WorkImage): WorkImage {
+export function median3x3(image: WorkImage, scratch: Scratch = FRESH): WorkImage {
   const { width: w, height: h, data } = image;
-  const out = data.slice();
+  const out = scratch.floatsToFill(data.length);
+  out.set(data);
   const window = new Float64Array(9);
   for (let y = 1; y < h - 1; y++) {
     for (let x = 1; x < w - 1; x++) {
@@ -157,15 +159,15 @@ function slideLine(src: Float32Array, out: Float32Array, start: number, step: nu
 }
 
 /** Each row becomes the mean of its window of the radius, counting only pixels inside the row. */
-function blurRows(src: Float32Array, w: number, h: number, radius: number): Float32Array {
-  const out = new Float32Array(w * h);
+function blurRows(src: Float32Array, w: number, h: number, radius: number, scratch: Scratch): Float32Array {
+  const out = scratch.floatsToFill(w * h);
   for (let y = 0; y < h; y++) slideLine(src, out, y * w, 1, w, radius);
   return out;
 }
 
 /** Each column becomes the mean of its window, summed a whole row at a time so memory is read in order. */
-function blurColumns(src: Float32Array, w: number, h: number, radius: number): Float32Array {
-  const out = new Float32Array(w * h);
+function blurColumns(src: Float32Array, w: number, h: number, radius: number, scratch: Scratch): Float32Array {
+  const out = scratch.floatsToFill(w * h);
   const sums = new Float64Array(w);
   for (let y = 0; y < Math.min(radius, h); y++) for (let x = 0; x < w; x++) sums[x] = (sums[x] as number) + (src[y * w + x] as number);
   for (let y = 0; y < h; y++) {
@@ -190,8 +192,8 @@ function blurColumns(src: Float32Array, w: number, h: number, radius: number): F
  * The values are the separate passes' own: grey levels are single-precision values of 0 to 255,
  * so their sums of a few in double precision are exact in any order.
  */
-function blurBoth1(src: Float32Array, w: number, h: number): Float32Array {
-  const out = new Float32Array(w * h);
+function blurBoth1(src: Float32Array, w: number, h: number, scratch: Scratch): Float32Array {
+  const out = scratch.floatsToFill(w * h);
   if (h === 0 || w === 0) return out;
   let above = new Float32Array(w);
   let here = new Float32Array(w);
@@ -236,10 +238,14 @@ function rowMeans1(src: Float32Array, start: number, length: number, row: Float3
 }
 
 /** Box blur: rows with the horizontal radius, then columns with the vertical one. Always a new image. */
-export function boxBlur(image: WorkImage, radiusX: number, radiusY: number): WorkImage {
+export function boxBlur(image: WorkImage, radiusX: number, radiusY: number, scratch: Scratch = FRESH): WorkImage {
   const { width: w, height: h } = image;
-  if (radiusX === 1 && radiusY === 1) return { width: w, height: h, data: blurBoth1(image.data, w, h) };
-  let data = radiusX > 0 ? blurRows(image.data, w, h, radiusX) : image.data;
-  data = radiusY > 0 ? blurColumns(data, w, h, radiusY) : data;
-  return { width: w, height: h, data: data === image.data ? data.slice() : data };
+  if (radiusX === 1 && radiusY === 1) return { width: w, height: h, data: blurBoth1(image.data, w, h, scratch) };
+  let data = radiusX > 0 ? blurRows(image.data, w, h, radiusX, scratch) : image.data;
+  data = radiusY > 0 ? blurColumns(data, w, h, radiusY, scratch) : data;
+  if (data === image.data) {
+    data = scratch.floatsToFill(data.length);
+    data.set(image.data);
+  }
+  return { width: w, height: h, data };
 }

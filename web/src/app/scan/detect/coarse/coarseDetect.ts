@@ -7,6 +7,7 @@ import { across, along, rectangleCorners, rotation, roundTo2 } from "../geometry
 import { estimateSkew } from "../skew";
 import { SIDE_NAMES, type CoarseResult, type SideName, type SideScan, type WorkImage } from "../types";
 import { boxBlur } from "../workImage";
+import { FRESH, type Scratch } from "../scratch";
 import { backgroundLevel, backgroundNoise, foregroundThreshold } from "./background";
 import { coarseConfidence, coarseMethodName } from "./confidence";
 import { denseBandEnd, foregroundBox, foregroundMask } from "./foreground";
@@ -23,26 +24,26 @@ const COVERAGE_LIMIT = 0.75;
  * @param W, H the picture's size in work pixels, not rounded
  * @param mmPerPx millimetres per work pixel, or null when the picture's scale is unknown
  */
-export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: number | null): CoarseResult {
+export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: number | null, scratch: Scratch = FRESH): CoarseResult {
   const { width: w, height: h } = image;
   if (w < MIN_SIDE || h < MIN_SIDE) return fallbackInset(W, H);
   // Without a scale the picture is taken for an A4 page.
   const l = mmPerPx !== null ? 1 / mmPerPx : Math.max(W, H) / 297;
   const mm = (value: number, atLeast: number) => Math.max(atLeast, value * l);
 
-  const raw = boxBlur(image, 1, 1);
+  const raw = boxBlur(image, 1, 1, scratch);
   const bg = backgroundLevel(raw);
-  const threshold = foregroundThreshold(backgroundNoise(raw, bg));
+  const threshold = foregroundThreshold(backgroundNoise(raw, bg, scratch));
   const frame = trimFrameShadow(raw, findScannerFrame(raw, bg, threshold), bg, threshold, l);
   // A lid's shadow that wanders along a border is no frame line: it is painted as lid instead.
-  const lidImage = paintBorderBands(image, raw, frame, bg, threshold, l);
+  const lidImage = paintBorderBands(image, raw, frame, bg, threshold, l, scratch);
   const painted = lidImage !== image;
-  const smooth = painted ? boxBlur(lidImage, 1, 1) : raw;
+  const smooth = painted ? boxBlur(lidImage, 1, 1, scratch) : raw;
   const withImage = <T extends object>(result: T) => ({ ...result, ...(painted ? { image: lidImage } : {}), smooth });
 
-  const mask = foregroundMask(smooth, frame, bg, threshold);
+  const mask = foregroundMask(smooth, frame, bg, threshold, scratch);
   const gap = Math.max(4, Math.round(15 * l));
-  const box = foregroundBox(mask, frame, gap);
+  const box = foregroundBox(mask, frame, gap, scratch);
   if (!box || box.x1 - box.x0 < 0.08 * (frame.x1 - frame.x0) || box.y1 - box.y0 < 0.04 * (frame.y1 - frame.y0)) {
     return withImage(fallbackInset(W, H, bg, frame));
   }
@@ -83,7 +84,7 @@ export function coarseDetect(image: WorkImage, W: number, H: number, mmPerPx: nu
     });
   }
 
-  const skew = estimateSkew(smooth, box, Math.min(bg, 255) - 60);
+  const skew = estimateSkew(smooth, box, Math.min(bg, 255) - 60, undefined, scratch);
   const fromSides = angleFromSides(list);
   const fromRules = fromSides === null && skew !== null && skew.sharpness > 1.5;
   const angle = fromSides ?? (fromRules && skew ? skew.angleDeg : 0);

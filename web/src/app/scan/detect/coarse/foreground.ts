@@ -1,4 +1,5 @@
 /** Where the picture is not background: the mask, the box around its largest body, its printed band. */
+import { FRESH, type Scratch } from "../scratch";
 import type { Box, WorkImage } from "../types";
 
 export interface ForegroundMask {
@@ -8,9 +9,9 @@ export interface ForegroundMask {
   data: Uint8Array;
 }
 
-export function foregroundMask(image: WorkImage, frame: Box, background: number, threshold: number): ForegroundMask {
+export function foregroundMask(image: WorkImage, frame: Box, background: number, threshold: number, scratch: Scratch = FRESH): ForegroundMask {
   const { width: w, height: h, data } = image;
-  const mask = new Uint8Array(w * h);
+  const mask = scratch.bytes(w * h);
   for (let y = frame.y0; y < frame.y1; y++) {
     for (let x = frame.x0; x < frame.x1; x++) {
       if (Math.abs((data[y * w + x] as number) - background) > threshold) mask[y * w + x] = 1;
@@ -44,10 +45,10 @@ interface CountTable {
   sums: Int32Array;
 }
 
-function countTable(mask: ForegroundMask): CountTable {
+function countTable(mask: ForegroundMask, scratch: Scratch): CountTable {
   const { width: w, height: h, data } = mask;
   const stride = w + 1;
-  const sums = new Int32Array(stride * (h + 1));
+  const sums = scratch.ints(stride * (h + 1));
   for (let y = 0; y < h; y++) {
     let run = 0;
     const above = y * stride;
@@ -88,7 +89,7 @@ function densest(shares: ArrayLike<number>, from: number, to: number): number {
  * The box of the foreground's main body: from the fullest quarter of the frame, columns and rows
  * that are at least 12 % foreground, bridging gaps of up to `gap` lines, refined up to five times.
  */
-export function foregroundBox(mask: ForegroundMask, frame: Box, gap: number): Box | null {
+export function foregroundBox(mask: ForegroundMask, frame: Box, gap: number, scratch: Scratch = FRESH): Box | null {
   const mx = Math.floor((frame.x0 + frame.x1) / 2);
   const my = Math.floor((frame.y0 + frame.y1) / 2);
   const quarters: Box[] = [
@@ -97,7 +98,7 @@ export function foregroundBox(mask: ForegroundMask, frame: Box, gap: number): Bo
     { x0: frame.x0, y0: my, x1: mx, y1: frame.y1 },
     { x0: mx, y0: my, x1: frame.x1, y1: frame.y1 },
   ];
-  const table = countTable(mask);
+  const table = countTable(mask, scratch);
   let box: Box | null = null;
   let bestShare = -1;
   for (const q of quarters) {

@@ -3,6 +3,7 @@
  * shadow the lid casts next to it: both are cut off before the cheque is looked for.
  */
 import { medianOf } from "../lineFit";
+import { FRESH, type Scratch } from "../scratch";
 import type { Box, WorkImage } from "../types";
 
 const level = (value: number) => Math.min(255, Math.max(0, Math.round(value)));
@@ -174,13 +175,16 @@ function bandEnds(access: SideAccess, background: number, threshold: number, pxP
  * each scan line comes back to the lid; the image itself when there is no band.
  * @param smooth the smoothed copy the bands are measured on
  */
-export function paintBorderBands(image: WorkImage, smooth: WorkImage, frame: Box, background: number, threshold: number, pxPerMm: number): WorkImage {
+export function paintBorderBands(image: WorkImage, smooth: WorkImage, frame: Box, background: number, threshold: number, pxPerMm: number, scratch: Scratch = FRESH): WorkImage {
   let out: Float32Array | null = null;
   const { width: w, height: h } = image;
   for (const side of ["top", "right", "bottom", "left"] as const) {
     const ends = bandEnds(sideAccess(smooth, frame, side), background, threshold, pxPerMm);
     if (!ends) continue;
-    out ??= image.data.slice();
+    if (!out) {
+      out = scratch.floatsToFill(image.data.length);
+      out.set(image.data);
+    }
     const painted = sideAccess({ width: w, height: h, data: out }, frame, side);
     for (let i = 0; i < ends.length; i++) {
       const end = ends[i] as number;

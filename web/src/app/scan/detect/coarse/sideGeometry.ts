@@ -27,55 +27,87 @@ export interface SideGeometry {
  * the picture), taken as they are read: a scan reads only a few depths of each position
  */
 export function sideGeometry(side: SideName, image: WorkImage, frame: Box, box: Box, radius = 0): SideGeometry {
-  const { width: w, height: h, data } = image;
-  const horizontal = side === "top" || side === "bottom";
-  // The mean along a row (x varies) or a column (y varies) around pixel (x, y), stored single-precision as a blurred image would be.
-  const rowMean = (x: number, y: number) => {
-    const from = Math.max(0, x - radius);
-    const to = Math.min(w - 1, x + radius);
-    let sum = 0;
-    for (let i = y * w + from, end = y * w + to; i <= end; i++) sum += data[i] as number;
-    return Math.fround(sum / (to - from + 1));
-  };
-  const columnMean = (x: number, y: number) => {
+  return new Geometry(side, image, frame, box, radius);
+}
+
+/**
+ * One class for the four sides, its side a number its methods switch on: the scans call `value`
+ * a million times on a page, and one method that is always the same can be inlined there, where
+ * a closure per side could not, and would hand every value back boxed.
+ */
+class Geometry implements SideGeometry {
+  readonly frameFrom: number;
+  readonly frameTo: number;
+  readonly boxFrom: number;
+  readonly boxTo: number;
+  readonly frameOuter: number;
+  readonly frameInner: number;
+  readonly boxOuter: number;
+  readonly boxDepth: number;
+  private readonly code: 0 | 1 | 2 | 3;
+  private readonly data: Float32Array;
+  private readonly w: number;
+  private readonly h: number;
+
+  constructor(
+    readonly side: SideName,
+    image: WorkImage,
+    frame: Box,
+    box: Box,
+    private readonly radius: number,
+  ) {
+    const { width: w, height: h } = image;
+    this.data = image.data;
+    this.w = w;
+    this.h = h;
+    const horizontal = side === "top" || side === "bottom";
+    this.frameFrom = horizontal ? frame.x0 : frame.y0;
+    this.frameTo = horizontal ? frame.x1 : frame.y1;
+    this.boxFrom = horizontal ? box.x0 : box.y0;
+    this.boxTo = horizontal ? box.x1 : box.y1;
+    switch (side) {
+      case "top":
+        this.code = 0;
+        [this.frameOuter, this.frameInner, this.boxOuter, this.boxDepth] = [frame.y0, frame.y1 - 1, box.y0, box.y1 - box.y0];
+        break;
+      case "bottom":
+        this.code = 1;
+        [this.frameOuter, this.frameInner, this.boxOuter, this.boxDepth] = [h - frame.y1, h - 1 - frame.y0, h - box.y1, box.y1 - box.y0];
+        break;
+      case "left":
+        this.code = 2;
+        [this.frameOuter, this.frameInner, this.boxOuter, this.boxDepth] = [frame.x0, frame.x1 - 1, box.x0, box.x1 - box.x0];
+        break;
+      case "right":
+        this.code = 3;
+        [this.frameOuter, this.frameInner, this.boxOuter, this.boxDepth] = [w - frame.x1, w - 1 - frame.x0, w - box.x1, box.x1 - box.x0];
+        break;
+    }
+  }
+
+  value(position: number, depth: number): number {
+    const { w, h, data, radius } = this;
+    const code = this.code;
+    // Top and bottom run along rows (x is the position), left and right along columns.
+    const x = code < 2 ? position : code === 2 ? depth : w - 1 - depth;
+    const y = code === 0 ? depth : code === 1 ? h - 1 - depth : position;
+    if (radius === 0) return data[y * w + x] as number;
+    // The mean along the side around the pixel, stored single-precision as a blurred image would be.
+    if (code < 2) {
+      const from = Math.max(0, x - radius);
+      const to = Math.min(w - 1, x + radius);
+      let sum = 0;
+      for (let i = y * w + from, end = y * w + to; i <= end; i++) sum += data[i] as number;
+      return Math.fround(sum / (to - from + 1));
+    }
     const from = Math.max(0, y - radius);
     const to = Math.min(h - 1, y + radius);
     let sum = 0;
     for (let i = from * w + x, end = to * w + x; i <= end; i += w) sum += data[i] as number;
     return Math.fround(sum / (to - from + 1));
-  };
-  const at = radius === 0 ? (x: number, y: number) => data[y * w + x] as number : horizontal ? rowMean : columnMean;
-  const along = horizontal
-    ? { frameFrom: frame.x0, frameTo: frame.x1, boxFrom: box.x0, boxTo: box.x1 }
-    : { frameFrom: frame.y0, frameTo: frame.y1, boxFrom: box.y0, boxTo: box.y1 };
-  switch (side) {
-    case "top":
-      return {
-        side, ...along,
-        frameOuter: frame.y0, frameInner: frame.y1 - 1, boxOuter: box.y0, boxDepth: box.y1 - box.y0,
-        value: (p, d) => at(p, d),
-        toPicture: (d) => d,
-      };
-    case "bottom":
-      return {
-        side, ...along,
-        frameOuter: h - frame.y1, frameInner: h - 1 - frame.y0, boxOuter: h - box.y1, boxDepth: box.y1 - box.y0,
-        value: (p, d) => at(p, h - 1 - d),
-        toPicture: (d) => h - d,
-      };
-    case "left":
-      return {
-        side, ...along,
-        frameOuter: frame.x0, frameInner: frame.x1 - 1, boxOuter: box.x0, boxDepth: box.x1 - box.x0,
-        value: (p, d) => at(d, p),
-        toPicture: (d) => d,
-      };
-    case "right":
-      return {
-        side, ...along,
-        frameOuter: w - frame.x1, frameInner: w - 1 - frame.x0, boxOuter: w - box.x1, boxDepth: box.x1 - box.x0,
-        value: (p, d) => at(w - 1 - d, p),
-        toPicture: (d) => w - d,
-      };
+  }
+
+  toPicture(depth: number): number {
+    return this.code === 1 ? this.h - depth : this.code === 3 ? this.w - depth : depth;
   }
 }

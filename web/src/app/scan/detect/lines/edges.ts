@@ -1,5 +1,6 @@
 /** The edge map the straight-line search votes from: Sobel gradient, thinned edges, a threshold from the noise. */
-import { medianOf } from "../lineFit";
+import { medianInPlace } from "../lineFit";
+import { FRESH, type Scratch } from "../scratch";
 import type { EdgeMap, WorkImage } from "../types";
 
 const NOISE_SAMPLES = 120_000;
@@ -13,10 +14,10 @@ const AXIS_RATIO = 2.414;
 const NOISE_TO_THRESHOLD = 2.2 * 0.43 * Math.SQRT2;
 
 /** The grey-level noise of the image, from each sampled pixel's difference to its four neighbours. */
-export function pixelNoise(image: WorkImage): number {
+export function pixelNoise(image: WorkImage, scratch: Scratch = FRESH): number {
   const { width: w, height: h, data } = image;
   const every = Math.max(1, Math.floor((w * h) / NOISE_SAMPLES));
-  const diffs = new Float64Array(Math.ceil((w * h) / every));
+  const diffs = scratch.doubles(Math.ceil((w * h) / every));
   let n = 0;
   for (let i = 0; i < w * h; i += every) {
     const x = i % w;
@@ -25,17 +26,19 @@ export function pixelNoise(image: WorkImage): number {
     const around = (data[i - 1] as number) + (data[i + 1] as number) + (data[i - w] as number) + (data[i + w] as number);
     diffs[n++] = Math.abs((data[i] as number) - around / 4);
   }
-  return n === 0 ? 0 : (MAD_TO_SIGMA * medianOf(diffs.subarray(0, n))) / LAPLACE_SPREAD;
+  return n === 0 ? 0 : (MAD_TO_SIGMA * medianInPlace(diffs.subarray(0, n))) / LAPLACE_SPREAD;
 }
 
-export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
+export function edgeMap(image: WorkImage, minThreshold = 1.5, scratch: Scratch = FRESH): EdgeMap {
   const { width: w, height: h, data } = image;
-  const noise = pixelNoise(image);
+  const noise = pixelNoise(image, scratch);
   const threshold = Math.max(minThreshold, NOISE_TO_THRESHOLD * noise);
-  const mag = new Float32Array(w * h);
-  const gx = new Float32Array(w * h);
-  const gy = new Float32Array(w * h);
-  const edge = new Uint8Array(w * h);
+  // Below this square of the gradient no magnitude reaches the threshold even after rounding to single precision.
+  const below = (threshold * (1 - 1e-6)) ** 2;
+  const mag = scratch.floats(w * h);
+  const gx = scratch.floats(w * h);
+  const gy = scratch.floats(w * h);
+  const edge = scratch.bytes(w * h);
   for (let y = 1; y < h - 1; y++) {
     // The 3 × 3 window slides along the row: each step reads only its new right column.
     let i = y * w + 1;
@@ -49,14 +52,19 @@ export function edgeMap(image: WorkImage, minThreshold = 1.5): EdgeMap {
       const tr = data[i - w + 1] as number;
       const r = data[i + 1] as number;
       const br = data[i + w + 1] as number;
-      const dx = (tr + 2 * r + br - (tl + 2 * l + bl)) / 8;
-      const dy = (bl + 2 * b + br - (tl + 2 * t + tr)) / 8;
-      const m = Math.sqrt(dx * dx + dy * dy);
-      mag[i] = m;
-      // Only pixels at the threshold (as stored) can become edges, and only edges' directions are read.
-      if (Math.fround(m) >= threshold) {
-        gx[i] = dx / m;
-        gy[i] = dy / m;
+      const dx = (tr + 2 * r + br - (tl + 2 * l + bl)) * 0.125;
+      const dy = (bl + 2 * b + br - (tl + 2 * t + tr)) * 0.125;
+      const squared = dx * dx + dy * dy;
+      // Most of a page is flat: its pixels stay 0, which no thinning comparison can tell from their
+      // magnitude, since a pixel at the threshold beats either.
+      if (squared >= below) {
+        const m = Math.sqrt(squared);
+        mag[i] = m;
+        // Only pixels at the threshold (as stored) can become edges, and only edges' directions are read.
+        if (Math.fround(m) >= threshold) {
+          gx[i] = dx / m;
+          gy[i] = dy / m;
+        }
       }
       tl = t;
       t = tr;

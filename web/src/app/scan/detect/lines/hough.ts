@@ -5,6 +5,7 @@
 import type { DetectedLine, EdgeMap, LineFamily } from "../types";
 import { sameLine } from "./line";
 import { refineLine } from "./refineLine";
+import { FRESH, type Scratch } from "../scratch";
 
 /** 0.5° bins over 180°. */
 export const ANGLE_BINS = 360;
@@ -49,11 +50,11 @@ const READ_BINS = Uint8Array.from({ length: ANGLE_BINS }, (_, bin) => {
   return 0;
 });
 
-export function houghAccumulator(map: EdgeMap): HoughAccumulator {
+export function houghAccumulator(map: EdgeMap, scratch: Scratch = FRESH): HoughAccumulator {
   const { width: w, height: h, edge, gx, gy } = map;
   const u = Math.ceil(Math.hypot(w, h)) + 1;
   const steps = 2 * u + 1;
-  const votes = new Float32Array(ANGLE_BINS * steps);
+  const votes = scratch.floats(ANGLE_BINS * steps);
   let edges = 0;
   for (let i = 0; i < edge.length; i++) edges += edge[i] as number;
   // On a busy picture every k-th edge pixel votes with weight k.
@@ -134,8 +135,8 @@ function beatsNeighbours(votes: Float32Array, u: number, bin: number, step: numb
 }
 
 /** The refined lines of the strongest peaks, at most 20 a family, without repeats. */
-export function houghLines(map: EdgeMap, minVotes: number): DetectedLine[] {
-  const acc = houghAccumulator(map);
+export function houghLines(map: EdgeMap, minVotes: number, scratch: Scratch = FRESH): DetectedLine[] {
+  const acc = houghAccumulator(map, scratch);
   const lines: DetectedLine[] = [];
   const count: Record<LineFamily, number> = { h: 0, v: 0 };
   for (const peak of houghPeaks(acc, minVotes)) {

@@ -1,5 +1,5 @@
 /** A Hough peak turned into a line fitted to the edge pixels along it. */
-import { medianOf, robustLineFit } from "../lineFit";
+import { medianInPlace, robustLineFit } from "../lineFit";
 import type { DetectedLine, EdgeMap, LineFamily } from "../types";
 import { measureLineSupport, positionRange, type LineEquation } from "./line";
 
@@ -60,7 +60,7 @@ export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, ang
   if (n < 10) return { xs: xs.subarray(0, n), ys: ys.subarray(0, n), mags: mags.subarray(0, n) };
   // The strongest tenth: the last of the magnitudes sorted in ascending order.
   const sorted = mags.slice(0, n).sort();
-  const floor = STRONG_SHARE * medianOf(sorted.subarray(n - Math.max(1, Math.floor(n / 10))));
+  const floor = STRONG_SHARE * medianInPlace(sorted.subarray(n - Math.max(1, Math.floor(n / 10))));
   let kept = 0;
   for (let k = 0; k < n; k++) {
     const m = mags[k] as number;

@@ -1,12 +1,13 @@
 import { pixelNoise } from "../lines/edges";
+import { FRESH, type Scratch } from "../scratch";
 import type { CoarseResult, DetectionContext, WorkImage } from "../types";
 
 /** What the refinement knows of the picture: its noise, scale, background and scanner frame. */
-export function detectionContext(image: WorkImage, coarse: CoarseResult, mmPerPx: number | null, blur: number): DetectionContext {
+export function detectionContext(image: WorkImage, coarse: CoarseResult, mmPerPx: number | null, blur: number, scratch: Scratch = FRESH): DetectionContext {
   const { frame } = coarse;
   return {
     gray: image,
-    noise: pixelNoise(image),
+    noise: pixelNoise(image, scratch),
     pxPerMm: mmPerPx === null ? null : 1 / mmPerPx,
     background: coarse.bg,
     frame: {

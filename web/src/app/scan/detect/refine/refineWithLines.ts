@@ -12,6 +12,7 @@ import { houghLines } from "../lines/hough";
 import { lineThrough, signedDistance } from "../lines/line";
 import type { CoarseResult, DetectionContext, DetectionResult, Point, Quad, ReasonCode, WorkImage } from "../types";
 import { boxBlur } from "../workImage";
+import { FRESH, type Scratch } from "../scratch";
 import { detectionContext } from "./context";
 import { refineCorners } from "./refineCorners";
 import { ASSUMED_WIDTH_MM, scoreQuad, type QuadCandidate } from "./scoreQuad";
@@ -140,11 +141,11 @@ export function decide(coarse: CoarseResult, c: QuadCandidate, gathered: readonl
  * @param mmPerPx millimetres per work pixel, or null when the scale is unknown
  * @param blur the blur radius a black-and-white scan went through, else 0
  */
-export function refineWithLines(image: WorkImage, coarse: CoarseResult, W: number, H: number, mmPerPx: number | null, blur: number): DetectionResult {
-  const ctx = detectionContext(image, coarse, mmPerPx, blur);
-  const map = edgeMap(coarse.smooth ?? boxBlur(image, 1, 1));
+export function refineWithLines(image: WorkImage, coarse: CoarseResult, W: number, H: number, mmPerPx: number | null, blur: number, scratch: Scratch = FRESH): DetectionResult {
+  const ctx = detectionContext(image, coarse, mmPerPx, blur, scratch);
+  const map = edgeMap(coarse.smooth ?? boxBlur(image, 1, 1, scratch), undefined, scratch);
   const minVotes = Math.max(30, 0.08 * Math.min(image.width, image.height));
-  const lines = [...houghLines(map, minVotes), ...borderLines(ctx, W, H)];
+  const lines = [...houghLines(map, minVotes, scratch), ...borderLines(ctx, W, H)];
   const candidates = candidateQuads(lines, W, H, MAX_CANDIDATES);
 
   const c = scoreQuad(ctx, coarse.quad);
