@@ -42,13 +42,15 @@ export interface CardGridProps {
   maxCardPx?: number;
   label?: string;
   role?: "list" | "none";
+  /** False: each child is a list item of its own (one the caller may hide), not wrapped in one. */
+  wrapItems?: boolean;
   className?: string;
 }
 
 /** Cards in as many columns as fit; with `role` "list" each card is a list item. */
-export function CardGrid({ children, minCardPx = 240, maxCardPx = 320, label, role = "list", className }: CardGridProps) {
+export function CardGrid({ children, minCardPx = 240, maxCardPx = 320, label, role = "list", wrapItems = true, className }: CardGridProps) {
   return (
-    <ResponsiveGrid minPx={minCardPx} maxPx={maxCardPx} label={label} role={role} wrapItems className={className}>
+    <ResponsiveGrid minPx={minCardPx} maxPx={maxCardPx} label={label} role={role} wrapItems={wrapItems} className={className}>
       {children}
     </ResponsiveGrid>
   );

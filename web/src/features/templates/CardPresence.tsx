@@ -1,47 +1,60 @@
-// A card's way in and out of the list, as plain CSS animations: the list may hold hundreds of
-// templates, and a keystroke in the search must not wait on hundreds of animated components.
-import { useEffect, useRef, useState, type AnimationEvent, type ReactNode } from "react";
+// A card's place in the list: its way in and out as plain CSS animations, hidden while the search
+// leaves it out, drawn once it comes near the window. The list may hold hundreds of templates, and
+// a keystroke in the search must neither wait on hundreds of animated components nor unmount and
+// mount whole cards: it only hides and shows the ones whose match changed.
+import { memo, useEffect, useRef, useState, type AnimationEvent } from "react";
 import { leavingProps } from "@/app/ui/overlay";
+import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
 import type { WatchNear } from "./useNearWindow";
 
-export interface CardPresenceProps {
+export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
+  /** Left out by the search: kept mounted, out of sight, of the Tab order and of screen readers. */
+  hidden: boolean;
   /** Delay of the rise, in ms: only the list's first display staggers its cards. */
   delayMs: number;
-  /** A deleted template's card, shrinking away; `onLeft` is called when it has gone. */
+  /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
   leaving: boolean;
-  onLeft: () => void;
-  role?: "listitem";
-  /** Whether the card's place is among the list's first, always near the visible part of the list. */
+  onLeft: (id: string) => void;
+  /** Whether the card is among the first shown, always near the visible part of the list. */
   nearByPlace: boolean;
   watchNear: WatchNear;
-  /** The card, told whether it has come near the visible part of the list yet. */
-  children: (near: boolean) => ReactNode;
 }
 
-export function CardPresence({ delayMs, leaving, onLeft, role, nearByPlace, watchNear, children }: CardPresenceProps) {
+export const CardPresence = memo(function CardPresence({ hidden, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
   const box = useRef<HTMLDivElement>(null);
-  // Once near, a card stays drawn: scrolling back shows it as it was.
+  // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
-  const [seen, setSeen] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");
-  const near = seen || nearByPlace;
+  const [near, setNear] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");
+  if (nearByPlace && !near) setNear(true);
   useEffect(() => {
     if (near || !box.current) return;
-    return watchNear(box.current, () => setSeen(true));
+    return watchNear(box.current, () => setNear(true));
   }, [near, watchNear]);
+  const id = card.template.id;
   const ended = (event: AnimationEvent<HTMLDivElement>) => {
-    if (leaving && event.target === event.currentTarget) onLeft();
+    if (leaving && event.target === event.currentTarget) onLeft(id);
   };
-  return (
+  const grid = card.layout === "grid";
+  const presence = (
     <div
       ref={box}
-      role={role}
+      role={grid ? undefined : "listitem"}
+      hidden={grid ? undefined : hidden}
       className={leaving ? "tq-card tq-card-leave" : "tq-card tq-card-rise"}
       style={!leaving && delayMs > 0 ? { animationDelay: `${delayMs}ms` } : undefined}
       onAnimationEnd={ended}
       data-leaving={leaving ? "" : undefined}
       {...leavingProps(leaving)}
     >
-      {children(near)}
+      <TemplateItem {...card} drawn={near} />
     </div>
   );
-}
+  // A grid's cell is the list item: hiding it leaves no empty cell behind.
+  return grid ? (
+    <div role="listitem" className="min-w-0" hidden={hidden}>
+      {presence}
+    </div>
+  ) : (
+    presence
+  );
+});

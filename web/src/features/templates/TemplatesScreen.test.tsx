@@ -60,17 +60,24 @@ afterEach(() => {
 });
 
 describe("the templates screen", () => {
-  it("redraws no card that stays on screen when the search changes", async () => {
+  it("redraws no card when the search changes, neither those it keeps nor those it hides and shows again", async () => {
     await show();
     // The first read and render of the list: a loaded machine may take seconds over it.
     await screen.findByRole("button", { name: "Rent" }, { timeout: 15_000 });
     await waitFor(() => expect(screen.getByText("Nothing printed yet.")).toBeTruthy());
-    const before = drawn.filter((name) => name === "Rent").length;
-    fireEvent.change(screen.getByRole("searchbox", { name: "Search templates" }), { target: { value: "ren" } });
+    const draws = () => ({ rent: drawn.filter((name) => name === "Rent").length, salaries: drawn.filter((name) => name === "Salaries").length });
+    const before = draws();
+    const search = screen.getByRole("searchbox", { name: "Search templates" });
+    fireEvent.change(search, { target: { value: "ren" } });
     await waitFor(() => expect(screen.queryByRole("button", { name: "Salaries" })).toBeNull());
-    fireEvent.change(screen.getByRole("searchbox", { name: "Search templates" }), { target: { value: "rent" } });
+    fireEvent.change(search, { target: { value: "rent" } });
     expect(screen.getByRole("button", { name: "Rent" })).toBeTruthy();
-    expect(drawn.filter((name) => name === "Rent").length).toBe(before);
+    fireEvent.change(search, { target: { value: "nothing like it" } });
+    await screen.findByText("No template matches “nothing like it”.");
+    expect(screen.queryByRole("list", { name: "Templates" })).toBeNull();
+    fireEvent.change(search, { target: { value: "" } });
+    await screen.findByRole("button", { name: "Salaries" });
+    expect(draws()).toEqual(before);
   });
 
   it("draws every card of a long list, each once", async () => {

@@ -96,13 +96,16 @@ export function TemplatesScreen() {
   const scans = useBankImages(scanSources, assetUrl);
   const cards = useLeavingCards(templates, reducedMotion);
   const shown = useMemo(() => filterTemplates(cards.all, query), [cards.all, query]);
-  // A long list shows its first cards at once; the rest are drawn after that first paint, in a
+  // Each shown card's place among those shown; a card with none is hidden, not unmounted, so a
+  // keystroke changes only the cards whose match changed.
+  const places = useMemo(() => new Map(shown.map((template, index) => [template.id, index])), [shown]);
+  // A long list shows its first cards at once; the rest are mounted after that first paint, in a
   // render that gives way to typing and clicks.
   const [drawAll, setDrawAll] = useState(false);
   useEffect(() => {
     if (loaded && !drawAll) startTransition(() => setDrawAll(true));
   }, [loaded, drawAll]);
-  const drawn = drawAll || shown.length <= FIRST_CARDS ? shown : shown.slice(0, FIRST_CARDS);
+  const mounted = drawAll || cards.all.length <= FIRST_CARDS ? cards.all : shown.slice(0, FIRST_CARDS);
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -111,6 +114,7 @@ export function TemplatesScreen() {
   }, [loaded]);
 
   const open = useCallback((template: Template) => navigate(`/templates/${template.id}`), [navigate]);
+  const openNew = useCallback(() => navigate("/templates/new"), [navigate]);
   const openMenu = useCallback((template: Template, event: MouseEvent<HTMLElement>) => {
     // A click with no pointer detail came from the keyboard: the menu opens at its button.
     const anchor: Anchor = event.detail === 0 ? event.currentTarget : { x: event.clientX, y: event.clientY };
@@ -279,30 +283,32 @@ export function TemplatesScreen() {
         }
       />
     </div>
-  ) : shown.length === 0 ? (
-    <EmptyState
-      icon={Search}
-      title={t("noMatch", { query: query.trim() })}
-      action={
-        <Button variant="secondary" onClick={() => setQuery("")}>
-          {t("clearSearch")}
-        </Button>
-      }
-    />
   ) : (
-    <CardList layout={layout} label={t("title")}>
-      {drawn.map((template, index) => (
-        <CardPresence
-          key={template.id}
-          role={layout === "list" ? "listitem" : undefined}
-          delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
-          leaving={cards.leavingIds.has(template.id)}
-          onLeft={() => cards.left(template.id)}
-          nearByPlace={index < FIRST_CARDS}
-          watchNear={watchNear}
-        >
-          {(near) => (
-            <TemplateItem
+    <>
+      {shown.length === 0 && (
+        <EmptyState
+          icon={Search}
+          title={t("noMatch", { query: query.trim() })}
+          action={
+            <Button variant="secondary" onClick={() => setQuery("")}>
+              {t("clearSearch")}
+            </Button>
+          }
+        />
+      )}
+      {/* With nothing shown the list stays, empty and unnamed, keeping its cards for the next keystroke. */}
+      <CardList layout={layout} label={shown.length === 0 ? undefined : t("title")}>
+        {mounted.map((template) => {
+          const place = places.get(template.id);
+          return (
+            <CardPresence
+              key={template.id}
+              hidden={place === undefined}
+              delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
+              leaving={cards.leavingIds.has(template.id)}
+              onLeft={cards.left}
+              nearByPlace={place !== undefined && place < FIRST_CARDS}
+              watchNear={watchNear}
               template={template}
               texts={texts}
               printed={loaded.printed[template.id] ?? 0}
@@ -315,13 +321,12 @@ export function TemplatesScreen() {
               onDuplicate={onDuplicate}
               onExport={onExport}
               onDelete={onDelete}
-              drawn={near}
             />
-          )}
-        </CardPresence>
-      ))}
-      <AddTile label={t("new")} hint={t("newHint")} layout={layout} onClick={() => navigate("/templates/new")} />
-    </CardList>
+          );
+        })}
+        {shown.length > 0 && <AddTileItem layout={layout} label={t("new")} hint={t("newHint")} onClick={openNew} />}
+      </CardList>
+    </>
   );
 
   return (
@@ -358,12 +363,26 @@ export function TemplatesScreen() {
   );
 }
 
-function CardList({ layout, label, children }: { layout: "grid" | "list"; label: string; children: ReactNode }) {
+/** The cards as a list named `label`; without a name (nothing to show) it is no list at all. */
+function CardList({ layout, label, children }: { layout: "grid" | "list"; label: string | undefined; children: ReactNode }) {
   return layout === "grid" ? (
-    <CardGrid label={label}>{children}</CardGrid>
+    <CardGrid label={label} role={label === undefined ? "none" : "list"} wrapItems={false}>
+      {children}
+    </CardGrid>
   ) : (
-    <div role="list" aria-label={label} className="flex flex-col gap-2">
+    <div role={label === undefined ? undefined : "list"} aria-label={label} className="flex flex-col gap-2">
       {children}
     </div>
+  );
+}
+
+function AddTileItem({ layout, ...tile }: { layout: "grid" | "list"; label: string; hint: string; onClick: () => void }) {
+  const add = <AddTile {...tile} layout={layout} />;
+  return layout === "grid" ? (
+    <div role="listitem" className="min-w-0">
+      {add}
+    </div>
+  ) : (
+    add
   );
 }

@@ -151,9 +151,11 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.locator("[data-template-card]").nth(1).waitFor();
     await page.focus("input[type=search]");
     await page.keyboard.type("التجاري");
-    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(1);
+    // A card the search leaves out is hidden: out of sight, of the Tab order and of screen readers.
+    await expect.poll(() => page.locator("[data-template-card]:visible").count()).toBe(1);
+    expect(await page.getByRole("button", { name: "Rent", exact: true }).count()).toBe(0);
     await page.keyboard.press("Escape");
-    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(2);
+    await expect.poll(() => page.locator("[data-template-card]:visible").count()).toBe(2);
     expect(await page.inputValue("input[type=search]")).toBe("");
   });
 
@@ -211,7 +213,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.keyboard.press("Escape");
     await page.locator("[data-search-button]").waitFor();
     expect(await page.locator("input[type=search]").count()).toBe(0);
-    expect(await page.locator("[data-template-card]").count()).toBe(1);
+    expect(await page.locator("[data-template-card]:visible").count()).toBe(1);
     await page.setViewportSize({ width: 1300, height: 900 });
   });
 

@@ -125,9 +125,9 @@ export interface RunFigures {
 }
 
 export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
-  const rows = kind === "screen" ? "[data-template-card]" : "[data-bare-row]";
-  // Cards on their way out are not part of the result.
-  const count = () => document.querySelectorAll(kind === "screen" ? ":not([data-leaving]) > [data-template-card]" : rows).length;
+  // Cards on their way out, and those the search hides, are not part of the result.
+  const rows = kind === "screen" ? ":not([hidden]) > :not([data-leaving], [hidden]) > [data-template-card]" : "[data-bare-row]";
+  const count = () => document.querySelectorAll(rows).length;
   await nextPaint();
   const start = performance.now();
   mountNow(kind);
@@ -141,7 +141,7 @@ export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
   setInputValue(input, NARROWING_QUERY);
   await whenDom(() => count() === 3);
   const keyMs = (await nextPaint()) - keyStart;
-  const shownAfterKey = document.querySelectorAll(rows).length;
+  const shownAfterKey = count();
 
   root?.unmount();
   root = null;
