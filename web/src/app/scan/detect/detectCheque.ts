@@ -30,7 +30,7 @@ export function reductionFactor(width: number, height: number): number {
  * An unsure result whose corners the paper's edge puts elsewhere starts the corner check there,
  * still unsure; the corners it had stay offered to snap to.
  */
-function startNearPaperEdge(result: DetectionResult, image: WorkImage, pxPerMm: number): DetectionResult {
+function startNearPaperEdge(result: DetectionResult, image: WorkImage, pxPerMm: number | null): DetectionResult {
   const nearer = paperEdgeQuad(image, result.quad, pxPerMm, pixelNoise(image));
   if (!nearer) return result;
   const targets = snapTargets([nearer], image.width, image.height);
@@ -95,7 +95,7 @@ export function detectCheque(picture: Picture, options: DetectOptions = {}): Det
   }
   if (scan.oneBit && result.unsure && coarse.bg >= 128) result = { ...result, reasons: [...result.reasons, "one-bit"] };
   // The picture as scanned: the coarse stage's painted lid would hide a narrow margin's edge.
-  if (result.unsure && mmPerPx !== null && !scan.binary) result = startNearPaperEdge(result, work, 1 / mmPerPx);
+  if (result.unsure && !scan.binary) result = startNearPaperEdge(result, work, mmPerPx === null ? null : 1 / mmPerPx);
 
   const scale = (p: { x: number; y: number }) => ({ x: p.x * f, y: p.y * f });
   return {

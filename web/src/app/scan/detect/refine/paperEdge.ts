@@ -11,6 +11,7 @@ import { intersectLines, lineThrough, signedDistance, type LineEquation } from "
 import type { Point, Quad, WorkImage } from "../types";
 import { quadPlausibility, squarenessDeg } from "./plausibility";
 import { alongSide, sample, sideAxes, type SideAxes } from "./profile";
+import { ASSUMED_WIDTH_MM } from "./scoreQuad";
 import { quadSides } from "../lines/candidates";
 
 /** How far from the unsure side the paper's edge is looked for, outward and inward, in millimetres. */
@@ -195,10 +196,12 @@ function alongBorder(image: WorkImage, a: Point, b: Point): boolean {
 /**
  * The quad through the paper's edge near an unsure quad, sides without a coherent edge kept as
  * they were; none when no side moved or the result is not a plausible, square cheque.
- * @param r work pixels per millimetre
+ * @param pxPerMm work pixels per millimetre, or null when the scale is unknown (a cheque's usual width is assumed)
  * @param noise the work image's pixel noise
  */
-export function paperEdgeQuad(image: WorkImage, quad: Quad, r: number, noise: number): Quad | null {
+export function paperEdgeQuad(image: WorkImage, quad: Quad, pxPerMm: number | null, noise: number): Quad | null {
+  const r = pxPerMm ?? quadSides(quad).w / ASSUMED_WIDTH_MM;
+  if (!(r > 0)) return null;
   const lines: LineEquation[] = [];
   const signs: number[] = [];
   let moved = 0;
@@ -229,6 +232,6 @@ export function paperEdgeQuad(image: WorkImage, quad: Quad, r: number, noise: nu
   const slack = r;
   if (next.some((p) => p.x < -slack || p.y < -slack || p.x > image.width + slack || p.y > image.height + slack)) return null;
   const { w, h } = quadSides(next);
-  if (!quadPlausibility(next, r, image.width, image.height, w, h).plausible || squarenessDeg(next) > MAX_SQUARENESS_DEG) return null;
+  if (!quadPlausibility(next, pxPerMm, image.width, image.height, w, h).plausible || squarenessDeg(next) > MAX_SQUARENESS_DEG) return null;
   return next;
 }
