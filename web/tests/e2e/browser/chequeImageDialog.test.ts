@@ -1,5 +1,7 @@
 // The cheque image dialog in headless Chromium: picture loading, detection in the worker, the
 // corner editor by mouse and by keyboard, and the refusals, in English and Arabic.
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openHarness, type HarnessSession } from "./support";
 
@@ -137,4 +139,34 @@ it("renders page 1 of an A4 PDF at 200 pixels per inch", async () => {
   expect(raster).toMatchObject({ width: 1654, height: 2339, scaleSource: "pdf-page", kind: "pdf" });
   // The page's own size over the whole pixels: 210 × 297 mm, not 0.127 mm a pixel's 210.06.
   expect(raster.mmPerPx! * 1654).toBeCloseTo(210, 2);
+});
+
+// Screenshots for looking at (never committed): TQ_SHOTS=<folder> makes them. The corner check on
+// unsure scans whose start once lay millimetres off the paper's edge.
+const shots = process.env.TQ_SHOTS;
+describe.skipIf(!shots)("screenshots", () => {
+  it("shows the corner check of a cheque with a narrow margin and of faint paper, in both languages and themes at three widths", async () => {
+    mkdirSync(shots!, { recursive: true });
+    const scans = [
+      ["cheque-margin", `api.scanFile("cheque-margin", { seed: 6, dpi: 150 })`],
+      ["faint-paper", `api.scanFile("faint-paper", { seed: 2, dpi: 150 })`],
+    ] as const;
+    for (const [kind, make] of scans) {
+      for (const lang of ["en", "ar"] as const) {
+        // One detection a language: the themes and widths only restyle and relay the same result.
+        await openDialog(lang);
+        await dropMade(make);
+        await harness.page.locator("[data-corner-editor]").waitFor({ timeout: 120_000 });
+        await expect.poll(() => harness.page.locator("[data-preview]").count(), { timeout: 60_000 }).toBe(1);
+        for (const theme of ["light", "dark"] as const) {
+          await harness.page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+          for (const width of [1100, 1300, 1700]) {
+            await harness.page.setViewportSize({ width, height: 900 });
+            await harness.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 150))));
+            await harness.page.screenshot({ path: join(shots!, `corner-check-${kind}-${lang}-${theme}-${width}.png`) });
+          }
+        }
+      }
+    }
+  }, 900_000);
 });

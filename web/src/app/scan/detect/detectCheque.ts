@@ -8,12 +8,15 @@ import { classifyScan } from "./classifyScan";
 import { coarseDetect } from "./coarse/coarseDetect";
 import { clampNumber } from "../../ui/numberText";
 import { guessFromPrint } from "./guessFromPrint";
+import { pixelNoise } from "./lines/edges";
 import { sidesWithoutPaperStep } from "./refine/oneBitEdges";
+import { paperEdgeQuad } from "./refine/paperEdge";
 import { refineWithLines } from "./refine/refineWithLines";
 import { ASSUMED_WIDTH_MM } from "./refine/scoreQuad";
 import { quadSides } from "./lines/candidates";
 import { withScratch, type Scratch } from "./scratch";
-import type { DetectOptions, DetectionResult, Picture, Quad } from "./types";
+import { snapTargets } from "./refine/snapTargets";
+import type { DetectOptions, DetectionResult, Picture, Quad, WorkImage } from "./types";
 import { boxBlur, median3x3, toGreyWorkImage } from "./workImage";
 
 /** Work images are at most this many pixels on their longer side. */
@@ -22,6 +25,23 @@ const MIN_WORK_SIDE = 16;
 
 export function reductionFactor(width: number, height: number): number {
   return Math.max(1, Math.ceil(Math.max(width, height) / WORK_SIDE));
+}
+
+/**
+ * An unsure result whose corners the paper's edge puts elsewhere starts the corner check there,
+ * still unsure; the corners it had stay offered to snap to.
+ */
+function startNearPaperEdge(result: DetectionResult, image: WorkImage, pxPerMm: number | null): DetectionResult {
+  const nearer = paperEdgeQuad(image, result.quad, pxPerMm, pixelNoise(image));
+  if (!nearer) return result;
+  const targets = snapTargets([nearer], image.width, image.height);
+  return {
+    ...result,
+    quad: nearer,
+    method: `${result.method}+paper-edge`,
+    edges: [...targets.edges, ...result.edges],
+    corners: [...targets.corners, ...result.corners],
+  };
 }
 
 export function detectCheque(picture: Picture, options: DetectOptions = {}): DetectionResult | null {
@@ -81,6 +101,8 @@ function detectWith(picture: Picture, options: DetectOptions, scratch: Scratch):
     }
   }
   if (scan.oneBit && result.unsure && coarse.bg >= 128) result = { ...result, reasons: [...result.reasons, "one-bit"] };
+  // The picture as scanned: the coarse stage's painted lid would hide a narrow margin's edge.
+  if (result.unsure && !scan.binary) result = startNearPaperEdge(result, work, mmPerPx === null ? null : 1 / mmPerPx);
 
   const scale = (p: { x: number; y: number }) => ({ x: p.x * f, y: p.y * f });
   return {

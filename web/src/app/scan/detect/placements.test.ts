@@ -18,7 +18,7 @@ const TABLE: [seed: number, sure: boolean, method: string, why: string][] = [
   [156, false, "edges:right", "white lid, 3.2 mm from a border: the side runs near it"],
   [139, false, "floating", "white lid under heavy noise: the sides' evidence is weak"],
   [117, false, "lines", "dark lid against a border, 5.2 mm from the next: 2.2 mm off, so it must ask"],
-  [192, false, "corner:bottom-right", "dark lid in a corner, its left side lost: far off, so it must ask"],
+  [192, false, "corner:bottom-right+paper-edge", "dark lid in a corner, its left side lost: it must ask, and starts on the paper's edge"],
 ];
 
 describe("sure results over placements from the sweep", () => {
@@ -29,6 +29,15 @@ describe("sure results over placements from the sweep", () => {
     expect(result?.method).toBe(method);
     expect(!result?.unsure).toBe(sure);
     if (sure) expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThanOrEqual(2);
+  });
+
+  // The coarse stage lost the left side in the lid and put it 15.6 mm off; the unsure result now
+  // starts the corner check where the paper steps from the lid.
+  it("seed 192: dark lid in a corner, its left side lost: the corner check starts within 0.5 mm", () => {
+    const scan = placementScan(SWEEP[192 - 100]!);
+    const result = detectCheque(asPicture(scan), scanOptions(scan));
+    expect(result?.unsure).toBe(true);
+    expect(cornerErrorMm(scan, result?.quad ?? [])).toBeLessThanOrEqual(0.5);
   });
 
   // Once sure and 2.9 mm off: the paper beyond the cheque's dark code band, whose glyphs match the

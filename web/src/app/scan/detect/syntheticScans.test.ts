@@ -101,6 +101,17 @@ describe("detectCheque on the kinds of scan that real users made (seeded tilt, n
     },
   );
 
+  // Both stay unsure (nothing decisive tells the paper's edge from the rule 3 mm inside it), but the
+  // corner check once started on the picture's border or the rule, 4 to 19 mm off.
+  it.each([
+    ...USER_KINDS.filter(([kind]) => kind === "cheque-margin"),
+    ...[1, 2, 3, 4].map((seed) => ["faint-paper", seed, 150] as [ScanClassName, number, number]),
+  ])("starts the corner check of a %s scan within 1 mm of the paper's edge (seed %d, %d dpi)", (kind, seed, dpi) => {
+    const { result, errorMm } = detectAt(kind, seed, dpi);
+    expect(result.unsure).toBe(true);
+    expect(errorMm).toBeLessThanOrEqual(1);
+  });
+
   it.each(USER_KINDS.filter(([kind]) => kind === "one-bit-white"))(
     "asks for the corners of a one-bit scan on a white lid, with the one-bit hint (seed %d, %d dpi)",
     (kind, seed, dpi) => {
