@@ -106,9 +106,17 @@ describe("the review kept per row", () => {
     expect(third[1]!.values.fields).toEqual({ memo: "rent" });
   });
 
-  it("flags no overflow while the print fonts load", () => {
-    const [entry] = createReviewer()([row("b", "x".repeat(400))], { ...shared, measure: null });
-    expect(entry!.render).toBeNull();
-    expect(entry!.warnings).toEqual([]);
+  it("flags no overflow while the print fonts load, and fits the same values once they are in", () => {
+    const review = createReviewer();
+    const rows = [row("a", "Sara"), row("b", "x".repeat(400))];
+    const loading = review(rows, { ...shared, measure: null });
+    expect(loading[1]!.render).toBeNull();
+    expect(loading.map((entry) => entry.warnings)).toEqual([[], []]);
+    const loaded = review(rows, shared);
+    expect(loaded.map((entry) => entry.warnings)).toEqual([[], ["overflow"]]);
+    expect(loaded[1]!.values).toBe(loading[1]!.values);
+    expect(loaded[1]!.render?.fields.some((field) => field.overflow)).toBe(true);
+    // Another set of defaults makes the values again.
+    expect(review(rows, { ...shared, defaults: { payee: "Adel", fields: {} } })[0]!.values).not.toBe(loaded[0]!.values);
   });
 });
