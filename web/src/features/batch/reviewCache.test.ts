@@ -67,7 +67,10 @@ describe("the review kept per row", () => {
     expect(second[1]!.warnings).toEqual(["duplicate"]);
     expect(second[1]!.duplicateAt).toBe("2026-05-01T09:00:00.000Z");
     // Back to no printed cheques: the row loses the warning again.
-    expect(review(rows, shared)[1]!.warnings).toEqual([]);
+    const none = review(rows, shared);
+    expect(none[1]!.warnings).toEqual([]);
+    // Read again and still none: the very same list.
+    expect(review(rows, { ...shared, printed: new Map() })).toBe(none);
   });
 
   it("flags overflow without drawing, and draws a row's cheque once, when its render is read", () => {

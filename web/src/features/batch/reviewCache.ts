@@ -145,6 +145,7 @@ export function createReviewer(): Reviewer {
   let checks: Checks | null = null;
   // By row id, not by row object: a map of weak keys costs the collector dearly at 200,000 rows.
   let kept = new Map<string, KeptReview>();
+  let last: { rows: readonly BatchRow[]; made: Made; checks: Checks | null; entries: RowReview[] } = { rows: [], made, checks: null, entries: [] };
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
   };
@@ -200,6 +201,9 @@ export function createReviewer(): Reviewer {
       checks = { today: shared.today, printed: shared.printed };
     }
     const current = checks;
+    // Nothing a row's entry depends on changed (printed cheques read again and none found): the
+    // same list, so nothing computed from it is computed again.
+    if (rows === last.rows && made === last.made && current === last.checks) return last.entries;
     const drawBase = draw;
     const next = new Map<string, KeptReview>();
     const entries = new Array<RowReview>(rows.length);
@@ -231,6 +235,7 @@ export function createReviewer(): Reviewer {
       entries[i] = entry;
     }
     kept = next;
+    last = { rows, made, checks: current, entries };
     return entries;
   };
 }
