@@ -161,6 +161,16 @@ TEST(ReplyResponse, CarriesExactJsonValues) {
   EXPECT_EQ(nlohmann::json::parse(reply_response({true, "</script>\"'\u2028"}).body), "</script>\"'\u2028");
 }
 
+TEST(ReplyResponse, SendsBytesAsThemselves) {
+  const std::string bytes("PK\x03\x04\0\xff\"x\"", 10);
+  const auto answer = reply_response({true, nullptr, bytes});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, bytes);
+  const auto type = std::ranges::find(answer.headers, std::string("content-type"), &Header::name);
+  ASSERT_NE(type, answer.headers.end());
+  EXPECT_EQ(type->value, "application/octet-stream");
+}
+
 struct Recorder {
   std::optional<Reply> reply;
   Responder responder() {

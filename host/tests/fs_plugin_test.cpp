@@ -22,13 +22,6 @@ using nlohmann::json;
 using tq::testing::invoke;
 using tq::testing::plugin_call;
 
-std::string base64(std::string_view bytes) {
-  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out(text);
-  g_free(text);
-  return out;
-}
-
 // Answers dialogs from a script instead of a human, and remembers what was asked.
 class ScriptedDialogs final : public tq::plugins::FileDialogs {
  public:
@@ -98,7 +91,7 @@ TEST_F(FsPluginTest, TheAssetStoreRoundTripInTheDataFolder) {
   const std::string bytes("\x89PNG\r\n\x1a\n\0\xff binary", 18);
   EXPECT_TRUE(write("assets/abc.png", bytes, kAppData).ok);
   EXPECT_EQ(fs::file_size(folders.app_data / "assets" / "abc.png"), bytes.size());
-  EXPECT_EQ(fs_call("read_file", {{"path", "assets/abc.png"}, {"options", kAppData}}).value, base64(bytes));
+  EXPECT_EQ(fs_call("read_file", {{"path", "assets/abc.png"}, {"options", kAppData}}).bytes, std::optional<std::string>(bytes));
 
   auto info = fs_call("stat", {{"path", "assets/abc.png"}, {"options", kAppData}}).value;
   EXPECT_EQ(info["isFile"], true);
@@ -130,8 +123,7 @@ TEST_F(FsPluginTest, AWriteThatFindsTheDiskFullLeavesNoFileAndKeepsTheOneThatWas
 
   ASSERT_TRUE(write("assets/kept.png", "the picture that was there", kAppData).ok);
   EXPECT_FALSE(write("assets/kept.png", too_big, kAppData).ok);
-  EXPECT_EQ(fs_call("read_file", {{"path", "assets/kept.png"}, {"options", kAppData}}).value,
-            base64("the picture that was there"));
+  EXPECT_EQ(fs_call("read_file", {{"path", "assets/kept.png"}, {"options", kAppData}}).bytes, std::optional<std::string>("the picture that was there"));
   EXPECT_EQ(std::distance(fs::directory_iterator(assets), fs::directory_iterator()), 1);
   ::umount(assets.c_str());
 }
@@ -195,7 +187,7 @@ TEST_F(FsPluginTest, APickedFileIsReadableUntilRestart) {
   dialogs->next_answer = {picked};
   auto answer = invoke(*dialog, plugin_call("dialog", "open", {{"options", {{"multiple", false}}}}));
   EXPECT_EQ(answer.value, picked);
-  EXPECT_EQ(fs_call("read_file", {{"path", picked}}).value, base64("PK-sheet"));
+  EXPECT_EQ(fs_call("read_file", {{"path", picked}}).bytes, std::optional<std::string>("PK-sheet"));
   EXPECT_EQ(fs_call("stat", {{"path", picked}}).value["size"], 8);
 
   restart();
@@ -235,7 +227,7 @@ TEST_F(FsPluginTest, SaveDialogTargetIsWritableThenReadable) {
   EXPECT_EQ(answer.value, target);
   EXPECT_EQ(dialogs->last_save.default_path, "Cheques 2026-12-14.pdf");
   EXPECT_TRUE(write(target, "%PDF-1.7", json::object()).ok);
-  EXPECT_EQ(fs_call("read_file", {{"path", target}}).value, base64("%PDF-1.7"));
+  EXPECT_EQ(fs_call("read_file", {{"path", target}}).bytes, std::optional<std::string>("%PDF-1.7"));
   // Only that file: its neighbour in the same folder stays closed.
   EXPECT_FALSE(write((root / "documents" / "other.pdf").string(), "x", json::object()).ok);
 

@@ -35,10 +35,13 @@ struct CommandCall {
 
 // What travels back to the page: a resolved JSON value, or a rejection whose JSON value is
 // usually a text the page shows or matches ("PrinterUnavailable", "SqlRefused"). Objects keep their
-// keys in the order the command wrote them (a plain nlohmann::json converts, sorted).
+// keys in the order the command wrote them (a plain nlohmann::json converts, sorted). A command that
+// answers a file's bytes resolves with `bytes` instead, sent as they are: in JSON they would have to
+// travel as Base64 text, several copies of a large file in the page before it holds the bytes.
 struct Reply {
   bool ok = true;
   nlohmann::ordered_json value;
+  std::optional<std::string> bytes = std::nullopt;
 };
 
 // Answers one call exactly once. Move-only; the framework gives it a sink that delivers the reply on
@@ -61,6 +64,7 @@ class Responder {
   ~Responder() { finish({false, "command dropped without an answer"}); }
 
   void resolve(nlohmann::ordered_json value) { finish({true, std::move(value)}); }
+  void resolve_bytes(std::string bytes) { finish({true, nullptr, std::move(bytes)}); }
   void reject(nlohmann::ordered_json value) { finish({false, std::move(value)}); }
   [[nodiscard]] bool answered() const { return !sink_; }
 

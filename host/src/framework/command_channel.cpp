@@ -131,6 +131,9 @@ HttpResponse preflight_response() {
   return {204, std::move(headers), {}};
 }
 
-HttpResponse reply_response(const Reply& reply) { return json_response(reply.ok ? 200 : 400, reply.value); }
+HttpResponse reply_response(const Reply& reply) {
+  if (reply.ok && reply.bytes) return {200, answer_headers("application/octet-stream"), *reply.bytes};
+  return json_response(reply.ok ? 200 : 400, reply.value);
+}
 
 }  // namespace tq::framework

@@ -65,7 +65,7 @@ Result stat_of(const std::filesystem::path& path) {
               {"blocks", st.st_blocks}};
 }
 
-Result read_file(const std::filesystem::path& path) {
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(os_error("open file at", path, errno));
   std::string bytes;
@@ -82,10 +82,7 @@ Result read_file(const std::filesystem::path& path) {
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string text(encoded);
-  g_free(encoded);
-  return text;
+  return bytes;
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -252,7 +249,12 @@ void FsPlugin::handle(const framework::CommandCall& call, std::string_view comma
     } else if (command == "stat") {
       result = stat_of(path);
     } else if (command == "read_file") {
-      result = read_file(path);
+      auto bytes = read_file(path);
+      if (bytes)
+        answer.resolve_bytes(std::move(*bytes));
+      else
+        answer.reject(bytes.error());
+      return;
     } else if (command == "write_file") {
       result = write_file(path, target.options, body);
     } else if (command == "mkdir") {

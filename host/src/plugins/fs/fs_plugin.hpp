@@ -4,7 +4,7 @@
 // normalised path, so what was judged is what is touched. File work runs on the blocking pool.
 //
 // Arguments: {path, options: {baseDir?, recursive?}}; write_file sends the bytes as the raw body with
-// the headers "path" (percent-encoded) and "options" (JSON). read_file answers the bytes in Base64.
+// the headers "path" (percent-encoded) and "options" (JSON). read_file answers the bytes as they are (not JSON).
 
 #include <memory>
 #include <optional>

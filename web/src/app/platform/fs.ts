@@ -52,7 +52,7 @@ const toDate = (ms: number | null): Date | null => (ms === null ? null : new Dat
 
 type Base64Decoder = (text: string) => Uint8Array<ArrayBuffer>;
 
-/** Decodes the Base64 text in which the host sends file bytes. */
+/** Decodes Base64 text (the test seams carry bytes so). */
 export function decodeBase64(text: string): Uint8Array<ArrayBuffer> {
   // The engine's own decoder where it has one: a spreadsheet of megabytes is decoded at once,
   // without a text of one character per byte in between.
@@ -72,8 +72,9 @@ export async function mkdir(path: string, options: MkdirOptions = {}): Promise<v
   await invoke("plugin:fs|mkdir", { path, options });
 }
 
-export async function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
-  return decodeBase64(await invoke<string>("plugin:fs|read_file", { path, options }));
+/** The file's bytes, which the host sends as they are. */
+export function readFile(path: string, options: FsOptions = {}): Promise<Uint8Array> {
+  return invoke<Uint8Array>("plugin:fs|read_file", { path, options });
 }
 
 /** Writes the whole file; the bytes travel as the raw request body. */

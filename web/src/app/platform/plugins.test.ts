@@ -3,7 +3,7 @@
 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { open, save } from "./dialog";
-import { BaseDirectory, readFile, stat, writeFile } from "./fs";
+import { BaseDirectory, decodeBase64, readFile, stat, writeFile } from "./fs";
 import { appDataDir } from "./path";
 import { SqlDatabase } from "./sql";
 import { CLOSE_REQUESTED_EVENT, onCloseRequested } from "./window";
@@ -30,7 +30,10 @@ beforeEach(() => {
         headers: init.headers,
         body: typeof init.body === "string" ? JSON.parse(init.body) : init.body,
       });
-      return new Response(JSON.stringify(answers.length > 0 ? answers.shift() : null), { status: 200 });
+      const answer = answers.length > 0 ? answers.shift() : null;
+      // The host sends a file's bytes as they are.
+      if (answer instanceof Uint8Array) return new Response(answer as Uint8Array<ArrayBuffer>, { status: 200, headers: { "content-type": "application/octet-stream" } });
+      return new Response(JSON.stringify(answer), { status: 200 });
     }),
   );
 });
@@ -65,8 +68,8 @@ describe("fs", () => {
     expect(request?.headers["x-tallyquill-secret"]).toBe("run-secret");
   });
 
-  it("decodes read bytes and stat times", async () => {
-    answers = ["AP8K", { isFile: true, isDirectory: false, isSymlink: false, size: 3, mtime: 1000, atime: null, birthtime: null, readonly: false }];
+  it("reads bytes as the host sends them, and decodes stat times", async () => {
+    answers = [new Uint8Array([0, 255, 10]), { isFile: true, isDirectory: false, isSymlink: false, size: 3, mtime: 1000, atime: null, birthtime: null, readonly: false }];
     expect(Array.from(await readFile("assets/a.png", { baseDir: BaseDirectory.AppData }))).toEqual([0, 255, 10]);
     const info = await stat("/home/u/payees.xlsx");
     expect(info.mtime).toEqual(new Date(1000));
@@ -77,12 +80,12 @@ describe("fs", () => {
     ]);
   });
 
-  it("decodes read bytes with the engine's own Base64 decoder where there is one", async () => {
+  it("decodes Base64 with the engine's own decoder where there is one", async () => {
+    expect(Array.from(decodeBase64("AP8K"))).toEqual([0, 255, 10]);
     const native = vi.fn((text: string) => new Uint8Array(Buffer.from(text, "base64")));
     Object.defineProperty(Uint8Array, "fromBase64", { value: native, configurable: true });
     try {
-      answers = ["AP8K"];
-      expect(Array.from(await readFile("assets/a.png"))).toEqual([0, 255, 10]);
+      expect(Array.from(decodeBase64("AP8K"))).toEqual([0, 255, 10]);
       expect(native).toHaveBeenCalledWith("AP8K");
     } finally {
       delete (Uint8Array as unknown as { fromBase64?: unknown }).fromBase64;

@@ -9,6 +9,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { textDirection } from "@/app/i18n/languages";
+import { useFontsReady } from "@/app/render";
 import { useRunTemplates } from "@/app/run";
 import { motionTransition, useMotionTokens } from "@/app/theme";
 import { Button, EmptyState, PageHeader, Spinner, Stepper } from "@/app/ui";
@@ -31,7 +32,9 @@ export function BatchScreen() {
   const sourceKind = batchStore((state) => state.sourceKind);
   const storeTemplateId = batchStore((state) => state.templateId);
   const allPrinted = batchStore((state) => state.rows.length > 0 && state.rows.every((row) => row.status === "printed"));
-
+  // The review finds the rows whose text does not fit with the print fonts: loaded from the start,
+  // they are in by then, and a sheet of 200,000 rows is checked once rather than before and after.
+  useFontsReady();
 
   const queryTemplateId = params.get("template");
   const templateId = queryTemplateId ?? storeTemplateId;

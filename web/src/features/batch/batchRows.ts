@@ -45,9 +45,9 @@ export interface BatchRow {
   /** Field id → text, for the batch fields. */
   fields: Record<string, string>;
   instalment: { n: number; total: number } | null;
-  importIssues: ImportIssue[];
+  importIssues: readonly ImportIssue[];
   /** The keys the user changed by hand. */
-  edited: RowKey[];
+  edited: readonly RowKey[];
   status: BatchRowStatus;
   /** The stored cheque (a draft, or the printed or exported one) once there is one. */
   chequeId: string | null;
@@ -103,6 +103,11 @@ function planOrigin(sourceId: string, sourceIndex: number): string {
   return `g${sourceId}#${sourceIndex}`;
 }
 
+// Lists that are replaced, never changed in place: the rows of a large sheet share one empty list
+// rather than hold two each.
+const NO_ISSUES: readonly ImportIssue[] = Object.freeze([]);
+const NOT_EDITED: readonly RowKey[] = Object.freeze([]);
+
 export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
   // One clock reading for the whole sheet: the counter keeps the ids apart.
   const now = Date.now();
@@ -126,8 +131,8 @@ export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
       language: language === undefined ? null : rowLanguage(language),
       fields,
       instalment: { n: i + 1, total: extracted.length },
-      importIssues: [...row.issues],
-      edited: [],
+      importIssues: row.issues.length === 0 ? NO_ISSUES : [...row.issues],
+      edited: NOT_EDITED,
       status: "pending",
       chequeId: null,
     };
@@ -151,8 +156,8 @@ export function rowsFromSchedule(
     language: null,
     fields: {},
     instalment: numbered ? { n: row.n, total: row.total } : null,
-    importIssues: [],
-    edited: [],
+    importIssues: NO_ISSUES,
+    edited: NOT_EDITED,
     status: "pending",
     chequeId: null,
   }));

@@ -160,7 +160,7 @@ export interface ReviewEntry {
   values: ChequeValues;
   snapshot: RowSnapshot;
   render: ChequeRender;
-  warnings: ReviewWarning[];
+  warnings: readonly ReviewWarning[];
   /** When a cheque like this one was printed, for the duplicate sentence. */
   duplicateAt: string | null;
   friday: boolean;

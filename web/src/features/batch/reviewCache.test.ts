@@ -67,7 +67,10 @@ describe("the review kept per row", () => {
     expect(second[1]!.warnings).toEqual(["duplicate"]);
     expect(second[1]!.duplicateAt).toBe("2026-05-01T09:00:00.000Z");
     // Back to no printed cheques: the row loses the warning again.
-    expect(review(rows, shared)[1]!.warnings).toEqual([]);
+    const none = review(rows, shared);
+    expect(none[1]!.warnings).toEqual([]);
+    // Read again and still none: the very same list.
+    expect(review(rows, { ...shared, printed: new Map() })).toBe(none);
   });
 
   it("flags overflow without drawing, and draws a row's cheque once, when its render is read", () => {
@@ -106,9 +109,17 @@ describe("the review kept per row", () => {
     expect(third[1]!.values.fields).toEqual({ memo: "rent" });
   });
 
-  it("flags no overflow while the print fonts load", () => {
-    const [entry] = createReviewer()([row("b", "x".repeat(400))], { ...shared, measure: null });
-    expect(entry!.render).toBeNull();
-    expect(entry!.warnings).toEqual([]);
+  it("flags no overflow while the print fonts load, and fits the same values once they are in", () => {
+    const review = createReviewer();
+    const rows = [row("a", "Sara"), row("b", "x".repeat(400))];
+    const loading = review(rows, { ...shared, measure: null });
+    expect(loading[1]!.render).toBeNull();
+    expect(loading.map((entry) => entry.warnings)).toEqual([[], []]);
+    const loaded = review(rows, shared);
+    expect(loaded.map((entry) => entry.warnings)).toEqual([[], ["overflow"]]);
+    expect(loaded[1]!.values).toBe(loading[1]!.values);
+    expect(loaded[1]!.render?.fields.some((field) => field.overflow)).toBe(true);
+    // Another set of defaults makes the values again.
+    expect(review(rows, { ...shared, defaults: { payee: "Adel", fields: {} } })[0]!.values).not.toBe(loaded[0]!.values);
   });
 });

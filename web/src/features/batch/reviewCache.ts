@@ -32,30 +32,31 @@ export interface ReviewShared {
 
 export interface RowReview {
   /** The row's id: a review is a row of the review table. */
-  id: string;
-  row: BatchRow;
+  readonly id: string;
+  readonly row: BatchRow;
   /** 1-based position among all rows. */
-  position: number;
-  values: ChequeValues;
-  snapshot: RowSnapshot;
+  readonly position: number;
+  readonly values: ChequeValues;
+  readonly snapshot: RowSnapshot;
   readonly render: ChequeRender | null;
-  warnings: ReviewWarning[];
-  duplicateAt: string | null;
-  friday: boolean;
+  readonly warnings: readonly ReviewWarning[];
+  readonly duplicateAt: string | null;
+  readonly friday: boolean;
 }
 
 export type Reviewer = (rows: readonly BatchRow[], shared: ReviewShared) => RowReview[];
 
-/** Everything a row's values and render depend on besides the row. */
-function sameRenderInput(a: ReviewShared, b: ReviewShared): boolean {
-  return (
-    a.template === b.template &&
-    a.defaults === b.defaults &&
-    a.run === b.run &&
-    a.interfaceLanguage === b.interfaceLanguage &&
-    a.words === b.words &&
-    a.measure === b.measure
-  );
+/** Everything a row's values and snapshot depend on besides the row. */
+function sameValuesInput(a: ReviewShared, b: ReviewShared): boolean {
+  return a.template === b.template && a.defaults === b.defaults && a.run === b.run && a.interfaceLanguage === b.interfaceLanguage && a.words === b.words;
+}
+
+/** What the rows' values and snapshots were made from, and what they were fitted with. */
+interface Made {
+  /** Changes with what the values depend on. */
+  values: object;
+  /** Changes with the values' input and with the fonts. */
+  fit: object;
 }
 
 /** A row's values, snapshot and fit: the costly part, kept while only the checks' input changes. */
@@ -66,6 +67,7 @@ interface RowBase {
   render: ChequeRender | null | undefined;
   overflow: boolean;
   friday: boolean;
+  made: Made;
 }
 
 const sameFields = (a: Readonly<Record<string, string>>, b: Readonly<Record<string, string>>): boolean => {
@@ -88,17 +90,6 @@ function sameContent(a: BatchRow, b: BatchRow): boolean {
   );
 }
 
-/** What is kept of a row between reviews, found again by the row's id. */
-interface Kept {
-  row: BatchRow;
-  /** The render input its base was made with. */
-  made: ReviewShared;
-  base: RowBase;
-  entry: RowReview;
-  /** The day and printed keys the entry was checked against. */
-  checks: Checks;
-}
-
 interface Checks {
   today: string;
   printed: PrintedKeys;
@@ -109,38 +100,52 @@ const samePrinted = (a: PrintedKeys, b: PrintedKeys) => a === b || (a.size === 0
 
 const sameWarnings = (a: readonly ReviewWarning[], b: readonly ReviewWarning[]) => a.length === b.length && a.every((warning, i) => warning === b[i]);
 
+/** Most rows have no warning: they share one empty list rather than keep one each. */
+const NO_WARNINGS: readonly ReviewWarning[] = Object.freeze([]);
+
 /**
- * The entry of a row: its render is drawn when first read, and kept with the row's base. A copy
- * made by spreading reads it, so entries are made here, never spread.
+ * A row's entry, which is also what is kept of the row between reviews (found again by its id).
+ * What it shows is read through its base, and its render is drawn when first read: one object per
+ * row, its getters on the class, so 200,000 rows hold no function or copy each. A copy made by
+ * spreading would lose the getters, so entries are made here, never spread.
  */
-function reviewEntry(
-  row: BatchRow,
-  position: number,
-  base: RowBase,
-  warnings: ReviewWarning[],
-  duplicateAt: string | null,
-  draw: (base: RowBase) => ChequeRender | null,
-): RowReview {
-  return {
-    id: row.id,
-    row,
-    position,
-    values: base.values,
-    snapshot: base.snapshot,
-    get render() {
-      return draw(base);
-    },
-    warnings,
-    duplicateAt,
-    friday: base.friday,
-  };
+class KeptReview implements RowReview {
+  constructor(
+    readonly row: BatchRow,
+    readonly position: number,
+    readonly base: RowBase,
+    readonly warnings: readonly ReviewWarning[],
+    readonly duplicateAt: string | null,
+    /** The day and printed keys it was checked against; brought up to date when they find the same. */
+    public checks: Checks,
+    private readonly draw: (base: RowBase) => ChequeRender | null,
+  ) {}
+
+  get id(): string {
+    return this.row.id;
+  }
+  get values(): ChequeValues {
+    return this.base.values;
+  }
+  get snapshot(): RowSnapshot {
+    return this.base.snapshot;
+  }
+  get friday(): boolean {
+    return this.base.friday;
+  }
+  get render(): ChequeRender | null {
+    return this.draw(this.base);
+  }
 }
 
 export function createReviewer(): Reviewer {
-  let lastRender: ReviewShared | null = null;
+  let lastValues: ReviewShared | null = null;
+  let lastMeasure: TextMeasurer | null = null;
+  let made: Made = { values: {}, fit: {} };
   let checks: Checks | null = null;
   // By row id, not by row object: a map of weak keys costs the collector dearly at 200,000 rows.
-  let kept = new Map<string, Kept>();
+  let kept = new Map<string, KeptReview>();
+  let last: { rows: readonly BatchRow[]; made: Made; checks: Checks | null; entries: RowReview[] } = { rows: [], made, checks: null, entries: [] };
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
   };
@@ -155,42 +160,62 @@ export function createReviewer(): Reviewer {
     return friday;
   };
 
-  const baseOf = (row: BatchRow, shared: ReviewShared): RowBase => {
-    const values = toBatchValues(row, shared.defaults);
-    const snapshot = snapshotOfRow(row);
-    return { values, snapshot, render: undefined, overflow: overflows?.(snapshot.snapshot, values) ?? false, friday: fridayOf(values.date) };
+  const fitted = (values: ChequeValues, snapshot: RowSnapshot): RowBase => ({
+    values,
+    snapshot,
+    render: undefined,
+    overflow: overflows?.(snapshot.snapshot, values) ?? false,
+    friday: fridayOf(values.date),
+    made,
+  });
+
+  /** The row's base: kept, fitted again when only the fonts changed, or made anew. */
+  const baseFor = (row: BatchRow, found: KeptReview | undefined, shared: ReviewShared): RowBase => {
+    const before = found && (found.row === row || sameContent(found.row, row)) ? found.base : undefined;
+    if (before?.made === made) return before;
+    if (before?.made.values === made.values) return fitted(before.values, before.snapshot);
+    return fitted(toBatchValues(row, shared.defaults), snapshotOfRow(row));
   };
 
   return (rows, shared) => {
-    if (lastRender === null || !sameRenderInput(lastRender, shared)) {
+    const newValues = lastValues === null || !sameValuesInput(lastValues, shared);
+    if (newValues) {
       snapshotOfRow = createRowSnapshots(shared.template, shared.run, shared.interfaceLanguage, shared.words);
+      payeeField = hasPayeeField(shared.template);
+      keepClear = keepClearOverlaps(shared.template).length > 0;
+      lastValues = shared;
+    }
+    // The fonts arriving fit the rows again, and nothing else: their values and snapshots stay.
+    if (newValues || lastMeasure !== shared.measure || overflows === null) {
       const context = shared.measure ? { ...shared.words, measure: shared.measure } : null;
-      overflows = context ? createOverflowCheck(context) : null;
+      overflows = context ? createOverflowCheck(context) : () => false;
       draw = (base) => {
         if (base.render === undefined) base.render = context ? renderCheque(base.snapshot.snapshot, base.values, context) : null;
         return base.render;
       };
-      payeeField = hasPayeeField(shared.template);
-      keepClear = keepClearOverlaps(shared.template).length > 0;
-      lastRender = shared;
+      lastMeasure = shared.measure;
+      made = { values: newValues ? {} : made.values, fit: {} };
     }
     // Printed keys arriving (or a new day) redo only the checks: no row is fitted again for them.
     if (checks === null || checks.today !== shared.today || !samePrinted(checks.printed, shared.printed)) {
       checks = { today: shared.today, printed: shared.printed };
     }
     const current = checks;
-    const made = lastRender;
+    // Nothing a row's entry depends on changed (printed cheques read again and none found): the
+    // same list, so nothing computed from it is computed again.
+    if (rows === last.rows && made === last.made && current === last.checks) return last.entries;
     const drawBase = draw;
-    const next = new Map<string, Kept>();
+    const next = new Map<string, KeptReview>();
     const entries = new Array<RowReview>(rows.length);
     for (let i = 0; i < rows.length; i++) {
       const row = rows[i]!;
+      const position = i + 1;
       const found = kept.get(row.id);
-      const sameRender = found !== undefined && found.made === made;
-      const before = sameRender && found.row === row ? found : undefined;
-      const base = before ? before.base : sameRender && sameContent(found.row, row) ? found.base : baseOf(row, shared);
-      let entry: RowReview;
-      if (before && before.checks === current) entry = before.entry;
+      const base = baseFor(row, found, shared);
+      // The same object while nothing about the row changed, so the table redraws only what did.
+      const same = found !== undefined && found.row === row && found.base === base && found.position === position;
+      let entry: KeptReview;
+      if (same && found.checks === current) entry = found;
       else {
         const duplicateAt = current.printed.size === 0 ? null : duplicateOf(row, base.values, current.printed);
         const warnings = reviewWarnings(base.values, {
@@ -201,17 +226,16 @@ export function createReviewer(): Reviewer {
           duplicate: duplicateAt !== null,
           importIssues: row.importIssues,
         });
-        // The same object while nothing about the row changed, so the table redraws only what did.
-        entry =
-          before && before.entry.duplicateAt === duplicateAt && sameWarnings(before.entry.warnings, warnings)
-            ? before.entry
-            : reviewEntry(row, i + 1, base, warnings, duplicateAt, drawBase);
+        if (same && found.duplicateAt === duplicateAt && sameWarnings(found.warnings, warnings)) {
+          found.checks = current;
+          entry = found;
+        } else entry = new KeptReview(row, position, base, warnings.length === 0 ? NO_WARNINGS : warnings, duplicateAt, current, drawBase);
       }
-      if (entry.position !== i + 1) entry = reviewEntry(row, i + 1, base, entry.warnings, entry.duplicateAt, drawBase);
-      next.set(row.id, before && before.entry === entry && before.checks === current ? before : { row, made, base, entry, checks: current });
+      next.set(row.id, entry);
       entries[i] = entry;
     }
     kept = next;
+    last = { rows, made, checks: current, entries };
     return entries;
   };
 }

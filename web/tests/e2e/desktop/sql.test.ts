@@ -31,6 +31,10 @@ const RUN_COMMANDS = `
         },
         body: raw ? new TextEncoder().encode(args) : JSON.stringify(args),
       });
+      if (r.headers.get("content-type") === "application/octet-stream") {
+        out.push({ ok: r.ok, bytes: new TextDecoder().decode(await r.arrayBuffer()) });
+        continue;
+      }
       const text = await r.text();
       out.push({ ok: r.ok, value: text === "" ? null : JSON.parse(text) });
     }
@@ -38,7 +42,8 @@ const RUN_COMMANDS = `
   })().then(done, (e) => done([{ ok: false, value: "page error: " + String(e) }]));
 `;
 
-type Answer = { ok: boolean; value: unknown };
+// A file read comes back as its bytes (read here as text), every other answer as JSON.
+type Answer = { ok: boolean; value?: unknown; bytes?: string };
 
 let session: DesktopSession | null = null;
 afterEach(async () => {
@@ -110,7 +115,7 @@ describe("the page's database in the desktop program", () => {
       { ok: true, value: folder },
       { ok: true, value: null },
       { ok: true, value: null },
-      { ok: true, value: Buffer.from("cheque scan").toString("base64") },
+      { ok: true, bytes: "cheque scan" },
       { ok: false, value: `forbidden path: ${folder}/../../stderr.txt` },
     ]);
   });
@@ -136,7 +141,7 @@ describe("the page's database in the desktop program", () => {
       expect(replies[0]).toEqual({ ok: false, value: `forbidden path: ${picked}` });
       expect(replies[1]).toEqual({ ok: true, value: picked });
       expect((replies[2]?.value as { size: number }).size).toBe(8);
-      expect(replies[3]).toEqual({ ok: true, value: Buffer.from("PK sheet").toString("base64") });
+      expect(replies[3]).toEqual({ ok: true, bytes: "PK sheet" });
       expect(replies[4]).toEqual({ ok: false, value: `forbidden path: ${neighbour}` });
     } finally {
       rmSync(documents, { recursive: true, force: true });

@@ -13,7 +13,7 @@ describe("the desktop asset store", () => {
   it("reaches the files through the fs plugin, relative to the data folder", async () => {
     invoke.mockImplementation(async (cmd: string) => {
       if (cmd === "plugin:fs|exists") return false;
-      if (cmd === "plugin:fs|read_file") return "AQID";
+      if (cmd === "plugin:fs|read_file") return new Uint8Array([1, 2, 3]);
       return null;
     });
     const store = await createFsAssetStore();
