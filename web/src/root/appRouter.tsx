@@ -10,7 +10,9 @@ const wizard = () => import("../features/wizard/NewTemplateWizard").then((m) => 
 const editor = () => import("../features/editor/TemplateEditorScreen").then((m) => ({ Component: m.TemplateEditorScreen }));
 const fill = () => import("../features/fill/FillScreen").then((m) => ({ Component: m.FillScreen }));
 const batch = () => import("../features/batch/BatchScreen").then((m) => ({ Component: m.BatchScreen }));
-const history = () => import("../features/history/HistoryScreen").then((m) => ({ Component: m.HistoryScreen }));
+// The history reads its first lists as the router moves to it (see its loader).
+const history = () =>
+  import("../features/history/HistoryScreen").then((m) => ({ Component: m.HistoryScreen, loader: m.historyLoader, shouldRevalidate: m.historyShouldRevalidate }));
 const historyBatch = () => import("../features/history/HistoryBatchScreen").then((m) => ({ Component: m.HistoryBatchScreen }));
 const settings = () => import("../features/settings/SettingsScreen").then((m) => ({ Component: m.SettingsScreen }));
 
