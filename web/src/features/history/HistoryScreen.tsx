@@ -3,7 +3,7 @@ import { History as HistoryIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { textDirection } from "@/app/i18n";
-import { useNavigate, type LoaderFunctionArgs, type ShouldRevalidateFunction } from "react-router-dom";
+import { useNavigate, type Location } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
@@ -28,29 +28,24 @@ import { useHistoryActions } from "./useHistoryActions";
 import { useHistoryTemplates } from "./useHistoryTemplates";
 
 /**
- * The router's move to the history starts the screen's first reads, so they run while the last
- * screen fades out; the screen takes them when it mounts. Services not built yet (the page's first
- * address) leave the screen to read for itself.
+ * The screen's first reads, started while the last screen fades out; the screen takes them when it
+ * mounts. Services not built yet leave the screen to read for itself.
  */
-export function historyLoader({ request }: LoaderFunctionArgs): null {
+export function historyEntering(location: Pick<Location, "search">): void {
   let services: ReturnType<typeof getServices>;
   try {
     services = getServices();
   } catch {
-    return null;
+    return;
   }
-  const params = new URL(request.url).searchParams;
+  const params = new URLSearchParams(location.search);
   const query = historyQueryFromFilters(readFilters(params));
   const tab = readTab(params);
   const pages = readPages(params);
   // In the order the screen would ask: the templates (the cards' bank tiles) before the lists.
   const templates = services.repos.templates.list();
   firstReads.put({ key: historyListsKey(query, tab, pages), templates, lists: readHistoryLists(services.repos.history, query, tab, pages) });
-  return null;
 }
-
-/** Only a move to the history from elsewhere reads ahead: the screen reloads its own lists as its address changes. */
-export const historyShouldRevalidate: ShouldRevalidateFunction = ({ currentUrl, nextUrl }) => currentUrl.pathname !== nextUrl.pathname;
 
 export function HistoryScreen() {
   const { t, i18n } = useTranslation("history");

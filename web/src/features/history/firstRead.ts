@@ -1,6 +1,6 @@
 /**
- * The history's first reads, started as the router moves to the history: the leaving screen's
- * fade then overlaps them, and the history screen takes their answers when it mounts instead of
+ * The history's first reads, started as the last screen starts to leave: its fade then overlaps
+ * them, and the history screen takes their answers when it mounts instead of
  * asking only then. One read is held at a time, and only the screen of the same address takes it.
  */
 import type { Template } from "@/app/model/template";
