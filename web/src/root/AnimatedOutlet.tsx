@@ -1,13 +1,14 @@
 import { motion, useReducedMotionConfig } from "framer-motion";
 import { Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useLocation, useNavigationType, useOutlet } from "react-router-dom";
+import { useLocation, useMatches, useNavigationType, useOutlet } from "react-router-dom";
 import { textDirection } from "../app/i18n/languages";
 import { motionTransition, useMotionTokens } from "../app/theme";
 import { advanceTrack, enterOffset, startTrack, type HistoryTrack, type SlideDirection } from "./historyTrack";
 import { viewKeyFor, type ViewKey } from "../app/shell/navigation";
 import { useLatest } from "../app/ui/useLatest";
 import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
+import type { ScreenHandle } from "./screenHandle";
 
 interface Moves {
   track: HistoryTrack;
@@ -61,6 +62,13 @@ export function AnimatedOutlet() {
   // While its screen leaves, the mounted view goes on showing its own route's screen.
   const outletShown = leaving ? shownOutlet.current : outlet;
   const pathShown = leaving ? shownPath.current : location.pathname;
+
+  // The coming screen hears of its entrance as the leave starts (and again if the address changes during it).
+  const handle = useMatches().at(-1)?.handle as ScreenHandle | undefined;
+  const entering = useLatest(() => handle?.entering?.(location));
+  useEffect(() => {
+    if (leaving) entering.current();
+  }, [leaving, viewKey, entering]);
 
   const swap = useLatest(() => {
     if (latestKey.current !== mounted.key) setMounted({ key: latestKey.current, enters: true });

@@ -1,6 +1,7 @@
 import { createHashRouter, RouterProvider, type RouteObject } from "react-router-dom";
 import { routePaths, type RouteKey } from "../app/shell/navigation";
 import { AppShell } from "./AppShell";
+import type { ScreenHandle } from "./screenHandle";
 import { NotFoundScreen } from "./NotFoundScreen";
 
 // Each screen is a chunk of its own, loaded when its address is first visited (the router waits for
@@ -10,7 +11,9 @@ const wizard = () => import("../features/wizard/NewTemplateWizard").then((m) => 
 const editor = () => import("../features/editor/TemplateEditorScreen").then((m) => ({ Component: m.TemplateEditorScreen }));
 const fill = () => import("../features/fill/FillScreen").then((m) => ({ Component: m.FillScreen }));
 const batch = () => import("../features/batch/BatchScreen").then((m) => ({ Component: m.BatchScreen }));
-const history = () => import("../features/history/HistoryScreen").then((m) => ({ Component: m.HistoryScreen }));
+// The history reads its first lists while the last screen leaves (see `ScreenHandle`).
+const history = () =>
+  import("../features/history/HistoryScreen").then((m) => ({ Component: m.HistoryScreen, handle: { entering: m.historyEntering } satisfies ScreenHandle }));
 const historyBatch = () => import("../features/history/HistoryBatchScreen").then((m) => ({ Component: m.HistoryBatchScreen }));
 const settings = () => import("../features/settings/SettingsScreen").then((m) => ({ Component: m.SettingsScreen }));
 

@@ -20,7 +20,9 @@ export function useBankImages(templates: readonly Pick<Template, "userImageAsset
     const wanted = key === "" ? [] : key.split("\n");
     void Promise.all(wanted.map(async (id) => [id, await read(id).catch(() => null)] as const)).then((pairs) => {
       if (!current) return;
-      setImages(Object.fromEntries(pairs.filter((pair): pair is readonly [string, string] => pair[1] !== null)));
+      const read = Object.fromEntries(pairs.filter((pair): pair is readonly [string, string] => pair[1] !== null));
+      // No pictures, before or after, leaves the state as it was: lists built from it stay as they are.
+      setImages((shown) => (Object.keys(read).length === 0 && Object.keys(shown).length === 0 ? shown : read));
     });
     return () => {
       current = false;

@@ -3,15 +3,17 @@ import { History as HistoryIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { textDirection } from "@/app/i18n";
-import { useNavigate } from "react-router-dom";
+import { useNavigate, type Location } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
+import { useLatest } from "@/app/ui/useLatest";
 import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs } from "@/app/ui";
 import { BatchCard } from "@/features/batch";
 import { batchCardData } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
-import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readPages, readTab, type HistoryTab } from "./filters";
+import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readFilters, readPages, readTab, type HistoryTab } from "./filters";
+import { firstReads } from "./firstRead";
 import { formatHistoryCount, useHistoryFormats } from "./formats";
 import { ExportExcelButton, SelectionActions } from "./HistoryActionButtons";
 import { HistoryFilterForm } from "./HistoryFilterForm";
@@ -21,9 +23,29 @@ import { HistoryTotalsLine } from "./HistoryTotalsLine";
 import { LoadMoreButton } from "./LoadMoreButton";
 import { HistoryFirstLoad, ReadFailedBanner } from "./ReadFailedBanner";
 import { useHistoryFilters } from "./useHistoryFilters";
-import { useHistoryLists } from "./useHistoryLists";
+import { historyListsKey, readHistoryLists, useHistoryLists } from "./useHistoryLists";
 import { useHistoryActions } from "./useHistoryActions";
 import { useHistoryTemplates } from "./useHistoryTemplates";
+
+/**
+ * The screen's first reads, started while the last screen fades out; the screen takes them when it
+ * mounts. Services not built yet leave the screen to read for itself.
+ */
+export function historyEntering(location: Pick<Location, "search">): void {
+  let services: ReturnType<typeof getServices>;
+  try {
+    services = getServices();
+  } catch {
+    return;
+  }
+  const params = new URLSearchParams(location.search);
+  const query = historyQueryFromFilters(readFilters(params));
+  const tab = readTab(params);
+  const pages = readPages(params);
+  // In the order the screen would ask: the templates (the cards' bank tiles) before the lists.
+  const templates = services.repos.templates.list();
+  firstReads.put({ key: historyListsKey(query, tab, pages), templates, lists: readHistoryLists(services.repos.history, query, tab, pages) });
+}
 
 export function HistoryScreen() {
   const { t, i18n } = useTranslation("history");
@@ -37,15 +59,12 @@ export function HistoryScreen() {
   const queryKey = JSON.stringify(query);
   const size = useWindowWidthClass();
   const formats = useHistoryFormats(i18n.language);
-  // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
-  const [listsRead, setListsRead] = useState(false);
-  const { templates, deletedTemplates } = useHistoryTemplates(listsRead);
+  const [first] = useState(() => firstReads.take(historyListsKey(query, tab, pages)));
   const [reloads, setReloads] = useState(0);
   const reload = useCallback(() => setReloads((count) => count + 1), []);
-  const { loaded, failed } = useHistoryLists(getServices().repos.history, query, tab, pages, reloads);
-  useEffect(() => {
-    if (loaded !== null || failed) setListsRead(true);
-  }, [loaded, failed]);
+  const { loaded, failed } = useHistoryLists(getServices().repos.history, query, tab, pages, reloads, first?.lists ?? null);
+  // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
+  const { templates, deletedTemplates } = useHistoryTemplates(loaded !== null || failed, first?.templates ?? null);
   const lists = loaded?.data ?? null;
   const images = useBankImages(templates);
   const [selection, setSelection] = useState<string[]>([]);
@@ -76,6 +95,32 @@ export function HistoryScreen() {
     const carried = filterParamsOnly(kept).toString();
     navigate(`/history/batch/${encodeURIComponent(batchId)}${carried ? `?${carried}` : ""}`);
   };
+
+  // The cards are made again only when what they show changes: the reads that land after the first
+  // paint (the deleted templates, the printers) leave them as they are.
+  const opens = useLatest(openBatch);
+  const rtl = textDirection(i18n.language) === "rtl";
+  const batches = lists?.batches ?? null;
+  const cards = useMemo(
+    () =>
+      batches && (
+        <CardGrid minCardPx={300} maxCardPx={360} label={t("batches.label")}>
+          {batches.map((batch) => {
+            const template = templatesById.get(batch.templateId) ?? null;
+            const imageUrl = template?.userImageAssetId ? (images[template.userImageAssetId] ?? null) : null;
+            return (
+              <BatchCard
+                key={batch.batchId}
+                {...batchCardData(t, formats.day, batch, template, imageUrl, rtl)}
+                selected={batch.batchId === last}
+                onOpen={() => opens.current(batch.batchId)}
+              />
+            );
+          })}
+        </CardGrid>
+      ),
+    [batches, templatesById, images, last, t, formats, rtl, opens],
+  );
 
   const form = (idPrefix: string) => (
     <HistoryFilterForm
@@ -133,20 +178,7 @@ export function HistoryScreen() {
           <EmptyState title={t("batches.emptyTitle")} body={t("batches.emptyBody")} />
         )
       ) : (
-        <CardGrid minCardPx={300} maxCardPx={360} label={t("batches.label")}>
-          {lists.batches.map((batch) => {
-            const template = templatesById.get(batch.templateId) ?? null;
-            const imageUrl = template?.userImageAssetId ? (images[template.userImageAssetId] ?? null) : null;
-            return (
-              <BatchCard
-                key={batch.batchId}
-                {...batchCardData(t, formats.day, batch, template, imageUrl, textDirection(i18n.language) === "rtl")}
-                selected={batch.batchId === last}
-                onOpen={() => openBatch(batch.batchId)}
-              />
-            );
-          })}
-        </CardGrid>
+        cards
       )
     ) : lists.cheques.length === 0 ? (
       history.any ? (

@@ -7,7 +7,7 @@ import { defaultFilters } from "./filters";
 import { HISTORY_READ_FAILED } from "./loads";
 import { useDebouncedCommit } from "./useDebouncedCommit";
 import { useHistoryFilters } from "./useHistoryFilters";
-import { useHistoryLists } from "./useHistoryLists";
+import { readHistoryLists, useHistoryLists } from "./useHistoryLists";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -192,5 +192,22 @@ describe("useHistoryLists", () => {
     await settle();
     await act(async () => pages[3]!.answer.resolve([entry("c9")]));
     expect(result.current).toMatchObject({ failed: false, loaded: { data: { cheques: [{ id: "c9" }] } } });
+  });
+
+  it("shows the read started ahead as its first lists, and reads afresh on a reload", async () => {
+    const { repo, pages } = deferredRepo();
+    const ahead = readHistoryLists(repo, {}, "single", 1);
+    await settle();
+    const { result, rerender } = renderHook(({ reloads }) => useHistoryLists(repo, {}, "single", 1, reloads, ahead), { initialProps: { reloads: 0 } });
+    await settle();
+    expect(pages).toHaveLength(1);
+    await act(async () => pages[0]!.answer.resolve([entry("ahead")]));
+    expect(result.current.loaded?.data.cheques.map((cheque) => cheque.id)).toEqual(["ahead"]);
+
+    rerender({ reloads: 1 });
+    await settle();
+    expect(pages).toHaveLength(2);
+    await act(async () => pages[1]!.answer.resolve([entry("fresh")]));
+    expect(result.current.loaded?.data.cheques.map((cheque) => cheque.id)).toEqual(["fresh"]);
   });
 });

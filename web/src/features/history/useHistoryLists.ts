@@ -69,23 +69,44 @@ export interface HistoryLists {
 
 const single = (query: HistoryQuery): HistoryQuery => ({ ...query, scope: "single" });
 
-/** The history screen's summaries, the tab's list (newest first) and whether anything is stored. */
-export function useHistoryLists(repo: HistoryRepo, query: HistoryQuery, tab: HistoryTab, pages: number, reloads: number): LoadState<HistoryLists> {
+/** What names the lists of one address: its query, tab and number of pages. */
+export const historyListsKey = (query: HistoryQuery, tab: HistoryTab, pages: number): string => JSON.stringify([query, tab, pages]);
+
+/** The history screen's summaries, the tab's first `pages` pages (newest first) and whether anything is stored. */
+export async function readHistoryLists(repo: HistoryRepo, query: HistoryQuery, tab: HistoryTab, pages: number): Promise<HistoryLists> {
+  // Asked for together, they run in this order on the page's one statement queue, ahead of any
+  // read asked for while they run.
+  const [batched, singles, batches, cheques, hasAny] = await Promise.all([
+    repo.summary({ ...query, scope: "batched" }),
+    repo.summary(single(query)),
+    tab === "batches" ? repo.batchPage(query, { limit: pages * HISTORY_BATCH_PAGE }) : [],
+    tab === "single" ? repo.page(single(query), { limit: pages * HISTORY_CHEQUE_PAGE }) : [],
+    repo.hasAny(),
+  ]);
+  return { batched, single: singles, batches, cheques, hasAny };
+}
+
+/**
+ * The lists of the history screen. `first`, when given, is the answer of the screen's first load,
+ * already asked for; later loads read afresh.
+ */
+export function useHistoryLists(
+  repo: HistoryRepo,
+  query: HistoryQuery,
+  tab: HistoryTab,
+  pages: number,
+  reloads: number,
+  first: Promise<HistoryLists> | null = null,
+): LoadState<HistoryLists> {
   const key = JSON.stringify([query, tab, reloads]);
+  const unused = useRef(first);
   return usePagedLoad<HistoryLists>(
     key,
     pages,
-    async () => {
-      // Asked for together, they run in this order on the page's one statement queue, ahead of any
-      // read asked for while they run.
-      const [batched, singles, batches, cheques, hasAny] = await Promise.all([
-        repo.summary({ ...query, scope: "batched" }),
-        repo.summary(single(query)),
-        tab === "batches" ? repo.batchPage(query, { limit: pages * HISTORY_BATCH_PAGE }) : [],
-        tab === "single" ? repo.page(single(query), { limit: pages * HISTORY_CHEQUE_PAGE }) : [],
-        repo.hasAny(),
-      ]);
-      return { batched, single: singles, batches, cheques, hasAny };
+    () => {
+      const started = unused.current;
+      unused.current = null;
+      return started ?? readHistoryLists(repo, query, tab, pages);
     },
     async ({ pages: loaded, data }) => {
       const missing = pages - loaded;
