@@ -124,6 +124,15 @@ describe("sumAmounts", () => {
     expect(sumAmounts(["999999999999999999.99", "0.01"])).toBe("1000000000000000000.00");
     expect(sumAmounts([])).toBe("0.00");
   });
+
+  it("stays exact where the running sum passes what a double holds", () => {
+    // Each amount is 15 digits; twenty of them pass 2^53 minor units, one piastre short each time.
+    const near = Array.from({ length: 20 }, () => "9999999999999.99");
+    expect(sumAmounts(near)).toBe("199999999999999.80");
+    expect(sumAmounts([...near, "-9999999999999.99", "0.01"])).toBe("189999999999999.82");
+    expect(sumAmounts(["-9999999999999.99", ...near.slice(0, 10), "99999999999999999.99"])).toBe("100089999999999999.90");
+    expect(sumAmounts([{ a: "1.25" }, { a: "" }, { a: "2" }], (row) => row.a)).toBe("3.25");
+  });
 });
 
 describe("exactAmount", () => {

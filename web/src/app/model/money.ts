@@ -98,6 +98,16 @@ function decimalParts(value: unknown, decimals: number): DecimalParts | null {
  * afterwards, so negative amounts round away from zero.
  */
 export function toMinorUnits(value: unknown, decimals = STANDARD_DECIMALS): bigint | null {
+  const minor = minorUnits(value, decimals);
+  return typeof minor === "number" ? BigInt(minor) : minor;
+}
+
+/**
+ * `toMinorUnits`, answering a whole double where the amount has up to 15 digits (exact in a
+ * double): a batch reads hundreds of thousands of amounts, and making a BigInt for each costs more
+ * than reading it.
+ */
+function minorUnits(value: unknown, decimals: number): number | bigint | null {
   checkDecimals(decimals);
   if (typeof value === "bigint") return value * scaleOf(decimals);
   const parts = decimalParts(value, decimals);
@@ -105,17 +115,15 @@ export function toMinorUnits(value: unknown, decimals = STANDARD_DECIMALS): bigi
   const kept = parts.fraction.slice(0, decimals).padEnd(decimals, "0");
   const cut = parts.fraction.charAt(decimals);
   const up = cut !== "" && cut >= "5";
-  // Up to 15 digits are exact in a double: one BigInt made instead of four (a batch reads
-  // hundreds of thousands of amounts).
   if (parts.whole.length + decimals <= SAFE_DIGITS) {
     const minor = Number((parts.whole || "0") + kept) + (up ? 1 : 0);
-    return BigInt(parts.negative ? -minor : minor);
+    // Never -0: it would read as a negative amount further on.
+    return parts.negative && minor !== 0 ? -minor : minor;
   }
   let minor = BigInt(parts.whole || "0") * scaleOf(decimals) + (decimals > 0 ? BigInt(kept) : 0n);
   if (up) minor += 1n;
   return parts.negative ? -minor : minor;
 }
-
 
 /** Decimal text of a number of minor units ("-" for negatives, the fraction zero-padded). */
 export function fromMinorUnits(minor: bigint | number, decimals = STANDARD_DECIMALS): string {
@@ -152,11 +160,27 @@ export function normaliseAmount(value: unknown, decimals = STANDARD_DECIMALS): s
   return minor === null ? null : fromMinorUnits(minor, decimals);
 }
 
-/** The exact two-decimal sum; an entry that cannot be read counts as 0. */
-export function sumAmounts(values: readonly unknown[]): string {
-  let total = 0n;
-  for (const value of values) total += toMinorUnits(value, STANDARD_DECIMALS) ?? 0n;
-  return fromMinorUnits(total, STANDARD_DECIMALS);
+/** A double adds whole minor units exactly below 2^53; a running sum is moved to a BigInt well before. */
+const EXACT_IN_DOUBLE = 2 ** 52;
+
+/**
+ * The exact two-decimal sum; an entry that cannot be read counts as 0. `amountOf` picks the amount
+ * out of each entry, so a list of rows is summed without a list of their amounts made first.
+ */
+export function sumAmounts<T>(values: readonly T[], amountOf?: (value: T) => unknown): string {
+  // Each amount of up to 15 digits is below 2^50, so the double never passes 2^53 before it moves.
+  let small = 0;
+  let big = 0n;
+  for (let i = 0; i < values.length; i++) {
+    const minor = minorUnits(amountOf ? amountOf(values[i]!) : values[i], STANDARD_DECIMALS);
+    if (minor === null) continue;
+    if (typeof minor === "bigint") big += minor;
+    else if (Math.abs((small += minor)) >= EXACT_IN_DOUBLE) {
+      big += BigInt(small);
+      small = 0;
+    }
+  }
+  return fromMinorUnits(big + BigInt(small), STANDARD_DECIMALS);
 }
 
 /** How many places beyond the kept decimals are looked at before an amount counts as exact. */

@@ -21,7 +21,7 @@ import { BatchPrintDialog, type BatchPrintMode } from "./BatchPrintDialog";
 import { BatchRowDetail } from "./BatchRowDetail";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { answerSentRows } from "./batchPrint";
-import { editRow, isOnPaper, type RowKey } from "./batchRows";
+import { editRow, isOnPaper, type BatchRow, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
 import { batchFields } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
@@ -31,6 +31,17 @@ import { rowTone, useReviewColumns } from "./reviewColumns";
 import { SentRowsQuestion } from "./SentRowsQuestion";
 import { useBatchPrintContext } from "./useBatchPrintContext";
 import { usePrintedKeys } from "./usePrintedKeys";
+
+/** Counted in one pass: a batch of 200,000 rows is not copied to be counted. */
+function statusCounts(rows: readonly BatchRow[]): { unprinted: number; printedCount: number } {
+  let unprinted = 0;
+  let printedCount = 0;
+  for (const row of rows) {
+    if (!isOnPaper(row)) unprinted++;
+    else if (row.status === "printed") printedCount++;
+  }
+  return { unprinted, printedCount };
+}
 
 export function BatchReviewStep({ template }: { template: Template }) {
   const { t, i18n } = useTranslation(["batch", "common", "transfer"]);
@@ -62,8 +73,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
   const blocked = useMemo(() => new Set(entries.filter((entry) => entry.warnings.includes("overflow")).map((entry) => entry.id)), [entries]);
   // Rows sent and not yet answered for are neither printed nor printable.
-  const unprinted = rows.filter((row) => !isOnPaper(row)).length;
-  const printedCount = rows.filter((row) => row.status === "printed").length;
+  const { unprinted, printedCount } = useMemo(() => statusCounts(rows), [rows]);
   const sentEntries = useMemo(
     () => entries.filter((entry) => entry.row.status === "sent").map((entry) => ({ row: entry.row, position: entry.position, date: entry.values.date, amount: entry.values.amount })),
     [entries],
@@ -115,7 +125,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
     }
   };
 
-  const total = useMemo(() => sumAmounts(entries.map((entry) => entry.values.amount).filter((amount) => amount !== "")), [entries]);
+  const total = useMemo(() => sumAmounts(entries, (entry) => entry.values.amount), [entries]);
   const filterOptions = reviewFilters(counts).map((key) => ({ value: key, label: t(`review.filter.${key}`, { count: counts[key === "attention" ? "attention" : key] }) }));
   const defaultsOpenAtFirst = payeeField && defaults.payee.trim() === "" && rows.some((row) => row.payee.trim() === "");
   const selectedCount = selection.length;

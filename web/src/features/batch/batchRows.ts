@@ -107,6 +107,7 @@ function planOrigin(sourceId: string, sourceIndex: number): string {
 // rather than hold two each.
 const NO_ISSUES: readonly ImportIssue[] = Object.freeze([]);
 const NOT_EDITED: readonly RowKey[] = Object.freeze([]);
+const NO_TEXTS: Record<string, string> = Object.freeze({}) as Record<string, string>;
 
 export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
   // One clock reading for the whole sheet: the counter keeps the ids apart.
@@ -115,9 +116,11 @@ export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
     const payee = row.values.payee ?? "";
     const amount = row.values.amount ?? "";
     const date = row.values.date ?? "";
-    const fields: Record<string, string> = {};
+    let fields = NO_TEXTS;
     for (const key in row.values) {
-      if (key.startsWith(FIELD_TARGET_PREFIX)) fields[key.slice(FIELD_TARGET_PREFIX.length)] = row.values[key]!;
+      if (!key.startsWith(FIELD_TARGET_PREFIX)) continue;
+      if (fields === NO_TEXTS) fields = {};
+      fields[key.slice(FIELD_TARGET_PREFIX.length)] = row.values[key]!;
     }
     const language = row.values.language;
     return {
@@ -154,7 +157,7 @@ export function rowsFromSchedule(
     amount: row.amount,
     date: row.date,
     language: null,
-    fields: {},
+    fields: NO_TEXTS,
     instalment: numbered ? { n: row.n, total: row.total } : null,
     importIssues: NO_ISSUES,
     edited: NOT_EDITED,
@@ -315,15 +318,28 @@ export function editRow(row: BatchRow, key: RowKey, text: string): EditResult {
 // ---------------------------------------------------------------------------------------------
 // Values of one cheque
 
+/**
+ * Values are made anew, never changed in place: a batch without batch fields shares one empty set of
+ * texts, and each row's values its own instalment, so 200,000 rows make one object each here.
+ */
 export function toBatchValues(row: BatchRow, defaults: BatchDefaults): ChequeValues {
-  const fields: Record<string, string> = { ...defaults.fields };
-  for (const [id, text] of Object.entries(row.fields)) if (text.trim() !== "") fields[id] = text;
+  let fields: Record<string, string> = NO_TEXTS;
+  for (const id in defaults.fields) {
+    fields = { ...defaults.fields };
+    break;
+  }
+  for (const id in row.fields) {
+    const text = row.fields[id]!;
+    if (text.trim() === "") continue;
+    if (fields === NO_TEXTS) fields = {};
+    fields[id] = text;
+  }
   return {
     payee: row.payee.trim() || defaults.payee.trim(),
     amount: normaliseAmount(row.amount) ?? "",
     date: row.date,
     fields,
-    overrides: {},
-    instalment: row.instalment ? { ...row.instalment } : null,
+    overrides: NO_TEXTS,
+    instalment: row.instalment,
   };
 }

@@ -92,4 +92,14 @@ describe("text sheets", () => {
     ]);
     expect(withoutControlCharacters("\u0000N\u0000i\u0000l\u0000e\u0000")).toBe("Nile");
   });
+
+  it("shares one cell per text of a column, and reads a column of texts that never repeat all the same", () => {
+    const rows = Array.from({ length: 70_000 }, (_, i) => `Invoice ${i},${i % 3 === 0 ? "05/06/2099" : " 05/06/2099 "},05/06/2099`);
+    const sheet = textSheet(`Memo,Date,Other\n${rows.join("\n")}\n`, "large");
+    const at = (r: number, c: number) => sheet.cells[r]![c]!;
+    expect(at(1, 1)).toBe(at(70_000, 1));
+    // The same text in another column, or the same cell text from another field, reads the same.
+    expect([at(2, 1), at(1, 2)]).toEqual([at(1, 1), at(1, 1)]);
+    expect([1, 65_537, 65_538, 70_000].map((r) => cellText(at(r, 0)))).toEqual(["Invoice 0", "Invoice 65536", "Invoice 65537", "Invoice 69999"]);
+  });
 });

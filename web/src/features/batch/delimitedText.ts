@@ -15,9 +15,12 @@ const BLANK = /^\s*$/;
  * line breaks are text. With `rowLimit`, reading stops once that many rows are complete.
  */
 export function parseDelimitedText(text: string, delimiter: string, rowLimit?: number): string[][];
-/** Each field goes through `toField` as its row is read: rows of cells are made in one pass. */
-export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit: number | undefined, toField: (field: string) => T): T[][];
-export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit?: number, toField?: (field: string) => T): T[][] {
+/**
+ * Each field goes through `toField` with its column as its row is read: rows of cells are made in
+ * one pass.
+ */
+export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit: number | undefined, toField: (field: string, column: number) => T): T[][];
+export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit?: number, toField?: (field: string, column: number) => T): T[][] {
   const asField = toField ?? ((field: string) => field as T);
   const rows: T[][] = [];
   const delim = delimiter.charCodeAt(0);
@@ -60,14 +63,14 @@ export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit?
       continue;
     }
     if (code === delim) {
-      row.push(asField(field + text.slice(runStart, i)));
+      row.push(asField(field + text.slice(runStart, i), row.length));
       field = "";
       i++;
       runStart = i;
       continue;
     }
     if (code === CR || code === LF) {
-      row.push(asField(field + text.slice(runStart, i)));
+      row.push(asField(field + text.slice(runStart, i), row.length));
       rows.push(row);
       row = [];
       field = "";
@@ -80,7 +83,7 @@ export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit?
   }
   field += text.slice(runStart, n);
   if (field !== "" || row.length > 0) {
-    row.push(asField(field));
+    row.push(asField(field, row.length));
     rows.push(row);
   }
   return rows;
@@ -148,10 +151,35 @@ export function withoutControlCharacters(text: string): string {
 
 const fieldCell = (field: string): SheetCell => textCell(withoutControlCharacters(field));
 
+/** How many different texts a column shares its cells among before it stops looking. */
+const SHARED_CELLS_PER_COLUMN = 65_536;
+
+/**
+ * Fields to cells, one cell per different text of a column: a column of 200,000 dates, payees or
+ * amounts repeats a few thousand texts, and each is kept once rather than once per row. A column
+ * of texts that do not repeat (invoice numbers) stops looking once it has passed the limit, and
+ * makes a cell per field from there on.
+ */
+function sharedFieldCells(): (field: string, column: number) => SheetCell {
+  const columns: Array<Map<string, SheetCell> | null | undefined> = [];
+  return (field, column) => {
+    let known = columns[column];
+    if (known === null) return fieldCell(field);
+    if (known === undefined) columns[column] = known = new Map();
+    let cell = known.get(field);
+    if (cell === undefined) {
+      cell = fieldCell(field);
+      if (known.size < SHARED_CELLS_PER_COLUMN) known.set(field, cell);
+      else columns[column] = null;
+    }
+    return cell;
+  };
+}
+
 /** One sheet of text cells (never numbers: amounts and dates are read from text later). */
 export function textSheet(text: string, name: string): ImportedSheet {
   const body = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
-  return { name, cells: trimSheet(parseDelimitedText(body, sniffDelimiter(body), undefined, fieldCell)) };
+  return { name, cells: trimSheet(parseDelimitedText(body, sniffDelimiter(body), undefined, sharedFieldCells())) };
 }
 
 export const PASTED_SHEET_NAME = "Pasted";

@@ -1,10 +1,17 @@
 /** The printed cheques the duplicate check compares the batch's rows with. */
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { getServices } from "@/app/data/services";
 import type { BatchRow } from "./batchRows";
 import { loadPrintedKeys, type PrintedKeys } from "./review";
 
 const NO_PRINTED: PrintedKeys = new Map();
+
+function sameRowIds(a: readonly BatchRow[], b: readonly BatchRow[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i]!.id !== b[i]!.id) return false;
+  return true;
+}
 
 /**
  * Read when the rows are replaced and again on `reload` (after a print is recorded), not per edit;
@@ -13,7 +20,13 @@ const NO_PRINTED: PrintedKeys = new Map();
 export function usePrintedKeys(rows: readonly BatchRow[]): { printed: PrintedKeys; reload(): void } {
   const [printed, setPrinted] = useState<PrintedKeys>(NO_PRINTED);
   const [epoch, setEpoch] = useState(0);
-  const rowSet = useMemo(() => rows.map((row) => row.id).join(" "), [rows]);
+  // The rows' ids compared in place with the last list's: 200,000 of them are not joined into a text
+  // on every edit. The number changes only when the rows are replaced.
+  const seen = useRef({ rows, set: 0 });
+  const rowSet = useMemo(() => {
+    if (!sameRowIds(seen.current.rows, rows)) seen.current = { rows, set: seen.current.set + 1 };
+    return seen.current.set;
+  }, [rows]);
   useEffect(() => {
     let live = true;
     loadPrintedKeys(getServices().repos.cheques).then(
