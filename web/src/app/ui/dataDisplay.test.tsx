@@ -7,7 +7,7 @@ import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { BankAvatar } from "./BankAvatar";
 import { TemplateSchematicView } from "./TemplateSchematicView";
 import { DataGrid } from "./grid/DataGrid";
-import { boxState, gridLines, toggleRows } from "./grid/model";
+import { boxState, gridLineList, gridLines, toggleRows } from "./grid/model";
 import type { DataGridColumn, GridGroup } from "./grid/types";
 import { Stepper } from "./Stepper";
 import { renderWithI18n } from "./testing/renderWithI18n";
@@ -50,6 +50,17 @@ describe("grid lines and boxes", () => {
   it("leaves rows of unknown groups ungrouped", () => {
     const lines = gridLines(cheques, { groups, rowGroupId: (row) => (row.id === "c" ? "nowhere" : row.group), collapsed: new Set() });
     expect(lines.filter((line) => line.kind === "row" && !line.grouped).map((line) => line.kind === "row" && line.row.id)).toEqual(["c"]);
+  });
+
+  it("reads the same lines by position, with or without groups", () => {
+    for (const grouping of [{ collapsed: new Set<string>() }, { groups, rowGroupId: (row: (typeof cheques)[number]) => row.group, collapsed: new Set(["g2"]) }]) {
+      const lines = gridLines(cheques, grouping);
+      const list = gridLineList(cheques, grouping);
+      expect(list.length).toBe(lines.length);
+      expect(lines.map((_, i) => list.at(i))).toEqual(lines);
+      expect(lines.map((_, i) => list.key(i))).toEqual(lines.map((line) => line.key));
+      expect([list.at(lines.length), list.key(lines.length)]).toEqual([undefined, undefined]);
+    }
   });
 
   it("the header box acts on the shown rows and keeps ids selected elsewhere", () => {

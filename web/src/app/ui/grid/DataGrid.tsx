@@ -6,7 +6,7 @@ import { Checkbox } from "../Checkbox";
 import { useLatest } from "../useLatest";
 import type { EditorEnd } from "./CellEditor";
 import { alignClass, cellPadding, GridRowView, ToneStripe, type RowContext } from "./GridRowView";
-import { boxState, cellText, columnAlign, cssLength, fixedTableMinWidth, gridLines, toggleRow, toggleRows, type GridLine } from "./model";
+import { boxState, cellText, columnAlign, cssLength, fixedTableMinWidth, gridLineList, toggleRow, toggleRows, type GridLine } from "./model";
 import { findScrollParent, useColumnFloor } from "./scrolling";
 import type { Tone } from "../tones";
 import type { DataGridColumn, GridGroup, GridRow } from "./types";
@@ -92,7 +92,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
     [latest, ownCollapsedRef],
   );
 
-  const lines = useMemo(() => gridLines(rows, { groups, rowGroupId, collapsed }), [rows, groups, rowGroupId, collapsed]);
+  const lines = useMemo(() => gridLineList(rows, { groups, rowGroupId, collapsed }), [rows, groups, rowGroupId, collapsed]);
   const selected = useMemo(() => new Set(selection ?? NO_IDS), [selection]);
   const rowIds = useMemo(() => rows.map((row) => row.id), [rows]);
 
@@ -118,7 +118,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
 
   // The virtualizer measures every line again whenever its key function changes, so it changes
   // only with the lines.
-  const lineKey = useCallback((index: number) => lines[index]?.key ?? index, [lines]);
+  const lineKey = useCallback((index: number) => lines.key(index) ?? index, [lines]);
   const estimateSize = useCallback(() => (dense ? 29 : 37), [dense]);
   const scrollElement = useCallback(() => scroller, [scroller]);
   const virtualizer = useVirtualizer<HTMLElement, HTMLTableRowElement>({
@@ -136,7 +136,12 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
   const padBottom = items.length > 0 ? total - (items.at(-1)!.end - scrollMargin) : 0;
 
   // An editor whose row has scrolled away has committed (see CellEditor); close it here too.
-  const renderedRowIds = new Set(items.flatMap((item) => (lines[item.index]?.kind === "row" ? [(lines[item.index] as { row: R }).row.id] : [])));
+  const renderedRowIds = new Set(
+    items.flatMap((item) => {
+      const line = lines.at(item.index);
+      return line?.kind === "row" ? [line.row.id] : [];
+    }),
+  );
   const editingGone = editing !== null && scroller !== null && !renderedRowIds.has(editing.rowId);
   useEffect(() => {
     if (editingGone) setEditing(null);
@@ -256,7 +261,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
             </tr>
           )}
           {items.map((item) => {
-            const line = lines[item.index] as GridLine<R>;
+            const line = lines.at(item.index) as GridLine<R>;
             if (line.kind === "group") {
               return (
                 <GroupHeader

@@ -67,6 +67,36 @@ export function gridLines<R extends GridRow>(rows: readonly R[], { groups, rowGr
   return lines;
 }
 
+/** The lines of a grid read by position: what the grid draws of them is only what is in view. */
+export interface GridLineList<R extends GridRow> {
+  readonly length: number;
+  at(index: number): GridLine<R> | undefined;
+  key(index: number): string | undefined;
+}
+
+/**
+ * `gridLines` read by position. Without groups every row is a line of its own, made when it is
+ * drawn: a list of 200,000 rows makes no line object for each row it never shows.
+ */
+export function gridLineList<R extends GridRow>(rows: readonly R[], grouping: GroupingInput<R>): GridLineList<R> {
+  if (!grouping.groups || !grouping.rowGroupId) {
+    const key = (index: number) => {
+      const row = rows[index];
+      return row === undefined ? undefined : `r:${row.id}`;
+    };
+    return {
+      length: rows.length,
+      at: (index) => {
+        const row = rows[index];
+        return row === undefined ? undefined : { kind: "row", key: `r:${row.id}`, row, grouped: false };
+      },
+      key,
+    };
+  }
+  const lines = gridLines(rows, grouping);
+  return { length: lines.length, at: (index) => lines[index], key: (index) => lines[index]?.key };
+}
+
 export interface BoxState {
   checked: boolean;
   indeterminate: boolean;
