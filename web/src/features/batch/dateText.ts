@@ -176,8 +176,11 @@ export function readDateCell(cell: SheetCell, order: DateOrder): DateCellReading
 export function detectDateOrder(cells: readonly SheetCell[]): DateOrder | null {
   let dmy = false;
   let mdy = false;
+  // A column of 200,000 dates holds a few hundred different ones: each is looked at once.
+  const seen = new Set<string>();
   for (const cell of cells) {
-    if (cell.kind !== "text") continue;
+    if (cell.kind !== "text" || seen.has(cell.text)) continue;
+    seen.add(cell.text);
     const match = DAY_MONTH_PREFIX.exec(toLatinDigits(stripBidiMarks(cell.text)).trim());
     if (!match) continue;
     const a = Number(match[1]);

@@ -73,6 +73,24 @@ describe("the review kept per row", () => {
     expect(review(rows, { ...shared, printed: new Map() })).toBe(none);
   });
 
+  it("finds each row's review again by its id when rows move, come and go", () => {
+    const review = createReviewer();
+    const rows = [row("a", "Sara"), row("b", "Omar"), row("c", "Mona")];
+    const first = review(rows, shared);
+    const moved = review([rows[2]!, row("d", "Adel"), rows[0]!], shared);
+    expect(moved.map((entry) => [entry.id, entry.position])).toEqual([
+      ["c", 1],
+      ["d", 2],
+      ["a", 3],
+    ]);
+    expect(moved[0]!.values).toBe(first[2]!.values);
+    expect(moved[2]!.values).toBe(first[0]!.values);
+    // Back where they stood: the same objects as the last review's where nothing moved.
+    const back = review([rows[2]!, moved[1]!.row, rows[0]!, rows[1]!], shared);
+    expect(back[0]).toBe(moved[0]);
+    expect(back[3]!.values).not.toBe(first[1]!.values);
+  });
+
   it("flags overflow without drawing, and draws a row's cheque once, when its render is read", () => {
     const rows = [row("a", "Sara"), row("b", "x".repeat(400))];
     const entries = createReviewer()(rows, shared);

@@ -143,8 +143,21 @@ export function createReviewer(): Reviewer {
   let lastMeasure: TextMeasurer | null = null;
   let made: Made = { values: {}, fit: {} };
   let checks: Checks | null = null;
-  // By row id, not by row object: a map of weak keys costs the collector dearly at 200,000 rows.
-  let kept = new Map<string, KeptReview>();
+  // Found by row id, not by row object (a map of weak keys costs the collector dearly at 200,000
+  // rows): at the row's own position first, where nearly every row stays between two reviews, and
+  // through a map of ids made only when some row has moved.
+  let kept: readonly KeptReview[] = [];
+  let keptById: Map<string, KeptReview> | null = null;
+  const keptFor = (row: BatchRow, index: number): KeptReview | undefined => {
+    const there = kept[index];
+    if (there !== undefined && there.row.id === row.id) return there;
+    if (kept.length === 0) return undefined;
+    if (keptById === null) {
+      keptById = new Map();
+      for (const entry of kept) keptById.set(entry.id, entry);
+    }
+    return keptById.get(row.id);
+  };
   let last: { rows: readonly BatchRow[]; made: Made; checks: Checks | null; entries: RowReview[] } = { rows: [], made, checks: null, entries: [] };
   let snapshotOfRow: (row: BatchRow) => RowSnapshot = () => {
     throw new Error("no template");
@@ -205,12 +218,11 @@ export function createReviewer(): Reviewer {
     // same list, so nothing computed from it is computed again.
     if (rows === last.rows && made === last.made && current === last.checks) return last.entries;
     const drawBase = draw;
-    const next = new Map<string, KeptReview>();
-    const entries = new Array<RowReview>(rows.length);
+    const entries = new Array<KeptReview>(rows.length);
     for (let i = 0; i < rows.length; i++) {
       const row = rows[i]!;
       const position = i + 1;
-      const found = kept.get(row.id);
+      const found = keptFor(row, i);
       const base = baseFor(row, found, shared);
       // The same object while nothing about the row changed, so the table redraws only what did.
       const same = found !== undefined && found.row === row && found.base === base && found.position === position;
@@ -231,10 +243,10 @@ export function createReviewer(): Reviewer {
           entry = found;
         } else entry = new KeptReview(row, position, base, warnings.length === 0 ? NO_WARNINGS : warnings, duplicateAt, current, drawBase);
       }
-      next.set(row.id, entry);
       entries[i] = entry;
     }
-    kept = next;
+    kept = entries;
+    keptById = null;
     last = { rows, made, checks: current, entries };
     return entries;
   };
