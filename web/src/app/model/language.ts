@@ -129,9 +129,14 @@ export function resolveRunLanguage(
   payee: string,
   fallback: FieldLanguage,
 ): RunLanguage {
-  if (chosen === "en" || chosen === "ar") return chosen;
-  if (!canSwitchLanguage(template)) return "template";
-  return detectLanguage(payee) ?? fallback;
+  return runLanguageResolver(template, chosen, fallback)(payee);
+}
+
+/** `resolveRunLanguage` for many payees of one template: what the template allows is found once. */
+export function runLanguageResolver(template: FieldsHolder, chosen: RunLanguage, fallback: FieldLanguage): (payee: string) => RunLanguage {
+  if (chosen === "en" || chosen === "ar") return () => chosen;
+  if (!canSwitchLanguage(template)) return () => "template";
+  return (payee) => detectLanguage(payee) ?? fallback;
 }
 
 /** Every field, crossings and images included, moved to the run's language where allowed. */

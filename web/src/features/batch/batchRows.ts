@@ -134,7 +134,7 @@ export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
       language: language === undefined ? null : rowLanguage(language),
       fields,
       instalment: { n: i + 1, total: extracted.length },
-      importIssues: row.issues.length === 0 ? NO_ISSUES : [...row.issues],
+      importIssues: row.issues.length === 0 ? NO_ISSUES : row.issues,
       edited: NOT_EDITED,
       status: "pending",
       chequeId: null,

@@ -11,6 +11,8 @@ import type { TableRange } from "./tableRange";
 
 export type ImportIssue = AmountIssue | DateIssue;
 
+const NO_ISSUES: readonly ImportIssue[] = Object.freeze([]);
+
 export type RoundTo = "piastres" | "pounds";
 
 export type ImportNotice =
@@ -25,7 +27,7 @@ export interface ExtractedRow {
   sourceRow: number;
   /** Target key → text ("" where the cell gave nothing). */
   values: Record<string, string>;
-  issues: ImportIssue[];
+  issues: readonly ImportIssue[];
 }
 
 export interface ExtractOptions {
@@ -120,7 +122,8 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
       continue;
     }
     const values: Record<string, string> = {};
-    const issues: ImportIssue[] = [];
+    // Most rows have none: they share the one empty list, and a list is made for a row that has one.
+    let issues = NO_ISSUES;
     for (let t = 0; t < mapped.length; t++) {
       const target = mapped[t]!;
       const cell = at(r, target.col);
@@ -128,17 +131,17 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
       if (target.kind === "amount") {
         const reading = readAmount(cell);
         values[target.key] = reading.value ?? "";
-        if (reading.issue) issues.push(reading.issue);
+        if (reading.issue) issues = [...issues, reading.issue];
         if (reading.rounded) rounded++;
         const counts = reading.value !== null && !reading.value.startsWith("-") && reading.issue !== "amount-too-large";
         if (target.key === "amount" && counts) amounts.push(reading.value!);
       } else if (target.kind === "date") {
         const reading = readDate(cell, t);
         values[target.key] = reading.value ?? "";
-        if (reading.issue) issues.push(reading.issue);
+        if (reading.issue) issues = [...issues, reading.issue];
       } else {
         values[target.key] = cellText(cell);
-        if (cell.kind === "error") issues.push(errorCellIssue(cell));
+        if (cell.kind === "error") issues = [...issues, errorCellIssue(cell)];
       }
     }
     rows.push({ sourceRow: r + 1, values, issues });

@@ -3,7 +3,7 @@
  * that follow from it.
  */
 import { resolveWordsSettings, snapshotOf, type ChequeSnapshot, type WordsSettings } from "@/app/model/cheque";
-import { prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
+import { prepareTemplateForRun, printedLanguage, runLanguageResolver, type RunLanguage } from "@/app/model/language";
 import type { FieldLanguage, Template } from "@/app/model/template";
 import type { BatchRow } from "./batchRows";
 
@@ -18,9 +18,19 @@ export function rowRunLanguage(
   row: Pick<BatchRow, "language" | "payee">,
   interfaceLanguage: FieldLanguage,
 ): RunLanguage {
-  if (run === "en" || run === "ar") return run;
-  if (template.languages === "both" && row.language !== null) return row.language;
-  return resolveRunLanguage(template, "template", row.payee, interfaceLanguage);
+  return rowRunLanguages(template, run, interfaceLanguage)(row);
+}
+
+/** `rowRunLanguage` for the rows of a batch: what the template allows is found once, not per row. */
+export function rowRunLanguages(
+  template: Template,
+  run: RunLanguage,
+  interfaceLanguage: FieldLanguage,
+): (row: Pick<BatchRow, "language" | "payee">) => RunLanguage {
+  if (run === "en" || run === "ar") return () => run;
+  const byColumn = template.languages === "both";
+  const byPayee = runLanguageResolver(template, "template", interfaceLanguage);
+  return (row) => (byColumn && row.language !== null ? row.language : byPayee(row.payee));
 }
 
 export interface RowSnapshot {
@@ -41,8 +51,9 @@ export function createRowSnapshots(
   words: WordsSettings,
 ): (row: Pick<BatchRow, "language" | "payee">) => RowSnapshot {
   const byRun = new Map<RunLanguage, RowSnapshot>();
+  const runOf = rowRunLanguages(template, run, interfaceLanguage);
   return (row) => {
-    const rowRun = rowRunLanguage(template, run, row, interfaceLanguage);
+    const rowRun = runOf(row);
     let entry = byRun.get(rowRun);
     if (!entry) {
       const snapshot = resolveWordsSettings(snapshotOf(prepareTemplateForRun(template, rowRun)), words);
