@@ -7,7 +7,7 @@ import { performance } from "node:perf_hooks";
 import { withTemplateLanguage } from "../src/app/model/language";
 import { sampleTemplate } from "../src/app/model/testdata/sampleTemplate";
 import { defaultWordsStyles } from "../src/app/model/words";
-import { gridLines } from "../src/app/ui/grid/model";
+import { gridLineList } from "../src/app/ui/grid/model";
 import { sumAmounts } from "../src/app/model/money";
 import { rowsFromSheet, mergeRows } from "../src/features/batch/batchRows";
 import { decodeSpreadsheetText } from "../src/features/batch/decodeText";
@@ -77,16 +77,18 @@ export async function main(): Promise<void> {
     const rows = time("merge", () => mergeRows([], made).rows);
     held("rows");
     const shared: ReviewShared = { template, defaults: { payee: "", fields: {} }, run: "template", interfaceLanguage: "en", words, measure: null, today: "2026-05-13", printed: new Map() };
-    const reviewer = createReviewer();
-    const entries = time("review (no fonts)", () => reviewer(rows, shared));
-    const fitted = time("review (fonts in)", () => reviewer(rows, { ...shared, measure }));
+    // The print fonts are in long before a file is picked: the review is made once, with them.
+    const fitted = time("review", () => createReviewer()(rows, { ...shared, measure }));
     held("review");
     time("counts + filter", () => (reviewCounts(fitted), filterEntries(fitted, "all")));
-    time("total", () => sumAmounts(fitted.map((entry) => entry.values.amount).filter((amount) => amount !== "")));
-    time("grid lines", () => gridLines(fitted, { collapsed: new Set() }));
-    time("printed-keys row set", () => rows.map((row) => row.id).join(" "));
+    time("total", () => sumAmounts(fitted, (entry) => entry.values.amount));
+    // The grid's scroller asks every line's key.
+    time("grid line keys", () => {
+      const lines = gridLineList(fitted, { collapsed: new Set() });
+      for (let i = 0; i < lines.length; i++) lines.key(i);
+    });
     held("end");
-    if (entries.length !== ROWS || fitted.length !== ROWS || extraction.total === "") throw new Error("wrong row count");
+    if (fitted.length !== ROWS || extraction.total === "") throw new Error("wrong row count");
   }
   console.log(`${ROWS} rows, ${RUNS} runs, medians (bare split ${bare} lines)`);
   let sum = 0;
