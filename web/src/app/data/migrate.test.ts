@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import type { SqlJsStatic } from "sql.js";
 import type { DbClient } from "./dbClient";
 import { runMigrations } from "./migrate";
-import { migrations, type Migration } from "./migrations/schema";
+import { FRESH_SCHEMA, migrations, type Migration } from "./migrations/schema";
 import { createSqlJsClient } from "./sqlJsClient";
 import { templateV4 } from "../model/testdata/oldTemplates";
 import { loadTestEngine } from "./testing/sqlJsEngine";
@@ -176,16 +176,57 @@ describe("the schema built from an empty database", () => {
     expect(await db.select("SELECT * FROM settings")).toEqual([]);
   });
 
-  it("made in one go (no hooks, one ledger statement) matches a database brought up migration by migration", async () => {
-    const schemaOf = async (db: DbClient) => ({
-      objects: await db.select("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"),
+  // The fixed schema must not drift from the migrations: whatever way a database was made, the
+  // program meets the same tables, columns, checks, indexes, triggers, ledger and rows.
+  const madeOf = async (db: DbClient) => {
+    // ALTER TABLE and RENAME leave their marks on the stored text (a column list run on after its
+    // closing line, a quoted name); they change nothing the schema means.
+    const normalised = (sql: string | null) =>
+      sql
+        ?.replace(/"(\w+)"/g, "$1")
+        .replace(/\s+/g, " ")
+        .replace(/ ?([(),]) ?/g, "$1");
+    const objects = await db.select<{ type: string; name: string; tbl_name: string; sql: string | null }>(
+      "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name",
+    );
+    const rows: Record<string, unknown[]> = {};
+    for (const { name } of objects.filter((o) => o.type === "table" && o.name !== "schema_migrations"))
+      rows[name] = await db.select(`SELECT * FROM ${name} ORDER BY 1`);
+    return {
+      objects: objects.map((o) => ({ ...o, sql: normalised(o.sql) })),
+      columns: await Promise.all(objects.filter((o) => o.type === "table").map((o) => db.select(`PRAGMA table_xinfo(${o.name})`))),
       ledger: (await ledger(db)).map((row) => [row.version, row.name]),
-      settings: await db.select("SELECT key, value FROM settings ORDER BY key"),
-    });
-    const inOneGo = await freshDb(LATEST);
-    const stepwise = await freshDb(1);
-    for (const migration of migrations.slice(1)) await runMigrations(stepwise, upTo(migration.version));
-    expect(await schemaOf(inOneGo)).toEqual(await schemaOf(stepwise));
+      rows,
+      userVersion: await db.select("PRAGMA user_version"),
+    };
+  };
+  const stepwise = async (list: readonly Migration[]) => {
+    const db = await freshDb(1);
+    for (const migration of list.slice(1)) await runMigrations(db, list.filter((m) => m.version <= migration.version), () => "now");
+    return db;
+  };
+
+  it("made from the fixed schema matches a database brought up migration by migration, data repairs run", async () => {
+    expect(FRESH_SCHEMA.version).toBe(LATEST);
+    const fixed = await freshDb();
+    const statements: string[] = [];
+    await runMigrations({ ...fixed, execute: (q, v) => (statements.push(q), fixed.execute(q, v)) });
+    expect(statements.filter((q) => /^(ALTER|DROP|INSERT INTO cheques_new)/.test(q))).toEqual([]);
+    expect(await madeOf(fixed)).toEqual(await madeOf(await stepwise(migrations)));
+  });
+
+  it("takes the migrations after the fixed schema on top of it, their data repairs included", async () => {
+    const later: Migration = {
+      version: LATEST + 1,
+      name: "a later one",
+      statements: ["ALTER TABLE payees ADD COLUMN note TEXT NULL"],
+      run: (db, at) => db.execute("INSERT INTO settings (key, value) VALUES ('later', ?)", [at]),
+    };
+    const list = [...migrations, later];
+    const fixed = await freshDb();
+    expect(await runMigrations(fixed, list, () => "now")).toBe(LATEST + 1);
+    expect(await fixed.select("SELECT key, value FROM settings")).toEqual([{ key: "later", value: "now" }]);
+    expect(await madeOf(fixed)).toEqual(await madeOf(await stepwise(list)));
   });
 
   it("keeps the checks of the final schema", async () => {
@@ -286,7 +327,7 @@ describe("a migration that fails", () => {
       ...db,
       execute: async (query, values) => {
         statements.push(query);
-        if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
+        if (query.startsWith("CREATE TRIGGER")) throw new Error("power cut");
         return db.execute(query, values);
       },
     };
