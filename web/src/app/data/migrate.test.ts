@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import type { SqlJsStatic } from "sql.js";
-import type { DbClient } from "./dbClient";
+import { executeEach, type DbClient } from "./dbClient";
 import { runMigrations } from "./migrate";
 import { FRESH_SCHEMA, migrations, type Migration } from "./migrations/schema";
 import { createSqlJsClient } from "./sqlJsClient";
@@ -26,6 +26,15 @@ async function columns(db: DbClient, table: string): Promise<string[]> {
     `PRAGMA table_info(${table})`,
   );
   return rows.map((c) => `${c.name} ${c.type}${c.notnull ? " NOT NULL" : ""}${c.dflt_value !== null ? ` = ${c.dflt_value}` : ""}${c.pk ? ` pk${c.pk}` : ""}`);
+}
+
+/** `db` calling `each` with every statement it is asked to execute, alone or among many, before it runs. */
+function watched(db: DbClient, each: (query: string) => void): DbClient {
+  const execute: DbClient["execute"] = async (query, values) => {
+    each(query);
+    return db.execute(query, values);
+  };
+  return { ...db, execute, executeMany: (statements) => executeEach(execute, statements) };
 }
 
 const ledger = (db: DbClient) =>
@@ -210,7 +219,7 @@ describe("the schema built from an empty database", () => {
     expect(FRESH_SCHEMA.version).toBe(LATEST);
     const fixed = await freshDb();
     const statements: string[] = [];
-    await runMigrations({ ...fixed, execute: (q, v) => (statements.push(q), fixed.execute(q, v)) });
+    await runMigrations(watched(fixed, (query) => statements.push(query)));
     expect(statements.filter((q) => /^(ALTER|DROP|INSERT INTO cheques_new)/.test(q))).toEqual([]);
     expect(await madeOf(fixed)).toEqual(await madeOf(await stepwise(migrations)));
   });
@@ -252,8 +261,7 @@ describe("running the migrations again", () => {
   it("applies nothing to a database already at the latest version", async () => {
     const db = await freshDb(LATEST);
     const seen: string[] = [];
-    const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(LATEST);
+    expect(await runMigrations(watched(db, (query) => seen.push(query)))).toBe(LATEST);
     expect(seen).toEqual([expect.stringMatching(/^CREATE TABLE IF NOT EXISTS schema_migrations/)]);
     expect(await ledger(db)).toHaveLength(LATEST);
   });
@@ -262,8 +270,7 @@ describe("running the migrations again", () => {
     const db = await freshDb(LATEST);
     await db.execute("INSERT INTO schema_migrations VALUES (?, 'from the future', 'now')", [LATEST + 1]);
     const seen: string[] = [];
-    const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(LATEST + 1);
+    expect(await runMigrations(watched(db, (query) => seen.push(query)))).toBe(LATEST + 1);
     expect(seen).toHaveLength(1);
     expect(await ledger(db)).toHaveLength(LATEST + 1);
   });
@@ -301,13 +308,9 @@ describe("a migration that fails", () => {
     await db.execute(
       "INSERT INTO cheques (id, template_id, template_snapshot_json, values_json, status, payee, created_at) VALUES ('c1', 't', '{}', '{}', 'printed', 'Ali', 'now')",
     );
-    const crashing: DbClient = {
-      ...db,
-      execute: async (query, values) => {
-        if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
-        return db.execute(query, values);
-      },
-    };
+    const crashing = watched(db, (query) => {
+      if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
+    });
     await expect(runMigrations(crashing)).rejects.toThrow("power cut");
     expect((await ledger(db)).map((row) => row.version)).toEqual([1, 2]);
     expect(await db.select("SELECT id, payee FROM cheques")).toEqual([{ id: "c1", payee: "Ali" }]);
@@ -323,14 +326,10 @@ describe("a migration that fails", () => {
   it("on a new database leaves it empty, and the next start makes it whole", async () => {
     const db = await freshDb();
     const statements: string[] = [];
-    const failing: DbClient = {
-      ...db,
-      execute: async (query, values) => {
-        statements.push(query);
-        if (query.startsWith("CREATE TRIGGER")) throw new Error("power cut");
-        return db.execute(query, values);
-      },
-    };
+    const failing = watched(db, (query) => {
+      statements.push(query);
+      if (query.startsWith("CREATE TRIGGER")) throw new Error("power cut");
+    });
     await expect(runMigrations(failing)).rejects.toThrow("power cut");
     expect(await ledger(db)).toEqual([]);
     expect(await db.select("SELECT name FROM sqlite_master WHERE name IN ('templates', 'cheques')")).toEqual([]);

@@ -48,26 +48,28 @@ export async function runMigrations(
   const ordered = [...list].sort((a, b) => a.version - b.version);
   const apply = async (migration: Migration) => {
     const at = now();
-    for (const statement of migration.statements) await db.execute(statement);
+    await db.executeMany(migration.statements.map((query) => ({ query })));
     if (migration.run) await migration.run(db, at);
     await db.execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)", [migration.version, migration.name, at]);
     current = migration.version;
   };
   if (current === 0) {
     // A new database holds nothing to keep: it is made whole in one transaction, which the disk
-    // has to sync once rather than once per migration. Each statement is a round trip to the host
-    // on the way to the first screen, so the final schema is made directly and its migrations are
-    // recorded in one statement; their data repairs have nothing to repair.
+    // has to sync once rather than once per migration. Each call is a round trip to the host on the
+    // way to the first screen, so the final schema is made directly, with its migrations recorded,
+    // in one call; their data repairs have nothing to repair.
     await inTransaction(db, async () => {
       current = await appliedVersion(db);
       if (current === 0 && ordered.some((migration) => migration.version === fresh.version)) {
         const made = ordered.filter((migration) => migration.version <= fresh.version);
         const at = now();
-        for (const statement of fresh.statements) await db.execute(statement);
-        await db.execute(
-          `INSERT INTO schema_migrations (version, name, applied_at) VALUES ${made.map(() => "(?, ?, ?)").join(", ")}`,
-          made.flatMap((migration) => [migration.version, migration.name, at]),
-        );
+        await db.executeMany([
+          ...fresh.statements.map((query) => ({ query })),
+          {
+            query: `INSERT INTO schema_migrations (version, name, applied_at) VALUES ${made.map(() => "(?, ?, ?)").join(", ")}`,
+            values: made.flatMap((migration) => [migration.version, migration.name, at]),
+          },
+        ]);
         current = fresh.version;
       }
       for (const migration of ordered) if (migration.version > current) await apply(migration);
