@@ -83,9 +83,9 @@ TEST(AccessPolicy, AdmitsTheListedCommandsOfEachPlugin) {
   }
   const std::map<std::string, int> expected{{"app", 8},   {"dialog", 3},    {"event", 4}, {"fs", 24},  {"image", 5},
                                             {"menu", 22}, {"opener", 2},    {"path", 8},  {"resources", 1},
-                                            {"sql", 4},   {"tray", 12},     {"webview", 5}, {"window", 30}};
+                                            {"sql", 5},   {"tray", 12},     {"webview", 5}, {"window", 30}};
   EXPECT_EQ(per_plugin, expected);
-  EXPECT_EQ(names.size(), 128u);
+  EXPECT_EQ(names.size(), 129u);
   for (const auto& name : names) EXPECT_TRUE(check_access(call_from(name))) << name;
 }
 

@@ -64,7 +64,20 @@ std::vector<GuardCase> guard_cases() {
       {"arguments as a JSON string", "load", kDb, false},
       {"a raw byte body (no JSON arguments)", "load", nullptr, false},
       {"execute with a capital E", "Execute", {{"db", kDb}, {"query", "SELECT 1"}}, false},
-      {"a fifth command name", "batch", {{"db", kDb}, {"query", "SELECT 1"}}, false},
+      {"a sixth command name", "batch", {{"db", kDb}, {"query", "SELECT 1"}}, false},
+      {"execute_many of clean statements", "execute_many",
+       {{"db", kDb}, {"statements", {{{"query", "BEGIN"}}, {{"query", "INSERT INTO t VALUES (?)"}, {"values", {"ATTACH"}}}}}},
+       true},
+      {"execute_many with ATTACH in its last statement", "execute_many",
+       {{"db", kDb}, {"statements", {{{"query", "SELECT 1"}}, {{"query", "ATTACH DATABASE 'x.db' AS x"}}}}}, false},
+      {"execute_many with a statement that has no query", "execute_many",
+       {{"db", kDb}, {"statements", {{{"query", "SELECT 1"}}, {{"values", json::array()}}}}}, false},
+      {"execute_many with a statement as bare text", "execute_many",
+       {{"db", kDb}, {"statements", {"SELECT 1"}}}, false},
+      {"execute_many of no statements", "execute_many", {{"db", kDb}, {"statements", json::array()}}, false},
+      {"execute_many with a query instead of statements", "execute_many", {{"db", kDb}, {"query", "SELECT 1"}}, false},
+      {"execute_many on another database", "execute_many",
+       {{"db", "sqlite:other.db"}, {"statements", {{{"query", "SELECT 1"}}}}}, false},
   };
 }
 

@@ -138,6 +138,28 @@ TEST_F(SqlPluginTest, ParametersAreBoundNeverSpliced) {
   EXPECT_FALSE(execute(*sql, "INSERT INTO p VALUES (?)", {"a", "b"}).ok);       // too many
 }
 
+TEST_F(SqlPluginTest, ExecuteManyRunsInOrderAndStopsAtTheFirstFailure) {
+  ok(load(*sql));
+  const auto many = [&](json statements) {
+    return invoke(*sql, plugin_call("sql", "execute_many", {{"db", kDb}, {"statements", std::move(statements)}}));
+  };
+  EXPECT_EQ(ok(many({{{"query", "CREATE TABLE p (name TEXT UNIQUE)"}},
+                     {{"query", "INSERT INTO p VALUES (?), (?)"}, {"values", {"x'); DROP TABLE p; --", "b"}}},
+                     {{"query", "DELETE FROM p WHERE name = ?"}, {"values", {"b"}}}})),
+            json::parse("[[0, 0], [2, 2], [1, 2]]"));
+  // The second statement fails: the first stays (no transaction was opened), the third never runs.
+  auto failed = many({{{"query", "INSERT INTO p VALUES ('c')"}},
+                      {{"query", "INSERT INTO p VALUES (?)"}, {"values", {"c"}}},
+                      {{"query", "INSERT INTO p VALUES ('d')"}}});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_NE(failed.value.get<std::string>().find("UNIQUE"), std::string::npos) << failed.value.dump();
+  // Each statement is held to the rules of execute: one statement, every value it takes.
+  EXPECT_FALSE(many({{{"query", "INSERT INTO p VALUES ('e'); INSERT INTO p VALUES ('f')"}}}).ok);
+  EXPECT_FALSE(many({{{"query", "INSERT INTO p VALUES (?)"}}}).ok);
+  EXPECT_EQ(ok(select(*sql, "SELECT name FROM p ORDER BY name")),
+            json::parse(R"([{"name":"c"},{"name":"x'); DROP TABLE p; --"}])"));
+}
+
 TEST_F(SqlPluginTest, ForeignKeysAreEnforced) {
   ok(load(*sql));
   ok(execute(*sql, "CREATE TABLE parent (id TEXT PRIMARY KEY)"));

@@ -28,6 +28,7 @@ function tracing(db: DbClient): DbClient & { take(): Statement[] } {
   let seen: Statement[] = [];
   return {
     execute: (query, values) => db.execute(query, values),
+    executeMany: (statements) => db.executeMany(statements),
     select(query, values) {
       seen.push({ query, values: values ?? [] });
       return db.select(query, values);

@@ -23,7 +23,7 @@ constexpr std::string_view kClickToChatHost = "wa.me";
 // Not admitted, among others: every updater command (the host drives updates itself), dialog ask and
 // confirm, fs size and the security-scoped-resource commands, and every window command that creates,
 // closes, hides, shows, centres, resizes or moves a window.
-constexpr std::array<PolicyEntry, 128> kAllowed{{
+constexpr std::array<PolicyEntry, 129> kAllowed{{
     // app (8)
     {"app", "bundle_type", {}}, {"app", "identifier", {}}, {"app", "name", {}}, {"app", "register_listener", {}},
     {"app", "remove_listener", {}}, {"app", "supports_multiple_windows", {}}, {"app", "version", {}},
@@ -56,8 +56,9 @@ constexpr std::array<PolicyEntry, 128> kAllowed{{
     {"path", "join", {}}, {"path", "normalize", {}}, {"path", "resolve", {}}, {"path", "resolve_directory", {}},
     // resources (1)
     {"resources", "close", {}},
-    // sql (4); each is filtered further by the SQL guard
-    {"sql", "close", {}}, {"sql", "execute", {}}, {"sql", "load", {}}, {"sql", "select", {}},
+    // sql (5); each is filtered further by the SQL guard
+    {"sql", "close", {}}, {"sql", "execute", {}}, {"sql", "execute_many", {}}, {"sql", "load", {}},
+    {"sql", "select", {}},
     // tray (12)
     {"tray", "get_by_id", {}}, {"tray", "new", {}}, {"tray", "remove_by_id", {}}, {"tray", "set_icon", {}},
     {"tray", "set_icon_as_template", {}}, {"tray", "set_icon_with_as_template", {}}, {"tray", "set_menu", {}},

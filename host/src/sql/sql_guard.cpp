@@ -1,5 +1,6 @@
 #include "sql/sql_guard.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "sql/forbidden_words.hpp"
@@ -28,6 +29,15 @@ bool sql_invoke_admitted(std::string_view command, const nlohmann::json& argumen
     if (!is_database_url(db)) return false;
     const nlohmann::json* query = find_query_argument(arguments);
     return query && query->is_string() && !sql_has_forbidden_word(query->get_ref<const std::string&>());
+  }
+  if (command == "execute_many") {
+    if (!is_database_url(db)) return false;
+    auto list = arguments.find("statements");
+    if (list == arguments.end() || !list->is_array() || list->empty()) return false;
+    return std::ranges::all_of(*list, [](const nlohmann::json& statement) {
+      const nlohmann::json* query = find_query_argument(statement);
+      return query && query->is_string() && !sql_has_forbidden_word(query->get_ref<const std::string&>());
+    });
   }
   return false;
 }

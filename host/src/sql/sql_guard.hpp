@@ -1,7 +1,8 @@
 #pragma once
 // The gate in front of the SQL plugin. The page may use exactly one database, DATABASE_URL, through the
-// four commands load/select/execute/close, and never with ATTACH, DETACH, VACUUM, LOAD_EXTENSION or the
-// temp_store_directory and data_store_directory pragmas in the statement. Everything else is answered with the JSON string "SqlRefused" and never reaches SQLite.
+// five commands load/select/execute/execute_many/close, and never with ATTACH, DETACH, VACUUM,
+// LOAD_EXTENSION or the temp_store_directory and data_store_directory pragmas in a statement (in any
+// statement of an execute_many). Everything else is answered with the JSON string "SqlRefused" and never reaches SQLite.
 
 #include <memory>
 #include <string_view>

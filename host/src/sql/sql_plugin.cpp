@@ -75,6 +75,7 @@ void SqlPlugin::handle(const framework::CommandCall& call, std::string_view comm
   if (command == "load") return load(call.args, std::move(reply));
   if (command == "select") return run(call.args, true, std::move(reply));
   if (command == "execute") return run(call.args, false, std::move(reply));
+  if (command == "execute_many") return execute_many(call.args, std::move(reply));
   if (command == "close") return close(call.args, std::move(reply));
   reply.reject(framework::command_not_found(call.name));
 }
@@ -126,6 +127,48 @@ void SqlPlugin::run(const nlohmann::json& args, bool select, framework::Responde
       reply.resolve(std::move(*answer));
     else
       reply.reject(answer.error());
+  });
+}
+
+void SqlPlugin::execute_many(const nlohmann::json& args, framework::Responder reply) {
+  auto url = string_member(args, "db");
+  if (!url)
+    return reply.reject(framework::invalid_args("db", "execute_many", framework::missing_key("execute_many", "db")));
+  const auto list = args.find("statements");
+  if (list == args.end() || !list->is_array())
+    return reply.reject(framework::invalid_args("statements", "execute_many", "expected a list of statements"));
+  struct Step {
+    std::string query;
+    nlohmann::json values;
+  };
+  std::vector<Step> steps;
+  steps.reserve(list->size());
+  for (const auto& item : *list) {
+    auto query = string_member(item, "query");
+    if (!query)
+      return reply.reject(framework::invalid_args("statements", "execute_many", "each statement needs its query"));
+    steps.push_back({std::move(*query), item.contains("values") ? item["values"] : nlohmann::json(nullptr)});
+  }
+
+  std::shared_ptr<SqlConnection> connection;
+  {
+    std::lock_guard lock(connections_->mutex_);
+    if (auto it = connections_->open_.find(*url); it != connections_->open_.end()) connection = it->second;
+  }
+  if (!connection) return reply.reject(not_loaded(*url));
+
+  // One job on the worker, so nothing the page sends meanwhile runs between them. The first failure
+  // ends the run with its own error; what ran before it stays, for the caller's transaction to
+  // keep or roll back.
+  connection->post([steps = std::move(steps), reply = std::move(reply)](ConnectionState& state) mutable {
+    if (!state.db) return reply.reject(state.error);
+    auto answers = nlohmann::json::array();
+    for (const auto& step : steps) {
+      auto answer = state.db->execute(step.query, step.values);
+      if (!answer) return reply.reject(answer.error());
+      answers.push_back(std::move(*answer));
+    }
+    reply.resolve(std::move(answers));
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The SQL plugin: "plugin:sql|load", "select", "execute", "close" on SQLite files in one data folder.
+// The SQL plugin: "plugin:sql|load", "select", "execute", "execute_many", "close" on SQLite files in one
+// data folder. "execute_many" runs a list of {query, values} statements as executes, in order, in one go.
 // It admits any plain file name; the guard in front of it (sql_guard.hpp) narrows the page to its one
 // database. Each loaded database has its own connection and worker thread (sql_connection.hpp).
 
@@ -44,6 +45,7 @@ class SqlPlugin final : public framework::Plugin {
  private:
   void load(const nlohmann::json& args, framework::Responder reply);
   void run(const nlohmann::json& args, bool select, framework::Responder reply);
+  void execute_many(const nlohmann::json& args, framework::Responder reply);
   void close(const nlohmann::json& args, framework::Responder reply);
 
   std::filesystem::path data_folder_;

@@ -18,8 +18,19 @@ export interface ExecuteResult {
  * One SQLite database. Each statement commits by itself unless the caller opened a transaction
  * with BEGIN; there is no transaction operation beyond plain statements.
  */
+/** One statement of `executeMany`. */
+export interface SqlStatement {
+  query: string;
+  values?: readonly SqlParam[];
+}
+
 export interface DbClient {
   execute(query: string, values?: readonly SqlParam[]): Promise<ExecuteResult>;
+  /**
+   * Runs `statements` in order, as one call to the database where it can, stopping at the first
+   * failure (which rejects); what ran before it stays unless the caller's transaction rolls it back.
+   */
+  executeMany(statements: readonly SqlStatement[]): Promise<ExecuteResult[]>;
   select<Row extends object = SqlRow>(query: string, values?: readonly SqlParam[]): Promise<Row[]>;
   close(): Promise<void>;
 }
@@ -33,4 +44,14 @@ export function toSqlValues(values?: readonly SqlParam[]): SqlValue[] {
     if (value === false) return 0;
     return value;
   });
+}
+
+/** `executeMany` as one `execute` after another, for clients whose calls cost nothing to make. */
+export async function executeEach(
+  execute: DbClient["execute"],
+  statements: readonly SqlStatement[],
+): Promise<ExecuteResult[]> {
+  const results: ExecuteResult[] = [];
+  for (const { query, values } of statements) results.push(await execute(query, values));
+  return results;
 }

@@ -19,6 +19,7 @@ function fakeHost() {
     });
   const connection: SqlConnection = {
     execute: (query, values) => pending("execute", [query, values]),
+    executeMany: (statements) => pending("executeMany", [statements]),
     select: (query, values) => pending("select", [query, values]),
     close: () => pending("close", []),
   };
@@ -38,6 +39,7 @@ describe("desktop client", () => {
     const first = db.execute("UPDATE a SET x = ?, y = ?", [true, undefined]);
     const second = db.select("SELECT 1 AS n");
     const third = db.execute("DELETE FROM a");
+    const fourth = db.executeMany([{ query: "INSERT INTO a VALUES (?)", values: [false] }, { query: "DELETE FROM b" }]);
     await flush();
     // Only the first call has reached the host; the others wait behind it.
     expect(host.calls.map((call) => call.command)).toEqual(["execute"]);
@@ -49,11 +51,19 @@ describe("desktop client", () => {
     host.calls[1]!.resolve([{ n: 1 }]);
     await flush();
     host.calls[2]!.resolve({ rowsAffected: 0, lastInsertId: 0 });
+    await flush();
+    // Many statements are one call to the host, their values normalised like one statement's.
+    expect(host.calls[3]).toMatchObject({
+      command: "executeMany",
+      args: [[{ query: "INSERT INTO a VALUES (?)", values: [0] }, { query: "DELETE FROM b", values: [] }]],
+    });
+    host.calls[3]!.resolve([{ rowsAffected: 1, lastInsertId: 4 }, { rowsAffected: 2, lastInsertId: 4 }]);
 
     // Only the count of rows affected comes back, never the last insert id.
     expect(await first).toEqual({ rowsAffected: 3 });
     expect(await second).toEqual([{ n: 1 }]);
     expect(await third).toEqual({ rowsAffected: 0 });
+    expect(await fourth).toEqual([{ rowsAffected: 1 }, { rowsAffected: 2 }]);
     expect(host.loads).toEqual(["sqlite:tallyquill.db"]);
   });
 

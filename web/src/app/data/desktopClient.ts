@@ -6,6 +6,7 @@ import { createSerialQueue } from "./serialQueue";
 /** One database opened by the host's SQL plugin, as the desktop client uses it. */
 export interface SqlConnection {
   execute(query: string, values: SqlValue[]): Promise<{ rowsAffected: number }>;
+  executeMany(statements: { query: string; values: SqlValue[] }[]): Promise<{ rowsAffected: number }[]>;
   select(query: string, values: SqlValue[]): Promise<SqlRow[]>;
   /** Closes every database the plugin holds. */
   close(): Promise<void>;
@@ -21,6 +22,7 @@ const openThroughPlugin: OpenSqlConnection = async (url) => {
   type PluginValues = Parameters<typeof db.execute>[1];
   return {
     execute: (query, values) => db.execute(query, values as PluginValues),
+    executeMany: (statements) => db.executeMany(statements as Parameters<typeof db.executeMany>[0]),
     select: (query, values) => db.select<SqlRow>(query, values as PluginValues),
     close: () => db.close(),
   };
@@ -45,6 +47,13 @@ export async function createDesktopClient(url: string, open: OpenSqlConnection =
       enqueue(async () => {
         const { rowsAffected } = await naming(connection.execute(query, toSqlValues(values)));
         return { rowsAffected };
+      }),
+    executeMany: (statements) =>
+      enqueue(async () => {
+        const answers = await naming(
+          connection.executeMany(statements.map(({ query, values }) => ({ query, values: toSqlValues(values) }))),
+        );
+        return answers.map(({ rowsAffected }) => ({ rowsAffected }));
       }),
     select: <Row extends object = SqlRow>(query: string, values?: Parameters<DbClient["select"]>[1]) =>
       enqueue(async () => (await naming(connection.select(query, toSqlValues(values)))) as unknown as Row[]),

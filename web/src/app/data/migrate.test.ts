@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import type { SqlJsStatic } from "sql.js";
-import type { DbClient } from "./dbClient";
+import { executeEach, type DbClient } from "./dbClient";
 import { runMigrations } from "./migrate";
-import { migrations, type Migration } from "./migrations/schema";
+import { FRESH_SCHEMA, migrations, type Migration } from "./migrations/schema";
 import { createSqlJsClient } from "./sqlJsClient";
 import { templateV4 } from "../model/testdata/oldTemplates";
 import { loadTestEngine } from "./testing/sqlJsEngine";
@@ -26,6 +26,15 @@ async function columns(db: DbClient, table: string): Promise<string[]> {
     `PRAGMA table_info(${table})`,
   );
   return rows.map((c) => `${c.name} ${c.type}${c.notnull ? " NOT NULL" : ""}${c.dflt_value !== null ? ` = ${c.dflt_value}` : ""}${c.pk ? ` pk${c.pk}` : ""}`);
+}
+
+/** `db` calling `each` with every statement it is asked to execute, alone or among many, before it runs. */
+function watched(db: DbClient, each: (query: string) => void): DbClient {
+  const execute: DbClient["execute"] = async (query, values) => {
+    each(query);
+    return db.execute(query, values);
+  };
+  return { ...db, execute, executeMany: (statements) => executeEach(execute, statements) };
 }
 
 const ledger = (db: DbClient) =>
@@ -176,16 +185,57 @@ describe("the schema built from an empty database", () => {
     expect(await db.select("SELECT * FROM settings")).toEqual([]);
   });
 
-  it("made in one go (no hooks, one ledger statement) matches a database brought up migration by migration", async () => {
-    const schemaOf = async (db: DbClient) => ({
-      objects: await db.select("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"),
+  // The fixed schema must not drift from the migrations: whatever way a database was made, the
+  // program meets the same tables, columns, checks, indexes, triggers, ledger and rows.
+  const madeOf = async (db: DbClient) => {
+    // ALTER TABLE and RENAME leave their marks on the stored text (a column list run on after its
+    // closing line, a quoted name); they change nothing the schema means.
+    const normalised = (sql: string | null) =>
+      sql
+        ?.replace(/"(\w+)"/g, "$1")
+        .replace(/\s+/g, " ")
+        .replace(/ ?([(),]) ?/g, "$1");
+    const objects = await db.select<{ type: string; name: string; tbl_name: string; sql: string | null }>(
+      "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name",
+    );
+    const rows: Record<string, unknown[]> = {};
+    for (const { name } of objects.filter((o) => o.type === "table" && o.name !== "schema_migrations"))
+      rows[name] = await db.select(`SELECT * FROM ${name} ORDER BY 1`);
+    return {
+      objects: objects.map((o) => ({ ...o, sql: normalised(o.sql) })),
+      columns: await Promise.all(objects.filter((o) => o.type === "table").map((o) => db.select(`PRAGMA table_xinfo(${o.name})`))),
       ledger: (await ledger(db)).map((row) => [row.version, row.name]),
-      settings: await db.select("SELECT key, value FROM settings ORDER BY key"),
-    });
-    const inOneGo = await freshDb(LATEST);
-    const stepwise = await freshDb(1);
-    for (const migration of migrations.slice(1)) await runMigrations(stepwise, upTo(migration.version));
-    expect(await schemaOf(inOneGo)).toEqual(await schemaOf(stepwise));
+      rows,
+      userVersion: await db.select("PRAGMA user_version"),
+    };
+  };
+  const stepwise = async (list: readonly Migration[]) => {
+    const db = await freshDb(1);
+    for (const migration of list.slice(1)) await runMigrations(db, list.filter((m) => m.version <= migration.version), () => "now");
+    return db;
+  };
+
+  it("made from the fixed schema matches a database brought up migration by migration, data repairs run", async () => {
+    expect(FRESH_SCHEMA.version).toBe(LATEST);
+    const fixed = await freshDb();
+    const statements: string[] = [];
+    await runMigrations(watched(fixed, (query) => statements.push(query)));
+    expect(statements.filter((q) => /^(ALTER|DROP|INSERT INTO cheques_new)/.test(q))).toEqual([]);
+    expect(await madeOf(fixed)).toEqual(await madeOf(await stepwise(migrations)));
+  });
+
+  it("takes the migrations after the fixed schema on top of it, their data repairs included", async () => {
+    const later: Migration = {
+      version: LATEST + 1,
+      name: "a later one",
+      statements: ["ALTER TABLE payees ADD COLUMN note TEXT NULL"],
+      run: (db, at) => db.execute("INSERT INTO settings (key, value) VALUES ('later', ?)", [at]),
+    };
+    const list = [...migrations, later];
+    const fixed = await freshDb();
+    expect(await runMigrations(fixed, list, () => "now")).toBe(LATEST + 1);
+    expect(await fixed.select("SELECT key, value FROM settings")).toEqual([{ key: "later", value: "now" }]);
+    expect(await madeOf(fixed)).toEqual(await madeOf(await stepwise(list)));
   });
 
   it("keeps the checks of the final schema", async () => {
@@ -211,8 +261,7 @@ describe("running the migrations again", () => {
   it("applies nothing to a database already at the latest version", async () => {
     const db = await freshDb(LATEST);
     const seen: string[] = [];
-    const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(LATEST);
+    expect(await runMigrations(watched(db, (query) => seen.push(query)))).toBe(LATEST);
     expect(seen).toEqual([expect.stringMatching(/^CREATE TABLE IF NOT EXISTS schema_migrations/)]);
     expect(await ledger(db)).toHaveLength(LATEST);
   });
@@ -221,8 +270,7 @@ describe("running the migrations again", () => {
     const db = await freshDb(LATEST);
     await db.execute("INSERT INTO schema_migrations VALUES (?, 'from the future', 'now')", [LATEST + 1]);
     const seen: string[] = [];
-    const watched: DbClient = { ...db, execute: (q, v) => (seen.push(q), db.execute(q, v)) };
-    expect(await runMigrations(watched)).toBe(LATEST + 1);
+    expect(await runMigrations(watched(db, (query) => seen.push(query)))).toBe(LATEST + 1);
     expect(seen).toHaveLength(1);
     expect(await ledger(db)).toHaveLength(LATEST + 1);
   });
@@ -260,13 +308,9 @@ describe("a migration that fails", () => {
     await db.execute(
       "INSERT INTO cheques (id, template_id, template_snapshot_json, values_json, status, payee, created_at) VALUES ('c1', 't', '{}', '{}', 'printed', 'Ali', 'now')",
     );
-    const crashing: DbClient = {
-      ...db,
-      execute: async (query, values) => {
-        if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
-        return db.execute(query, values);
-      },
-    };
+    const crashing = watched(db, (query) => {
+      if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
+    });
     await expect(runMigrations(crashing)).rejects.toThrow("power cut");
     expect((await ledger(db)).map((row) => row.version)).toEqual([1, 2]);
     expect(await db.select("SELECT id, payee FROM cheques")).toEqual([{ id: "c1", payee: "Ali" }]);
@@ -282,14 +326,10 @@ describe("a migration that fails", () => {
   it("on a new database leaves it empty, and the next start makes it whole", async () => {
     const db = await freshDb();
     const statements: string[] = [];
-    const failing: DbClient = {
-      ...db,
-      execute: async (query, values) => {
-        statements.push(query);
-        if (query.startsWith("ALTER TABLE cheques_new RENAME")) throw new Error("power cut");
-        return db.execute(query, values);
-      },
-    };
+    const failing = watched(db, (query) => {
+      statements.push(query);
+      if (query.startsWith("CREATE TRIGGER")) throw new Error("power cut");
+    });
     await expect(runMigrations(failing)).rejects.toThrow("power cut");
     expect(await ledger(db)).toEqual([]);
     expect(await db.select("SELECT name FROM sqlite_master WHERE name IN ('templates', 'cheques')")).toEqual([]);

@@ -2,7 +2,7 @@ import type { Database } from "sql.js";
 import { describe, expect, it, vi } from "vitest";
 import type { AssetStore } from "./assetBytes";
 import type { DbClient, SqlRow } from "./dbClient";
-import { DATABASE_URL } from "./dbClient";
+import { DATABASE_URL, executeEach, toSqlValues } from "./dbClient";
 import { createDesktopClient, type SqlConnection } from "./desktopClient";
 import { runMigrations } from "./migrate";
 import type { Migration } from "./migrations/schema";
@@ -12,6 +12,7 @@ import { loadTestEngine } from "./testing/sqlJsEngine";
 
 const fakeDb = (): DbClient => ({
   execute: async () => ({ rowsAffected: 0 }),
+  executeMany: async () => [],
   select: async () => [],
   close: async () => undefined,
 });
@@ -94,12 +95,14 @@ async function sharedConnectionHost() {
   let file: Uint8Array | undefined;
   let open: Database | null = null;
   const failing = new Set<string>();
+  const execute: SqlConnection["execute"] = async (query, values) => {
+    if (failing.delete(query)) throw new Error(`${query} failed`);
+    open!.run(query, values);
+    return { rowsAffected: open!.getRowsModified() };
+  };
   const connect = (): SqlConnection => ({
-    async execute(query, values) {
-      if (failing.delete(query)) throw new Error(`${query} failed`);
-      open!.run(query, values);
-      return { rowsAffected: open!.getRowsModified() };
-    },
+    execute,
+    executeMany: (statements) => executeEach((query, values) => execute(query, toSqlValues(values)), statements),
     async select(query, values) {
       const statement = open!.prepare(query);
       const rows: SqlRow[] = [];

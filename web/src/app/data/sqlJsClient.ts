@@ -1,6 +1,6 @@
 import type { Database, SqlJsStatic } from "sql.js";
 import type { DbClient, SqlRow } from "./dbClient";
-import { toSqlValues } from "./dbClient";
+import { executeEach, toSqlValues } from "./dbClient";
 
 export interface SqlJsClientOptions {
   /** A stored database image; none starts an empty database. */
@@ -32,7 +32,7 @@ function transactionEffect(query: string): "open" | "close" | "rollback" | null 
 export function createSqlJsClient(engine: SqlJsStatic, options: SqlJsClientOptions = {}): SqlJsClient {
   const db: Database = new engine.Database(options.data ?? undefined);
   let openTransaction = false;
-  return {
+  const client: SqlJsClient = {
     async execute(query, values) {
       const effect = transactionEffect(query);
       try {
@@ -47,6 +47,7 @@ export function createSqlJsClient(engine: SqlJsStatic, options: SqlJsClientOptio
       options.onWrite?.();
       return { rowsAffected };
     },
+    executeMany: (statements) => executeEach(client.execute, statements),
     async select<Row extends object = SqlRow>(query: string, values?: Parameters<DbClient["select"]>[1]) {
       const statement = db.prepare(query);
       try {
@@ -64,4 +65,5 @@ export function createSqlJsClient(engine: SqlJsStatic, options: SqlJsClientOptio
     exportBytes: () => db.export(),
     inTransaction: () => openTransaction,
   };
+  return client;
 }

@@ -41,14 +41,23 @@ afterEach(() => vi.unstubAllGlobals());
 
 describe("sql", () => {
   it("loads once and sends the key with every statement; close sends no db", async () => {
-    answers = ["sqlite:tallyquill.db", [3, 7], [{ n: 1 }], true];
+    answers = ["sqlite:tallyquill.db", [3, 7], [[1, 8], [0, 8]], [{ n: 1 }], true];
     const db = await SqlDatabase.load("sqlite:tallyquill.db");
     expect(await db.execute("INSERT INTO t VALUES (?)", ["x"])).toEqual({ rowsAffected: 3, lastInsertId: 7 });
+    const many = [
+      { query: "INSERT INTO t VALUES (?)", values: ["y"] },
+      { query: "CREATE INDEX t_x ON t (x)", values: [] },
+    ];
+    expect(await db.executeMany(many)).toEqual([
+      { rowsAffected: 1, lastInsertId: 8 },
+      { rowsAffected: 0, lastInsertId: 8 },
+    ]);
     expect(await db.select("SELECT 1 AS n")).toEqual([{ n: 1 }]);
     await db.close();
     expect(sent.map((s) => [s.cmd, s.body])).toEqual([
       ["plugin:sql|load", { db: "sqlite:tallyquill.db" }],
       ["plugin:sql|execute", { db: "sqlite:tallyquill.db", query: "INSERT INTO t VALUES (?)", values: ["x"] }],
+      ["plugin:sql|execute_many", { db: "sqlite:tallyquill.db", statements: many }],
       ["plugin:sql|select", { db: "sqlite:tallyquill.db", query: "SELECT 1 AS n", values: [] }],
       ["plugin:sql|close", {}],
     ]);

@@ -1,4 +1,4 @@
-// The host's SQL plugin. The host admits one database and four commands on it; a refused call
+// The host's SQL plugin. The host admits one database and five commands on it; a refused call
 // rejects with the text "SqlRefused". `execute` answers the pair [rows affected, last insert id].
 
 import { invoke } from "./bridge";
@@ -33,6 +33,16 @@ export class SqlDatabase {
       values,
     });
     return { rowsAffected, lastInsertId };
+  }
+
+  /**
+   * Runs statements that return no rows, in order, in one call; each is held to the rules of
+   * `execute`. The first failure rejects the call, and what ran before it stays.
+   */
+  executeMany(statements: readonly { query: string; values: SqlValue[] }[]): Promise<SqlExecuteResult[]> {
+    return invoke<[number, number][]>("plugin:sql|execute_many", { db: this.path, statements }).then((answers) =>
+      answers.map(([rowsAffected, lastInsertId]) => ({ rowsAffected, lastInsertId })),
+    );
   }
 
   /** Runs one query; each row is keyed by column name (or alias). */

@@ -65,6 +65,19 @@ describe("the page's database in the desktop program", () => {
       ["plugin:sql|load", { db: "sqlite:other.db" }],
       ["plugin:sql|execute", { db, query: "CREATE TABLE e2e_other (x); DROP TABLE e2e_probe", values: [] }],
       ["plugin:sql|select", { db, query: "SELECT count(*) AS n FROM e2e_probe", values: [] }],
+      // Many statements in one call, each held to the same rules: one forbidden word refuses them all.
+      ["plugin:sql|execute_many", { db, statements: [{ query: "DELETE FROM e2e_probe WHERE id = ?", values: ["b"] }, { query: "VACUUM", values: [] }] }],
+      [
+        "plugin:sql|execute_many",
+        {
+          db,
+          statements: [
+            { query: "UPDATE e2e_probe SET amount = ? WHERE id = ?", values: [99, "a"] },
+            { query: "DELETE FROM e2e_probe WHERE id = ?", values: ["b"] },
+          ],
+        },
+      ],
+      ["plugin:sql|select", { db, query: "SELECT id, amount FROM e2e_probe", values: [] }],
       ["plugin:sql|execute", { db, query: "DROP TABLE e2e_probe", values: [] }],
       // Last: it closes the page's connection too.
       ["plugin:sql|close", {}],
@@ -86,6 +99,9 @@ describe("the page's database in the desktop program", () => {
       { ok: false, value: "SqlRefused" },
       { ok: false, value: "only one statement per call is allowed" },
       { ok: true, value: [{ n: 2 }] },
+      { ok: false, value: "SqlRefused" },
+      { ok: true, value: [[1, expect.any(Number)], [1, expect.any(Number)]] },
+      { ok: true, value: [{ id: "a", amount: 99 }] },
       { ok: true, value: [0, expect.any(Number)] },
       { ok: true, value: true },
     ]);

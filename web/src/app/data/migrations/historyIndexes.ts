@@ -27,18 +27,25 @@ const removeRow = `UPDATE cheque_totals SET n = n - 1,
 const FILTER_COLUMNS =
   "status, amount, amount_minor, amount_text, payee, cheque_date, template_id, language, printed_at, output_path";
 
-export const HISTORY_INDEX_STATEMENTS: readonly string[] = [
-  // The amount as the search reads it and as the totals count it, computed by SQLite from the
-  // stored amount: nothing writes them, so they cannot differ from it. (Only functions SQLite
-  // trusts in a schema may compute them: the JSON functions are not among them before 3.45.)
-  "ALTER TABLE cheques ADD COLUMN amount_text TEXT GENERATED ALWAYS AS (printf('%.2f', amount)) VIRTUAL",
-  "ALTER TABLE cheques ADD COLUMN amount_minor INTEGER GENERATED ALWAYS AS (CAST(ROUND(amount * 100) AS INTEGER)) VIRTUAL",
+/**
+ * The amount as the search reads it and as the totals count it, computed by SQLite from the stored
+ * amount: nothing writes them, so they cannot differ from it. (Only functions SQLite trusts in a
+ * schema may compute them: the JSON functions are not among them before 3.45.)
+ */
+export const AMOUNT_COLUMNS = [
+  "amount_text TEXT GENERATED ALWAYS AS (printf('%.2f', amount)) VIRTUAL",
+  "amount_minor INTEGER GENERATED ALWAYS AS (CAST(ROUND(amount * 100) AS INTEGER)) VIRTUAL",
+] as const;
+
+export const HISTORY_INDEXES: readonly string[] = [
   `CREATE INDEX IF NOT EXISTS cheques_list ON cheques (created_at, id, batch_id, ${FILTER_COLUMNS})`,
   `CREATE INDEX IF NOT EXISTS cheques_batch_list ON cheques (batch_id, created_at, id, ${FILTER_COLUMNS})`,
   // The search alone walks only the two texts it reads, in creation order.
   "CREATE INDEX IF NOT EXISTS cheques_search ON cheques (created_at, id, amount_text, payee)",
   "CREATE INDEX IF NOT EXISTS cheques_template_created ON cheques (template_id, created_at, id)",
-  `CREATE TABLE IF NOT EXISTS cheque_totals (
+];
+
+export const CHEQUE_TOTALS_TABLE = `CREATE TABLE IF NOT EXISTS cheque_totals (
   single INTEGER NOT NULL,
   batch_id TEXT NOT NULL,
   status TEXT NOT NULL,
@@ -46,12 +53,15 @@ export const HISTORY_INDEX_STATEMENTS: readonly string[] = [
   minor_hi INTEGER NOT NULL,
   minor_lo INTEGER NOT NULL,
   PRIMARY KEY (single, batch_id, status)
-) WITHOUT ROWID`,
-  "DELETE FROM cheque_totals",
-  `INSERT INTO cheque_totals (single, batch_id, status, n, minor_hi, minor_lo)
+) WITHOUT ROWID`;
+
+/** The totals of the rows already there, counted once when the table is made. */
+const COUNT_EXISTING_ROWS = `INSERT INTO cheque_totals (single, batch_id, status, n, minor_hi, minor_lo)
 SELECT batch_id IS NULL, COALESCE(batch_id, ''), status, COUNT(*),
   SUM(amount_minor / ${TOTALS_PART}), SUM(amount_minor % ${TOTALS_PART})
-FROM cheques INDEXED BY cheques_batch_list GROUP BY batch_id IS NULL, COALESCE(batch_id, ''), status`,
+FROM cheques INDEXED BY cheques_batch_list GROUP BY batch_id IS NULL, COALESCE(batch_id, ''), status`;
+
+export const CHEQUE_TOTALS_TRIGGERS: readonly string[] = [
   `CREATE TRIGGER IF NOT EXISTS cheques_totals_insert AFTER INSERT ON cheques BEGIN
     ${addRow}
   END`,
@@ -62,4 +72,13 @@ FROM cheques INDEXED BY cheques_batch_list GROUP BY batch_id IS NULL, COALESCE(b
     ${removeRow}
     ${addRow}
   END`,
+];
+
+export const HISTORY_INDEX_STATEMENTS: readonly string[] = [
+  ...AMOUNT_COLUMNS.map((column) => `ALTER TABLE cheques ADD COLUMN ${column}`),
+  ...HISTORY_INDEXES,
+  CHEQUE_TOTALS_TABLE,
+  "DELETE FROM cheque_totals",
+  COUNT_EXISTING_ROWS,
+  ...CHEQUE_TOTALS_TRIGGERS,
 ];

@@ -2,7 +2,7 @@ import type { DbClient } from "../dbClient";
 import { recoverBatchPdfExports } from "./recoverBatchPdfExports";
 import { backupAndUpgradeTemplates } from "./backupAndUpgradeTemplates";
 import { resetPrinterCorrections } from "./resetPrinterCorrections";
-import { HISTORY_INDEX_STATEMENTS } from "./historyIndexes";
+import { AMOUNT_COLUMNS, CHEQUE_TOTALS_TABLE, CHEQUE_TOTALS_TRIGGERS, HISTORY_INDEXES, HISTORY_INDEX_STATEMENTS } from "./historyIndexes";
 
 export interface Migration {
   version: number;
@@ -15,6 +15,30 @@ export interface Migration {
    */
   run?: (db: DbClient, at: string) => Promise<unknown>;
 }
+
+/** The `templates` columns of the first schema, in table order. */
+const TEMPLATE_HEAD = `  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  bank_name TEXT NOT NULL DEFAULT '',
+  bank_color TEXT NOT NULL DEFAULT '#6b7280',
+  user_image_asset_id TEXT NULL,
+  width_mm REAL NOT NULL,
+  height_mm REAL NOT NULL,
+  background_asset_id TEXT NULL,
+  keep_clear_json TEXT NOT NULL DEFAULT '[]',
+  fields_json TEXT NOT NULL DEFAULT '[]',
+  schema_version INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL`;
+
+/** The `printer_profiles` columns of the first schema, in table order. */
+const PRINTER_PROFILE_HEAD = `  printer_name TEXT PRIMARY KEY,
+  offset_x_mm REAL NOT NULL DEFAULT 0,
+  offset_y_mm REAL NOT NULL DEFAULT 0,
+  scale_x REAL NOT NULL DEFAULT 100,
+  scale_y REAL NOT NULL DEFAULT 100,
+  page_mode TEXT NOT NULL DEFAULT 'cheque',
+  rotation INTEGER NOT NULL DEFAULT 0 CHECK (rotation IN (0, 90, 180, 270))`;
 
 /** The `cheques` columns from the first schema up to `printer_name`, in table order. */
 const CHEQUE_HEAD = `id TEXT PRIMARY KEY,
@@ -29,10 +53,97 @@ const CHEQUE_TAIL = `payee TEXT NOT NULL DEFAULT '',
   cheque_date TEXT NOT NULL DEFAULT '',
   created_at TEXT NOT NULL`;
 
+/** The `cheques` columns as the table was made again to take exported PDFs. */
+const CHEQUE_COLUMNS_V3 = `${CHEQUE_HEAD},
+  status TEXT NOT NULL CHECK (status IN ('draft','printed','reprinted','exported_pdf','void')),
+  printed_at TEXT NULL,
+  printer_name TEXT NULL,
+  output_path TEXT NULL,
+  ${CHEQUE_TAIL}`;
+
+const TEMPLATE_COLUMNS_V4 = [
+  "user_image_source_asset_id TEXT NULL",
+  "user_image_crop_json TEXT NULL",
+  "bank_shape TEXT NOT NULL DEFAULT 'square'",
+  "bank_initials TEXT NULL",
+];
+const TEMPLATE_LANGUAGES = "languages TEXT NOT NULL DEFAULT 'both'";
+const TEMPLATE_ARABIC_DIGITS = "arabic_digits TEXT NOT NULL DEFAULT 'arabic'";
+const PRINTER_PROFILE_REGISTRATION = "registration TEXT NOT NULL DEFAULT 'top_left'";
+const CHEQUE_LANGUAGE = "language TEXT NULL";
+const CHEQUE_BATCH_ROW = "batch_row TEXT NULL";
+const CHEQUE_SENT_AT = "sent_at TEXT NULL";
+
+const ASSETS_TABLE = `CREATE TABLE assets (
+  id TEXT PRIMARY KEY,
+  kind TEXT NOT NULL CHECK (kind IN ('cheque_scan','stamp','signature','user_bank_image','other')),
+  file_path TEXT NOT NULL,
+  w_px INTEGER NULL,
+  h_px INTEGER NULL
+)`;
+
+const PAYEES_TABLE = `CREATE TABLE payees (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  short_name TEXT NULL,
+  default_memo TEXT NULL,
+  last_used_at TEXT NULL
+)`;
+
+const BATCHES_TABLE = `CREATE TABLE batches (
+  id TEXT PRIMARY KEY,
+  template_id TEXT NOT NULL,
+  source TEXT NOT NULL CHECK (source IN ('manual','excel','generator')),
+  source_name TEXT NULL,
+  created_at TEXT NOT NULL,
+  total REAL NOT NULL DEFAULT 0
+)`;
+
+const SETTINGS_TABLE = `CREATE TABLE settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+)`;
+
+const TEMPLATE_BACKUPS_TABLE = `CREATE TABLE IF NOT EXISTS template_backups (
+  template_id TEXT NOT NULL,
+  schema_version INTEGER NOT NULL,
+  reason TEXT NOT NULL,
+  row_json TEXT NOT NULL,
+  backed_up_at TEXT NOT NULL,
+  PRIMARY KEY (template_id, schema_version, reason)
+)`;
+
+const PRINT_ADJUSTMENTS_TABLE = `CREATE TABLE IF NOT EXISTS print_adjustments (
+  printer_name TEXT NOT NULL,
+  template_id TEXT NOT NULL,
+  offset_x_mm REAL NOT NULL DEFAULT 0,
+  offset_y_mm REAL NOT NULL DEFAULT 0,
+  scale_x REAL NOT NULL DEFAULT 100,
+  scale_y REAL NOT NULL DEFAULT 100,
+  updated_at TEXT NOT NULL,
+  PRIMARY KEY (printer_name, template_id)
+)`;
+
+const PRINTER_SETUP_TABLE = `CREATE TABLE IF NOT EXISTS printer_setup (
+  printer_name TEXT PRIMARY KEY,
+  face TEXT NULL CHECK (face IN ('up', 'down')),
+  test_printed_at TEXT NULL,
+  corrections_saved_at TEXT NULL,
+  updated_at TEXT NOT NULL
+)`;
+
+const PAYEES_NAME_INDEX = "CREATE UNIQUE INDEX payees_name ON payees (name)";
+
 const CHEQUE_INDEXES = [
   "CREATE INDEX cheques_batch ON cheques (batch_id)",
   "CREATE INDEX cheques_template ON cheques (template_id)",
   "CREATE INDEX cheques_date ON cheques (cheque_date)",
+];
+
+const CHEQUE_HISTORY_INDEXES = [
+  "CREATE INDEX IF NOT EXISTS cheques_created ON cheques (created_at, id)",
+  "CREATE INDEX IF NOT EXISTS cheques_status ON cheques (status)",
+  "CREATE INDEX IF NOT EXISTS cheques_batch_created ON cheques (batch_id, created_at, id)",
 ];
 
 export const migrations: readonly Migration[] = [
@@ -41,43 +152,12 @@ export const migrations: readonly Migration[] = [
     name: "initial schema",
     statements: [
       `CREATE TABLE templates (
-  id TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  bank_name TEXT NOT NULL DEFAULT '',
-  bank_color TEXT NOT NULL DEFAULT '#6b7280',
-  user_image_asset_id TEXT NULL,
-  width_mm REAL NOT NULL,
-  height_mm REAL NOT NULL,
-  background_asset_id TEXT NULL,
-  keep_clear_json TEXT NOT NULL DEFAULT '[]',
-  fields_json TEXT NOT NULL DEFAULT '[]',
-  schema_version INTEGER NOT NULL,
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL
+${TEMPLATE_HEAD}
 )`,
-      `CREATE TABLE assets (
-  id TEXT PRIMARY KEY,
-  kind TEXT NOT NULL CHECK (kind IN ('cheque_scan','stamp','signature','user_bank_image','other')),
-  file_path TEXT NOT NULL,
-  w_px INTEGER NULL,
-  h_px INTEGER NULL
-)`,
-      `CREATE TABLE payees (
-  id TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  short_name TEXT NULL,
-  default_memo TEXT NULL,
-  last_used_at TEXT NULL
-)`,
-      "CREATE UNIQUE INDEX payees_name ON payees (name)",
-      `CREATE TABLE batches (
-  id TEXT PRIMARY KEY,
-  template_id TEXT NOT NULL,
-  source TEXT NOT NULL CHECK (source IN ('manual','excel','generator')),
-  source_name TEXT NULL,
-  created_at TEXT NOT NULL,
-  total REAL NOT NULL DEFAULT 0
-)`,
+      ASSETS_TABLE,
+      PAYEES_TABLE,
+      PAYEES_NAME_INDEX,
+      BATCHES_TABLE,
       `CREATE TABLE cheques (
   ${CHEQUE_HEAD},
   status TEXT NOT NULL CHECK (status IN ('draft','printed','reprinted','void')),
@@ -87,36 +167,22 @@ export const migrations: readonly Migration[] = [
 )`,
       ...CHEQUE_INDEXES,
       `CREATE TABLE printer_profiles (
-  printer_name TEXT PRIMARY KEY,
-  offset_x_mm REAL NOT NULL DEFAULT 0,
-  offset_y_mm REAL NOT NULL DEFAULT 0,
-  scale_x REAL NOT NULL DEFAULT 100,
-  scale_y REAL NOT NULL DEFAULT 100,
-  page_mode TEXT NOT NULL DEFAULT 'cheque',
-  rotation INTEGER NOT NULL DEFAULT 0 CHECK (rotation IN (0, 90, 180, 270))
+${PRINTER_PROFILE_HEAD}
 )`,
-      `CREATE TABLE settings (
-  key TEXT PRIMARY KEY,
-  value TEXT NOT NULL
-)`,
+      SETTINGS_TABLE,
     ],
   },
   {
     version: 2,
     name: "printer profile registration corner",
-    statements: ["ALTER TABLE printer_profiles ADD COLUMN registration TEXT NOT NULL DEFAULT 'top_left'"],
+    statements: [`ALTER TABLE printer_profiles ADD COLUMN ${PRINTER_PROFILE_REGISTRATION}`],
   },
   {
     version: 3,
     name: "cheques: exported_pdf status and output path",
     statements: [
       `CREATE TABLE cheques_new (
-  ${CHEQUE_HEAD},
-  status TEXT NOT NULL CHECK (status IN ('draft','printed','reprinted','exported_pdf','void')),
-  printed_at TEXT NULL,
-  printer_name TEXT NULL,
-  output_path TEXT NULL,
-  ${CHEQUE_TAIL}
+  ${CHEQUE_COLUMNS_V3}
 )`,
       `INSERT INTO cheques_new (id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status,
   printed_at, printer_name, output_path, payee, amount, cheque_date, created_at)
@@ -130,79 +196,44 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
   {
     version: 4,
     name: "templates: bank tile settings and image crop",
-    statements: [
-      "ALTER TABLE templates ADD COLUMN user_image_source_asset_id TEXT NULL",
-      "ALTER TABLE templates ADD COLUMN user_image_crop_json TEXT NULL",
-      "ALTER TABLE templates ADD COLUMN bank_shape TEXT NOT NULL DEFAULT 'square'",
-      "ALTER TABLE templates ADD COLUMN bank_initials TEXT NULL",
-    ],
+    statements: TEMPLATE_COLUMNS_V4.map((column) => `ALTER TABLE templates ADD COLUMN ${column}`),
   },
   {
     version: 5,
     name: "templates: print languages; cheques: printed language",
     statements: [
-      "ALTER TABLE templates ADD COLUMN languages TEXT NOT NULL DEFAULT 'both'",
-      "ALTER TABLE cheques ADD COLUMN language TEXT NULL",
+      `ALTER TABLE templates ADD COLUMN ${TEMPLATE_LANGUAGES}`,
+      `ALTER TABLE cheques ADD COLUMN ${CHEQUE_LANGUAGE}`,
     ],
   },
   {
     version: 6,
     name: "templates: Arabic digit style",
-    statements: ["ALTER TABLE templates ADD COLUMN arabic_digits TEXT NOT NULL DEFAULT 'arabic'"],
+    statements: [`ALTER TABLE templates ADD COLUMN ${TEMPLATE_ARABIC_DIGITS}`],
   },
   {
     version: 7,
     name: "cheques: history indexes; recover batch PDF exports",
-    statements: [
-      "CREATE INDEX IF NOT EXISTS cheques_created ON cheques (created_at, id)",
-      "CREATE INDEX IF NOT EXISTS cheques_status ON cheques (status)",
-      "CREATE INDEX IF NOT EXISTS cheques_batch_created ON cheques (batch_id, created_at, id)",
-    ],
+    statements: CHEQUE_HISTORY_INDEXES,
     run: (db) => recoverBatchPdfExports(db),
   },
   {
     version: 8,
     name: "templates: backup, then languages per field (template schema v5)",
     statements: [
-      `CREATE TABLE IF NOT EXISTS template_backups (
-  template_id TEXT NOT NULL,
-  schema_version INTEGER NOT NULL,
-  reason TEXT NOT NULL,
-  row_json TEXT NOT NULL,
-  backed_up_at TEXT NOT NULL,
-  PRIMARY KEY (template_id, schema_version, reason)
-)`,
+      TEMPLATE_BACKUPS_TABLE,
     ],
     run: (db, at) => backupAndUpgradeTemplates(db, at),
   },
   {
     version: 9,
     name: "print adjustments per printer and template",
-    statements: [
-      `CREATE TABLE IF NOT EXISTS print_adjustments (
-  printer_name TEXT NOT NULL,
-  template_id TEXT NOT NULL,
-  offset_x_mm REAL NOT NULL DEFAULT 0,
-  offset_y_mm REAL NOT NULL DEFAULT 0,
-  scale_x REAL NOT NULL DEFAULT 100,
-  scale_y REAL NOT NULL DEFAULT 100,
-  updated_at TEXT NOT NULL,
-  PRIMARY KEY (printer_name, template_id)
-)`,
-    ],
+    statements: [PRINT_ADJUSTMENTS_TABLE],
   },
   {
     version: 10,
     name: "printer setup; the centred A4 page; printer corrections reset",
-    statements: [
-      `CREATE TABLE IF NOT EXISTS printer_setup (
-  printer_name TEXT PRIMARY KEY,
-  face TEXT NULL CHECK (face IN ('up', 'down')),
-  test_printed_at TEXT NULL,
-  corrections_saved_at TEXT NULL,
-  updated_at TEXT NOT NULL
-)`,
-    ],
+    statements: [PRINTER_SETUP_TABLE],
     run: (db, at) => resetPrinterCorrections(db, at),
   },
   {
@@ -210,10 +241,10 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
     name: "cheques: the batch row each was made for, and when a draft was sent",
     statements: [
       // The row's identity in its batch, so a batch read again finds the cheques of its rows.
-      "ALTER TABLE cheques ADD COLUMN batch_row TEXT NULL",
+      `ALTER TABLE cheques ADD COLUMN ${CHEQUE_BATCH_ROW}`,
       // Set while a batch draft is at the printer awaiting the user's word; cleared when it is
       // answered. A draft that was never sent is not worth keeping past the page's life.
-      "ALTER TABLE cheques ADD COLUMN sent_at TEXT NULL",
+      `ALTER TABLE cheques ADD COLUMN ${CHEQUE_SENT_AT}`,
     ],
   },
   {
@@ -222,3 +253,45 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
     statements: HISTORY_INDEX_STATEMENTS,
   },
 ];
+
+/** The schema the migrations up to `version` build, made directly. */
+export interface FreshSchema {
+  version: number;
+  statements: readonly string[];
+}
+
+const columnList = (columns: readonly string[]) => columns.join(",\n  ");
+
+/**
+ * A new database is made from this rather than by running every migration: fewer statements, and
+ * none that copies or alters a table just made. A test builds a database both ways and compares
+ * them, so this cannot drift from the migrations; a migration added after `version` still runs on
+ * top of it, so forgetting to bring it forward costs time, never correctness.
+ */
+export const FRESH_SCHEMA: FreshSchema = {
+  version: 12,
+  statements: [
+    `CREATE TABLE templates (
+  ${columnList([TEMPLATE_HEAD, ...TEMPLATE_COLUMNS_V4, TEMPLATE_LANGUAGES, TEMPLATE_ARABIC_DIGITS])}
+)`,
+    ASSETS_TABLE,
+    PAYEES_TABLE,
+    PAYEES_NAME_INDEX,
+    BATCHES_TABLE,
+    `CREATE TABLE printer_profiles (
+  ${columnList([PRINTER_PROFILE_HEAD, PRINTER_PROFILE_REGISTRATION])}
+)`,
+    SETTINGS_TABLE,
+    `CREATE TABLE cheques (
+  ${columnList([CHEQUE_COLUMNS_V3, CHEQUE_LANGUAGE, CHEQUE_BATCH_ROW, CHEQUE_SENT_AT, ...AMOUNT_COLUMNS])}
+)`,
+    ...CHEQUE_INDEXES,
+    ...CHEQUE_HISTORY_INDEXES,
+    TEMPLATE_BACKUPS_TABLE,
+    PRINT_ADJUSTMENTS_TABLE,
+    PRINTER_SETUP_TABLE,
+    ...HISTORY_INDEXES,
+    CHEQUE_TOTALS_TABLE,
+    ...CHEQUE_TOTALS_TRIGGERS,
+  ],
+};

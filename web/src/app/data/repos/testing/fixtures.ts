@@ -1,7 +1,7 @@
 import { snapshotOf, type ChequeSnapshot, type ChequeStatus, type ChequeValues } from "../../../model/cheque";
 import type { Template } from "../../../model/template";
 import { sampleTemplate as baseTemplate } from "../../../model/testdata/sampleTemplate";
-import type { DbClient, SqlParam } from "../../dbClient";
+import { executeEach, type DbClient, type SqlParam } from "../../dbClient";
 import { runMigrations } from "../../migrate";
 import { createSqlJsClient } from "../../sqlJsClient";
 import { loadTestEngine } from "../../testing/sqlJsEngine";
@@ -88,12 +88,14 @@ export async function insertCheque(db: DbClient, input: ChequeRowInput): Promise
 /** Counts the statements a client runs, with their parameter lists. */
 export function recordingDb(db: DbClient): DbClient & { calls: { query: string; values: readonly SqlParam[] }[] } {
   const calls: { query: string; values: readonly SqlParam[] }[] = [];
+  const execute: DbClient["execute"] = (query, values) => {
+    calls.push({ query, values: values ?? [] });
+    return db.execute(query, values);
+  };
   return {
     calls,
-    execute(query, values) {
-      calls.push({ query, values: values ?? [] });
-      return db.execute(query, values);
-    },
+    execute,
+    executeMany: (statements) => executeEach(execute, statements),
     select(query, values) {
       calls.push({ query, values: values ?? [] });
       return db.select(query, values);
