@@ -29,6 +29,22 @@ function selectKth(a: Float64Array, k: number): number {
   return a[k] as number;
 }
 
+/**
+ * The median of the `count` largest values, as if `a` were sorted; `a` is reordered. Selection
+ * finds it without sorting the whole list.
+ */
+export function medianOfLargest(a: Float64Array, count: number): number {
+  const n = a.length;
+  const start = n - count;
+  const k = start + (count >> 1);
+  const upper = selectKth(a, k);
+  if (count % 2 === 1) return upper;
+  // Everything before index k is at most the value there: the one just below it is their largest.
+  let lower = -Infinity;
+  for (let i = 0; i < k; i++) lower = Math.max(lower, a[i] as number);
+  return (lower + upper) / 2;
+}
+
 /** The median; NaN for an empty list. */
 export function medianOf(values: ArrayLike<number>): number {
   if (values.length === 0) return Number.NaN;

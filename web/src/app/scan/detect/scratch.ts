@@ -12,6 +12,8 @@ export interface Scratch {
   floatsToFill(length: number): Float32Array;
   doubles(length: number): Float64Array;
   ints(length: number): Int32Array;
+  /** Whatever the buffer held, as `floatsToFill`. */
+  intsToFill(length: number): Int32Array;
   bytes(length: number): Uint8Array;
 }
 
@@ -21,6 +23,7 @@ export const FRESH: Scratch = {
   floatsToFill: (length) => new Float32Array(length),
   doubles: (length) => new Float64Array(length),
   ints: (length) => new Int32Array(length),
+  intsToFill: (length) => new Int32Array(length),
   bytes: (length) => new Uint8Array(length),
 };
 
@@ -48,6 +51,7 @@ function lender(free: ArrayBuffer[], lent: ArrayBuffer[]): Scratch {
     floatsToFill: (length) => new Float32Array(take(4 * length), 0, length),
     doubles: (length) => new Float64Array(take(8 * length), 0, length).fill(0),
     ints: (length) => new Int32Array(take(4 * length), 0, length).fill(0),
+    intsToFill: (length) => new Int32Array(take(4 * length), 0, length),
     bytes: (length) => new Uint8Array(take(length), 0, length).fill(0),
   };
 }

@@ -20,29 +20,27 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
   const xEnd = Math.min(box.x1, w - 1);
   const yStart = Math.max(box.y0, 0);
   const yEnd = Math.min(box.y1, h);
-  const isPoint = (row: number, x: number) =>
-    (data[row + x] as number) < darkThreshold &&
-    (data[row + x - 1] as number) < darkThreshold &&
-    (data[row + x + 1] as number) < darkThreshold;
+  // One pass finds the points, in raster order, by the index of their pixel: reading the box
+  // again to take every k-th of them cost as much as the first.
+  const found = scratch.intsToFill(Math.max(0, yEnd - yStart) * Math.max(0, xEnd - xStart));
   let count = 0;
   for (let y = yStart; y < yEnd; y++) {
-    for (let x = xStart; x < xEnd; x++) if (isPoint(y * w, x)) count++;
+    const row = y * w;
+    for (let x = xStart; x < xEnd; x++) {
+      const i = row + x;
+      if ((data[i] as number) < darkThreshold && (data[i - 1] as number) < darkThreshold && (data[i + 1] as number) < darkThreshold) found[count++] = i;
+    }
   }
   if (count < 50) return null;
   const every = count > MAX_POINTS ? Math.floor(count / MAX_POINTS) : 1;
   const used = Math.ceil(count / every);
   const xs = scratch.doubles(used);
   const ys = scratch.doubles(used);
-  let seen = 0;
-  for (let y = yStart; y < yEnd; y++) {
-    for (let x = xStart; x < xEnd; x++) {
-      if (!isPoint(y * w, x)) continue;
-      if (seen % every === 0) {
-        xs[seen / every] = x + 0.5;
-        ys[seen / every] = y + 0.5;
-      }
-      seen++;
-    }
+  for (let k = 0; k < used; k++) {
+    const i = found[k * every] as number;
+    const x = i % w;
+    xs[k] = x + 0.5;
+    ys[k] = (i - x) / w + 0.5;
   }
 
   const cells = Math.ceil(box.y1 - box.y0 + (box.x1 - box.x0) * Math.sin((rangeDeg * Math.PI) / 180)) + 4;

@@ -135,7 +135,7 @@ export interface EdgeMap {
   height: number;
   /** Gradient magnitude per pixel where it comes near the threshold, 0 where it stays well below. */
   mag: Float32Array;
-  /** Unit gradient direction at pixels whose magnitude reaches the threshold (every edge pixel), 0 elsewhere. */
+  /** Unit gradient direction at pixels whose magnitude reaches the threshold (every edge pixel); anything elsewhere. */
   gx: Float32Array;
   gy: Float32Array;
   /** 1 for an edge pixel. */

@@ -19,9 +19,14 @@ export function pixelNoise(image: WorkImage, scratch: Scratch = FRESH): number {
   const every = Math.max(1, Math.floor((w * h) / NOISE_SAMPLES));
   const diffs = scratch.doubles(Math.ceil((w * h) / every));
   let n = 0;
-  for (let i = 0; i < w * h; i += every) {
-    const x = i % w;
-    const y = (i - x) / w;
+  // The sample's column and row follow it along: a division per sample cost more than the rest.
+  let x = 0;
+  let y = 0;
+  for (let i = 0; i < w * h; i += every, x += every) {
+    while (x >= w) {
+      x -= w;
+      y++;
+    }
     if (x === 0 || y === 0 || x === w - 1 || y === h - 1) continue;
     const around = (data[i - 1] as number) + (data[i + 1] as number) + (data[i - w] as number) + (data[i + w] as number);
     diffs[n++] = Math.abs((data[i] as number) - around / 4);
@@ -36,8 +41,9 @@ export function edgeMap(image: WorkImage, minThreshold = 1.5, scratch: Scratch =
   // Below this square of the gradient no magnitude reaches the threshold even after rounding to single precision.
   const below = (threshold * (1 - 1e-6)) ** 2;
   const mag = scratch.floats(w * h);
-  const gx = scratch.floats(w * h);
-  const gy = scratch.floats(w * h);
+  // Directions are read only at edge pixels, and every edge pixel's is written below.
+  const gx = scratch.floatsToFill(w * h);
+  const gy = scratch.floatsToFill(w * h);
   const edge = scratch.bytes(w * h);
   for (let y = 1; y < h - 1; y++) {
     // The 3 × 3 window slides along the row: each step reads only its new right column.

@@ -1,5 +1,5 @@
 /** A Hough peak turned into a line fitted to the edge pixels along it. */
-import { medianInPlace, robustLineFit } from "../lineFit";
+import { medianOfLargest, robustLineFit } from "../lineFit";
 import type { DetectedLine, EdgeMap, LineFamily } from "../types";
 import { measureLineSupport, positionRange, type LineEquation } from "./line";
 
@@ -16,13 +16,14 @@ const STRONG_SHARE = 0.3;
  * width whose gradient lies within the angle of the normal; with 10 or more, only those at least
  * 0.3 × the median of the strongest tenth stay, so faint texture cannot pull the fit.
  */
-export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, angleDeg = 15): LineSamples {
+export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, angleDeg = 15, into?: LineSamples): LineSamples {
   const range = positionRange(line, map.width, map.height);
   const capacity = range ? range.tMax - range.tMin + 1 : 0;
-  const xs = new Float64Array(capacity);
-  const ys = new Float64Array(capacity);
-  const mags = new Float64Array(capacity);
-  if (!range) return { xs, ys, mags };
+  const fits = into !== undefined && into.xs.length >= capacity;
+  const xs = fits ? into.xs : new Float64Array(capacity);
+  const ys = fits ? into.ys : new Float64Array(capacity);
+  const mags = fits ? into.mags : new Float64Array(capacity);
+  if (!range) return { xs: xs.subarray(0, 0), ys: ys.subarray(0, 0), mags: mags.subarray(0, 0) };
   const { width: w, height: h, edge, gx, gy, mag } = map;
   const minCos = Math.cos((angleDeg * Math.PI) / 180);
   const { nx, ny, c } = line;
@@ -58,9 +59,8 @@ export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, ang
     n++;
   }
   if (n < 10) return { xs: xs.subarray(0, n), ys: ys.subarray(0, n), mags: mags.subarray(0, n) };
-  // The strongest tenth: the last of the magnitudes sorted in ascending order.
-  const sorted = mags.slice(0, n).sort();
-  const floor = STRONG_SHARE * medianInPlace(sorted.subarray(n - Math.max(1, Math.floor(n / 10))));
+  // The strongest tenth: the last of the magnitudes in ascending order.
+  const floor = STRONG_SHARE * medianOfLargest(mags.slice(0, n), Math.max(1, Math.floor(n / 10)));
   let kept = 0;
   for (let k = 0; k < n; k++) {
     const m = mags[k] as number;
@@ -90,8 +90,11 @@ function fittedLine(family: LineFamily, slope: number, intercept: number): LineE
  */
 export function refineLine(map: EdgeMap, hough: LineEquation, family: LineFamily, votes: number): DetectedLine | null {
   let line: LineEquation = { ...hough };
+  // One set of sample arrays for every pass: no line inside the picture is longer than its diagonal.
+  const longest = Math.ceil(Math.hypot(map.width, map.height)) + 2;
+  const buffers: LineSamples = { xs: new Float64Array(longest), ys: new Float64Array(longest), mags: new Float64Array(longest) };
   for (let pass = 0; pass < PASSES; pass++) {
-    const samples = lineSamples(map, line);
+    const samples = lineSamples(map, line, undefined, undefined, buffers);
     if (samples.xs.length < MIN_SAMPLES) {
       if (pass === 0) return null;
       break;

@@ -45,11 +45,21 @@ function refinedSide(ctx: DetectionContext, a: Point, b: Point, r: number): [Poi
   return [alongSide(axes, 0, fit.intercept), alongSide(axes, axes.length, fit.slope * axes.length + fit.intercept)];
 }
 
-export function refineCorners(ctx: DetectionContext, quad: Quad): Quad {
+/** Refined sides by their corners and scale: candidates that share a pair of crossing lines share the side between them. */
+export type RefinedSides = Map<string, [Point, Point] | null>;
+
+/** @param known sides already refined on the same picture, added to as sides are refined */
+export function refineCorners(ctx: DetectionContext, quad: Quad, known: RefinedSides = new Map()): Quad {
   const r = quadPxPerMm(ctx, quad);
   const sides = quad.map((a, k) => {
     const b = quad[(k + 1) % 4]!;
-    return lineThrough(...(refinedSide(ctx, a, b, r) ?? [a, b]));
+    const key = `${a.x} ${a.y} ${b.x} ${b.y} ${r}`;
+    let refined = known.get(key);
+    if (refined === undefined) {
+      refined = refinedSide(ctx, a, b, r);
+      known.set(key, refined);
+    }
+    return lineThrough(...(refined ?? [a, b]));
   });
   const corners: Point[] = [];
   for (let k = 0; k < 4; k++) {

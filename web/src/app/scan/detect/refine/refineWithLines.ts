@@ -14,7 +14,7 @@ import type { CoarseResult, DetectionContext, DetectionResult, Point, Quad, Reas
 import { boxBlur } from "../workImage";
 import { FRESH, type Scratch } from "../scratch";
 import { detectionContext } from "./context";
-import { refineCorners } from "./refineCorners";
+import { refineCorners, type RefinedSides } from "./refineCorners";
 import { ASSUMED_WIDTH_MM, scoreQuad, type QuadCandidate } from "./scoreQuad";
 import { snapTargets } from "./snapTargets";
 
@@ -152,8 +152,9 @@ export function refineWithLines(image: WorkImage, coarse: CoarseResult, W: numbe
   const p = ctx.pxPerMm ?? quadSides(coarse.quad).w / ASSUMED_WIDTH_MM;
   const m = Math.max(2, 0.8 * p);
   const gathered: QuadCandidate[] = [];
+  const refinedSides: RefinedSides = new Map();
   for (const candidate of candidates) {
-    const scored = scoreQuad(ctx, refineCorners(ctx, candidate.quad));
+    const scored = scoreQuad(ctx, refineCorners(ctx, candidate.quad, refinedSides));
     const close = gathered.findIndex((g) => quadDistance(g.quad, scored.quad) < m);
     if (close < 0) gathered.push(scored);
     else if (scored.score > (gathered[close] as QuadCandidate).score) gathered[close] = scored;

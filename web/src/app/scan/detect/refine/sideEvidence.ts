@@ -89,17 +89,20 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
   const first = -Math.ceil(4 * r);
   const last = Math.ceil(20 * r);
   const needed = 0.8 * ((0.8 * L) / 2);
-  const xs: number[] = [];
-  const ys: number[] = [];
+  // Typed arrays of a known length: the sums read them without checking what each element holds.
+  const capacity = Math.floor((0.8 * L) / 2) + 2;
+  const xs = new Float64Array(capacity);
+  const ys = new Float64Array(capacity);
+  let n = 0;
   for (let t = 0.1 * L; t <= 0.9 * L; t += 2) {
     const p = alongSide(axes, t);
-    xs.push(p.x);
-    ys.push(p.y);
+    xs[n] = p.x;
+    ys[n] = p.y;
+    n++;
   }
   const profile: number[] = [];
   let lastCount = 0;
   const gray = ctx.gray;
-  const n = xs.length;
   for (let o = first; o <= last; o++) {
     const dx = o * axes.n.x;
     const dy = o * axes.n.y;
@@ -108,7 +111,7 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
     // The samples lie on a segment: when both its ends lie where every sample interpolates
     // between four pixels of the picture, so does every sample between them (nearly always).
     if (n > 0 && interpolatesInside(gray, (xs[0] as number) + dx, (ys[0] as number) + dy) && interpolatesInside(gray, (xs[n - 1] as number) + dx, (ys[n - 1] as number) + dy)) {
-      sum = sumInside(gray, xs, ys, dx, dy);
+      sum = sumInside(gray, xs, ys, n, dx, dy);
       count = n;
     } else {
       for (let i = 0; i < n; i++) {
@@ -166,11 +169,11 @@ const SAFE = 1e-6;
 const interpolatesInside = (image: WorkImage, x: number, y: number): boolean =>
   x >= 0.5 + SAFE && y >= 0.5 + SAFE && x < image.width - 0.5 - SAFE && y < image.height - 0.5 - SAFE;
 
-/** The sum of `sample` at every point (xs[i] + dx, ys[i] + dy), all of them known to lie inside, in order. */
-function sumInside(image: WorkImage, xs: readonly number[], ys: readonly number[], dx: number, dy: number): number {
+/** The sum of `sample` at the first n points (xs[i] + dx, ys[i] + dy), all of them known to lie inside, in order. */
+function sumInside(image: WorkImage, xs: Float64Array, ys: Float64Array, n: number, dx: number, dy: number): number {
   const { width: w, data } = image;
   let sum = 0;
-  for (let i = 0; i < xs.length; i++) {
+  for (let i = 0; i < n; i++) {
     const fx = (xs[i] as number) + dx - 0.5;
     const fy = (ys[i] as number) + dy - 0.5;
     const x0 = fx | 0;
