@@ -11,27 +11,39 @@ interface ResponsiveGridProps {
   role: "list" | "none";
   /** Wraps each child in a list item (thumbnails are list items themselves). */
   wrapItems: boolean;
+  /** The wrapped items out of sight are laid out and painted only as they near the view. */
+  lazyItems?: boolean;
   className?: string;
 }
 
-function ResponsiveGrid({ children, minPx, maxPx, label, role, wrapItems, className }: ResponsiveGridProps) {
+// What is skipped is also clipped to the item's box, so the box reaches 8 px around its card for
+// the card's ring and focus outline. An item not drawn yet keeps the height of a card, then its own
+// once drawn.
+const lazyItemClass = "-m-2 p-2 [content-visibility:auto] [contain-intrinsic-block-size:auto_15rem]";
+
+function ResponsiveGrid({ children, minPx, maxPx, label, role, wrapItems, lazyItems = false, className }: ResponsiveGridProps) {
   const box = useRef<HTMLDivElement | null>(null);
-  const columns = gridColumns(useElementWidth(box), minPx, maxPx);
+  const width = useElementWidth(box);
+  const columns = gridColumns(width ?? 0, minPx, maxPx);
   const style: CSSProperties = {
     gap: GRID_GAP_PX,
     gridTemplateColumns: columns ? `repeat(${columns.count}, ${columns.width}px)` : fallbackColumns(minPx, maxPx),
   };
+  // The items come in once the grid's width is known, still before the page is painted: their
+  // first layout is in their own columns, not in the browser's fill and then again.
   return (
     <div ref={box} role={role === "list" ? "list" : undefined} aria-label={role === "list" ? label : undefined} data-columns={columns?.count} className={joinClasses("grid min-w-0", className)} style={style}>
-      {role === "list" && wrapItems
-        ? Children.map(children, (child) =>
-            child === null || child === undefined || child === false ? null : (
-              <div role="listitem" className="min-w-0">
-                {child}
-              </div>
-            ),
-          )
-        : children}
+      {width === null
+        ? null
+        : role === "list" && wrapItems
+          ? Children.map(children, (child) =>
+              child === null || child === undefined || child === false ? null : (
+                <div role="listitem" className={joinClasses("min-w-0", lazyItems && lazyItemClass)}>
+                  {child}
+                </div>
+              ),
+            )
+          : children}
     </div>
   );
 }
@@ -44,13 +56,15 @@ export interface CardGridProps {
   role?: "list" | "none";
   /** False: each child is a list item of its own (one the caller may hide), not wrapped in one. */
   wrapItems?: boolean;
+  /** For long lists: the cards out of sight are laid out and painted only as they near the view. */
+  lazyItems?: boolean;
   className?: string;
 }
 
 /** Cards in as many columns as fit; with `role` "list" each card is a list item. */
-export function CardGrid({ children, minCardPx = 240, maxCardPx = 320, label, role = "list", wrapItems = true, className }: CardGridProps) {
+export function CardGrid({ children, minCardPx = 240, maxCardPx = 320, label, role = "list", wrapItems = true, lazyItems = false, className }: CardGridProps) {
   return (
-    <ResponsiveGrid minPx={minCardPx} maxPx={maxCardPx} label={label} role={role} wrapItems={wrapItems} className={className}>
+    <ResponsiveGrid minPx={minCardPx} maxPx={maxCardPx} label={label} role={role} wrapItems={wrapItems} lazyItems={lazyItems} className={className}>
       {children}
     </ResponsiveGrid>
   );

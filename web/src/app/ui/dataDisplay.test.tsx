@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { bankTileProps, useBankImages } from "../banks";
 import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { BankAvatar } from "./BankAvatar";
+import { CardGrid } from "./CardGrid";
 import { TemplateSchematicView } from "./TemplateSchematicView";
 import { DataGrid } from "./grid/DataGrid";
 import { boxState, gridLineList, gridLines, toggleRows } from "./grid/model";
@@ -220,6 +221,44 @@ describe("DataGrid", () => {
     cleanup();
     render(<DataGrid columns={columns} rows={[]} emptyLabel="No cheques" />);
     expect(screen.getByText("No cheques").closest("td")!.colSpan).toBe(2);
+  });
+});
+
+describe("CardGrid", () => {
+  // jsdom lays nothing out: the grid's box is given a width, as a browser would measure it.
+  let width = 0;
+  beforeAll(() => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(() => width);
+  });
+  afterAll(() => vi.restoreAllMocks());
+
+  /** Notes the grid's columns as the card enters the page: what its first layout is done in. */
+  function Card({ id, seen }: { id: string; seen: string[] }) {
+    const box = useRef<HTMLSpanElement | null>(null);
+    useLayoutEffect(() => {
+      seen.push(`${id} ${box.current?.closest<HTMLElement>("[role=list]")?.style.gridTemplateColumns}`);
+    }, [id, seen]);
+    return <span ref={box}>{id}</span>;
+  }
+
+  it.each([
+    ["a measured width: its own columns", 1000, "4", "repeat(4, 241px)"],
+    ["no width (not laid out): the browser's fill", 0, undefined, "repeat(auto-fill, minmax(min(240px, 100%), 320px))"],
+  ])("each card enters the page already in its columns, with %s", (_what, given, count, template) => {
+    width = given;
+    const seen: string[] = [];
+    render(
+      <CardGrid label="Cards">
+        {["a", "b", "c"].map((id) => (
+          <Card key={id} id={id} seen={seen} />
+        ))}
+      </CardGrid>,
+    );
+    const grid = screen.getByRole("list", { name: "Cards" });
+    expect(grid.dataset.columns).toBe(count);
+    expect(grid.style.gridTemplateColumns).toBe(template);
+    expect(screen.getAllByRole("listitem").map((item) => item.textContent)).toEqual(["a", "b", "c"]);
+    expect(seen).toEqual(["a", "b", "c"].map((id) => `${id} ${template}`));
   });
 });
 

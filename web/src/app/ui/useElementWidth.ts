@@ -1,8 +1,11 @@
 import { useLayoutEffect, useState, type RefObject } from "react";
 
-/** The element's inner width (content box) in px, followed as it resizes; 0 before it is measured. */
-export function useElementWidth(ref: RefObject<HTMLElement | null>): number {
-  const [width, setWidth] = useState(0);
+/**
+ * The element's inner width (content box) in px, followed as it resizes: null until it is first
+ * measured (before the page is painted), 0 while the element is not laid out.
+ */
+export function useElementWidth(ref: RefObject<HTMLElement | null>): number | null {
+  const [width, setWidth] = useState<number | null>(null);
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;

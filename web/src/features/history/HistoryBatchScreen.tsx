@@ -51,7 +51,8 @@ export function HistoryBatchScreen() {
   const actions = useHistoryActions({ onChanged: reload, pdfName: plainTitle || t("sheetName") });
 
   // Selected cheques the new filters hide must not be acted on unseen.
-  useEffect(() => setSelection([]), [queryKey, batchId]);
+  // An empty selection is kept as it is: a new empty one on mounting would draw the screen again.
+  useEffect(() => setSelection((current) => (current.length === 0 ? current : [])), [queryKey, batchId]);
 
   const back = () => {
     // Arrived from within the program: the page before holds the history as it was left.

@@ -71,7 +71,8 @@ export function HistoryScreen() {
   const [drawerOpen, setDrawerOpen] = useState(false);
   const actions = useHistoryActions({ onChanged: reload, pdfName: t("sheetName") });
 
-  useEffect(() => setSelection([]), [queryKey, tab]);
+  // An empty selection is kept as it is: a new empty one on mounting would draw the screen again.
+  useEffect(() => setSelection((current) => (current.length === 0 ? current : [])), [queryKey, tab]);
 
   const templatesById = useMemo(() => new Map(templates.map((template) => [template.id, template])), [templates]);
 
@@ -104,7 +105,7 @@ export function HistoryScreen() {
   const cards = useMemo(
     () =>
       batches && (
-        <CardGrid minCardPx={300} maxCardPx={360} label={t("batches.label")}>
+        <CardGrid minCardPx={300} maxCardPx={360} label={t("batches.label")} lazyItems>
           {batches.map((batch) => {
             const template = templatesById.get(batch.templateId) ?? null;
             const imageUrl = template?.userImageAssetId ? (images[template.userImageAssetId] ?? null) : null;

@@ -1,6 +1,6 @@
 /** The history's cheques in a dense table: selection, a void cheque struck through, each row's actions. */
 import { MoreHorizontal } from "lucide-react";
-import { useCallback, useMemo, type ReactNode } from "react";
+import { memo, useCallback, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { doneTime, type HistoryEntry } from "@/app/data/repos/history";
 import { profileLabel } from "@/app/print";
@@ -30,7 +30,7 @@ const cell = (row: HistoryEntry, content: ReactNode, dir?: "ltr" | "auto") => (
   </span>
 );
 
-export function HistoryTable({ rows, actions, selection, onSelectionChange, emptyLabel }: HistoryTableProps) {
+function Table({ rows, actions, selection, onSelectionChange, emptyLabel }: HistoryTableProps) {
   const { t, i18n } = useTranslation("history");
   const size = useWindowWidthClass();
   const formats = useHistoryFormats(i18n.language);
@@ -94,3 +94,22 @@ export function HistoryTable({ rows, actions, selection, onSelectionChange, empt
     />
   );
 }
+
+/** What the table draws from its props: the actions object is made anew on each render of its screen. */
+function sameTable(a: HistoryTableProps, b: HistoryTableProps): boolean {
+  return (
+    a.rows === b.rows &&
+    a.selection === b.selection &&
+    a.onSelectionChange === b.onSelectionChange &&
+    a.emptyLabel === b.emptyLabel &&
+    a.actions?.openMenu === b.actions?.openMenu &&
+    a.actions?.showPreview === b.actions?.showPreview &&
+    (a.actions?.previewId ?? null) === (b.actions?.previewId ?? null)
+  );
+}
+
+/**
+ * Drawn again only when what it shows changes: the screen's reads that land after its first paint
+ * (the deleted templates, the printers) leave the rows, and the layout the grid measures, alone.
+ */
+export const HistoryTable = memo(Table, sameTable);
