@@ -314,8 +314,11 @@ describe("the setup", () => {
     ]);
 
     fireEvent.click(await within(panel).findByRole("button", { name: "Print alignment test" }));
-    // Only the alignment dialog is left to assistive technology: the print dialog is hidden.
-    await waitFor(() => expect(screen.getAllByRole("dialog").map((dialog) => dialog.textContent?.includes("Alignment test"))).toEqual([true]));
+    // Only the alignment dialog is left to assistive technology: the print dialog is hidden. The
+    // alignment dialog's chunk is loaded on this first open, which takes seconds on a busy machine.
+    await waitFor(() => expect(screen.getAllByRole("dialog").map((dialog) => dialog.textContent?.includes("Alignment test"))).toEqual([true]), {
+      timeout: 15_000,
+    });
     fireEvent.click(within(screen.getByRole("dialog")).getAllByRole("button", { name: "Close" }).at(-1)!);
     await waitFor(() => expect(screen.getAllByRole("dialog").map((dialog) => dialog.querySelector("[data-print-dialog=setup]") !== null)).toEqual([true]));
   });

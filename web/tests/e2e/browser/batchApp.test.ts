@@ -306,8 +306,9 @@ describe("a batch that keeps what went onto paper", () => {
     // The eighth amount corrected in the file, the file dropped on the Source step again.
     await backTo("1. Source");
     await dropCsv(csv("850.50"));
-    // 5 June 2099 is a Friday.
-    expect(await statuses()).toEqual(["Printed", "Printed", "Printed", "Ready", "Friday", "Edited", "Ready", "Ready", "Ready", "Ready"]);
+    // 5 June 2099 is a Friday. The table already had ten rows from the first drop, and the grid
+    // draws the rows its window shows as the step slides in, so the new statuses are waited for.
+    await expect.poll(statuses, { timeout: 15_000 }).toEqual(["Printed", "Printed", "Printed", "Ready", "Friday", "Edited", "Ready", "Ready", "Ready", "Ready"]);
     expect(await row(6).locator("td[data-col=payee]").textContent()).toBe("TQ Karim Adel");
     expect(await row(8).locator("td[data-col=amount]").textContent()).toContain("850.50");
     expect(await page.getByRole("button", { name: "Print all 7" }).isEnabled()).toBe(true);

@@ -348,10 +348,12 @@ describe("the first-cheque card", () => {
 
     // A tall stack would push it over the header: it stops 8 px below the header block.
     await setStack(700);
-    // The screen's header may still be on its way on a busy machine: wait for it rather than read it once.
-    const header = await page.waitForFunction(() => document.querySelector("main h1")?.parentElement?.parentElement?.getBoundingClientRect().bottom);
-    const headerBottom = (await header.jsonValue()) as number;
-    await page.waitForFunction(([selector, top]) => Math.abs(document.querySelector(selector)!.getBoundingClientRect().top - top) < 1, [CARD, headerBottom + 8] as const);
+    // The screen's header may still be on its way on a busy machine: it is read again with the card
+    // each time, never once before the card has settled.
+    await page.waitForFunction((selector) => {
+      const header = document.querySelector("main h1")?.parentElement?.parentElement?.getBoundingClientRect();
+      return header !== undefined && Math.abs(document.querySelector(selector)!.getBoundingClientRect().top - (header.bottom + 8)) < 1;
+    }, CARD);
     await setStack(0);
     await page.waitForFunction(([selector, bottom]) => Math.abs(document.querySelector(selector)!.getBoundingClientRect().bottom - bottom) < 1, [CARD, viewport.height - 16] as const);
   });
