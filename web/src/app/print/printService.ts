@@ -133,12 +133,19 @@ interface CheckedJobs {
   withNewPictures: ChequeRender[];
 }
 
-/** Renders every job once, keeping only its size, its overflows and the pictures it brings. */
-function checkJobs(jobs: readonly ChequeJob[], context: RenderContext): CheckedJobs {
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Renders every job once, keeping only its size, its overflows and the pictures it brings. Between
+ * runs of pages it lets the page's other tasks in, the collector among them: the renders it drops
+ * are then freed as it goes rather than all piled up.
+ */
+async function checkJobs(jobs: readonly ChequeJob[], context: RenderContext): Promise<CheckedJobs> {
   const render = createChequeRenderer(context);
   const checked: CheckedJobs = { sizes: [], blocked: [], withNewPictures: [] };
   const pictures = new Set<string>();
-  jobs.forEach((job, index) => {
+  for (const [index, job] of jobs.entries()) {
+    if (index > 0 && index % PAGES_PER_JOB === 0) await nextTask();
     const page = render(job);
     checked.sizes.push({ widthMm: page.widthMm, heightMm: page.heightMm });
     const [blocked] = findOverflows([page]);
@@ -148,7 +155,7 @@ function checkJobs(jobs: readonly ChequeJob[], context: RenderContext): CheckedJ
       for (const key of keys) pictures.add(key);
       checked.withNewPictures.push(page);
     }
-  });
+  }
   return checked;
 }
 
@@ -259,7 +266,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     if (deps.nativePlatform() === null) return printAllInBrowser(jobs, profile, options);
     await deps.loadPrintFonts();
     const context = deps.renderContext();
-    const checked = checkJobs(jobs, context);
+    const checked = await checkJobs(jobs, context);
     if (jobs.length === 0) return;
     if (!options.alignmentTest && checked.blocked.length > 0) throw new ChequeBlockedError(checked.blocked);
     const images = await deps.resolvePrintImageUrls(checked.withNewPictures);
