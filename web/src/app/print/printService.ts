@@ -137,8 +137,7 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
  * Renders every job once, keeping only its size, its overflows and the pictures it brings. Between
- * runs of pages it lets the page's other tasks in, the collector among them: the renders it drops
- * are then freed as it goes rather than all piled up.
+ * runs of pages it lets the page's other tasks in: checking thousands of cheques takes a while.
  */
 async function checkJobs(jobs: readonly ChequeJob[], context: RenderContext): Promise<CheckedJobs> {
   const render = createChequeRenderer(context);
