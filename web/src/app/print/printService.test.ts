@@ -192,6 +192,63 @@ describe("print, natively", () => {
     expect(failing.revoked).toEqual(["blob:stamp-tinted"]);
   });
 
+  it("checks every cheque before the first job, then draws each job's pages as it goes, in order", async () => {
+    const jobs = Array.from({ length: 2 * PAGES_PER_JOB + 1 }, (_, i) => job("A", { note_1: `Pay ${i}` }));
+    const h = harness();
+    await createPrintService(h.deps).print(jobs, profile);
+    const printed = h.shownAtPrint.flatMap((doc) => doc?.pages.map((page) => page.fields[0]?.text) ?? []);
+    expect(printed).toEqual(jobs.map((_, i) => `Pay ${i}`));
+    // A cheque of the last job that does not fit stops the print before anything is sent.
+    const late = harness();
+    const blocked = [...jobs.slice(0, -1), job("A", { note_1: LONG })];
+    const error = await createPrintService(late.deps).print(blocked, profile).catch((reason: unknown) => reason);
+    expect((error as ChequeBlockedError).blocked).toEqual([{ index: 2 * PAGES_PER_JOB, fieldIds: ["note_1"] }]);
+    expect(late.requests).toEqual([]);
+  });
+
+  it("stops with the pages sent so far when a page no longer fits as it is drawn", async () => {
+    // Fitting also gives up after a time: the same cheque can fit when checked and not when drawn.
+    let sent = false;
+    const h = harness({
+      renderContext: () => ({
+        defaultCurrency: "EGP",
+        wordsStyle: { en: { ...defaultWordsStyles.en }, ar: { ...defaultWordsStyles.ar } },
+        measure: (text: string, font: MeasureFont) => (sent && text.startsWith("Slow") ? 1000 : text.length * font.sizePt * 0.2),
+      }),
+      printNative: async (request) => {
+        h.requests.push(request);
+        sent = true;
+        return "printed";
+      },
+    });
+    const jobs = Array.from({ length: PAGES_PER_JOB + 2 }, (_, i) => job("A", { note_1: i === PAGES_PER_JOB + 1 ? "Slow" : "Pay" }));
+    const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
+    expect(error).toBeInstanceOf(PrintPartlySentError);
+    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_JOB);
+    expect(((error as PrintPartlySentError).cause as ChequeBlockedError).blocked).toEqual([{ index: PAGES_PER_JOB + 1, fieldIds: ["note_1"] }]);
+    expect(h.requests).toHaveLength(1);
+    expect(h.deps.store.getState().doc).toBeNull();
+  });
+
+  it("looks up every picture the cheques print, each once", async () => {
+    const picture = (assetId: string, tint: string | null) =>
+      newField("image", { id: `image_${assetId}`, patch: { image: { assetId, opacity: 1, tint, sourceAssetId: null, crop: null, cropShape: null } } });
+    const withPictures = (...fields: Field[]): ChequeJob => ({ snapshot: snapshot("P", fields), values: emptyChequeValues() });
+    const asked: string[][] = [];
+    const h = harness({
+      resolvePrintImageUrls: async (renders) => {
+        asked.push(renders.flatMap((render) => render.fields.flatMap((field) => field.ops.flatMap((op) => (op.kind === "image" ? [`${op.assetId}${op.tint ?? ""}`] : [])))));
+        return { urls: {}, owned: [] };
+      },
+    });
+    const stamp = picture("stamp", null);
+    await createPrintService(h.deps).print(
+      [withPictures(stamp), withPictures(stamp), withPictures(stamp, picture("seal", "#112233")), withPictures(picture("stamp", "#445566"))],
+      profile,
+    );
+    expect(new Set(asked.flat())).toEqual(new Set(["stamp", "seal#112233", "stamp#445566"]));
+  });
+
   it("revokes the owned URLs itself when no page was shown", async () => {
     const h = harness();
     const service = createPrintService(h.deps);

@@ -6,14 +6,14 @@
 import type { PrintAdjustment } from "../data/repos/printAdjustments";
 import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { getServices } from "../data/services";
-import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes, type PrintImageUrls } from "../images";
+import { decodeImages, imageOps, loadImageForPdf, resolvePrintImageUrls, tintedImageKey, type PictureBytes, type PrintImageUrls } from "../images";
 import type { ChequeJob } from "../model/cheque";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
 import { APP_NAME } from "../start/constants";
 import { loadFontBytes, loadPrintFonts } from "../render/fonts";
 import { getTextMeasurer } from "../render/measure";
-import { renderCheques } from "../render/renderCheque";
+import { createChequeRenderer, renderCheques } from "../render/renderCheque";
 import type { ChequeRender, RenderContext } from "../render/types";
 import { printNative, PrintCancelledError, PrintPartlySentError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
 import { groupPagesBySize } from "./pageLayout";
@@ -115,6 +115,49 @@ function isPromiseLike(value: unknown): value is PromiseLike<unknown> {
   return typeof value === "object" && value !== null && typeof (value as { then?: unknown }).then === "function";
 }
 
+/** A print's document without its pages, which a native print draws a run at a time. */
+type NativeDocument = Omit<PrintDocumentInput, "pages" | "id">;
+
+/** The pages of a native print: their sizes up front, their renders drawn a run at a time, in order. */
+interface PageSource {
+  sizes: readonly { widthMm: number; heightMm: number }[];
+  /** The renders of the pages from `start` to `end` (exclusive). */
+  draw(start: number, end: number): ChequeRender[];
+}
+
+/** What a print needs to know of all its cheques before the first page goes out. */
+interface CheckedJobs {
+  sizes: { widthMm: number; heightMm: number }[];
+  blocked: BlockedCheque[];
+  /** The renders that bring a picture (or a tint of one) no earlier render has. */
+  withNewPictures: ChequeRender[];
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Renders every job once, keeping only its size, its overflows and the pictures it brings. Between
+ * runs of pages it lets the page's other tasks in: checking thousands of cheques takes a while.
+ */
+async function checkJobs(jobs: readonly ChequeJob[], context: RenderContext): Promise<CheckedJobs> {
+  const render = createChequeRenderer(context);
+  const checked: CheckedJobs = { sizes: [], blocked: [], withNewPictures: [] };
+  const pictures = new Set<string>();
+  for (const [index, job] of jobs.entries()) {
+    if (index > 0 && index % PAGES_PER_JOB === 0) await nextTask();
+    const page = render(job);
+    checked.sizes.push({ widthMm: page.widthMm, heightMm: page.heightMm });
+    const [blocked] = findOverflows([page]);
+    if (blocked) checked.blocked.push({ ...blocked, index });
+    const keys = imageOps([page]).map((op) => (op.tint ? tintedImageKey(op.assetId, op.tint) : op.assetId));
+    if (keys.some((key) => !pictures.has(key))) {
+      for (const key of keys) pictures.add(key);
+      checked.withNewPictures.push(page);
+    }
+  }
+  return checked;
+}
+
 export function createPrintService(deps: PrintServiceDeps): PrintService {
   async function renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]> {
     await deps.loadPrintFonts();
@@ -138,37 +181,41 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     });
   }
 
-  async function printNatively(doc: PrintDocumentInput, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
-    const placements = doc.pages.map((render) => placeChequeOnPage(render.widthMm, render.heightMm, doc.profile));
+  /**
+   * Shows and sends the pages a run of at most `PAGES_PER_JOB` at a time, drawing each run just
+   * before it is shown: the page never holds more than one run's renders and drawing.
+   */
+  async function sendInRuns(doc: NativeDocument, source: PageSource, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
+    const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, doc.profile));
     const runs = groupPagesBySize(placements, PAGES_PER_JOB);
     let sent = 0;
     try {
       for (const [position, run] of runs.entries()) {
         const last = position === runs.length - 1;
-        const shown: PrintDocumentInput = {
-          ...doc,
-          pages: doc.pages.slice(run.start, run.end),
-          // No URL may be revoked while later runs still draw it.
-          ownedUrls: last ? doc.ownedUrls : [],
-        };
-        if (doc.adjustments) shown.adjustments = doc.adjustments.slice(run.start, run.end);
-        delete shown.id;
-        deps.store.getState().show(shown);
-        await deps.pagesReady();
-        let answer: NativePrintAnswer;
         try {
-          answer = await deps.printNative({
+          const shown: PrintDocumentInput = {
+            profile: doc.profile,
+            imageUrls: doc.imageUrls,
+            pageMarks: doc.pageMarks,
+            pages: source.draw(run.start, run.end),
+            // No URL may be revoked while later runs still draw it.
+            ownedUrls: last ? doc.ownedUrls : [],
+          };
+          if (doc.adjustments) shown.adjustments = doc.adjustments.slice(run.start, run.end);
+          deps.store.getState().show(shown);
+          await deps.pagesReady();
+          const answer = await deps.printNative({
             pageWidthMm: run.widthMm,
             pageHeightMm: run.heightMm,
             printer,
             pages: run.end - run.start,
           });
+          if (answer === "cancelled") throw new PrintCancelledError();
         } catch (error) {
           throw sent > 0 ? new PrintPartlySentError(sent, error) : error;
         }
-        if (answer === "cancelled") throw sent > 0 ? new PrintPartlySentError(sent, new PrintCancelledError()) : new PrintCancelledError();
         sent += run.end - run.start;
-        onSent?.(sent, doc.pages.length);
+        onSent?.(sent, source.sizes.length);
       }
     } finally {
       const shown = deps.store.getState().doc;
@@ -177,6 +224,10 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         for (const url of doc.ownedUrls) deps.revoke(url);
       }
     }
+  }
+
+  function printNatively(doc: PrintDocumentInput, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
+    return sendInRuns(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, onSent);
   }
 
   async function printInBrowser(doc: PrintDocumentInput): Promise<void> {
@@ -211,6 +262,32 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
   }
 
   async function print(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions = {}): Promise<void> {
+    if (deps.nativePlatform() === null) return printAllInBrowser(jobs, profile, options);
+    await deps.loadPrintFonts();
+    const context = deps.renderContext();
+    const checked = await checkJobs(jobs, context);
+    if (jobs.length === 0) return;
+    if (!options.alignmentTest && checked.blocked.length > 0) throw new ChequeBlockedError(checked.blocked);
+    const images = await deps.resolvePrintImageUrls(checked.withNewPictures);
+    const adjustments = await adjustmentsFor(jobs, profile, options.adjustments);
+    // The runs are drawn in order by a renderer of their own, so each page is drawn as it was checked.
+    const draw = createChequeRenderer(context);
+    const source: PageSource = {
+      sizes: checked.sizes,
+      draw(start, end) {
+        const pages = jobs.slice(start, end).map(draw);
+        // Fitting gives up after a time as well as a work budget: a page that came out otherwise
+        // than checked still never prints a text that does not fit.
+        const blocked = options.alignmentTest ? [] : findOverflows(pages);
+        if (blocked.length > 0) throw new ChequeBlockedError(blocked.map((entry) => ({ ...entry, index: entry.index + start })));
+        return pages;
+      },
+    };
+    const doc: NativeDocument = { profile, imageUrls: images.urls, ownedUrls: images.owned, adjustments, pageMarks: options.alignmentTest === true };
+    await sendInRuns(doc, source, options.printer ?? null, options.onSent);
+  }
+
+  async function printAllInBrowser(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions): Promise<void> {
     const renders = await renderForOutput(jobs);
     if (renders.length === 0) return;
     if (!options.alignmentTest) {
@@ -219,16 +296,14 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     }
     const images = await deps.resolvePrintImageUrls(renders);
     const adjustments = await adjustmentsFor(jobs, profile, options.adjustments);
-    const doc: PrintDocumentInput = {
+    await printInBrowser({
       pages: renders,
       profile,
       imageUrls: images.urls,
       ownedUrls: images.owned,
       adjustments,
       pageMarks: options.alignmentTest === true,
-    };
-    if (deps.nativePlatform() !== null) await printNatively(doc, options.printer ?? null, options.onSent);
-    else await printInBrowser(doc);
+    });
   }
 
   async function exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array> {

@@ -208,12 +208,14 @@ interface Exhaustion {
 }
 
 /**
- * Renders jobs in order. A snapshot whose cheques keep exhausting their budget (a batch of
- * hostile rows) stops being fitted after two in a row: its later cheques overflow at once.
+ * Renders jobs one at a time, in order. A snapshot whose cheques keep exhausting their budget (a
+ * batch of hostile rows) stops being fitted after two in a row: its later cheques overflow at once.
+ * Two renderers fed the same jobs in the same order answer the same renders, so a long run can be
+ * checked first and drawn again a part at a time without holding every render at once.
  */
-export function renderCheques(jobs: readonly ChequeJob[], context: RenderContext): ChequeRender[] {
+export function createChequeRenderer(context: RenderContext): (job: ChequeJob) => ChequeRender {
   const exhausted = new Map<ChequeSnapshot, Exhaustion>();
-  return jobs.map(({ snapshot, values }) => {
+  return ({ snapshot, values }) => {
     const entry = exhausted.get(snapshot);
     if (entry && entry.count >= 2) return renderCheque(snapshot, values, context, entry.spent);
     const budget = newFitBudget();
@@ -221,5 +223,10 @@ export function renderCheques(jobs: readonly ChequeJob[], context: RenderContext
     if (budgetSpent(budget)) exhausted.set(snapshot, { count: (entry?.count ?? 0) + 1, spent: budget });
     else exhausted.delete(snapshot);
     return render;
-  });
+  };
+}
+
+/** `createChequeRenderer` over a whole list. */
+export function renderCheques(jobs: readonly ChequeJob[], context: RenderContext): ChequeRender[] {
+  return jobs.map(createChequeRenderer(context));
 }

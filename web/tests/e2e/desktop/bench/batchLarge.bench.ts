@@ -6,6 +6,8 @@
 // - the send: the program's own jobs sent again to the same queue with `lp`, the queue's own cost;
 // - the print's memory: the web process's peak against its size on the review, before the print;
 // - the record: the same UPDATE of the 2,000 cheques run by Python's sqlite3 on a copy of the file.
+// TQ_BENCH_TRACE=<file> writes the print's memory samples there: milliseconds from the click, the
+// web process's MB, and the jobs the queue holds; where in the send the peak comes.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -214,6 +216,7 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
   writeFileSync(file, csvText(ROWS));
   await launchWithTemplate();
   await toSourceStep();
+  const source = webProcessMemory();
   await timeToReview(file, ROWS);
   const resting = webProcessMemory();
 
@@ -235,9 +238,13 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
   const jobsBefore = new Set(savedJobs());
   const pagesSent = () => savedJobs().filter((name) => !jobsBefore.has(name)).reduce((sum, name) => sum + pagesOf(join(jobs, name)), 0);
   let peak = 0;
+  const trace: string[] = [];
+  const traceStart = Date.now();
   const sampler = setInterval(() => {
     try {
-      peak = Math.max(peak, webProcessMemory().rss);
+      const rss = webProcessMemory().rss;
+      peak = Math.max(peak, rss);
+      if (process.env.TQ_BENCH_TRACE) trace.push(`${Date.now() - traceStart} ${(rss / MB).toFixed(0)} ${savedJobs().length - jobsBefore.size}`);
     } catch {
       // Between the program's processes: the next sample.
     }
@@ -247,6 +254,7 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
   await until("2,000 pages on Q", pagesSent, (pages) => pages >= ROWS, 600_000);
   const sendMs = Date.now() - sendStarted;
   clearInterval(sampler);
+  if (process.env.TQ_BENCH_TRACE) writeFileSync(process.env.TQ_BENCH_TRACE, `ms MB jobs-on-the-queue\n${trace.join("\n")}\n`);
   peak = Math.max(peak, webProcessMemory().peak);
 
   // "Yes, all 2,000 printed", timed in the page until the dialog has gone.
@@ -294,7 +302,7 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
     [
       `batch print: ${ROWS.toLocaleString("en")} rows in one part to the private queue Q, the desktop program under Xvfb`,
       `  send            ${(sendMs / 1000).toFixed(1)} s to the last page on the queue; the same ${ours.length} jobs through lp ${(lpMs / 1000).toFixed(1)} s; ratio ${(sendMs / lpMs).toFixed(2)}   goal <= 20 s`,
-      `  web process     peak ${(peak / MB).toFixed(0)} MB; on the review before the print ${(resting.rss / MB).toFixed(0)} MB; ratio ${(peak / resting.rss).toFixed(2)}   goal <= 600 MB`,
+      `  web process     peak ${(peak / MB).toFixed(0)} MB; on the review before the print ${(resting.rss / MB).toFixed(0)} MB (on the source step ${(source.rss / MB).toFixed(0)} MB); ratio ${(peak / resting.rss).toFixed(2)}   goal <= 600 MB`,
       `  "all came out right" recorded  ${recordMs.toFixed(0)} ms; the same UPDATE bare ${bareRecord.toFixed(0)} ms; ratio ${(recordMs / bareRecord).toFixed(1)}   goal <= 2,000 ms`,
     ].join("\n"),
   );
