@@ -57,13 +57,32 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
       if (c < min) min = c;
     }
     histogram.fill(0);
+    // Points follow the rows of print, so runs of them fall in the same cell: the pair of cells
+    // being added to is held in registers until the cell changes, the same additions in the same
+    // order as through memory, without each waiting for the last one's store.
+    let held = -1;
+    let lo = 0;
+    let hi = 0;
     for (let k = 0; k < used; k++) {
       const c = (coords[k] as number) - min;
       const cell = Math.floor(c);
       if (cell >= cells - 1) continue;
       const frac = c - cell;
-      histogram[cell] = (histogram[cell] as number) + 1 - frac;
-      histogram[cell + 1] = (histogram[cell + 1] as number) + frac;
+      if (cell !== held) {
+        if (held >= 0) {
+          histogram[held] = lo;
+          histogram[held + 1] = hi;
+        }
+        held = cell;
+        lo = histogram[cell] as number;
+        hi = histogram[cell + 1] as number;
+      }
+      lo = lo + 1 - frac;
+      hi = hi + frac;
+    }
+    if (held >= 0) {
+      histogram[held] = lo;
+      histogram[held + 1] = hi;
     }
     let sum = 0;
     for (let i = 1; i < cells - 1; i++) {

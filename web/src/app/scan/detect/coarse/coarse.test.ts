@@ -6,7 +6,9 @@ import { asPicture, makeScan } from "../testing/scanHarness";
 import { coarseDetect } from "./coarseDetect";
 import { coarseConfidence, coarseMethodName } from "./confidence";
 import { angleFromSides, placePageSides } from "./placeSides";
+import { mulberry32 } from "../random";
 import { scanSide, type SideScanOptions } from "./scanSide";
+import { sideGeometry } from "./sideGeometry";
 
 const LID = 240;
 const PAPER = 100;
@@ -81,6 +83,29 @@ describe("scanSide", () => {
       const scan = scanSide(side, turned, options(bounds, { x0: 0, y0: 0, x1: 220, y1: 160 }));
       expect(scan.kind).toBe("edge");
       expect(Math.abs((angleFromSides([scan]) ?? 99) - angle)).toBeLessThan(0.05);
+    },
+  );
+});
+
+describe("sideGeometry", () => {
+  // Noise, so that a value read from the wrong pixel or averaged over the wrong ones shows.
+  const random = mulberry32(7);
+  const image: WorkImage = { width: 13, height: 9, data: Float32Array.from({ length: 13 * 9 }, () => 255 * random()) };
+  const frame = { x0: 0, y0: 0, x1: 13, y1: 9 };
+
+  it.each(SIDE_NAMES.flatMap((side) => [0, 2].map((radius) => [side, radius] as const)))(
+    "reads a whole %s scan line (radius %i) as it reads it value by value, at the picture's ends too",
+    (side, radius) => {
+      const g = sideGeometry(side, image, frame, frame, radius);
+      const positions = side === "top" || side === "bottom" ? 13 : 9;
+      const depths = side === "top" || side === "bottom" ? 9 : 13;
+      const line = new Float64Array(depths + 3);
+      for (let p = 0; p < positions; p++) {
+        line.fill(-1);
+        g.fill(p, 1, depths - 1, line, -2);
+        for (let d = 1; d < depths; d++) expect(line[d + 2]).toBe(g.value(p, d));
+        expect([line[0], line[1], line[2]]).toEqual([-1, -1, -1]);
+      }
     },
   );
 });

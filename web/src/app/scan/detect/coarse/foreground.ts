@@ -48,11 +48,14 @@ interface CountTable {
 function countTable(mask: ForegroundMask, scratch: Scratch): CountTable {
   const { width: w, height: h, data } = mask;
   const stride = w + 1;
-  const sums = scratch.ints(stride * (h + 1));
+  // Every entry is written: the first row and column are zero, the rest are counts.
+  const sums = scratch.intsToFill(stride * (h + 1));
+  sums.fill(0, 0, stride);
   for (let y = 0; y < h; y++) {
     let run = 0;
     const above = y * stride;
     const here = above + stride;
+    sums[here] = 0;
     for (let x = 0; x < w; x++) {
       run += data[y * w + x] as number;
       sums[here + x + 1] = (sums[above + x + 1] as number) + run;

@@ -32,24 +32,28 @@ const EXTENT_TOLERANCE = 2.5;
 const MAX_SLOPE = 0.176;
 
 /**
- * Sub-pixel depth where the scan line crosses half the contrast found at sample `at` and the two
- * after it (at least the threshold), interpolated from the sample before; a crossing at the
- * scan's first depth is that pixel's outer boundary.
+ * Sub-pixel depth where the scan line crosses half the contrast found at depth `at` and the two
+ * after it (at least the threshold), interpolated from the depth before; a crossing at the
+ * scan's first depth is that pixel's outer boundary. `line` holds the scan line's values from
+ * depth `start` on, through min(at + 2, end) at least.
  */
-export function edgeCrossing(g: SideGeometry, position: number, at: number, start: number, end: number, background: number, threshold: number): number {
-  const sense = g.value(position, at) >= background ? 1 : -1;
-  const signed = (d: number) => sense * (g.value(position, d) - background);
+function edgeCrossing(line: Float64Array, at: number, start: number, end: number, background: number, threshold: number): number {
+  const sense = (line[at - start] as number) >= background ? 1 : -1;
+  const last = Math.min(at + 2, end);
   let peak = -Infinity;
-  for (let d = at; d <= Math.min(at + 2, end); d++) peak = Math.max(peak, signed(d));
+  for (let d = at; d <= last; d++) peak = Math.max(peak, sense * ((line[d - start] as number) - background));
   const level = Math.max(threshold, peak / 2);
   let d = at;
-  while (d < Math.min(at + 2, end) && signed(d) < level) d++;
+  while (d < last && sense * ((line[d - start] as number) - background) < level) d++;
   if (d === start) return d;
-  const before = signed(d - 1);
-  const here = signed(d);
+  const before = sense * ((line[d - 1 - start] as number) - background);
+  const here = sense * ((line[d - start] as number) - background);
   const fraction = here > before ? (level - before) / (here - before) : 1;
   return d - 0.5 + Math.min(1, Math.max(0, fraction));
 }
+
+/** Depths of a scan line read at a time: most lines cross within a few of them. */
+const CHUNK = 16;
 
 export function scanSide(side: SideName, image: WorkImage, o: SideScanOptions): SideScan {
   const g = sideGeometry(side, image, o.frame, o.box, o.alongRadius ?? 0);
@@ -71,13 +75,27 @@ export function scanSide(side: SideName, image: WorkImage, o: SideScanOptions): 
   /** The first crossing of every position in [from, to), as a picture coordinate; NaN for none. */
   const crossings = new Float64Array(Math.max(0, to - from)).fill(Number.NaN);
   let atBorder = 0;
-  const outside = (p: number, d: number) => Math.abs(g.value(p, d) - o.background) > o.threshold;
+  const { background, threshold } = o;
+  // The values of the current scan line from depth `start`, read ahead in chunks as the scan
+  // needs them: a tight loop over the picture instead of a call per value.
+  const line = new Float64Array(Math.max(0, end - start + 1));
+  let filled = start - 1;
+  const readTo = (p: number, d: number) => {
+    const to = Math.min(end, Math.max(d, filled + CHUNK));
+    g.fill(p, filled + 1, to, line, start);
+    filled = to;
+  };
 
   for (let p = from; p < to; p++) {
+    filled = start - 1;
     let d = start;
-    while (d <= end && !outside(p, d)) d++;
+    for (; d <= end; d++) {
+      if (d > filled) readTo(p, d);
+      if (Math.abs((line[d - start] as number) - background) > threshold) break;
+    }
     if (d > end) continue;
-    const depth = edgeCrossing(g, p, d, start, end, o.background, o.threshold);
+    if (Math.min(d + 2, end) > filled) readTo(p, Math.min(d + 2, end));
+    const depth = edgeCrossing(line, d, start, end, background, threshold);
     crossings[p - from] = g.toPicture(depth);
     if (p >= innerFrom && p < innerTo) {
       ts.push(p + 0.5);
@@ -87,10 +105,14 @@ export function scanSide(side: SideName, image: WorkImage, o: SideScanOptions): 
     if (p < g.boxFrom || p >= g.boxTo) continue;
     // Past darker print, the first clearly brighter value: paper lighter than a shadow or line outside it.
     let k = d;
-    while (k <= end && g.value(p, k) <= o.background + o.threshold) k++;
+    for (; k <= end; k++) {
+      if (k > filled) readTo(p, k);
+      if ((line[k - start] as number) > background + threshold) break;
+    }
     if (k > end) continue;
+    if (Math.min(k + 2, end) > filled) readTo(p, Math.min(k + 2, end));
     brightTs.push(p + 0.5);
-    brightVs.push(g.toPicture(edgeCrossing(g, p, k, start, end, o.background, o.threshold)));
+    brightVs.push(g.toPicture(edgeCrossing(line, k, start, end, background, threshold)));
   }
 
   const fit = robustLineFit(ts, vs, 1);

@@ -18,6 +18,8 @@ export interface SideGeometry {
   boxOuter: number;
   boxDepth: number;
   value(position: number, depth: number): number;
+  /** `value(position, d)` for d from `from` to `to` into out[d - base]: a scan line read at once. */
+  fill(position: number, from: number, to: number, out: Float64Array, base: number): void;
   /** Continuous depth (pixel centre at d + 0.5) to the picture coordinate across the side. */
   toPicture(depth: number): number;
 }
@@ -105,6 +107,46 @@ class Geometry implements SideGeometry {
     let sum = 0;
     for (let i = from * w + x, end = to * w + x; i <= end; i += w) sum += data[i] as number;
     return Math.fround(sum / (to - from + 1));
+  }
+
+  fill(position: number, from: number, to: number, out: Float64Array, base: number): void {
+    const { w, h, data, radius } = this;
+    const code = this.code;
+    if (code < 2) {
+      // Depths are rows: each value is a run along one row, the runs a row apart.
+      const x = position;
+      const left = Math.max(0, x - radius);
+      const right = Math.min(w - 1, x + radius);
+      const count = right - left + 1;
+      const step = code === 0 ? w : -w;
+      let row = (code === 0 ? from : h - 1 - from) * w;
+      for (let d = from; d <= to; d++, row += step) {
+        if (radius === 0) {
+          out[d - base] = data[row + x] as number;
+          continue;
+        }
+        let sum = 0;
+        for (let i = row + left, end = row + right; i <= end; i++) sum += data[i] as number;
+        out[d - base] = Math.fround(sum / count);
+      }
+      return;
+    }
+    // Depths are columns: each value is a run down one column, the runs a pixel apart.
+    const y = position;
+    const top = Math.max(0, y - radius);
+    const bottom = Math.min(h - 1, y + radius);
+    const count = bottom - top + 1;
+    const step = code === 2 ? 1 : -1;
+    let x = code === 2 ? from : w - 1 - from;
+    for (let d = from; d <= to; d++, x += step) {
+      if (radius === 0) {
+        out[d - base] = data[y * w + x] as number;
+        continue;
+      }
+      let sum = 0;
+      for (let i = top * w + x, end = bottom * w + x; i <= end; i += w) sum += data[i] as number;
+      out[d - base] = Math.fround(sum / count);
+    }
   }
 
   toPicture(depth: number): number {

@@ -22,8 +22,8 @@ const COS = Float64Array.from({ length: ANGLE_BINS }, (_, b) => Math.cos((b * BI
 const SIN = Float64Array.from({ length: ANGLE_BINS }, (_, b) => Math.sin((b * BIN_DEG * Math.PI) / 180));
 
 export interface HoughAccumulator {
-  /** Votes at bin × (2u + 1) + step; step u is distance 0. */
-  votes: Float32Array;
+  /** Votes at bin × (2u + 1) + step; step u is distance 0. Whole counts: integers add faster than floats. */
+  votes: Int32Array;
   u: number;
 }
 
@@ -54,7 +54,7 @@ export function houghAccumulator(map: EdgeMap, scratch: Scratch = FRESH): HoughA
   const { width: w, height: h, edge, gx, gy } = map;
   const u = Math.ceil(Math.hypot(w, h)) + 1;
   const steps = 2 * u + 1;
-  const votes = scratch.floats(ANGLE_BINS * steps);
+  const votes = scratch.ints(ANGLE_BINS * steps);
   let edges = 0;
   for (let i = 0; i < edge.length; i++) edges += edge[i] as number;
   // On a busy picture every k-th edge pixel votes with weight k.
@@ -114,7 +114,7 @@ export function houghPeaks(acc: HoughAccumulator, minVotes: number): HoughPeak[]
 /** Neighbour bins nearest first: a cell that is no peak is nearly always beaten close by, so the test ends early. */
 const NEIGHBOUR_BINS = Array.from({ length: 2 * PEAK_BINS + 1 }, (_, k) => (k % 2 === 1 ? -(k + 1) / 2 : k / 2));
 
-function beatsNeighbours(votes: Float32Array, u: number, bin: number, step: number, v: number): boolean {
+function beatsNeighbours(votes: Int32Array, u: number, bin: number, step: number, v: number): boolean {
   const steps = 2 * u + 1;
   for (const db of NEIGHBOUR_BINS) {
     let nb = bin + db;
