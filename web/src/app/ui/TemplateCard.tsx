@@ -1,5 +1,5 @@
 import { MoreHorizontal } from "lucide-react";
-import { useId, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useId, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { focusRingClass, joinClasses, transitionClass } from "../theme";
 import { BankAvatar, type BankAvatarProps } from "./BankAvatar";
 import { IconButton } from "./Button";
@@ -52,7 +52,11 @@ function SizeTag({ children }: { children: ReactNode }) {
   );
 }
 
-function QuickActions({ actions, className }: { actions: readonly TemplateCardAction[]; className: string }) {
+/** The place of an icon not drawn yet: nothing. */
+const NotDrawn = () => null;
+
+/** `drawn` false: the buttons are there (in the Tab order, named), their icons not yet drawn. */
+function QuickActions({ actions, drawn, className }: { actions: readonly TemplateCardAction[]; drawn: boolean; className: string }) {
   if (actions.length === 0) return null;
   return (
     <div
@@ -63,7 +67,7 @@ function QuickActions({ actions, className }: { actions: readonly TemplateCardAc
       {actions.map((action) => (
         <IconButton
           key={action.id}
-          icon={action.icon}
+          icon={drawn ? action.icon : NotDrawn}
           label={action.label}
           size="sm"
           disabled={action.disabled}
@@ -102,6 +106,10 @@ export function TemplateCard(props: TemplateCardProps) {
       }
     : undefined;
   const detailsId = useId();
+  // The quick actions show only while the card is pointed at or holds the focus: their icons are
+  // drawn the first time it is, not for each of the hundreds of cards a list may hold.
+  const [actionsDrawn, setActionsDrawn] = useState(false);
+  const drawActions = actionsDrawn ? undefined : () => setActionsDrawn(true);
   const frame = joinClasses(
     "group relative min-w-0 rounded-lg border bg-surface",
     selected ? "border-accent ring-1 ring-accent ring-inset" : "border-border hover:border-border-strong",
@@ -111,7 +119,7 @@ export function TemplateCard(props: TemplateCardProps) {
   if (layout === "list") {
     const details = [sizeLabel, printedLabel, updatedLabel].filter(has);
     return (
-      <div className={joinClasses(frame, "flex items-center gap-2 pe-1.5")} onContextMenu={onContextMenu} data-template-card="list">
+      <div className={joinClasses(frame, "flex items-center gap-2 pe-1.5")} onContextMenu={onContextMenu} onPointerEnter={drawActions} onFocus={drawActions} data-template-card="list">
         <button
           type="button"
           onClick={onOpen}
@@ -135,7 +143,7 @@ export function TemplateCard(props: TemplateCardProps) {
             </span>
           )}
         </button>
-        <QuickActions actions={actions} className="shrink-0" />
+        <QuickActions actions={actions} drawn={actionsDrawn} className="shrink-0" />
         {menu}
       </div>
     );
@@ -147,6 +155,8 @@ export function TemplateCard(props: TemplateCardProps) {
     <div
       className={joinClasses(frame, "flex h-full flex-col shadow-sm hover:-translate-y-0.5 hover:shadow-md has-[>[data-card-open]:active]:scale-[.99]")}
       onContextMenu={onContextMenu}
+      onPointerEnter={drawActions}
+      onFocus={drawActions}
       data-template-card="grid"
     >
       <button
@@ -166,7 +176,7 @@ export function TemplateCard(props: TemplateCardProps) {
               <SizeTag>{sizeLabel}</SizeTag>
             </span>
           )}
-          <QuickActions actions={actions} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
+          <QuickActions actions={actions} drawn={actionsDrawn} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
         </div>
       )}
       <div className="pointer-events-none relative flex min-w-0 items-start gap-2.5 p-3 pe-10">
@@ -198,7 +208,7 @@ export function TemplateCard(props: TemplateCardProps) {
           </span>
         </div>
         <div className="pointer-events-auto absolute end-1.5 top-2 flex items-center gap-0.5">
-          {picture === null && <QuickActions actions={actions} className="" />}
+          {picture === null && <QuickActions actions={actions} drawn={actionsDrawn} className="" />}
           {menu}
         </div>
       </div>
