@@ -1,5 +1,5 @@
 import { MoreHorizontal } from "lucide-react";
-import { useId, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useId, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { focusRingClass, joinClasses, transitionClass } from "../theme";
 import { BankAvatar, type BankAvatarProps } from "./BankAvatar";
 import { IconButton } from "./Button";
@@ -32,6 +32,8 @@ export interface TemplateCardProps {
   actions?: readonly TemplateCardAction[];
   layout?: "grid" | "list";
   selected?: boolean;
+  /** False while the card is far from the view: its quick actions are there, their icons not drawn. */
+  actionIcons?: boolean;
 }
 
 const has = (node: ReactNode) => node !== undefined && node !== null && node !== false && node !== "";
@@ -83,7 +85,7 @@ function QuickActions({ actions, drawn, className }: { actions: readonly Templat
 
 /** A template in the templates list: its cheque, bank, name and dates; opens on click, menu on right-click. */
 export function TemplateCard(props: TemplateCardProps) {
-  const { bank, name, sizeLabel, updatedLabel, onOpen, onMenu, menuLabel, preview, bankLabel, printedLabel, schematic, actions = [], layout = "grid", selected = false } = props;
+  const { bank, name, sizeLabel, updatedLabel, onOpen, onMenu, menuLabel, preview, bankLabel, printedLabel, schematic, actions = [], layout = "grid", selected = false, actionIcons = true } = props;
   const picture = has(preview) ? preview : schematic ? <TemplateSchematicView {...schematic} className="size-full" /> : null;
   const ratio = schematic && schematic.widthMm > 0 && schematic.heightMm > 0 ? `${schematic.widthMm} / ${schematic.heightMm}` : "175 / 82";
   const menu = onMenu && (
@@ -106,10 +108,6 @@ export function TemplateCard(props: TemplateCardProps) {
       }
     : undefined;
   const detailsId = useId();
-  // The quick actions show only while the card is pointed at or holds the focus: their icons are
-  // drawn the first time it is, not for each of the hundreds of cards a list may hold.
-  const [actionsDrawn, setActionsDrawn] = useState(false);
-  const drawActions = actionsDrawn ? undefined : () => setActionsDrawn(true);
   const frame = joinClasses(
     "group relative min-w-0 rounded-lg border bg-surface",
     selected ? "border-accent ring-1 ring-accent ring-inset" : "border-border hover:border-border-strong",
@@ -119,7 +117,7 @@ export function TemplateCard(props: TemplateCardProps) {
   if (layout === "list") {
     const details = [sizeLabel, printedLabel, updatedLabel].filter(has);
     return (
-      <div className={joinClasses(frame, "flex items-center gap-2 pe-1.5")} onContextMenu={onContextMenu} onPointerEnter={drawActions} onFocus={drawActions} data-template-card="list">
+      <div className={joinClasses(frame, "flex items-center gap-2 pe-1.5")} onContextMenu={onContextMenu} data-template-card="list">
         <button
           type="button"
           onClick={onOpen}
@@ -143,7 +141,7 @@ export function TemplateCard(props: TemplateCardProps) {
             </span>
           )}
         </button>
-        <QuickActions actions={actions} drawn={actionsDrawn} className="shrink-0" />
+        <QuickActions actions={actions} drawn={actionIcons} className="shrink-0" />
         {menu}
       </div>
     );
@@ -155,8 +153,6 @@ export function TemplateCard(props: TemplateCardProps) {
     <div
       className={joinClasses(frame, "flex h-full flex-col shadow-sm hover:-translate-y-0.5 hover:shadow-md has-[>[data-card-open]:active]:scale-[.99]")}
       onContextMenu={onContextMenu}
-      onPointerEnter={drawActions}
-      onFocus={drawActions}
       data-template-card="grid"
     >
       <button
@@ -176,7 +172,7 @@ export function TemplateCard(props: TemplateCardProps) {
               <SizeTag>{sizeLabel}</SizeTag>
             </span>
           )}
-          <QuickActions actions={actions} drawn={actionsDrawn} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
+          <QuickActions actions={actions} drawn={actionIcons} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
         </div>
       )}
       <div className="pointer-events-none relative flex min-w-0 items-start gap-2.5 p-3 pe-10">
@@ -208,7 +204,7 @@ export function TemplateCard(props: TemplateCardProps) {
           </span>
         </div>
         <div className="pointer-events-auto absolute end-1.5 top-2 flex items-center gap-0.5">
-          {picture === null && <QuickActions actions={actions} drawn={actionsDrawn} className="" />}
+          {picture === null && <QuickActions actions={actions} drawn={actionIcons} className="" />}
           {menu}
         </div>
       </div>
