@@ -52,8 +52,21 @@ const indexed: readonly Indexed[] = banks.map((bank) => {
   };
 });
 
+// Lists look up the same few bank texts for hundreds of rows, at each keystroke of their search;
+// the directory never changes, so an answer stays true. Bounded, as a text may be anything typed.
+const FOUND_LIMIT = 1000;
+const found = new Map<string, Bank | undefined>();
+
 /** The bank a text names by id, name or alias; undefined for an empty or unknown text. */
 export function findBank(text: string): Bank | undefined {
+  if (found.has(text)) return found.get(text);
+  if (found.size >= FOUND_LIMIT) found.clear();
+  const bank = lookUpBank(text);
+  found.set(text, bank);
+  return bank;
+}
+
+function lookUpBank(text: string): Bank | undefined {
   const wanted = normaliseBankText(text);
   if (wanted === "") return undefined;
   const byName = indexed.find((entry) => entry.id === wanted || entry.names.includes(wanted));

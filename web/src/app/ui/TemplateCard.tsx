@@ -32,6 +32,8 @@ export interface TemplateCardProps {
   actions?: readonly TemplateCardAction[];
   layout?: "grid" | "list";
   selected?: boolean;
+  /** False while the card is far from the view: its quick actions are there, their icons not drawn. */
+  actionIcons?: boolean;
 }
 
 const has = (node: ReactNode) => node !== undefined && node !== null && node !== false && node !== "";
@@ -52,7 +54,11 @@ function SizeTag({ children }: { children: ReactNode }) {
   );
 }
 
-function QuickActions({ actions, className }: { actions: readonly TemplateCardAction[]; className: string }) {
+/** The place of an icon not drawn yet: nothing. */
+const NotDrawn = () => null;
+
+/** `drawn` false: the buttons are there (in the Tab order, named), their icons not yet drawn. */
+function QuickActions({ actions, drawn, className }: { actions: readonly TemplateCardAction[]; drawn: boolean; className: string }) {
   if (actions.length === 0) return null;
   return (
     <div
@@ -63,7 +69,7 @@ function QuickActions({ actions, className }: { actions: readonly TemplateCardAc
       {actions.map((action) => (
         <IconButton
           key={action.id}
-          icon={action.icon}
+          icon={drawn ? action.icon : NotDrawn}
           label={action.label}
           size="sm"
           disabled={action.disabled}
@@ -79,7 +85,7 @@ function QuickActions({ actions, className }: { actions: readonly TemplateCardAc
 
 /** A template in the templates list: its cheque, bank, name and dates; opens on click, menu on right-click. */
 export function TemplateCard(props: TemplateCardProps) {
-  const { bank, name, sizeLabel, updatedLabel, onOpen, onMenu, menuLabel, preview, bankLabel, printedLabel, schematic, actions = [], layout = "grid", selected = false } = props;
+  const { bank, name, sizeLabel, updatedLabel, onOpen, onMenu, menuLabel, preview, bankLabel, printedLabel, schematic, actions = [], layout = "grid", selected = false, actionIcons = true } = props;
   const picture = has(preview) ? preview : schematic ? <TemplateSchematicView {...schematic} className="size-full" /> : null;
   const ratio = schematic && schematic.widthMm > 0 && schematic.heightMm > 0 ? `${schematic.widthMm} / ${schematic.heightMm}` : "175 / 82";
   const menu = onMenu && (
@@ -135,7 +141,7 @@ export function TemplateCard(props: TemplateCardProps) {
             </span>
           )}
         </button>
-        <QuickActions actions={actions} className="shrink-0" />
+        <QuickActions actions={actions} drawn={actionIcons} className="shrink-0" />
         {menu}
       </div>
     );
@@ -166,7 +172,7 @@ export function TemplateCard(props: TemplateCardProps) {
               <SizeTag>{sizeLabel}</SizeTag>
             </span>
           )}
-          <QuickActions actions={actions} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
+          <QuickActions actions={actions} drawn={actionIcons} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
         </div>
       )}
       <div className="pointer-events-none relative flex min-w-0 items-start gap-2.5 p-3 pe-10">
@@ -198,7 +204,7 @@ export function TemplateCard(props: TemplateCardProps) {
           </span>
         </div>
         <div className="pointer-events-auto absolute end-1.5 top-2 flex items-center gap-0.5">
-          {picture === null && <QuickActions actions={actions} className="" />}
+          {picture === null && <QuickActions actions={actions} drawn={actionIcons} className="" />}
           {menu}
         </div>
       </div>

@@ -1,15 +1,15 @@
-// A card's place in the list: its way in and out as plain CSS animations, hidden while the search
-// leaves it out, drawn once it comes near the window. The list may hold hundreds of templates, and
-// a keystroke in the search must neither wait on hundreds of animated components nor unmount and
-// mount whole cards: it only hides and shows the ones whose match changed.
-import { memo, useEffect, useRef, useState, type AnimationEvent } from "react";
+// A card's place in the list: its way in and out as plain CSS animations, drawn once it comes near
+// the window. The list may hold hundreds of templates, and a keystroke in the search must neither
+// wait on hundreds of animated components nor unmount and mount whole cards: the list hides and
+// shows the places (registered with it) whose match changed, and no card renders for it.
+import { memo, useCallback, useEffect, useRef, useState, type AnimationEvent } from "react";
 import { leavingProps } from "@/app/ui/overlay";
 import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
 import type { WatchNear } from "./useNearWindow";
 
 export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
-  /** Left out by the search: kept mounted, out of sight, of the Tab order and of screen readers. */
-  hidden: boolean;
+  /** Tells the list the element it hides while the search leaves the card out (null when it goes). */
+  registerPlace: (id: string, element: HTMLElement | null) => void;
   /** Delay of the rise, in ms: only the list's first display staggers its cards. */
   delayMs: number;
   /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
@@ -20,8 +20,8 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   watchNear: WatchNear;
 }
 
-export const CardPresence = memo(function CardPresence({ hidden, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
-  const box = useRef<HTMLDivElement>(null);
+export const CardPresence = memo(function CardPresence({ registerPlace, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
+  const box = useRef<HTMLDivElement | null>(null);
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
   const [near, setNear] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");
@@ -35,11 +35,18 @@ export const CardPresence = memo(function CardPresence({ hidden, delayMs, leavin
     if (leaving && event.target === event.currentTarget) onLeft(id);
   };
   const grid = card.layout === "grid";
+  const place = useCallback((element: HTMLElement | null) => registerPlace(id, element), [registerPlace, id]);
+  const listPlace = useCallback(
+    (element: HTMLDivElement | null) => {
+      box.current = element;
+      place(element);
+    },
+    [place],
+  );
   const presence = (
     <div
-      ref={box}
+      ref={grid ? box : listPlace}
       role={grid ? undefined : "listitem"}
-      hidden={grid ? undefined : hidden}
       className={leaving ? "tq-card tq-card-leave" : "tq-card tq-card-rise"}
       style={!leaving && delayMs > 0 ? { animationDelay: `${delayMs}ms` } : undefined}
       onAnimationEnd={ended}
@@ -51,7 +58,7 @@ export const CardPresence = memo(function CardPresence({ hidden, delayMs, leavin
   );
   // A grid's cell is the list item: hiding it leaves no empty cell behind.
   return grid ? (
-    <div role="listitem" className="min-w-0" hidden={hidden}>
+    <div ref={place} role="listitem" className="min-w-0">
       {presence}
     </div>
   ) : (

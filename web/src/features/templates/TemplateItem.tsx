@@ -76,7 +76,7 @@ export interface TemplateItemProps {
   onDuplicate: (template: Template) => void;
   onExport: (template: Template) => void;
   onDelete: (template: Template) => void;
-  /** False while the card is far from the window: its cheque's box stays, empty. */
+  /** False while the card is far from the window: its cheque's box stays, empty, and its quick actions have no icons. */
   drawn: boolean;
 }
 
@@ -114,6 +114,7 @@ export const TemplateItem = memo(function TemplateItem(props: TemplateItemProps)
       selected={selected}
       schematic={schematic}
       preview={drawn ? undefined : undrawn}
+      actionIcons={drawn}
       actions={actions}
       layout={layout}
       onOpen={() => props.onOpen(template)}

@@ -1,7 +1,7 @@
 // The start page: every template as a card, with search, layout, per-template actions, and beside
 // the cards the latest printing and the printer's alignment.
 import { FileDown, FileUp, LayoutGrid, List, Plus, Rows3, Search, FileText } from "lucide-react";
-import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
@@ -96,9 +96,24 @@ export function TemplatesScreen() {
   const scans = useBankImages(scanSources, assetUrl);
   const cards = useLeavingCards(templates, reducedMotion);
   const shown = useMemo(() => filterTemplates(cards.all, query), [cards.all, query]);
-  // Each shown card's place among those shown; a card with none is hidden, not unmounted, so a
-  // keystroke changes only the cards whose match changed.
+  // Each shown card's place among those shown; a card with none is hidden, not unmounted.
   const places = useMemo(() => new Map(shown.map((template, index) => [template.id, index])), [shown]);
+  // The search hides and shows the cards' places in the page itself, before it is painted: as a
+  // prop, hundreds of cards would render on each keystroke only to set one attribute. React never
+  // sets `hidden` on a place, so it keeps what is set here; a place mounted anew registers and is
+  // set at once.
+  const cardPlaces = useRef(new Map<string, HTMLElement>());
+  const registerPlace = useCallback((id: string, element: HTMLElement | null) => {
+    // A place going is told before its successor (the same card in the other layout) comes.
+    if (element) cardPlaces.current.set(id, element);
+    else cardPlaces.current.delete(id);
+  }, []);
+  useLayoutEffect(() => {
+    for (const [id, place] of cardPlaces.current) {
+      const hide = !places.has(id);
+      if (place.hidden !== hide) place.hidden = hide;
+    }
+  });
   // A long list shows its first cards at once; the rest are mounted after that first paint, in a
   // render that gives way to typing and clicks.
   const [drawAll, setDrawAll] = useState(false);
@@ -303,10 +318,10 @@ export function TemplatesScreen() {
           return (
             <CardPresence
               key={template.id}
-              hidden={place === undefined}
               delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
               leaving={cards.leavingIds.has(template.id)}
               onLeft={cards.left}
+              registerPlace={registerPlace}
               nearByPlace={place !== undefined && place < FIRST_CARDS}
               watchNear={watchNear}
               template={template}

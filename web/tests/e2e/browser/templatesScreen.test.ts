@@ -159,6 +159,21 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(await page.inputValue("input[type=search]")).toBe("");
   });
 
+  it("draws a far card's cheque and its quick actions' icons once it nears the view", async () => {
+    await clearTemplates();
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      const { sampleTemplate } = await import("/src/app/model/testdata/sampleTemplate.ts");
+      for (let i = 0; i < 60; i += 1) await getServices().repos.templates.save(sampleTemplate({ id: "tq-list-far-" + i, name: "E2E far " + i }));`);
+    await showIn(language);
+    const last = page.locator("[data-template-card]").nth(59);
+    await last.waitFor({ state: "attached" });
+    const parts = () => last.evaluate((card) => ({ undrawn: card.querySelectorAll("[data-undrawn]").length, icons: card.querySelectorAll("[data-card-action] svg").length }));
+    expect(await parts()).toEqual({ undrawn: 1, icons: 0 });
+    await last.scrollIntoViewIfNeeded();
+    await expect.poll(parts).toEqual({ undrawn: 0, icons: 4 });
+    await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
+  });
+
   it("makes a template from its size alone, and back from the editor its card shows it", async () => {
     await clearTemplates();
     await showIn(language);

@@ -130,17 +130,23 @@ export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
   const count = () => document.querySelectorAll(rows).length;
   await nextPaint();
   const start = performance.now();
+  // Marks and measures name the timed spans in a trace of the page (the performance panel).
+  performance.mark(`${kind}:mount`);
   mountNow(kind);
   await whenDom(() => count() > 0);
   const firstMs = (await nextPaint()) - start;
   await whenDom(() => count() === TEMPLATES);
   const mountMs = (await nextPaint()) - start;
+  performance.measure(`${kind}:mounted`, `${kind}:mount`);
 
   const input = document.querySelector<HTMLInputElement>("input[type=search]")!;
   const keyStart = performance.now();
+  performance.mark(`${kind}:key`);
   setInputValue(input, NARROWING_QUERY);
+  performance.measure(`${kind}:key handled`, `${kind}:key`);
   await whenDom(() => count() === 3);
   const keyMs = (await nextPaint()) - keyStart;
+  performance.measure(`${kind}:key painted`, `${kind}:key`);
   const shownAfterKey = count();
 
   root?.unmount();
