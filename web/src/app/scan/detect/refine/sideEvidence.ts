@@ -100,17 +100,40 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
     ys[n] = p.y;
     n++;
   }
-  const profile: number[] = [];
-  let lastCount = 0;
   const gray = ctx.gray;
-  for (let o = first; o <= last; o++) {
+  const bothEndsInside = (dx: number, dy: number): boolean =>
+    n > 0 && interpolatesInside(gray, (xs[0] as number) + dx, (ys[0] as number) + dy) && interpolatesInside(gray, (xs[n - 1] as number) + dx, (ys[n - 1] as number) + dy);
+  // The profile ends at the first offset with too few samples inside the picture. Counting them
+  // needs no grey levels, so the end is found first and each offset's mean is read only when the
+  // test below asks for it: a second outline found early leaves the offsets past it unread.
+  let end = first;
+  let lastCount = 0;
+  for (; end <= last; end++) {
+    const dx = end * axes.n.x;
+    const dy = end * axes.n.y;
+    let count = 0;
+    // The samples lie on a segment: when both its ends lie where every sample interpolates
+    // between four pixels of the picture, so does every sample between them (nearly always).
+    if (bothEndsInside(dx, dy)) count = n;
+    else {
+      for (let i = 0; i < n; i++) {
+        const x = (xs[i] as number) + dx;
+        const y = (ys[i] as number) + dy;
+        if (!(x < 0 || y < 0 || x > w || y > h)) count++;
+      }
+    }
+    if (count < needed) break;
+    lastCount = count;
+  }
+  const profile = new Float64Array(Math.max(0, end - first)).fill(Number.NaN);
+  const at = (o: number): number => {
+    const known = profile[o - first] as number;
+    if (!Number.isNaN(known)) return known;
     const dx = o * axes.n.x;
     const dy = o * axes.n.y;
     let sum = 0;
     let count = 0;
-    // The samples lie on a segment: when both its ends lie where every sample interpolates
-    // between four pixels of the picture, so does every sample between them (nearly always).
-    if (n > 0 && interpolatesInside(gray, (xs[0] as number) + dx, (ys[0] as number) + dy) && interpolatesInside(gray, (xs[n - 1] as number) + dx, (ys[n - 1] as number) + dy)) {
+    if (bothEndsInside(dx, dy)) {
       sum = sumInside(gray, xs, ys, n, dx, dy);
       count = n;
     } else {
@@ -122,12 +145,10 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
         count++;
       }
     }
-    if (count < needed) break;
-    profile.push(sum / count);
-    lastCount = count;
-  }
-  const end = first + profile.length;
-  const at = (o: number) => profile[o - first] as number;
+    const mean = sum / count;
+    profile[o - first] = mean;
+    return mean;
+  };
   /** The mean over the integer offsets from lo to hi that the profile holds; none when it holds none. */
   const meanOver = (lo: number, hi: number): number | null => {
     let sum = 0;
