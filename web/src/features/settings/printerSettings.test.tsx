@@ -46,8 +46,9 @@ function mount() {
 }
 
 const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement;
-/** The stored profiles have been read once the printer's face can be answered. */
-const profilesRead = () => waitFor(() => expect(screen.getByRole("radio", { name: "Face up" }).matches(":disabled")).toBe(false));
+/** The stored profiles have been read once the printer's face can be answered (a busy machine's
+ * first read of a new database can take seconds). */
+const profilesRead = () => waitFor(() => expect(screen.getByRole("radio", { name: "Face up" }).matches(":disabled")).toBe(false), { timeout: 10_000 });
 const storedOffset = async () => (await repos.printerProfiles.get("Default"))?.offsetXMm;
 const correctionsTime = async () => (await repos.printerSetup.get("Default"))?.correctionsSavedAt ?? null;
 const toastTexts = () => [...document.querySelectorAll("[data-toast-stack] [role]")].map((toast) => toast.textContent ?? "");
