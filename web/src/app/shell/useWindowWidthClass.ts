@@ -1,14 +1,12 @@
 import { useSyncExternalStore } from "react";
+import { mediaQueryList } from "./mediaQuery";
 import { breakpoints, type WidthClass } from "./navigation";
 
 type Lists = { regular: MediaQueryList; wide: MediaQueryList };
-// A list follows the window by itself: made once (again only if `matchMedia` is replaced), not at
-// each of the many renders that read it.
-let made: { from: typeof matchMedia; lists: Lists } | null = null;
 const queries = (): Lists | null => {
-  if (typeof matchMedia !== "function") return null;
-  if (made?.from !== matchMedia) made = { from: matchMedia, lists: { regular: matchMedia(`(min-width: ${breakpoints.regular}px)`), wide: matchMedia(`(min-width: ${breakpoints.wide}px)`) } };
-  return made.lists;
+  const regular = mediaQueryList(`(min-width: ${breakpoints.regular}px)`);
+  const wide = mediaQueryList(`(min-width: ${breakpoints.wide}px)`);
+  return regular && wide ? { regular, wide } : null;
 };
 
 function subscribe(onChange: () => void): () => void {

@@ -1,15 +1,10 @@
 import { useSyncExternalStore } from "react";
+import { mediaQueryList } from "@/app/shell/mediaQuery";
 
 // Below this width the search box waits behind a button.
 const QUERY = "(max-width: 1099.98px)";
 
-// Made once (again only if `matchMedia` is replaced): the list follows the window by itself.
-let made: { from: typeof matchMedia; list: MediaQueryList } | null = null;
-const list = (): MediaQueryList | null => {
-  if (typeof matchMedia !== "function") return null;
-  if (made?.from !== matchMedia) made = { from: matchMedia, list: matchMedia(QUERY) };
-  return made.list;
-};
+const list = () => mediaQueryList(QUERY);
 
 function subscribe(onChange: () => void): () => void {
   const media = list();
