@@ -3,7 +3,7 @@ import { newField } from "../model/fields";
 import { sampleTemplate } from "../model/testdata/sampleTemplate";
 import { missingImageLabels } from "./missingImageLabels";
 import { safeFileName } from "./safeFileName";
-import { fileBytes, openChosenFile } from "./openChosenFile";
+import { fileBytes, openChosenBytes, openChosenFile } from "./openChosenFile";
 import { saveToChosenFile, type SaveToChosenFileDeps } from "./saveToChosenFile";
 
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
@@ -136,6 +136,15 @@ describe("openChosenFile", () => {
   it("reads nothing when the dialog is closed", async () => {
     const readFile = vi.fn(async () => new Uint8Array());
     expect(await openChosenFile(filters, { chooseOpenPath: async () => null, readFile })).toBeNull();
+    expect(await openChosenBytes(filters, { chooseOpenPath: async () => null, readFile })).toBeNull();
     expect(readFile).not.toHaveBeenCalled();
+  });
+
+  it("gives a reader of bytes the chosen file's name and the very bytes the host read", async () => {
+    const read = new Uint8Array([7, 8, 9]);
+    const chosen = await openChosenBytes(filters, { chooseOpenPath: async () => "/home/a/May payments.csv", readFile: async () => read });
+    expect(chosen).not.toBeInstanceOf(File);
+    expect(chosen?.name).toBe("May payments.csv");
+    expect(await fileBytes(chosen!)).toBe(read);
   });
 });

@@ -47,16 +47,33 @@ export class HostFile extends File {
   }
 }
 
+/**
+ * A chosen file as the host read it, for a reader that only wants its bytes: no `File` is made of
+ * them, as making one copies them into the browser's store of file data (for a spreadsheet of
+ * megabytes a good part of a second in the desktop shell).
+ */
+export interface ChosenBytes {
+  readonly name: string;
+  readonly bytes: Uint8Array;
+}
+
 /** A file's bytes: as the host read them, else read from the file. */
-export async function fileBytes(file: File): Promise<Uint8Array> {
-  return file instanceof HostFile ? file.hostBytes : new Uint8Array(await file.arrayBuffer());
+export async function fileBytes(file: File | ChosenBytes): Promise<Uint8Array> {
+  if (file instanceof HostFile) return file.hostBytes;
+  return file instanceof File ? new Uint8Array(await file.arrayBuffer()) : file.bytes;
+}
+
+/** The chosen file's name and bytes, or null when the dialog was closed. */
+export async function openChosenBytes(filters: readonly DialogFilter[], deps: OpenChosenFileDeps = pageDeps): Promise<ChosenBytes | null> {
+  const path = await deps.chooseOpenPath({ filters: filters.map((filter) => ({ ...filter, extensions: [...filter.extensions] })) });
+  if (path === null) return null;
+  return { name: lastPathPart(path), bytes: await deps.readFile(path) };
 }
 
 /** The chosen file with its name, or null when the dialog was closed. */
 export async function openChosenFile(filters: readonly DialogFilter[], deps: OpenChosenFileDeps = pageDeps): Promise<File | null> {
-  const path = await deps.chooseOpenPath({ filters: filters.map((filter) => ({ ...filter, extensions: [...filter.extensions] })) });
-  if (path === null) return null;
-  return new HostFile(await deps.readFile(path), lastPathPart(path));
+  const chosen = await openChosenBytes(filters, deps);
+  return chosen && new HostFile(chosen.bytes, chosen.name);
 }
 
 /**
@@ -67,5 +84,17 @@ export function hostBrowse(filters: readonly DialogFilter[], onFile: (file: File
   if (!isDesktopShell()) return undefined;
   return () => {
     openChosenFile(filters).then((file) => file && onFile(file), onError);
+  };
+}
+
+/** `hostBrowse` for a reader of bytes alone: the chosen file goes to `onChosen` as it was read. */
+export function hostBrowseBytes(
+  filters: readonly DialogFilter[],
+  onChosen: (chosen: ChosenBytes) => void,
+  onError: (error: unknown) => void,
+): (() => void) | undefined {
+  if (!isDesktopShell()) return undefined;
+  return () => {
+    openChosenBytes(filters).then((chosen) => chosen && onChosen(chosen), onError);
   };
 }

@@ -9,7 +9,7 @@ import { newRowId } from "./batchRows";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore, type BatchSourceKind } from "./batchStore";
 import type { ReadFailureText } from "./readSpreadsheet";
-import { readDroppedFile, readPastedRows } from "./sourceRead";
+import { readDroppedFile, readPastedRows, type SourceFile } from "./sourceRead";
 import { browseSpreadsheet } from "./spreadsheetBrowse";
 import { todayIso } from "@/app/model/dates";
 
@@ -63,7 +63,7 @@ export function BatchSourceStep({ templates, template, onTemplate }: BatchSource
 
   const showReadFailure = (text: ReadFailureText) => toast.show({ tone: "danger", title: t(text.title), body: t(text.body, text.values) });
 
-  const readFile = async (file: File) => {
+  const readFile = async (file: SourceFile) => {
     if (!chosen) return;
     batchStore.getState().set({ sourceKind: "file" });
     setReading(true);

@@ -1,5 +1,5 @@
 /** Reading a source into the batch: its table detected, the mapping step next. */
-import { fileBytes } from "@/app/files";
+import { fileBytes, type ChosenBytes } from "@/app/files";
 import { rowsFromSheet } from "./batchRows";
 import { readPastedText } from "./delimitedText";
 import { batchStore, type BatchSourceKind, type BatchStore } from "./batchStore";
@@ -35,8 +35,11 @@ export function reviewExtraction(extraction: Pick<Extraction, "rows" | "notices"
   return store.getState().applyRows(rowsFromSheet(extraction.rows), { notices: extraction.notices, step: 2 });
 }
 
+/** A dropped file, or one the host read from its open dialog. */
+export type SourceFile = File | ChosenBytes;
+
 /** Null when read; else the `batch` keys of the message, and the step stays. */
-export async function readDroppedFile(file: File): Promise<ReadFailure | null> {
+export async function readDroppedFile(file: SourceFile): Promise<ReadFailure | null> {
   let workbook: ImportedWorkbook;
   try {
     workbook = await readSpreadsheet(await fileBytes(file), file.name);

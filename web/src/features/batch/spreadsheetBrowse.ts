@@ -3,12 +3,12 @@
  * (its bytes through the file plugin), so the page's own chooser never escapes the host; in a
  * browser this answers undefined and the drop zone's file input is used.
  */
-import { hostBrowse } from "@/app/files";
+import { hostBrowseBytes, type ChosenBytes } from "@/app/files";
 
 export const SPREADSHEET_EXTENSIONS = ["xlsx", "xls", "csv", "ods"] as const;
 
 const SPREADSHEET_FILTERS = [{ name: "XLSX, XLS, CSV, ODS", extensions: [...SPREADSHEET_EXTENSIONS] }];
 
-export function browseSpreadsheet(onFile: (file: File) => void, onError: (error: unknown) => void): (() => void) | undefined {
-  return hostBrowse(SPREADSHEET_FILTERS, onFile, onError);
+export function browseSpreadsheet(onFile: (file: ChosenBytes) => void, onError: (error: unknown) => void): (() => void) | undefined {
+  return hostBrowseBytes(SPREADSHEET_FILTERS, onFile, onError);
 }
