@@ -25,6 +25,54 @@ describe("parseDelimitedText", () => {
   it("stops after the row limit", () => {
     expect(parseDelimitedText("a\nb\nc\n", ",", 2)).toEqual([["a"], ["b"]]);
   });
+
+  it.each([
+    ["plain rows around a quoted one", 'a,b\n"c\nd",e\r\nf,g\rh\n', [["a", "b"], ["c\nd", "e"], ["f", "g"], ["h"]]],
+    ["a quote only in a later row", "a;b\nc;d\ne;\"f\"\n", [["a", "b"], ["c", "d"], ["e", "f"]]],
+    ["an empty quoted field before the delimiter", '"",b\nc\n', [["", "b"], ["c"]]],
+    ["no delimiter in any row", "a\nb\nc", [["a"], ["b"], ["c"]]],
+    ["a blank line between CRLF rows", "a\r\n\r\nb\r\n", [["a"], [""], ["b"]]],
+  ])("%s", (_, text, rows) => {
+    expect(parseDelimitedText(text, text.includes(";") ? ";" : ",")).toEqual(rows);
+  });
+
+  // The rules read one character at a time, as plainly as they are stated above: rows cut out whole
+  // must come out the same on any mix of quotes, breaks and delimiters.
+  function readByCharacter(text: string, delimiter: string): string[][] {
+    const rows: string[][] = [];
+    let row: string[] = [];
+    let field = "";
+    let quoted = false;
+    for (let i = 0; i < text.length; i++) {
+      const c = text[i]!;
+      if (quoted) {
+        if (c !== '"') field += c;
+        else if (text[i + 1] === '"') (field += '"'), i++;
+        else quoted = false;
+      } else if (c === '"' && field.trim() === "") (field = ""), (quoted = true);
+      else if (c === delimiter) row.push(field), (field = "");
+      else if (c === "\r" || c === "\n") {
+        row.push(field);
+        rows.push(row);
+        (row = []), (field = "");
+        if (c === "\r" && text[i + 1] === "\n") i++;
+      } else field += c;
+    }
+    if (field !== "" || row.length > 0) rows.push([...row, field]);
+    return rows;
+  }
+
+  it("reads any text as reading it character by character does", () => {
+    const pieces = ["a", "bc", " ", ",", ";", '"', '""', "\r", "\n", "\r\n"];
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31), seed / 2 ** 31);
+    for (let round = 0; round < 3000; round++) {
+      let text = "";
+      const length = Math.floor(random() * 24);
+      for (let k = 0; k < length; k++) text += pieces[Math.floor(random() * pieces.length)];
+      for (const delimiter of [",", ";"]) expect(parseDelimitedText(text, delimiter), JSON.stringify(text)).toEqual(readByCharacter(text, delimiter));
+    }
+  });
 });
 
 describe("sniffDelimiter", () => {

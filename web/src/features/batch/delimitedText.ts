@@ -33,7 +33,43 @@ export function parseDelimitedText<T>(text: string, delimiter: string, rowLimit?
   if (limit <= 0) return rows;
   let i = 0;
   const n = text.length;
+  // A row without a quote is cut at its delimiters by the engine's own search rather than read
+  // character by character: nearly every row of a large export is one. The next of each character
+  // is kept, and looked for again only once passed, so the text is searched once for each.
+  const delimText = String.fromCharCode(delim);
+  const cutByRows = delimText === delimiter.charAt(0) && delim !== QUOTE && delim !== CR && delim !== LF;
+  const next = (char: string, from: number) => {
+    const at = text.indexOf(char, from);
+    return at < 0 ? n : at;
+  };
+  let nextLf = -1;
+  let nextCr = -1;
+  let nextQuote = -1;
+  let nextDelim = -1;
   while (i < n) {
+    if (cutByRows && !inQuotes && row.length === 0 && field === "" && runStart === i) {
+      if (nextLf < i) nextLf = next("\n", i);
+      if (nextCr < i) nextCr = next("\r", i);
+      if (nextQuote < i) nextQuote = next('"', i);
+      const end = nextLf < nextCr ? nextLf : nextCr;
+      // The last line, without a break after it, is left to the reading below.
+      if (end < n && nextQuote > end) {
+        let start = i;
+        for (;;) {
+          if (nextDelim < start) nextDelim = next(delimText, start);
+          if (nextDelim >= end) break;
+          row.push(asField(text.slice(start, nextDelim), row.length));
+          start = nextDelim + 1;
+        }
+        row.push(asField(text.slice(start, end), row.length));
+        rows.push(row);
+        row = [];
+        i = end + (text.charCodeAt(end) === CR && text.charCodeAt(end + 1) === LF ? 2 : 1);
+        runStart = i;
+        if (rows.length >= limit) return rows;
+        continue;
+      }
+    }
     const code = text.charCodeAt(i);
     if (inQuotes) {
       if (code !== QUOTE) {
