@@ -132,6 +132,9 @@ describe("sumAmounts", () => {
     expect(sumAmounts([...near, "-9999999999999.99", "0.01"])).toBe("189999999999999.82");
     expect(sumAmounts(["-9999999999999.99", ...near.slice(0, 10), "99999999999999999.99"])).toBe("100089999999999999.90");
     expect(sumAmounts([{ a: "1.25" }, { a: "" }, { a: "2" }], (row) => row.a)).toBe("3.25");
+    // Amounts repeated, unreadable ones among them, past the number of texts kept read.
+    const many = Array.from({ length: 30_000 }, (_, i) => (i % 3 === 0 ? "x" : i % 3 === 1 ? `${i % 9000}.05` : "-0.05"));
+    expect(sumAmounts(many)).toBe("41995000.00");
   });
 });
 

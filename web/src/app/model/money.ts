@@ -162,6 +162,8 @@ export function normaliseAmount(value: unknown, decimals = STANDARD_DECIMALS): s
 
 /** A double adds whole minor units exactly below 2^53; a running sum is moved to a BigInt well before. */
 const EXACT_IN_DOUBLE = 2 ** 52;
+/** How many different amount texts a sum keeps read: a batch repeats a few thousand amounts. */
+const READ_AMOUNTS_KEPT = 8192;
 
 /**
  * The exact two-decimal sum; an entry that cannot be read counts as 0. `amountOf` picks the amount
@@ -171,8 +173,15 @@ export function sumAmounts<T>(values: readonly T[], amountOf?: (value: T) => unk
   // Each amount of up to 15 digits is below 2^50, so the double never passes 2^53 before it moves.
   let small = 0;
   let big = 0n;
+  // A text read once is not read again: 200,000 rows repeat their amounts many times over.
+  const read = new Map<string, number | bigint | null>();
   for (let i = 0; i < values.length; i++) {
-    const minor = minorUnits(amountOf ? amountOf(values[i]!) : values[i], STANDARD_DECIMALS);
+    const value = amountOf ? amountOf(values[i]!) : values[i];
+    let minor = typeof value === "string" ? read.get(value) : undefined;
+    if (minor === undefined) {
+      minor = minorUnits(value, STANDARD_DECIMALS);
+      if (typeof value === "string" && read.size < READ_AMOUNTS_KEPT) read.set(value, minor);
+    }
     if (minor === null) continue;
     if (typeof minor === "bigint") big += minor;
     else if (Math.abs((small += minor)) >= EXACT_IN_DOUBLE) {
