@@ -3,7 +3,7 @@
 import { Search } from "lucide-react";
 import { useLayoutEffect, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { Button, CardGrid, EmptyState } from "@/app/ui";
+import { Button, CardGrid, EmptyState, SharedTooltips } from "@/app/ui";
 import type { Template } from "@/app/model/template";
 import type { CardPlaces } from "./cardPlaces";
 import { filterTemplates } from "./templatesModel";
@@ -40,10 +40,12 @@ export function SearchedList({ store, all, places, layout, cards, addTile }: Sea
         />
       )}
       {/* With nothing shown the list stays, empty and unnamed, keeping its cards for the next keystroke. */}
-      <CardList layout={layout} label={shown.length === 0 ? undefined : t("title")}>
-        {cards}
-        {shown.length > 0 && addTile}
-      </CardList>
+      <SharedTooltips>
+        <CardList layout={layout} label={shown.length === 0 ? undefined : t("title")}>
+          {cards}
+          {shown.length > 0 && addTile}
+        </CardList>
+      </SharedTooltips>
     </>
   );
 }
