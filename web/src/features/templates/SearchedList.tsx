@@ -15,16 +15,26 @@ export interface SearchedListProps {
   all: readonly Template[];
   places: CardPlaces;
   layout: "grid" | "list";
-  /** The cards' elements, one per card of `all` (or the first ones of it). */
-  cards: ReactNode;
+  /** False while only the first cards are mounted: those of the whole list, and those the search shows first. */
+  everyCard: boolean;
+  /** How many cards are mounted first. */
+  firstCards: number;
+  /** A card's element, given its place in `all`. */
+  renderCard: (template: Template, index: number) => ReactNode;
   /** Ends the list while it shows any card. */
   addTile: ReactNode;
 }
 
-export function SearchedList({ store, all, places, layout, cards, addTile }: SearchedListProps) {
+export function SearchedList({ store, all, places, layout, everyCard, firstCards, renderCard, addTile }: SearchedListProps) {
   const { t } = useTranslation("templates");
   const query = useSearchQuery(store);
   const shown = useMemo(() => filterTemplates(all, query), [all, query]);
+  // Once every card is mounted a keystroke makes no card element at all.
+  const mounted = useMemo(() => (everyCard ? all : firstOf(all, shown, firstCards)), [everyCard, all, shown, firstCards]);
+  const cards = useMemo(() => {
+    const index = new Map(all.map((template, at) => [template.id, at]));
+    return mounted.map((template) => renderCard(template, index.get(template.id)!));
+  }, [all, mounted, renderCard]);
   useLayoutEffect(() => places.show(shown), [places, shown]);
   return (
     <>
@@ -48,6 +58,13 @@ export function SearchedList({ store, all, places, layout, cards, addTile }: Sea
       </SharedTooltips>
     </>
   );
+}
+
+/** The first cards of the list and the first of those the search shows, in the list's order. */
+export function firstOf<T extends { id: string }>(all: readonly T[], shown: readonly T[], count: number): readonly T[] {
+  if (all.length <= count) return all;
+  const first = new Set([...all.slice(0, count), ...shown.slice(0, count)].map((template) => template.id));
+  return all.filter((template) => first.has(template.id));
 }
 
 /** The cards as a list named `label`; without a name (nothing to show) it is no list at all. */

@@ -102,8 +102,6 @@ export function TemplatesScreen() {
   useEffect(() => {
     if (loaded && !drawAll) startTransition(() => setDrawAll(true));
   }, [loaded, drawAll]);
-  // Before any card is shown the search is empty: the first cards are the list's first.
-  const mounted = drawAll || cards.all.length <= FIRST_CARDS ? cards.all : cards.all.slice(0, FIRST_CARDS);
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -259,7 +257,9 @@ export function TemplatesScreen() {
       places={places}
       layout={layout}
       addTile={<AddTileItem layout={layout} label={t("new")} hint={t("newHint")} onClick={openNew} />}
-      cards={mounted.map((template, index) => (
+      everyCard={drawAll}
+      firstCards={FIRST_CARDS}
+      renderCard={(template, index) => (
         <CardPresence
           key={template.id}
           delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
@@ -281,7 +281,7 @@ export function TemplatesScreen() {
           onExport={onExport}
           onDelete={onDelete}
         />
-      ))}
+      )}
     />
   );
 
