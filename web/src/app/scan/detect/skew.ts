@@ -48,11 +48,12 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
   // included, so the smallest coordinate of all is the smallest of the rows' ends.
   const firsts = scratch.intsToFill(used);
   const lasts = scratch.intsToFill(used);
-  let rows = 0;
+  let row = -1;
   for (let k = 0; k < used; k++) {
-    if (k === 0 || ys[k] !== ys[k - 1]) firsts[rows++] = k;
-    lasts[rows - 1] = k;
+    if (k === 0 || ys[k] !== ys[k - 1]) firsts[++row] = k;
+    lasts[row] = k;
   }
+  const rows = row + 1;
 
   const cells = Math.ceil(box.y1 - box.y0 + (box.x1 - box.x0) * Math.sin((rangeDeg * Math.PI) / 180)) + 4;
   const histogram = new Float64Array(cells);

@@ -83,8 +83,12 @@ export function measureLineSupport(map: EdgeMap, line: LineEquation): { support:
     const baseX = line.c * line.nx - t * line.ny;
     const baseY = line.c * line.ny + t * line.nx;
     for (const o of SUPPORT_OFFSETS) {
-      const i = pixelIndex(map, baseX + o * line.nx, baseY + o * line.ny);
-      if (i < 0 || !map.edge[i]) continue;
+      // `pixelIndex`, written out: a call that is not inlined takes its coordinates boxed.
+      const col = Math.floor(baseX + o * line.nx);
+      const row = Math.floor(baseY + o * line.ny);
+      if (col < 0 || row < 0 || col >= map.width || row >= map.height) continue;
+      const i = row * map.width + col;
+      if (!map.edge[i]) continue;
       const along = (map.gx[i] as number) * line.nx + (map.gy[i] as number) * line.ny;
       if (Math.abs(along) < SUPPORT_COS) continue;
       supported++;
