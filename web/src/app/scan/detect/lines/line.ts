@@ -82,7 +82,8 @@ export function measureLineSupport(map: EdgeMap, line: LineEquation): { support:
     const t = range.tMin + k;
     const baseX = line.c * line.nx - t * line.ny;
     const baseY = line.c * line.ny + t * line.nx;
-    for (const o of SUPPORT_OFFSETS) {
+    for (let j = 0; j < SUPPORT_OFFSETS.length; j++) {
+      const o = SUPPORT_OFFSETS[j] as number;
       // `pixelIndex`, written out: a call that is not inlined takes its coordinates boxed.
       const col = Math.floor(baseX + o * line.nx);
       const row = Math.floor(baseY + o * line.ny);

@@ -61,10 +61,22 @@ export function borderDistance(ctx: DetectionContext, p: Point, n: Point): numbe
   const { width: w, height: h } = ctx.gray;
   let best = Infinity;
   let border: SideName = "top";
-  if (n.x > 0 && (w - p.x) / n.x < best) [best, border] = [(w - p.x) / n.x, "right"];
-  if (n.x < 0 && -p.x / n.x < best) [best, border] = [-p.x / n.x, "left"];
-  if (n.y > 0 && (h - p.y) / n.y < best) [best, border] = [(h - p.y) / n.y, "bottom"];
-  if (n.y < 0 && -p.y / n.y < best) [best, border] = [-p.y / n.y, "top"];
+  if (n.x > 0 && (w - p.x) / n.x < best) {
+    best = (w - p.x) / n.x;
+    border = "right";
+  }
+  if (n.x < 0 && -p.x / n.x < best) {
+    best = -p.x / n.x;
+    border = "left";
+  }
+  if (n.y > 0 && (h - p.y) / n.y < best) {
+    best = (h - p.y) / n.y;
+    border = "bottom";
+  }
+  if (n.y < 0 && -p.y / n.y < best) {
+    best = -p.y / n.y;
+    border = "top";
+  }
   return Number.isFinite(best) ? best - ctx.frame[border] : 0;
 }
 

@@ -103,9 +103,9 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
   const ys = outlineYs(capacity);
   let n = 0;
   for (let t = 0.1 * L; t <= 0.9 * L; t += 2) {
-    const p = alongSide(axes, t);
-    xs[n] = p.x;
-    ys[n] = p.y;
+    // `alongSide(axes, t)`, without a point made for each.
+    xs[n] = axes.a.x + t * axes.d.x + 0 * axes.n.x;
+    ys[n] = axes.a.y + t * axes.d.y + 0 * axes.n.y;
     n++;
   }
   const gray = ctx.gray;
