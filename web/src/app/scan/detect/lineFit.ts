@@ -3,6 +3,7 @@
  * least squares over the points that agree with it.
  */
 import { mulberry32, ROBUST_FIT_SEED } from "./random";
+import { reusedDoubles } from "./scratch";
 import type { LineFit } from "./types";
 
 /** Moves the k-th smallest value to index k, smaller ones before it and larger ones after (Hoare's selection). */
@@ -45,11 +46,15 @@ export function medianOfLargest(a: Float64Array, count: number): number {
   return (lower + upper) / 2;
 }
 
+const medianWork = reusedDoubles();
+
 /** The median; NaN for an empty list. */
 export function medianOf(values: ArrayLike<number>): number {
   if (values.length === 0) return Number.NaN;
   // A typed array copies without the iteration Float64Array.from goes through (several times the cost).
-  return medianInPlace(new Float64Array(values));
+  const copy = medianWork(values.length);
+  copy.set(values);
+  return medianInPlace(copy);
 }
 
 /** `medianOf` of values the caller no longer needs: they are reordered instead of copied. */
@@ -108,6 +113,10 @@ const FIT_DRAWS: Float64Array = (() => {
   return Float64Array.from({ length: 2 * MAX_DRAWS }, () => random());
 })();
 
+const slopesWork = reusedDoubles();
+/** Both the offsets (reused for the ordered residuals) and the residuals of a fit, n of each. */
+const pointsWork = reusedDoubles();
+
 /** Fits y = slope × x + intercept, robust to outliers; none for too few or too close points. */
 export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tolerance = 1): LineFit | null {
   const n = xs.length;
@@ -123,7 +132,7 @@ export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tole
 
   // Every fit draws the same sequence from its own generator (no fit depends on how many ran
   // before it), so the draws are taken from the sequence made once.
-  const slopes = new Float64Array(MAX_SLOPES);
+  const slopes = slopesWork(MAX_SLOPES);
   let gathered = 0;
   for (let draw = 0; draw < MAX_DRAWS && gathered < MAX_SLOPES; draw++) {
     const i = Math.floor((FIT_DRAWS[2 * draw] as number) * n);
@@ -132,11 +141,12 @@ export function robustLineFit(xs: ArrayLike<number>, ys: ArrayLike<number>, tole
     if (Math.abs(dx) >= 0.2 * span) slopes[gathered++] = ((ys[j] as number) - (ys[i] as number)) / dx;
   }
   let slope = gathered >= 5 ? medianInPlace(slopes.subarray(0, gathered)) : 0;
-  const offsets = new Float64Array(n);
+  const work = pointsWork(2 * n);
+  const offsets = work.subarray(0, n);
   for (let i = 0; i < n; i++) offsets[i] = (ys[i] as number) - slope * (xs[i] as number);
   let intercept = medianInPlace(offsets);
 
-  const residuals = new Float64Array(n);
+  const residuals = work.subarray(n, 2 * n);
   // The residuals are read again after their median: it reorders a copy, made in the same buffer every pass.
   const ordered = offsets;
   // Every pass sets every flag: one array serves them all.

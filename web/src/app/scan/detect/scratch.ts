@@ -79,3 +79,18 @@ export function withScratch<T>(run: (scratch: Scratch) => T): T {
     (releaseTimer as { unref?: () => void }).unref?.();
   }
 }
+
+/**
+ * A grow-only array of doubles for one function's work, kept between its calls: in a browser a new
+ * typed array costs more than the work of a fit or a profile on it, and its garbage more again.
+ * What it hands out holds whatever the last call left, and is its own again at the next call: the
+ * function writes every element before it reads it, hands none of it out, and nothing it calls
+ * takes from the same one.
+ */
+export function reusedDoubles(): (length: number) => Float64Array {
+  let buffer = new Float64Array(0);
+  return (length) => {
+    if (buffer.length < length) buffer = new Float64Array(Math.max(length, 2 * buffer.length));
+    return buffer.subarray(0, length);
+  };
+}

@@ -43,17 +43,29 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
     ys[k] = (i - x) / w + 0.5;
   }
 
+  // The points of each row, in raster order, run from its leftmost to its rightmost: a row's first
+  // and last points. Along a row a point's coordinate only falls (or only rises) as x grows, rounding
+  // included, so the smallest coordinate of all is the smallest of the rows' ends.
+  const firsts = scratch.intsToFill(used);
+  const lasts = scratch.intsToFill(used);
+  let row = -1;
+  for (let k = 0; k < used; k++) {
+    if (k === 0 || ys[k] !== ys[k - 1]) firsts[++row] = k;
+    lasts[row] = k;
+  }
+  const rows = row + 1;
+
   const cells = Math.ceil(box.y1 - box.y0 + (box.x1 - box.x0) * Math.sin((rangeDeg * Math.PI) / 180)) + 4;
   const histogram = new Float64Array(cells);
-  const coords = scratch.doubles(used);
   const energy = (deg: number): number => {
     const a = (deg * Math.PI) / 180;
     const sin = Math.sin(a);
     const cos = Math.cos(a);
+    const ends = sin > 0 ? lasts : firsts;
     let min = Infinity;
-    for (let k = 0; k < used; k++) {
+    for (let row = 0; row < rows; row++) {
+      const k = ends[row] as number;
       const c = -(xs[k] as number) * sin + (ys[k] as number) * cos;
-      coords[k] = c;
       if (c < min) min = c;
     }
     histogram.fill(0);
@@ -64,7 +76,7 @@ export function estimateSkew(image: WorkImage, box: Box, darkThreshold: number, 
     let lo = 0;
     let hi = 0;
     for (let k = 0; k < used; k++) {
-      const c = (coords[k] as number) - min;
+      const c = -(xs[k] as number) * sin + (ys[k] as number) * cos - min;
       const cell = Math.floor(c);
       if (cell >= cells - 1) continue;
       const frac = c - cell;

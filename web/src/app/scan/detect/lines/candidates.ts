@@ -74,6 +74,8 @@ export function candidateQuads(lines: readonly DetectedLine[], W: number, H: num
   const margin = 0.05 * L;
   const outside = (p: Point) => p.x < -margin || p.y < -margin || p.x > W + margin || p.y > H + margin;
 
+  // Every quad's corners are crossings of one "h" and one "v" line: each pair is crossed once.
+  const crossings = hs.map((top) => vs.map((left) => intersectLines(top.line, left.line)));
   const found: Candidate[] = [];
   for (let i = 0; i < hs.length; i++) {
     for (let j = i + 1; j < hs.length; j++) {
@@ -86,7 +88,7 @@ export function candidateQuads(lines: readonly DetectedLine[], W: number, H: num
           const left = vs[a]!.line;
           const right = vs[b]!.line;
           if (top.border && bottom.border && left.border && right.border) continue;
-          const corners = [intersectLines(top, left), intersectLines(top, right), intersectLines(bottom, right), intersectLines(bottom, left)];
+          const corners = [crossings[i]![a], crossings[i]![b], crossings[j]![b], crossings[j]![a]] as (Point | null)[];
           if (corners.some((p) => p === null || outside(p))) continue;
           const quad = corners as Quad;
           if (!roughQuadShape(quad, L)) continue;

@@ -50,35 +50,106 @@ const READ_BINS = Uint8Array.from({ length: ANGLE_BINS }, (_, bin) => {
   return 0;
 });
 
+/**
+ * Math.round((((deg % 180) + 180) % 180) / BIN_DEG) % ANGLE_BINS, the gradient's bin, to the bit:
+ * a remainder of doubles is a call into the runtime, and for the angles atan2 gives, short of
+ * ±180°, neither remainder changes more than a subtraction does (exactly, the operands being
+ * within a factor of two).
+ */
+function centreBin(deg: number): number {
+  const folded = deg < 180 && deg > -180 ? deg : deg % 180;
+  const shifted = folded + 180;
+  const angle = shifted < 180 ? shifted : shifted < 360 ? shifted - 180 : shifted % 180;
+  const bin = Math.round(angle / BIN_DEG);
+  return bin === ANGLE_BINS ? 0 : bin;
+}
+
+/** Four flags of an edge map at a time where its bytes allow: most of a page has no edge. */
+const wordsOf = (edge: Uint8Array): Uint32Array | null => (edge.byteOffset % 4 === 0 ? new Uint32Array(edge.buffer, edge.byteOffset, edge.length >> 2) : null);
+
+/** The number of edge pixels (flags are 0 or 1: a word's four add up in its top byte). */
+function countEdges(edge: Uint8Array): number {
+  const words = wordsOf(edge);
+  let count = 0;
+  let i = 0;
+  if (words) {
+    for (let k = 0; k < words.length; k++) count += Math.imul(words[k] as number, 0x01010101) >>> 24;
+    i = words.length * 4;
+  }
+  for (; i < edge.length; i++) count += edge[i] as number;
+  return count;
+}
+
+/** Calls `visit` with the index of every edge pixel, in order. */
+function forEachEdge(edge: Uint8Array, visit: (i: number) => void): void {
+  const words = wordsOf(edge);
+  let i = 0;
+  if (words) {
+    for (let k = 0; k < words.length; k++) {
+      if (words[k] === 0) continue;
+      for (let j = 4 * k; j < 4 * k + 4; j++) if (edge[j] !== 0) visit(j);
+    }
+    i = words.length * 4;
+  }
+  for (; i < edge.length; i++) if (edge[i] !== 0) visit(i);
+}
+
 export function houghAccumulator(map: EdgeMap, scratch: Scratch = FRESH): HoughAccumulator {
   const { width: w, height: h, edge, gx, gy } = map;
   const u = Math.ceil(Math.hypot(w, h)) + 1;
   const steps = 2 * u + 1;
   const votes = scratch.ints(ANGLE_BINS * steps);
-  let edges = 0;
-  for (let i = 0; i < edge.length; i++) edges += edge[i] as number;
+  const edges = countEdges(edge);
   // On a busy picture every k-th edge pixel votes with weight k.
   const every = Math.max(1, Math.floor(edges / MAX_VOTERS));
+
+  // The voters' gradient bins, then the voters grouped by that bin (in raster order within each):
+  // the votes are then cast a bin at a time, each bin's row of cells staying in the cache while
+  // all its voters add to it. Whole counts add up the same in any order.
+  const capacity = Math.ceil(edges / every);
+  const pixels = scratch.intsToFill(capacity);
+  const centres = scratch.intsToFill(capacity);
+  const starts = new Int32Array(ANGLE_BINS + 1);
+  let voters = 0;
   let seen = 0;
-  for (let y = 2; y < h - 2; y++) {
-    const cy = y + 0.5;
-    for (let x = 2, i = y * w + 2; x < w - 2; x++, i++) {
-      if (edge[i] === 0) continue;
-      if (seen++ % every !== 0) continue;
-      const cx = x + 0.5;
-      const deg = (Math.atan2(gy[i] as number, gx[i] as number) * 180) / Math.PI;
-      const centre = Math.round((((deg % 180) + 180) % 180) / BIN_DEG) % ANGLE_BINS;
-      // The bins from 12 below to 12 above the gradient's, wrapping round 180°.
-      let bin = centre - SPREAD_BINS;
-      if (bin < 0) bin += ANGLE_BINS;
-      for (let k = -SPREAD_BINS; k <= SPREAD_BINS; k++) {
-        if (READ_BINS[bin] === 0) {
-          if (++bin === ANGLE_BINS) bin = 0;
-          continue;
-        }
-        const cell = bin * steps + u + roundHalfUp(cx * (COS[bin] as number) + cy * (SIN[bin] as number));
+  // Edge pixels in raster order; those within two pixels of the border (a thinned map has none) do not vote.
+  forEachEdge(edge, (i) => {
+    const y = Math.floor(i / w);
+    const x = i - y * w;
+    if (x < 2 || x >= w - 2 || y < 2 || y >= h - 2) return;
+    if (seen++ % every !== 0) return;
+    const centre = centreBin((Math.atan2(gy[i] as number, gx[i] as number) * 180) / Math.PI);
+    pixels[voters] = i;
+    centres[voters++] = centre;
+    starts[centre + 1] = (starts[centre + 1] as number) + 1;
+  });
+  for (let bin = 0; bin < ANGLE_BINS; bin++) starts[bin + 1] = (starts[bin + 1] as number) + (starts[bin] as number);
+  // Pixel centres, x + 0.5 and y + 0.5, are exact in single precision.
+  const xs = scratch.floatsToFill(voters);
+  const ys = scratch.floatsToFill(voters);
+  const next = starts.slice(0, ANGLE_BINS);
+  for (let k = 0; k < voters; k++) {
+    const at = next[centres[k] as number] as number;
+    next[centres[k] as number] = at + 1;
+    const i = pixels[k] as number;
+    const y = Math.floor(i / w);
+    xs[at] = i - y * w + 0.5;
+    ys[at] = y + 0.5;
+  }
+
+  // Each voter votes in the bins from 12 below to 12 above its own, wrapping round 180°.
+  for (let bin = 0; bin < ANGLE_BINS; bin++) {
+    if (READ_BINS[bin] === 0) continue;
+    const cos = COS[bin] as number;
+    const sin = SIN[bin] as number;
+    const row = bin * steps + u;
+    for (let k = -SPREAD_BINS; k <= SPREAD_BINS; k++) {
+      let centre = bin - k;
+      if (centre < 0) centre += ANGLE_BINS;
+      else if (centre >= ANGLE_BINS) centre -= ANGLE_BINS;
+      for (let v = starts[centre] as number, end = starts[centre + 1] as number; v < end; v++) {
+        const cell = row + roundHalfUp((xs[v] as number) * cos + (ys[v] as number) * sin);
         votes[cell] = (votes[cell] as number) + every;
-        if (++bin === ANGLE_BINS) bin = 0;
       }
     }
   }

@@ -73,25 +73,32 @@ const SUPPORT_COS = Math.cos((20 * Math.PI) / 180);
 export function measureLineSupport(map: EdgeMap, line: LineEquation): { support: Int32Array; tMin: number; polarity: number } {
   const range = positionRange(line, map.width, map.height);
   if (!range) return { support: new Int32Array(1), tMin: 0, polarity: 0 };
-  const flags = new Uint8Array(range.tMax - range.tMin + 1);
+  const positions = range.tMax - range.tMin + 1;
+  // The running sums are written as the positions are judged: `runningSums` of their flags, without the flags.
+  const support = new Int32Array(positions + 1);
   let signs = 0;
   let supported = 0;
-  for (let k = 0; k < flags.length; k++) {
+  for (let k = 0; k < positions; k++) {
     const t = range.tMin + k;
     const baseX = line.c * line.nx - t * line.ny;
     const baseY = line.c * line.ny + t * line.nx;
-    for (const o of SUPPORT_OFFSETS) {
-      const i = pixelIndex(map, baseX + o * line.nx, baseY + o * line.ny);
-      if (i < 0 || !map.edge[i]) continue;
+    for (let j = 0; j < SUPPORT_OFFSETS.length; j++) {
+      const o = SUPPORT_OFFSETS[j] as number;
+      // `pixelIndex`, written out: a call that is not inlined takes its coordinates boxed.
+      const col = Math.floor(baseX + o * line.nx);
+      const row = Math.floor(baseY + o * line.ny);
+      if (col < 0 || row < 0 || col >= map.width || row >= map.height) continue;
+      const i = row * map.width + col;
+      if (!map.edge[i]) continue;
       const along = (map.gx[i] as number) * line.nx + (map.gy[i] as number) * line.ny;
       if (Math.abs(along) < SUPPORT_COS) continue;
-      flags[k] = 1;
       supported++;
       signs += Math.sign(along);
       break;
     }
+    support[k + 1] = supported;
   }
-  return { support: runningSums(flags), tMin: range.tMin, polarity: supported > 0 ? signs / supported : 0 };
+  return { support, tMin: range.tMin, polarity: supported > 0 ? signs / supported : 0 };
 }
 
 /** The share of positions from a to b that edges support; 0 for a stretch shorter than a pixel. */

@@ -5,7 +5,8 @@ import { boxBlur } from "../workImage";
 import { borderLines } from "./borderLines";
 import { candidateQuads, quadDistance, quadSides, roughQuadShape } from "./candidates";
 import { edgeMap, pixelNoise } from "./edges";
-import { houghAccumulator, houghLines, houghPeaks } from "./hough";
+import { binFamily, houghAccumulator, houghLines, houghPeaks } from "./hough";
+import { mulberry32 } from "../random";
 import { intersectLines, measureLineSupport, reversedLine, runningSums, sameLine, supportFraction } from "./line";
 
 const LIGHT = 230;
@@ -111,6 +112,51 @@ describe("houghLines", () => {
     const peaks = houghPeaks(houghAccumulator(handMadeEdges(200, 200, pixels, 179.75)), 30);
     expect(peaks).toHaveLength(1);
     expect(peaks[0]?.bin).toBe(0);
+  });
+
+  // Votes are cast a bin at a time over voters grouped by gradient; they must add up to each edge
+  // pixel voting on its own, wrapping round 180°, with none from the two pixels at the border.
+  it("counts the same votes as each edge pixel casting its own, at every angle", () => {
+    const width = 90;
+    const height = 70;
+    const random = mulberry32(57);
+    const map = handMadeEdges(width, height, [], 0);
+    const angles = [0, 179.75, 180, -180, -0.2, 90, 45, -135, 6.1];
+    for (let i = 0; i < width * height; i++) {
+      if (random() > 0.3) continue;
+      const angle = i % 7 === 0 ? (angles[i % angles.length] as number) : 360 * random() - 180;
+      map.edge[i] = 1;
+      map.gx[i] = Math.cos(rad(angle));
+      map.gy[i] = Math.sin(rad(angle));
+    }
+    const acc = houghAccumulator(map);
+    const bins = 360;
+    const steps = 2 * acc.u + 1;
+    const expected = new Int32Array(bins * steps);
+    for (let y = 2; y < height - 2; y++) {
+      for (let x = 2; x < width - 2; x++) {
+        const i = y * width + x;
+        if (!map.edge[i]) continue;
+        const angle = deg(Math.atan2(map.gy[i] as number, map.gx[i] as number));
+        const centre = Math.round((((angle % 180) + 180) % 180) / 0.5) % bins;
+        for (let k = -12; k <= 12; k++) {
+          const bin = (centre + k + bins) % bins;
+          const normal = rad(bin * 0.5);
+          expected[bin * steps + acc.u + Math.round((x + 0.5) * Math.cos(normal) + (y + 0.5) * Math.sin(normal))]! += 1;
+        }
+      }
+    }
+    // Only bins a peak reads (a family's, and those within 4 of one) collect votes.
+    const read = (bin: number) => [-4, -3, -2, -1, 0, 1, 2, 3, 4].some((d) => binFamily((bin + d + bins) % bins) !== null);
+    let counted = 0;
+    for (let bin = 0; bin < bins; bin++) {
+      const row = acc.votes.subarray(bin * steps, (bin + 1) * steps);
+      if (read(bin)) {
+        expect(row).toEqual(expected.subarray(bin * steps, (bin + 1) * steps));
+        counted += row.reduce((sum, v) => sum + v, 0);
+      } else expect(row.every((v) => v === 0)).toBe(true);
+    }
+    expect(counted).toBeGreaterThan(10_000);
   });
 
   it("finds no line along a rule tilted by 45°", () => {

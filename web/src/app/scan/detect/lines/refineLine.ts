@@ -1,5 +1,6 @@
 /** A Hough peak turned into a line fitted to the edge pixels along it. */
 import { medianOfLargest, robustLineFit } from "../lineFit";
+import { reusedDoubles } from "../scratch";
 import type { DetectedLine, EdgeMap, LineFamily } from "../types";
 import { measureLineSupport, positionRange, type LineEquation } from "./line";
 
@@ -10,6 +11,8 @@ export interface LineSamples {
 }
 
 const STRONG_SHARE = 0.3;
+/** The copy of the magnitudes that the median of the strongest reorders. */
+const magsWork = reusedDoubles();
 
 /**
  * At every position of the line inside the image, the edge pixel nearest the line within the half
@@ -60,7 +63,9 @@ export function lineSamples(map: EdgeMap, line: LineEquation, halfWidth = 3, ang
   }
   if (n < 10) return { xs: xs.subarray(0, n), ys: ys.subarray(0, n), mags: mags.subarray(0, n) };
   // The strongest tenth: the last of the magnitudes in ascending order.
-  const floor = STRONG_SHARE * medianOfLargest(mags.slice(0, n), Math.max(1, Math.floor(n / 10)));
+  const strongest = magsWork(n);
+  strongest.set(mags.subarray(0, n));
+  const floor = STRONG_SHARE * medianOfLargest(strongest, Math.max(1, Math.floor(n / 10)));
   let kept = 0;
   for (let k = 0; k < n; k++) {
     const m = mags[k] as number;
@@ -77,6 +82,10 @@ const PASSES = 4;
 const MIN_SAMPLES = 12;
 const MAX_LEAN_DEG = 3;
 const SETTLED = 0.05;
+/** The samples of every pass of every line: each pass writes them afresh. */
+const xsWork = reusedDoubles();
+const ysWork = reusedDoubles();
+const magsOfPass = reusedDoubles();
 
 /** The fit's line as a unit normal and distance: y over x for "h" lines, x over y for "v" lines. */
 function fittedLine(family: LineFamily, slope: number, intercept: number): LineEquation {
@@ -92,7 +101,7 @@ export function refineLine(map: EdgeMap, hough: LineEquation, family: LineFamily
   let line: LineEquation = { ...hough };
   // One set of sample arrays for every pass: no line inside the picture is longer than its diagonal.
   const longest = Math.ceil(Math.hypot(map.width, map.height)) + 2;
-  const buffers: LineSamples = { xs: new Float64Array(longest), ys: new Float64Array(longest), mags: new Float64Array(longest) };
+  const buffers: LineSamples = { xs: xsWork(longest), ys: ysWork(longest), mags: magsOfPass(longest) };
   for (let pass = 0; pass < PASSES; pass++) {
     const samples = lineSamples(map, line, undefined, undefined, buffers);
     if (samples.xs.length < MIN_SAMPLES) {

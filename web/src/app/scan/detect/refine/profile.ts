@@ -2,6 +2,7 @@
  * Grey-level profiles across a quad's side: the sampling and the measures that `sideEvidence` and
  * `refineCorners` share, all in work pixels with r pixels per millimetre.
  */
+import { reusedDoubles } from "../scratch";
 import type { DetectionContext, Point, SideName, WorkImage } from "../types";
 
 /** The grey level at a point, interpolated between pixel centres; points outside take the nearest border pixel. */
@@ -60,10 +61,22 @@ export function borderDistance(ctx: DetectionContext, p: Point, n: Point): numbe
   const { width: w, height: h } = ctx.gray;
   let best = Infinity;
   let border: SideName = "top";
-  if (n.x > 0 && (w - p.x) / n.x < best) [best, border] = [(w - p.x) / n.x, "right"];
-  if (n.x < 0 && -p.x / n.x < best) [best, border] = [-p.x / n.x, "left"];
-  if (n.y > 0 && (h - p.y) / n.y < best) [best, border] = [(h - p.y) / n.y, "bottom"];
-  if (n.y < 0 && -p.y / n.y < best) [best, border] = [-p.y / n.y, "top"];
+  if (n.x > 0 && (w - p.x) / n.x < best) {
+    best = (w - p.x) / n.x;
+    border = "right";
+  }
+  if (n.x < 0 && -p.x / n.x < best) {
+    best = -p.x / n.x;
+    border = "left";
+  }
+  if (n.y > 0 && (h - p.y) / n.y < best) {
+    best = (h - p.y) / n.y;
+    border = "bottom";
+  }
+  if (n.y < 0 && -p.y / n.y < best) {
+    best = -p.y / n.y;
+    border = "top";
+  }
   return Number.isFinite(best) ? best - ctx.frame[border] : 0;
 }
 
@@ -120,7 +133,17 @@ export interface ProfileBuffers {
   sums: Float64Array;
 }
 
-export const profileBuffers = (q: number): ProfileBuffers => ({ q, profile: new Float64Array(2 * q + 1), sums: new Float64Array(2 * q + 2) });
+/** Profile buffers for one caller, kept between its calls as `reusedDoubles` keeps them. */
+export function reusedProfileBuffers(): (q: number) => ProfileBuffers {
+  const profiles = reusedDoubles();
+  const sums = reusedDoubles();
+  return (q) => {
+    const buffers = { q, profile: profiles(2 * q + 1), sums: sums(2 * q + 2) };
+    // The profile's running sums start from it; every other element is written before it is read.
+    buffers.sums[0] = 0;
+    return buffers;
+  };
+}
 
 /**
  * Fills the buffers with the profile across the side at position t, each value the mean of three
@@ -129,6 +152,31 @@ export const profileBuffers = (q: number): ProfileBuffers => ({ q, profile: new 
 export function crossProfile(image: WorkImage, side: SideAxes, t: number, buffers: ProfileBuffers): void {
   const { q, profile, sums } = buffers;
   const { a, d, n } = side;
+  if (profileInside(image, side, t, q)) {
+    // Every sample interpolates between four pixels: `sample`'s usual case, written out here, where
+    // nothing hands a number back through a call that may not be inlined (one allocation a sample).
+    const { width: w, data } = image;
+    for (let o = -q; o <= q; o++) {
+      const x = a.x + t * d.x + o * n.x;
+      const y = a.y + t * d.y + o * n.y;
+      let v = 0;
+      for (let k = -1; k <= 1; k++) {
+        const fx = (k === 0 ? x : k < 0 ? x - d.x : x + d.x) - 0.5;
+        const fy = (k === 0 ? y : k < 0 ? y - d.y : y + d.y) - 0.5;
+        const x0 = fx | 0;
+        const y0 = fy | 0;
+        const ax = fx - x0;
+        const i = y0 * w + x0;
+        const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
+        const bottom = (data[i + w] as number) + ((data[i + w + 1] as number) - (data[i + w] as number)) * ax;
+        v = k === -1 ? top + (bottom - top) * (fy - y0) : v + (top + (bottom - top) * (fy - y0));
+      }
+      v /= 3;
+      profile[o + q] = v;
+      sums[o + q + 1] = (sums[o + q] as number) + v;
+    }
+    return;
+  }
   for (let o = -q; o <= q; o++) {
     const x = a.x + t * d.x + o * n.x;
     const y = a.y + t * d.y + o * n.y;
@@ -136,6 +184,26 @@ export function crossProfile(image: WorkImage, side: SideAxes, t: number, buffer
     profile[o + q] = v;
     sums[o + q + 1] = (sums[o + q] as number) + v;
   }
+}
+
+/** Whether the profile's every sample point is one where `sample` interpolates between four pixels. */
+function profileInside(image: WorkImage, side: SideAxes, t: number, q: number): boolean {
+  const { a, d, n } = side;
+  const w = image.width;
+  const h = image.height;
+  // A sample's coordinates only grow, or only shrink, with the offset, rounding included: the
+  // profile's ends hold the extremes of each of its three rows of samples.
+  for (let o = -q; o <= q; o += 2 * q) {
+    const x = a.x + t * d.x + o * n.x;
+    const y = a.y + t * d.y + o * n.y;
+    for (let k = -1; k <= 1; k++) {
+      const fx = (k === 0 ? x : k < 0 ? x - d.x : x + d.x) - 0.5;
+      const fy = (k === 0 ? y : k < 0 ? y - d.y : y + d.y) - 0.5;
+      if (!(fx >= 0 && fy >= 0 && fx < w - 1 && fy < h - 1)) return false;
+    }
+    if (q === 0) break;
+  }
+  return true;
 }
 
 /**

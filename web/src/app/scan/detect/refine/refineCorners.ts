@@ -2,7 +2,8 @@
 import { robustLineFit } from "../lineFit";
 import { intersectLines, lineThrough } from "../lines/line";
 import type { DetectionContext, Point, Quad } from "../types";
-import { alongSide, borderDistance, crossProfile, probePositions, profileBuffers, sideConstants, sideAxes, stepStrength } from "./profile";
+import { reusedDoubles } from "../scratch";
+import { alongSide, borderDistance, crossProfile, probePositions, reusedProfileBuffers, sideConstants, sideAxes, stepStrength } from "./profile";
 import { quadPxPerMm } from "./scoreQuad";
 
 const MIN_SAMPLES = 8;
@@ -12,6 +13,10 @@ const MAX_SLOPE = 0.02;
 /** Corners that move farther than this many millimetres leave the quad as it was. */
 const MAX_MOVE_MM = 3;
 
+const sideBuffers = reusedProfileBuffers();
+/** The step strengths across one profile, every one written before any is read. */
+const strengthsWork = reusedDoubles();
+
 /** The side from a to b moved onto its fitted step, or none when the step cannot be followed. */
 function refinedSide(ctx: DetectionContext, a: Point, b: Point, r: number): [Point, Point] | null {
   const axes = sideAxes(a, b);
@@ -19,8 +24,8 @@ function refinedSide(ctx: DetectionContext, a: Point, b: Point, r: number): [Poi
   const k = sideConstants(r, ctx.noise);
   const ts: number[] = [];
   const offsets: number[] = [];
-  const buffers = profileBuffers(k.q);
-  const strengths = new Float64Array(2 * k.s + 1);
+  const buffers = sideBuffers(k.q);
+  const strengths = strengthsWork(2 * k.s + 1);
   for (const t of probePositions(axes.length, k.spacing)) {
     if (borderDistance(ctx, alongSide(axes, t), axes.n) < k.q + 1) continue;
     crossProfile(ctx.gray, axes, t, buffers);

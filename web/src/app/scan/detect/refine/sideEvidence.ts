@@ -4,8 +4,9 @@
  * test tells the cheque's own outline from an inner border with the outline farther out.
  */
 import { medianOf } from "../lineFit";
+import { reusedDoubles } from "../scratch";
 import type { DetectionContext, Point, SideName, WorkImage } from "../types";
-import { alongSide, borderDistance, sample, crossProfile, crossStrength, probePositions, profileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
+import { alongSide, borderDistance, sample, crossProfile, crossStrength, probePositions, reusedProfileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
 
 export interface SideEvidence {
   side: SideName;
@@ -20,6 +21,8 @@ export interface SideEvidence {
   /** The side runs close to the picture's border without reaching it. */
   near: boolean;
 }
+
+const sideBuffers = reusedProfileBuffers();
 
 /**
  * @param from, to the side's corners, in clockwise order around the quad
@@ -36,7 +39,7 @@ export function sideEvidence(ctx: DetectionContext, from: Point, to: Point, r: n
   let interiorPoints = 0;
   let interiorHits = 0;
   let strengthSum = 0;
-  const buffers = profileBuffers(k.q);
+  const buffers = sideBuffers(k.q);
   for (const t of probePositions(axes.length, k.spacing)) {
     const p = alongSide(axes, t);
     const distance = borderDistance(ctx, p, axes.n);
@@ -76,6 +79,11 @@ function paperInside(ctx: DetectionContext, axes: SideAxes, p: Point, shift: num
   return Math.abs(sum / count - ctx.background) >= k.meanLimit || off >= count / 2;
 }
 
+/** The outline test's points along the side (only the first n are read) and its profile. */
+const outlineXs = reusedDoubles();
+const outlineYs = reusedDoubles();
+const outlineProfile = reusedDoubles();
+
 /**
  * Whether another outline lies outside the side (`outer`) and whether the side has little contrast
  * (`faint`), from one profile averaged along the side, reaching 4 mm in and 20 mm out.
@@ -91,13 +99,13 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
   const needed = 0.8 * ((0.8 * L) / 2);
   // Typed arrays of a known length: the sums read them without checking what each element holds.
   const capacity = Math.floor((0.8 * L) / 2) + 2;
-  const xs = new Float64Array(capacity);
-  const ys = new Float64Array(capacity);
+  const xs = outlineXs(capacity);
+  const ys = outlineYs(capacity);
   let n = 0;
   for (let t = 0.1 * L; t <= 0.9 * L; t += 2) {
-    const p = alongSide(axes, t);
-    xs[n] = p.x;
-    ys[n] = p.y;
+    // `alongSide(axes, t)`, without a point made for each.
+    xs[n] = axes.a.x + t * axes.d.x + 0 * axes.n.x;
+    ys[n] = axes.a.y + t * axes.d.y + 0 * axes.n.y;
     n++;
   }
   const gray = ctx.gray;
@@ -125,7 +133,7 @@ export function outlineTest(ctx: DetectionContext, axes: SideAxes, r: number, st
     if (count < needed) break;
     lastCount = count;
   }
-  const profile = new Float64Array(Math.max(0, end - first)).fill(Number.NaN);
+  const profile = outlineProfile(Math.max(0, end - first)).fill(Number.NaN);
   const at = (o: number): number => {
     const known = profile[o - first] as number;
     if (!Number.isNaN(known)) return known;
