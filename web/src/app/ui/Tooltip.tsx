@@ -2,10 +2,8 @@ import { AnimatePresence, motion } from "framer-motion";
 import {
   Children,
   cloneElement,
-  createContext,
   isValidElement,
   useCallback,
-  useContext,
   useEffect,
   useId,
   useLayoutEffect,
@@ -21,7 +19,6 @@ import {
 import { motionTransition, useMotionTokens } from "../theme";
 import { Portal } from "./overlay";
 import { applyPosition, placeTooltip, type TooltipSide } from "./placement";
-import { isTruncated } from "./truncation";
 
 export interface TooltipProps {
   content: ReactNode;
@@ -55,32 +52,12 @@ function hasKeyboardFocus(element: Element): boolean {
 
 const isEmpty = (content: ReactNode) => content === null || content === undefined || content === false || content === "";
 
-/** The scope whose one layer shows the tooltips of the elements inside it; null outside any. */
-const SharedScope = createContext<string | null>(null);
-
-/**
- * What marks an element whose tooltip a shared layer shows: a label (`text`), or the text it
- * holds once that is cut (`cut`, with the text's own direction). Outside a shared layer: none.
- */
-export function useSharedTooltip(tip: { text: string } | { cut: "auto" | "ltr" | "rtl" | "inherit" }): Record<string, string> | null {
-  const scope = useContext(SharedScope);
-  if (scope === null) return null;
-  return "text" in tip ? { "data-tooltip-scope": scope, "data-tooltip": tip.text } : { "data-tooltip-scope": scope, "data-tooltip-cut": tip.cut };
-}
-
 /**
  * A small label beside an element: shown 300 ms after the pointer enters it, or at once when it
  * takes keyboard focus; gone when the pointer leaves, on blur, on Escape anywhere and on any scroll.
- * While shown, the element is described by it. Inside a `SharedTooltips` a text label is shown by
- * the scope's one layer, and the element only carries it.
+ * While shown, the element is described by it.
  */
-export function Tooltip(props: TooltipProps) {
-  const shared = useSharedTooltip({ text: typeof props.content === "string" ? props.content : "" });
-  if (shared === null || typeof props.content !== "string" || isEmpty(props.content)) return <OwnTooltip {...props} />;
-  return cloneElement(props.children as ReactElement<Record<string, string>>, shared);
-}
-
-function OwnTooltip({ content, children, side = "top" }: TooltipProps) {
+export function Tooltip({ content, children, side = "top" }: TooltipProps) {
   const id = useId();
   const [shown, setShown] = useState(false);
   // The layer (portal, animation, motion tokens) is mounted the first time the tooltip is asked
@@ -160,7 +137,7 @@ interface TooltipLayerProps {
   floating: RefObject<HTMLDivElement>;
   side: TooltipSide;
   /** What is shown: a new one is placed anew. */
-  content: unknown;
+  content: ReactNode;
   onHide: () => void;
   children: ReactNode;
 }
@@ -213,104 +190,5 @@ function TooltipLayer({ id, visible, anchor, floating, side, content, onHide, ch
         )}
       </AnimatePresence>
     </Portal>
-  );
-}
-
-interface SharedTip {
-  anchor: HTMLElement;
-  content: ReactNode;
-  visible: boolean;
-  /** What the anchor was described by before the tooltip was shown. */
-  describedBy: string | null;
-}
-
-/**
- * One tooltip layer for the many elements inside: a list of hundreds of cards, each with a few
- * named buttons and names that may be cut, then costs one listener of each kind instead of a
- * component, its state and its handlers on every element. It shows them as `Tooltip` does.
- */
-export function SharedTooltips({ children }: { children: ReactNode }) {
-  const scope = useId();
-  const id = useId();
-  const [tip, setTip] = useState<SharedTip | null>(null);
-  const anchor = useRef<HTMLElement | null>(null);
-  const floating = useRef<HTMLDivElement | null>(null);
-  const shown = useRef<SharedTip | null>(null);
-  const timer = useRef<number | undefined>(undefined);
-
-  const hide = useCallback(() => {
-    window.clearTimeout(timer.current);
-    timer.current = undefined;
-    const was = shown.current;
-    if (!was) return;
-    shown.current = null;
-    if (was.describedBy === null) was.anchor.removeAttribute("aria-describedby");
-    else was.anchor.setAttribute("aria-describedby", was.describedBy);
-    setTip({ ...was, visible: false });
-  }, []);
-
-  useEffect(() => {
-    const anchorOf = (target: EventTarget | null): HTMLElement | null =>
-      target instanceof Element ? (target.closest<HTMLElement>("[data-tooltip-scope]") ?? null) : null;
-    const ours = (element: HTMLElement | null): element is HTMLElement => element !== null && element.dataset.tooltipScope === scope;
-    const contentOf = (element: HTMLElement): ReactNode => {
-      const cut = element.dataset.tooltipCut;
-      if (cut === undefined) return element.dataset.tooltip ?? null;
-      const inner = element.firstElementChild;
-      if (!isTruncated(inner)) return null;
-      return <span dir={cut === "inherit" ? undefined : cut}>{inner?.textContent ?? ""}</span>;
-    };
-    const show = (element: HTMLElement, content: ReactNode) => {
-      hide();
-      if (content === null || content === "") return;
-      const describedBy = element.getAttribute("aria-describedby");
-      element.setAttribute("aria-describedby", describedBy ? `${describedBy} ${id}` : id);
-      anchor.current = element;
-      shown.current = { anchor: element, content, visible: true, describedBy };
-      setTip(shown.current);
-    };
-    const over = (event: globalThis.PointerEvent) => {
-      const element = anchorOf(event.target);
-      if (!ours(element) || (event.relatedTarget instanceof Node && element.contains(event.relatedTarget))) return;
-      // Measured as the pointer comes, as the tooltip of a name that may be cut does.
-      const content = contentOf(element);
-      hide();
-      timer.current = window.setTimeout(() => show(element, content), SHOW_DELAY_MS);
-    };
-    const out = (event: globalThis.PointerEvent) => {
-      const element = anchorOf(event.target);
-      if (!ours(element) || (event.relatedTarget instanceof Node && element.contains(event.relatedTarget))) return;
-      hide();
-    };
-    const focusIn = (event: globalThis.FocusEvent) => {
-      const element = anchorOf(event.target);
-      if (ours(element) && hasKeyboardFocus(element)) show(element, contentOf(element));
-    };
-    const focusOut = (event: globalThis.FocusEvent) => {
-      if (ours(anchorOf(event.target))) hide();
-    };
-    document.addEventListener("pointerover", over);
-    document.addEventListener("pointerout", out);
-    document.addEventListener("focusin", focusIn);
-    document.addEventListener("focusout", focusOut);
-    return () => {
-      document.removeEventListener("pointerover", over);
-      document.removeEventListener("pointerout", out);
-      document.removeEventListener("focusin", focusIn);
-      document.removeEventListener("focusout", focusOut);
-      window.clearTimeout(timer.current);
-    };
-  }, [scope, id, hide]);
-
-  return (
-    <SharedScope.Provider value={scope}>
-      {children}
-      {tip && (
-        // `content` is the shown tooltip itself: a new one is placed anew, even with the same text.
-        <TooltipLayer id={id} visible={tip.visible} anchor={anchor} floating={floating} side="top" content={tip} onHide={hide}>
-          {tip.content}
-        </TooltipLayer>
-      )}
-    </SharedScope.Provider>
   );
 }

@@ -1,9 +1,6 @@
 import { useRef, useState, type ElementType, type ReactNode } from "react";
 import { joinClasses } from "../theme";
-import { Tooltip, useSharedTooltip } from "./Tooltip";
-import { isTruncated } from "./truncation";
-
-export { isTruncated };
+import { Tooltip } from "./Tooltip";
 
 export interface TruncatedTextProps {
   /** A name or label of either script: it keeps its own direction whatever the page's. */
@@ -25,6 +22,19 @@ export interface TruncatedTextProps {
 }
 
 const clampClass = { 2: "line-clamp-2", 3: "line-clamp-3" } as const;
+
+/**
+ * Whether the text inside `element` is cut: wider than its box, or taller by more than half a line
+ * (line heights in fractions of a pixel, and Arabic glyphs standing above their line, overflow it
+ * by a pixel or two without hiding anything).
+ */
+export function isTruncated(element: Element | null | undefined): boolean {
+  if (!element) return false;
+  if (element.scrollWidth > element.clientWidth + 1) return true;
+  const style = getComputedStyle(element);
+  const line = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.2 || 16;
+  return element.scrollHeight > element.clientHeight + line / 2;
+}
 
 export interface IsolatedTextProps {
   text: string;
@@ -57,18 +67,15 @@ export function TruncatedText({ text, children, dir = "auto", lines = 1, as: Out
   const inner = useRef<HTMLSpanElement | null>(null);
   const [cut, setCut] = useState<string | null>(null);
   const measure = () => setCut(isTruncated(inner.current) ? (children === undefined ? text : (inner.current?.textContent ?? text)) : null);
-  // Inside a shared tooltip layer the layer measures the text as the pointer comes.
-  const shared = useSharedTooltip({ cut: dir });
-  const own = tooltip && shared === null;
   // The inner box is as wide as its text (at most the outer one) and, being a block, is placed at
   // the outer box's start in the page's direction; its own direction only cuts and orders the text.
   const body = (
-    <Outer id={id} aria-hidden={ariaHidden} className={joinClasses("block min-w-0", className)} onPointerEnter={own ? measure : undefined} data-truncated-text="" {...(tooltip ? shared : null)}>
+    <Outer id={id} aria-hidden={ariaHidden} className={joinClasses("block min-w-0", className)} onPointerEnter={tooltip ? measure : undefined} data-truncated-text="">
       <span ref={inner} dir={dir === "inherit" ? undefined : dir} className={joinClasses("w-fit max-w-full", lines === 1 ? "block truncate" : joinClasses(clampClass[lines], "break-words"))}>
         {children ?? text}
       </span>
     </Outer>
   );
-  if (!own) return body;
+  if (!tooltip) return body;
   return <Tooltip content={cut === null || cut === "" ? null : <span dir={dir === "inherit" ? undefined : dir}>{cut}</span>}>{body}</Tooltip>;
 }

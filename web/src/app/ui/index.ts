@@ -7,7 +7,7 @@ export { Modal, type ModalProps, type ModalSize } from "./Modal";
 export { Drawer, type DrawerProps, type DrawerWidth } from "./Drawer";
 export { SidePanel, drawerWidthFor, type SidePanelProps } from "./SidePanel";
 export { Menu, type MenuItem, type MenuProps } from "./Menu";
-export { SharedTooltips, Tooltip, type TooltipProps } from "./Tooltip";
+export { Tooltip, type TooltipProps } from "./Tooltip";
 export { IsolatedText, isTruncated, TruncatedText, type IsolatedTextProps, type TruncatedTextProps } from "./TruncatedText";
 export { type Anchor, type TooltipSide } from "./placement";
 export { DEFAULT_TOAST_MS, ToastProvider, useToast, useToastClearance, type ShownToast, type Toast, type ToastApi, type ToastProviderProps } from "./Toast";

@@ -4,24 +4,23 @@
 // shows the places (registered with it) whose match changed, and no card renders for it.
 import { memo, useCallback, useEffect, useRef, useState, type AnimationEvent } from "react";
 import { leavingProps } from "@/app/ui/overlay";
-import type { CardPlaces } from "./cardPlaces";
 import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
 import type { WatchNear } from "./useNearWindow";
 
 export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
-  /** The list's places, told the element it hides while the search leaves the card out. */
-  places: CardPlaces;
+  /** Tells the list the element it hides while the search leaves the card out (null when it goes). */
+  registerPlace: (id: string, element: HTMLElement | null) => void;
   /** Delay of the rise, in ms: only the list's first display staggers its cards. */
   delayMs: number;
   /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
   leaving: boolean;
   onLeft: (id: string) => void;
-  /** Whether the card is among the first of the whole list, always near its visible part (the search draws those first among the cards it shows). */
+  /** Whether the card is among the first shown, always near the visible part of the list. */
   nearByPlace: boolean;
   watchNear: WatchNear;
 }
 
-export const CardPresence = memo(function CardPresence({ places, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
+export const CardPresence = memo(function CardPresence({ registerPlace, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
   const box = useRef<HTMLDivElement | null>(null);
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
@@ -36,8 +35,7 @@ export const CardPresence = memo(function CardPresence({ places, delayMs, leavin
     if (leaving && event.target === event.currentTarget) onLeft(id);
   };
   const grid = card.layout === "grid";
-  const draw = useCallback(() => setNear(true), []);
-  const place = useCallback((element: HTMLElement | null) => places.register(id, element, draw), [places, id, draw]);
+  const place = useCallback((element: HTMLElement | null) => registerPlace(id, element), [registerPlace, id]);
   const listPlace = useCallback(
     (element: HTMLDivElement | null) => {
       box.current = element;

@@ -107,18 +107,4 @@ describe("the templates screen", () => {
     expect(await screen.findByRole("button", { name: "Salaries" }, { timeout: 15_000 })).toBeTruthy();
     expect(screen.queryByText(/could not be loaded/)).toBeNull();
   });
-
-  it("keeps a search over a change of layout: the cards it leaves out stay hidden in the other layout", async () => {
-    const view = await show();
-    await screen.findByRole("button", { name: "Rent" }, { timeout: 15_000 });
-    fireEvent.change(screen.getByRole("searchbox", { name: "Search templates" }), { target: { value: "rent" } });
-    await waitFor(() => expect(screen.queryByRole("button", { name: "Salaries" })).toBeNull());
-    fireEvent.click(screen.getByRole("radio", { name: "List" }));
-    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card=list]")).toHaveLength(3));
-    expect(screen.getAllByRole("listitem").map((item) => item.textContent)).toEqual([expect.stringContaining("Rent")]);
-    expect(screen.getByRole("searchbox", { name: "Search templates" })).toHaveProperty("value", "rent");
-    // The layout is kept in the settings, for the tests after this one too.
-    fireEvent.click(screen.getByRole("radio", { name: "Grid" }));
-    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card=grid]")).toHaveLength(3));
-  });
 });

@@ -1,7 +1,7 @@
 // The start page: every template as a card, with search, layout, per-template actions, and beside
 // the cards the latest printing and the printer's alignment.
-import { FileDown, FileUp, LayoutGrid, List, Plus, Rows3, FileText } from "lucide-react";
-import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { FileDown, FileUp, LayoutGrid, List, Plus, Rows3, Search, FileText } from "lucide-react";
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { useBankImages } from "@/app/banks";
@@ -11,18 +11,16 @@ import type { Template } from "@/app/model/template";
 import { uiSettingsStore } from "@/app/prefs";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { useMotionTokens } from "@/app/theme";
-import { AddTile, Button, CardGrid, EmptyState, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, useToast, type Anchor, type MenuItem } from "@/app/ui";
+import { AddTile, Button, CardGrid, EmptyState, IconButton, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, TextInput, useToast, type Anchor, type MenuItem } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { AlignmentReminder, useTemplateTransfer } from "@/features/transfer";
 import { CardPresence } from "./CardPresence";
-import { createCardPlaces } from "./cardPlaces";
-import { SearchedList } from "./SearchedList";
-import { SearchField } from "./SearchField";
-import { createSearchStore } from "./searchStore";
 import { SideColumn } from "./SideColumn";
 import { deleteTemplate, templateCopy } from "./templateActions";
 import { cardTexts, TemplateItem } from "./TemplateItem";
+import { filterTemplates } from "./templatesModel";
 import { useLeavingCards } from "./useLeavingCards";
+import { useNarrowWindow } from "./useNarrowWindow";
 import { useNearWindow } from "./useNearWindow";
 import "./templates.css";
 import { errorText } from "@/app/model/errorText";
@@ -48,6 +46,7 @@ export function TemplatesScreen() {
   const navigate = useNavigate();
   const toast = useToast();
   const sizeClass = useWindowWidthClass();
+  const narrow = useNarrowWindow();
   const motion = useMotionTokens();
   const reducedMotion = motion.fast === 0 && motion.base === 0;
   const layout = uiSettingsStore((state) => state.templatesLayout);
@@ -56,13 +55,13 @@ export function TemplatesScreen() {
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [showPlaceholders, setShowPlaceholders] = useState(false);
-  // The search, and the places it hides, live beside the screen: a keystroke renders neither it nor its cards.
-  const [search] = useState(createSearchStore);
-  const [places] = useState(() => createCardPlaces(FIRST_CARDS));
+  const [query, setQuery] = useState("");
+  const [searchOpen, setSearchOpen] = useState(false);
   const [menu, setMenu] = useState<{ template: Template; anchor: Anchor } | null>(null);
   const [pendingDelete, setPendingDelete] = useState<Template | null>(null);
   const [alignmentFor, setAlignmentFor] = useState<Template | null>(null);
   const [deleting, setDeleting] = useState(false);
+  const searchInput = useRef<HTMLInputElement>(null);
   const reads = useRef(0);
 
   const load = useCallback(async () => {
@@ -96,12 +95,32 @@ export function TemplatesScreen() {
   const scanSources = useMemo(() => templates.map((template) => ({ userImageAssetId: template.backgroundAssetId })), [templates]);
   const scans = useBankImages(scanSources, assetUrl);
   const cards = useLeavingCards(templates, reducedMotion);
+  const shown = useMemo(() => filterTemplates(cards.all, query), [cards.all, query]);
+  // Each shown card's place among those shown; a card with none is hidden, not unmounted.
+  const places = useMemo(() => new Map(shown.map((template, index) => [template.id, index])), [shown]);
+  // The search hides and shows the cards' places in the page itself, before it is painted: as a
+  // prop, hundreds of cards would render on each keystroke only to set one attribute. React never
+  // sets `hidden` on a place, so it keeps what is set here; a place mounted anew registers and is
+  // set at once.
+  const cardPlaces = useRef(new Map<string, HTMLElement>());
+  const registerPlace = useCallback((id: string, element: HTMLElement | null) => {
+    // A place going is told before its successor (the same card in the other layout) comes.
+    if (element) cardPlaces.current.set(id, element);
+    else cardPlaces.current.delete(id);
+  }, []);
+  useLayoutEffect(() => {
+    for (const [id, place] of cardPlaces.current) {
+      const hide = !places.has(id);
+      if (place.hidden !== hide) place.hidden = hide;
+    }
+  });
   // A long list shows its first cards at once; the rest are mounted after that first paint, in a
   // render that gives way to typing and clicks.
   const [drawAll, setDrawAll] = useState(false);
   useEffect(() => {
     if (loaded && !drawAll) startTransition(() => setDrawAll(true));
   }, [loaded, drawAll]);
+  const mounted = drawAll || cards.all.length <= FIRST_CARDS ? cards.all : shown.slice(0, FIRST_CARDS);
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -172,13 +191,42 @@ export function TemplatesScreen() {
     : [];
 
   const hasTemplates = templates.length > 0;
+  const searchVisible = !narrow || searchOpen || query !== "";
+  const openSearch = () => {
+    setSearchOpen(true);
+    requestAnimationFrame(() => searchInput.current?.focus());
+  };
+  const searchKeys = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    setQuery("");
+    setSearchOpen(false);
+    searchInput.current?.blur();
+  };
+
   const header = (
     <PageHeader
       title={t("title")}
       subtitle={loaded ? t("count", { count: templates.length }) : t("subtitle")}
       actions={
         <>
-          {hasTemplates && <SearchField store={search} label={t("search")} />}
+          {hasTemplates &&
+            (searchVisible ? (
+              <TextInput
+                ref={searchInput}
+                value={query}
+                onChange={setQuery}
+                icon={Search}
+                type="search"
+                ariaLabel={t("search")}
+                placeholder={t("search")}
+                onKeyDown={searchKeys}
+                onBlur={() => setSearchOpen(false)}
+                className="w-56"
+              />
+            ) : (
+              <IconButton icon={Search} label={t("search")} onClick={openSearch} data-search-button="" />
+            ))}
           {hasTemplates && (
             <SegmentedControl
               ariaLabel={t("layout.label")}
@@ -251,38 +299,49 @@ export function TemplatesScreen() {
       />
     </div>
   ) : (
-    <SearchedList
-      store={search}
-      all={cards.all}
-      places={places}
-      layout={layout}
-      addTile={<AddTileItem layout={layout} label={t("new")} hint={t("newHint")} onClick={openNew} />}
-      everyCard={drawAll}
-      firstCards={FIRST_CARDS}
-      renderCard={(template, index) => (
-        <CardPresence
-          key={template.id}
-          delayMs={stagger ? Math.min(index, STAGGER_STEPS) * STAGGER_MS : 0}
-          leaving={cards.leavingIds.has(template.id)}
-          onLeft={cards.left}
-          places={places}
-          nearByPlace={index < FIRST_CARDS}
-          watchNear={watchNear}
-          template={template}
-          texts={texts}
-          printed={loaded.printed[template.id] ?? 0}
-          layout={layout}
-          selected={template.id === lastTemplateId}
-          bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
-          scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
-          onOpen={open}
-          onMenu={openMenu}
-          onDuplicate={onDuplicate}
-          onExport={onExport}
-          onDelete={onDelete}
+    <>
+      {shown.length === 0 && (
+        <EmptyState
+          icon={Search}
+          title={t("noMatch", { query: query.trim() })}
+          action={
+            <Button variant="secondary" onClick={() => setQuery("")}>
+              {t("clearSearch")}
+            </Button>
+          }
         />
       )}
-    />
+      {/* With nothing shown the list stays, empty and unnamed, keeping its cards for the next keystroke. */}
+      <CardList layout={layout} label={shown.length === 0 ? undefined : t("title")}>
+        {mounted.map((template) => {
+          const place = places.get(template.id);
+          return (
+            <CardPresence
+              key={template.id}
+              delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
+              leaving={cards.leavingIds.has(template.id)}
+              onLeft={cards.left}
+              registerPlace={registerPlace}
+              nearByPlace={place !== undefined && place < FIRST_CARDS}
+              watchNear={watchNear}
+              template={template}
+              texts={texts}
+              printed={loaded.printed[template.id] ?? 0}
+              layout={layout}
+              selected={template.id === lastTemplateId}
+              bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
+              scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
+              onOpen={open}
+              onMenu={openMenu}
+              onDuplicate={onDuplicate}
+              onExport={onExport}
+              onDelete={onDelete}
+            />
+          );
+        })}
+        {shown.length > 0 && <AddTileItem layout={layout} label={t("new")} hint={t("newHint")} onClick={openNew} />}
+      </CardList>
+    </>
   );
 
   return (
@@ -315,6 +374,19 @@ export function TemplatesScreen() {
       </Modal>
       <AlignmentDialog open={alignmentFor !== null} onClose={() => setAlignmentFor(null)} templateId={alignmentFor?.id} />
       {transfer.dialogs}
+    </div>
+  );
+}
+
+/** The cards as a list named `label`; without a name (nothing to show) it is no list at all. */
+function CardList({ layout, label, children }: { layout: "grid" | "list"; label: string | undefined; children: ReactNode }) {
+  return layout === "grid" ? (
+    <CardGrid label={label} role={label === undefined ? "none" : "list"} wrapItems={false}>
+      {children}
+    </CardGrid>
+  ) : (
+    <div role={label === undefined ? undefined : "list"} aria-label={label} className="flex flex-col gap-2">
+      {children}
     </div>
   );
 }

@@ -14,8 +14,8 @@ const SHOTS = join(tmpdir(), "tq-templates-shots");
 mkdirSync(SHOTS, { recursive: true });
 
 const texts = {
-  en: { empty: "No templates yet", copy: "Shared scan (copy)", duplicated: "Template duplicated", deleted: "Template deleted", noFields: "no fields yet", printed: "Printed", delete: "Delete", menu: "Template actions" },
-  ar: { empty: "لا توجد قوالب بعد", copy: "Shared scan (نسخة)", duplicated: "أُنشئت نسخة من القالب", deleted: "حُذف القالب", noFields: "لا توجد حقول بعد", printed: "مطبوع", delete: "احذف", menu: "إجراءات القالب" },
+  en: { empty: "No templates yet", copy: "Shared scan (copy)", duplicated: "Template duplicated", deleted: "Template deleted", noFields: "no fields yet", printed: "Printed" },
+  ar: { empty: "لا توجد قوالب بعد", copy: "Shared scan (نسخة)", duplicated: "أُنشئت نسخة من القالب", deleted: "حُذف القالب", noFields: "لا توجد حقول بعد", printed: "مطبوع" },
 };
 
 let session: HarnessSession;
@@ -138,29 +138,6 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.keyboard.press("Enter");
     await page.getByText(text.deleted).waitFor();
     await expect.poll(() => page.locator("[data-template-card]").count()).toBe(1);
-  });
-
-  it("names a card's buttons in a tooltip: at once on keyboard focus, describing the button, and after a pause under the pointer", async () => {
-    await clearTemplates();
-    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
-      await getServices().repos.templates.save(arg);`, sampleTemplate({ id: "tq-list-tips", name: "Tips" }));
-    await showIn(language);
-    await page.locator("[data-card-menu]").waitFor();
-    const tip = page.locator("[role=tooltip]");
-    const remove = page.locator("[data-card-action=delete]");
-    await page.focus("[data-card-menu]");
-    await page.keyboard.press("Shift+Tab");
-    await expect.poll(() => tip.textContent()).toBe(text.delete);
-    expect(await remove.getAttribute("aria-describedby")).toBe(await tip.getAttribute("id"));
-    await page.keyboard.press("Escape");
-    await tip.waitFor({ state: "detached" });
-    expect(await remove.getAttribute("aria-describedby")).toBeNull();
-
-    await page.locator("[data-card-menu]").hover();
-    await expect.poll(() => tip.textContent()).toBe(text.menu);
-    await page.mouse.move(0, 0);
-    await tip.waitFor({ state: "detached" });
-    expect(await page.locator("[data-card-menu]").getAttribute("aria-describedby")).toBeNull();
   });
 
   it("searches by the directory's Arabic bank name, and Escape empties the search", async () => {
