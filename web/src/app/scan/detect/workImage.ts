@@ -99,6 +99,22 @@ export function toGreyWorkImage(picture: Picture, factor: number, scratch: Scrat
   return { width: w, height: h, data: out };
 }
 
+/**
+ * The grey level at (fx + 0.5, fy + 0.5), interpolated between the four pixel centres around it,
+ * for a point known to lie where no neighbour is missing: 0 ≤ fx < width − 1 and 0 ≤ fy < height − 1.
+ * Small enough that the optimising compiler inlines it where the detector's loops call it; a call it
+ * did not inline would hand its number back boxed, one allocation a sample.
+ */
+export function sampleInside(data: Float32Array, width: number, fx: number, fy: number): number {
+  const x0 = fx | 0;
+  const y0 = fy | 0;
+  const ax = fx - x0;
+  const i = y0 * width + x0;
+  const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
+  const bottom = (data[i + width] as number) + ((data[i + width + 1] as number) - (data[i + width] as number)) * ax;
+  return top + (bottom - top) * (fy - y0);
+}
+
 /** Swaps v[i] and v[j] when out of order: a step of the median-of-nine network. */
 function order(v: Float64Array, i: number, j: number): void {
   const a = v[i] as number;

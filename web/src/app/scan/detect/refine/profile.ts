@@ -3,6 +3,7 @@
  * `refineCorners` share, all in work pixels with r pixels per millimetre.
  */
 import { reusedDoubles } from "../scratch";
+import { sampleInside } from "../workImage";
 import type { DetectionContext, Point, SideName, WorkImage } from "../types";
 
 /** The grey level at a point, interpolated between pixel centres; points outside take the nearest border pixel. */
@@ -10,17 +11,8 @@ export function bilinear(image: WorkImage, x: number, y: number): number {
   const { width: w, height: h, data } = image;
   const fx = x - 0.5;
   const fy = y - 0.5;
-  if (fx >= 0 && fy >= 0 && fx < w - 1 && fy < h - 1) {
-    // Inside, the usual case: four neighbours without clamping.
-    const x0 = fx | 0;
-    const y0 = fy | 0;
-    const ax = fx - x0;
-    const ay = fy - y0;
-    const i = y0 * w + x0;
-    const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
-    const bottom = (data[i + w] as number) + ((data[i + w + 1] as number) - (data[i + w] as number)) * ax;
-    return top + (bottom - top) * ay;
-  }
+  // Inside, the usual case: four neighbours without clamping.
+  if (fx >= 0 && fy >= 0 && fx < w - 1 && fy < h - 1) return sampleInside(data, w, fx, fy);
   const cx = Math.min(w - 1, Math.max(0, fx));
   const cy = Math.min(h - 1, Math.max(0, fy));
   const x0 = Math.floor(cx);
@@ -153,25 +145,13 @@ export function crossProfile(image: WorkImage, side: SideAxes, t: number, buffer
   const { q, profile, sums } = buffers;
   const { a, d, n } = side;
   if (profileInside(image, side, t, q)) {
-    // Every sample interpolates between four pixels: `sample`'s usual case, written out here, where
-    // nothing hands a number back through a call that may not be inlined (one allocation a sample).
+    // Every sample interpolates between four pixels: no bounds to test at each of them.
     const { width: w, data } = image;
     for (let o = -q; o <= q; o++) {
       const x = a.x + t * d.x + o * n.x;
       const y = a.y + t * d.y + o * n.y;
-      let v = 0;
-      for (let k = -1; k <= 1; k++) {
-        const fx = (k === 0 ? x : k < 0 ? x - d.x : x + d.x) - 0.5;
-        const fy = (k === 0 ? y : k < 0 ? y - d.y : y + d.y) - 0.5;
-        const x0 = fx | 0;
-        const y0 = fy | 0;
-        const ax = fx - x0;
-        const i = y0 * w + x0;
-        const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
-        const bottom = (data[i + w] as number) + ((data[i + w + 1] as number) - (data[i + w] as number)) * ax;
-        v = k === -1 ? top + (bottom - top) * (fy - y0) : v + (top + (bottom - top) * (fy - y0));
-      }
-      v /= 3;
+      const v =
+        (sampleInside(data, w, x - d.x - 0.5, y - d.y - 0.5) + sampleInside(data, w, x - 0.5, y - 0.5) + sampleInside(data, w, x + d.x - 0.5, y + d.y - 0.5)) / 3;
       profile[o + q] = v;
       sums[o + q + 1] = (sums[o + q] as number) + v;
     }
@@ -207,23 +187,14 @@ function profileInside(image: WorkImage, side: SideAxes, t: number, q: number): 
 }
 
 /**
- * `bilinear` with its usual case written small enough to be inlined where it is called in the hot
- * loops (a call that is not inlined hands its number back boxed, one allocation a sample).
+ * `bilinear` with its usual case small enough to be inlined where it is called in the hot loops (a
+ * call that is not inlined hands its number back boxed, one allocation a sample).
  */
 export function sample(image: WorkImage, x: number, y: number): number {
   const fx = x - 0.5;
   const fy = y - 0.5;
   const w = image.width;
-  if (fx >= 0 && fy >= 0 && fx < w - 1 && fy < image.height - 1) {
-    const data = image.data;
-    const x0 = fx | 0;
-    const y0 = fy | 0;
-    const ax = fx - x0;
-    const i = y0 * w + x0;
-    const top = (data[i] as number) + ((data[i + 1] as number) - (data[i] as number)) * ax;
-    const bottom = (data[i + w] as number) + ((data[i + w + 1] as number) - (data[i + w] as number)) * ax;
-    return top + (bottom - top) * (fy - y0);
-  }
+  if (fx >= 0 && fy >= 0 && fx < w - 1 && fy < image.height - 1) return sampleInside(image.data, w, fx, fy);
   return bilinear(image, x, y);
 }
 

@@ -6,6 +6,7 @@
 import { medianOf } from "../lineFit";
 import { reusedDoubles } from "../scratch";
 import type { DetectionContext, Point, SideName, WorkImage } from "../types";
+import { sampleInside } from "../workImage";
 import { alongSide, borderDistance, sample, crossProfile, crossStrength, probePositions, reusedProfileBuffers, sideConstants, sideAxes, type SideAxes, type SideConstants } from "./profile";
 
 export interface SideEvidence {
@@ -202,16 +203,6 @@ const interpolatesInside = (image: WorkImage, x: number, y: number): boolean =>
 function sumInside(image: WorkImage, xs: Float64Array, ys: Float64Array, n: number, dx: number, dy: number): number {
   const { width: w, data } = image;
   let sum = 0;
-  for (let i = 0; i < n; i++) {
-    const fx = (xs[i] as number) + dx - 0.5;
-    const fy = (ys[i] as number) + dy - 0.5;
-    const x0 = fx | 0;
-    const y0 = fy | 0;
-    const ax = fx - x0;
-    const k = y0 * w + x0;
-    const top = (data[k] as number) + ((data[k + 1] as number) - (data[k] as number)) * ax;
-    const bottom = (data[k + w] as number) + ((data[k + w + 1] as number) - (data[k + w] as number)) * ax;
-    sum += top + (bottom - top) * (fy - y0);
-  }
+  for (let i = 0; i < n; i++) sum += sampleInside(data, w, (xs[i] as number) + dx - 0.5, (ys[i] as number) + dy - 0.5);
   return sum;
 }
