@@ -222,6 +222,13 @@ void paint_background(GtkWidget* window, WebKitWebView* view, const WindowBackgr
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// The page is text, lines and small pictures: WebKit paints its tiles on the CPU as fast as through
+// OpenGL, and its web process then keeps no GPU painter's caches. Where OpenGL is drawn in software
+// (no graphics card, a remote desktop) those caches are ordinary memory: about 130 MB at the peak of
+// a 2,000-cheque print. Compositing still uses OpenGL. Read by the web processes WebKit starts
+// later; a value the user has set is kept.
+void paint_tiles_on_the_cpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+
 }  // namespace
 
 Runtime::Runtime(RunOptions run_options)
@@ -244,8 +251,10 @@ bool Runtime::hold_close() {
 
 Runtime* current_runtime() { return g_current; }
 
+
 std::optional<std::string> create_main_window(Runtime& runtime) {
   const WindowOptions& config = runtime.options.window;
+  paint_tiles_on_the_cpu();
 
   auto data_manager = make_data_manager(runtime.options.local_data_dir);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
