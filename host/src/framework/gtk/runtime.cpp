@@ -251,7 +251,6 @@ bool Runtime::hold_close() {
 
 Runtime* current_runtime() { return g_current; }
 
-
 std::optional<std::string> create_main_window(Runtime& runtime) {
   const WindowOptions& config = runtime.options.window;
   paint_tiles_on_the_cpu();
