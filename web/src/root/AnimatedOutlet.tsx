@@ -7,6 +7,7 @@ import { motionTransition, useMotionTokens } from "../app/theme";
 import { advanceTrack, enterOffset, startTrack, type HistoryTrack, type SlideDirection } from "./historyTrack";
 import { viewKeyFor, type ViewKey } from "../app/shell/navigation";
 import { useLatest } from "../app/ui/useLatest";
+import { whenFadeEnds } from "./fadeEnd";
 import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 import type { ScreenHandle } from "./screenHandle";
 
@@ -75,6 +76,8 @@ export function AnimatedOutlet() {
   });
   // Every address the leave reaches is checked again: once the leave is over the newest one's
   // screen mounts at once, and until then a backstop swaps if the leave never reports its end.
+  // The fade's own length ends the leave as soon as it has run, before the frame that reports it.
+  const view = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
     if (!leaving) {
       leaveDone.current = false;
@@ -85,7 +88,14 @@ export function AnimatedOutlet() {
       return;
     }
     const timer = window.setTimeout(() => swap.current(), LEAVE_LIMIT_MS);
-    return () => window.clearTimeout(timer);
+    const stopWaiting = whenFadeEnds(view.current, () => {
+      leaveDone.current = true;
+      swap.current();
+    });
+    return () => {
+      window.clearTimeout(timer);
+      stopWaiting();
+    };
   }, [leaving, viewKey, swap]);
 
   const rtl = textDirection(i18n.language) === "rtl";
@@ -94,6 +104,7 @@ export function AnimatedOutlet() {
   const offset = still ? 0 : enterOffset(moves.current.direction, rtl);
   return (
     <motion.div
+      ref={view}
       key={mounted.key}
       data-view={mounted.key}
       className="h-full"
