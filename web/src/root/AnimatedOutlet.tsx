@@ -52,10 +52,14 @@ export function AnimatedOutlet() {
   // decide which screen is mounted or what a leaving screen shows.
   const latestKey = useRef(viewKey);
   const leaveDone = useRef(false);
+  const leavingNow = useRef(leaving);
+  const mountedNow = useRef(mounted.key);
   const shownOutlet = useRef(outlet);
   const shownPath = useRef(location.pathname);
   useLayoutEffect(() => {
     latestKey.current = viewKey;
+    leavingNow.current = leaving;
+    mountedNow.current = mounted.key;
     if (leaving) return;
     shownOutlet.current = outlet;
     shownPath.current = location.pathname;
@@ -102,6 +106,7 @@ export function AnimatedOutlet() {
   // Reduced motion (the user's setting or the system's) zeroes the durations: nothing slides then.
   const still = reduced || tokens.slow === 0;
   const offset = still ? 0 : enterOffset(moves.current.direction, rtl);
+  const ownKey = mounted.key;
   return (
     <motion.div
       ref={view}
@@ -115,8 +120,11 @@ export function AnimatedOutlet() {
           : { opacity: 1, x: 0, transition: motionTransition("slow", "emphasized", tokens) }
       }
       onAnimationComplete={(done) => {
-        // Only the leave's end (its target is opacity 0) lets the next screen in.
+        // Only the leave's end (its target is opacity 0) lets the next screen in. The end of a
+        // leave already over (the fade's length swapped the screens) comes from a screen gone: it
+        // must not let the next leave end at once.
         if (typeof done !== "object" || done === null || !("opacity" in done) || done.opacity !== 0) return;
+        if (!leavingNow.current || mountedNow.current !== ownKey) return;
         leaveDone.current = true;
         swap.current();
       }}
