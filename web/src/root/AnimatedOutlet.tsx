@@ -7,6 +7,7 @@ import { motionTransition, useMotionTokens } from "../app/theme";
 import { advanceTrack, enterOffset, startTrack, type HistoryTrack, type SlideDirection } from "./historyTrack";
 import { viewKeyFor, type ViewKey } from "../app/shell/navigation";
 import { useLatest } from "../app/ui/useLatest";
+import { whenFadeEnds } from "./fadeEnd";
 import { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 import type { ScreenHandle } from "./screenHandle";
 
@@ -51,10 +52,14 @@ export function AnimatedOutlet() {
   // decide which screen is mounted or what a leaving screen shows.
   const latestKey = useRef(viewKey);
   const leaveDone = useRef(false);
+  const leavingNow = useRef(leaving);
+  const mountedNow = useRef(mounted.key);
   const shownOutlet = useRef(outlet);
   const shownPath = useRef(location.pathname);
   useLayoutEffect(() => {
     latestKey.current = viewKey;
+    leavingNow.current = leaving;
+    mountedNow.current = mounted.key;
     if (leaving) return;
     shownOutlet.current = outlet;
     shownPath.current = location.pathname;
@@ -75,6 +80,8 @@ export function AnimatedOutlet() {
   });
   // Every address the leave reaches is checked again: once the leave is over the newest one's
   // screen mounts at once, and until then a backstop swaps if the leave never reports its end.
+  // The fade's own length ends the leave as soon as it has run, before the frame that reports it.
+  const view = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
     if (!leaving) {
       leaveDone.current = false;
@@ -85,15 +92,24 @@ export function AnimatedOutlet() {
       return;
     }
     const timer = window.setTimeout(() => swap.current(), LEAVE_LIMIT_MS);
-    return () => window.clearTimeout(timer);
+    const stopWaiting = whenFadeEnds(view.current, () => {
+      leaveDone.current = true;
+      swap.current();
+    });
+    return () => {
+      window.clearTimeout(timer);
+      stopWaiting();
+    };
   }, [leaving, viewKey, swap]);
 
   const rtl = textDirection(i18n.language) === "rtl";
   // Reduced motion (the user's setting or the system's) zeroes the durations: nothing slides then.
   const still = reduced || tokens.slow === 0;
   const offset = still ? 0 : enterOffset(moves.current.direction, rtl);
+  const ownKey = mounted.key;
   return (
     <motion.div
+      ref={view}
       key={mounted.key}
       data-view={mounted.key}
       className="h-full"
@@ -104,8 +120,11 @@ export function AnimatedOutlet() {
           : { opacity: 1, x: 0, transition: motionTransition("slow", "emphasized", tokens) }
       }
       onAnimationComplete={(done) => {
-        // Only the leave's end (its target is opacity 0) lets the next screen in.
+        // Only the leave's end (its target is opacity 0) lets the next screen in. The end of a
+        // leave already over (the fade's length swapped the screens) comes from a screen gone: it
+        // must not let the next leave end at once.
         if (typeof done !== "object" || done === null || !("opacity" in done) || done.opacity !== 0) return;
+        if (!leavingNow.current || mountedNow.current !== ownKey) return;
         leaveDone.current = true;
         swap.current();
       }}

@@ -62,9 +62,9 @@ export function HistoryScreen() {
   const [first] = useState(() => firstReads.take(historyListsKey(query, tab, pages)));
   const [reloads, setReloads] = useState(0);
   const reload = useCallback(() => setReloads((count) => count + 1), []);
-  const { loaded, failed } = useHistoryLists(getServices().repos.history, query, tab, pages, reloads, first?.lists ?? null);
+  const { loaded, failed } = useHistoryLists(getServices().repos.history, query, tab, pages, reloads, first?.lists ?? null, first?.listsNow ?? null);
   // The stored templates are read before the lists (the cards' bank tiles), the deleted ones after.
-  const { templates, deletedTemplates } = useHistoryTemplates(loaded !== null || failed, first?.templates ?? null);
+  const { templates, deletedTemplates } = useHistoryTemplates(loaded !== null || failed, first?.templates ?? null, first?.templatesNow ?? null);
   const lists = loaded?.data ?? null;
   const images = useBankImages(templates);
   const [selection, setSelection] = useState<string[]>([]);

@@ -13,11 +13,20 @@ export interface FirstRead {
   lists: Promise<HistoryLists>;
 }
 
+/**
+ * A first read as the screen takes it, with the answers that had already arrived: the screen draws
+ * those in its first render rather than a spinner first and the lists one task later.
+ */
+export interface TakenRead extends FirstRead {
+  templatesNow: Template[] | null;
+  listsNow: HistoryLists | null;
+}
+
 export interface FirstReadSlot {
   /** Holds `read` in place of whatever was held; its failures reach only whoever takes it. */
   put(read: FirstRead): void;
   /** The read held for `key`, once; anything else held is dropped. */
-  take(key: string): FirstRead | null;
+  take(key: string): TakenRead | null;
 }
 
 /**
@@ -25,17 +34,25 @@ export interface FirstReadSlot {
  * has faded out, and a read nobody took (the move was overtaken) is not shown much later.
  */
 export function createFirstReadSlot(now: () => number = () => performance.now(), freshMs = 5_000): FirstReadSlot {
-  let held: { read: FirstRead; at: number } | null = null;
+  let held: { read: FirstRead; at: number; templates: Template[] | null; lists: HistoryLists | null } | null = null;
   return {
     put(read) {
-      read.templates.catch(() => undefined);
-      read.lists.catch(() => undefined);
-      held = { read, at: now() };
+      const entry: NonNullable<typeof held> = { read, at: now(), templates: null, lists: null };
+      read.templates.then(
+        (templates) => void (entry.templates = templates),
+        () => undefined,
+      );
+      read.lists.then(
+        (lists) => void (entry.lists = lists),
+        () => undefined,
+      );
+      held = entry;
     },
     take(key) {
       const last = held;
       held = null;
-      return last !== null && last.read.key === key && now() - last.at <= freshMs ? last.read : null;
+      if (last === null || last.read.key !== key || now() - last.at > freshMs) return null;
+      return { ...last.read, templatesNow: last.templates, listsNow: last.lists };
     },
   };
 }

@@ -210,4 +210,36 @@ describe("useHistoryLists", () => {
     await act(async () => pages[1]!.answer.resolve([entry("fresh")]));
     expect(result.current.loaded?.data.cheques.map((cheque) => cheque.id)).toEqual(["fresh"]);
   });
+
+  it("draws an answer that arrived before it mounted in its first render, reading nothing, and reads afresh on a reload or a new page", async () => {
+    const { repo, pages } = deferredRepo();
+    const ahead = readHistoryLists(repo, {}, "single", 1);
+    await settle();
+    await act(async () => pages[0]!.answer.resolve([entry("ahead")]));
+    const arrived = await ahead;
+    const firstRenders: (string[] | undefined)[] = [];
+    const { result, rerender } = renderHook(
+      ({ reloads, n }) => {
+        const state = useHistoryLists(repo, {}, "single", n, reloads, ahead, arrived);
+        firstRenders.push(state.loaded?.data.cheques.map((cheque) => cheque.id));
+        return state;
+      },
+      { initialProps: { reloads: 0, n: 1 } },
+    );
+    await settle();
+    expect(firstRenders[0]).toEqual(["ahead"]);
+    expect(pages).toHaveLength(1);
+
+    rerender({ reloads: 0, n: 2 });
+    await settle();
+    expect(pages[1]!.options).toEqual({ limit: 100, offset: 100 });
+    await act(async () => pages[1]!.answer.resolve([entry("more")]));
+    expect(result.current.loaded?.data.cheques.map((cheque) => cheque.id)).toEqual(["ahead", "more"]);
+
+    rerender({ reloads: 1, n: 2 });
+    await settle();
+    expect(pages).toHaveLength(3);
+    await act(async () => pages[2]!.answer.resolve([entry("fresh")]));
+    expect(result.current.loaded?.data.cheques.map((cheque) => cheque.id)).toEqual(["fresh"]);
+  });
 });

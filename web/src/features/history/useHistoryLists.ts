@@ -20,25 +20,31 @@ export interface LoadState<T> {
 /**
  * Runs `full` or `more` (when the same list only asks for more pages) whenever `key` or `pages`
  * changes. A load overtaken by a newer one changes nothing, neither with its answer nor with its
- * failure; a failure of the newest is logged and leaves the lists as they were.
+ * failure; a failure of the newest is logged and leaves the lists as they were. `initial`, already
+ * read for the first `key` and `pages`, is shown from the first render and not read again.
  */
 function usePagedLoad<T>(
   key: string,
   pages: number,
   full: () => Promise<T>,
   more: (loaded: Loaded<T>) => Promise<T>,
+  initial: Loaded<T> | null = null,
 ): LoadState<T> {
-  const [state, setState] = useState<LoadState<T>>({ loaded: null, failed: false });
+  const [state, setState] = useState<LoadState<T>>({ loaded: initial, failed: false });
   const guard = useRef(createLoadGuard());
-  const loadedRef = useRef<Loaded<T> | null>(null);
+  const loadedRef = useRef<Loaded<T> | null>(initial);
+  const initialUnused = useRef(initial !== null);
   const fullRef = useRef(full);
   const moreRef = useRef(more);
   fullRef.current = full;
   moreRef.current = more;
 
   useEffect(() => {
-    const isNewest = guard.current.begin();
     const last = loadedRef.current;
+    const shownAlready = initialUnused.current && last !== null && last.key === key && last.pages === pages;
+    initialUnused.current = false;
+    if (shownAlready) return;
+    const isNewest = guard.current.begin();
     const plan = planLoad(last, key, pages);
     const read = plan.kind === "more" && last ? moreRef.current(last) : fullRef.current();
     read.then(
@@ -88,7 +94,8 @@ export async function readHistoryLists(repo: HistoryRepo, query: HistoryQuery, t
 
 /**
  * The lists of the history screen. `first`, when given, is the answer of the screen's first load,
- * already asked for; later loads read afresh.
+ * already asked for, and `firstNow` that answer when it has already arrived (shown from the first
+ * render); later loads read afresh.
  */
 export function useHistoryLists(
   repo: HistoryRepo,
@@ -97,9 +104,12 @@ export function useHistoryLists(
   pages: number,
   reloads: number,
   first: Promise<HistoryLists> | null = null,
+  firstNow: HistoryLists | null = null,
 ): LoadState<HistoryLists> {
   const key = JSON.stringify([query, tab, reloads]);
-  const unused = useRef(first);
+  const [initial] = useState(() => (firstNow ? { key, pages, data: firstNow } : null));
+  // An answer shown already is not the answer of any later load.
+  const unused = useRef(initial ? null : first);
   return usePagedLoad<HistoryLists>(
     key,
     pages,
@@ -117,6 +127,7 @@ export function useHistoryLists(
       const more = await repo.page(single(query), { limit: missing * HISTORY_CHEQUE_PAGE, offset: loaded * HISTORY_CHEQUE_PAGE });
       return { ...data, cheques: appendNew(data.cheques, more, (entry) => entry.id) };
     },
+    initial,
   );
 }
 

@@ -10,17 +10,19 @@ export interface HistoryTemplates {
 }
 
 /**
- * The stored templates (read when the screen mounts, unless `first` already asks for them) and
- * those the history still names after their deletion, read once `listsRead` first holds: that read
- * scans every cheque, and on the page's one statement queue it would otherwise hold up the screen's
- * first lists. Only the template filter names the deleted ones.
+ * The stored templates (read when the screen mounts, unless `first` already asks for them, or
+ * `firstNow` holds its answer) and those the history still names after their deletion, read once
+ * `listsRead` first holds: that read scans every cheque, and on the page's one statement queue it
+ * would otherwise hold up the screen's first lists. Only the template filter names the deleted ones.
  */
-export function useHistoryTemplates(listsRead = true, first: Promise<Template[]> | null = null): HistoryTemplates {
-  const [templates, setTemplates] = useState<Template[]>([]);
+export function useHistoryTemplates(listsRead = true, first: Promise<Template[]> | null = null, firstNow: Template[] | null = null): HistoryTemplates {
+  const [templates, setTemplates] = useState<Template[]>(() => firstNow ?? []);
   const [deletedTemplates, setDeletedTemplates] = useState<DeletedTemplate[]>([]);
   const firstRef = useRef(first);
+  const arrived = useRef(firstNow !== null);
 
   useEffect(() => {
+    if (arrived.current) return;
     let live = true;
     (firstRef.current ?? getServices().repos.templates.list())
       .then((list) => live && setTemplates(list))
