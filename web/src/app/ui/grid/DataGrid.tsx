@@ -133,7 +133,10 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
   const items = virtualizer.getVirtualItems();
   const total = virtualizer.getTotalSize();
   const padTop = items.length > 0 ? items[0]!.start - scrollMargin : 0;
-  const padBottom = items.length > 0 ? total - (items.at(-1)!.end - scrollMargin) : 0;
+  // Before the scroll area is measured no line is drawn, yet the body keeps the height its lines
+  // will take: a height-capped area measured around an empty body would draw a screenful's first
+  // few lines, and the rest only a frame later.
+  const padBottom = items.length > 0 ? total - (items.at(-1)!.end - scrollMargin) : total;
 
   // An editor whose row has scrolled away has committed (see CellEditor); close it here too.
   const renderedRowIds = new Set(
@@ -194,11 +197,11 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
   const columnCount = columns.length + (selectable ? 1 : 0) + (rowActions ? 1 : 0);
   const sticky = maxHeight !== undefined;
 
-  return (
+  const grid = (
     <div
       ref={own}
-      className={joinClasses("min-w-0", bordered && "rounded-lg border border-border bg-surface", sticky ? "overflow-auto" : "overflow-x-auto")}
-      style={sticky ? { maxHeight: cssLength(maxHeight) } : undefined}
+      className={joinClasses("min-w-0", sticky ? "overflow-auto" : "overflow-x-auto")}
+      style={{ maxHeight: sticky ? (bordered ? `calc(${cssLength(maxHeight)} - 2px)` : cssLength(maxHeight)) : undefined, clipPath: bordered ? INSIDE_FRAME : undefined }}
       data-data-grid=""
     >
       <table
@@ -307,7 +310,14 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
       </table>
     </div>
   );
+  // The frame draws the rounded border; the scroll area inside is cut to the frame's inner curve by a
+  // clip path, not by rounded corners of its own: the page's compositor redraws a scroll area clipped
+  // to rounded corners on every frame of a moving screen (twice as slow a frame while a screen enters).
+  return bordered ? <div className="min-w-0 rounded-lg border border-border bg-surface">{grid}</div> : grid;
 }
+
+/** The frame's inner edge: its corners' curve less the 1 px border. */
+const INSIDE_FRAME = "inset(0 round calc(var(--radius-lg) - 1px))";
 
 interface GroupHeaderProps<R extends GridRow> {
   line: Extract<GridLine<R>, { kind: "group" }>;
