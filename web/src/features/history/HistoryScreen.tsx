@@ -10,7 +10,7 @@ import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { useLatest } from "@/app/ui/useLatest";
 import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs } from "@/app/ui";
 import { BatchCard } from "@/features/batch";
-import { batchCardData } from "./batchCard";
+import { batchCardData, rememberedTranslate } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
 import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readFilters, readPages, readTab, type HistoryTab } from "./filters";
 import { firstReads } from "./firstRead";
@@ -102,6 +102,7 @@ export function HistoryScreen() {
   const opens = useLatest(openBatch);
   const rtl = textDirection(i18n.language) === "rtl";
   const batches = lists?.batches ?? null;
+  const cardT = useMemo(() => rememberedTranslate(t), [t]);
   const cards = useMemo(
     () =>
       batches && (
@@ -112,7 +113,7 @@ export function HistoryScreen() {
             return (
               <BatchCard
                 key={batch.batchId}
-                {...batchCardData(t, formats.day, batch, template, imageUrl, rtl)}
+                {...batchCardData(cardT, formats.day, batch, template, imageUrl, rtl)}
                 selected={batch.batchId === last}
                 onOpen={() => opens.current(batch.batchId)}
               />
@@ -120,7 +121,7 @@ export function HistoryScreen() {
           })}
         </CardGrid>
       ),
-    [batches, templatesById, images, last, t, formats, rtl, opens],
+    [batches, templatesById, images, last, t, cardT, formats, rtl, opens],
   );
 
   const form = (idPrefix: string) => (

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { bankColour } from "@/app/banks";
 import type { BatchSummary } from "@/app/data/repos/history";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
-import { batchCardData, batchTitle, type Translate } from "./batchCard";
+import { batchCardData, batchTitle, rememberedTranslate, type Translate } from "./batchCard";
 import { chequeDateRange, historyFormats } from "./formats";
 import { formatAmountText } from "@/app/model/money";
 
@@ -117,5 +117,25 @@ describe("batchCardData", () => {
     expect(gone.bank).toMatchObject({ initials: "OCB", imageUrl: null });
     expect(gone.bank.colour).toBe(bankColour("Old cheque book"));
     expect(batchCardData(t, day, summary({ templateName: "" }), null, null)).toMatchObject({ bank: { initials: "?" }, templateName: "card.noTemplate" });
+  });
+});
+
+describe("rememberedTranslate", () => {
+  it("makes each text once and answers it again, told apart by its key and its values", () => {
+    const asked: string[] = [];
+    const remembered = rememberedTranslate((key, values) => {
+      asked.push(key);
+      return t(key, values);
+    });
+    const texts = [
+      remembered("card.noDates"),
+      remembered("card.cheques", { count: 3 }),
+      remembered("card.cheques", { count: 3 }),
+      remembered("card.cheques", { count: 4 }),
+      remembered("card.noDates"),
+      remembered("card.created", { date: "6 Mar 2026" }),
+    ];
+    expect(texts).toEqual([t("card.noDates"), t("card.cheques", { count: 3 }), t("card.cheques", { count: 3 }), t("card.cheques", { count: 4 }), t("card.noDates"), t("card.created", { date: "6 Mar 2026" })]);
+    expect(asked).toEqual(["card.noDates", "card.cheques", "card.cheques", "card.created"]);
   });
 });

@@ -9,6 +9,24 @@ import { formatAmountText } from "@/app/model/money";
 
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
+/**
+ * `t` remembering each text it has made: a page of cards asks for the same labels, counts and days
+ * many times over, and a lookup costs more than finding the text made already. Make one for each
+ * `t` (a new language or namespace comes with a new `t`).
+ */
+export function rememberedTranslate(t: Translate): Translate {
+  const made = new Map<string, string>();
+  return (key, values) => {
+    const id = values === undefined ? key : `${key}\u0000${JSON.stringify(values)}`;
+    let text = made.get(id);
+    if (text === undefined) {
+      text = t(key, values);
+      made.set(id, text);
+    }
+    return text;
+  };
+}
+
 /** First strong isolate … pop directional isolate: keeps a name's direction inside a sentence. */
 const isolated = (text: string) => `\u2068${text}\u2069`;
 
