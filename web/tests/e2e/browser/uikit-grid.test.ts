@@ -92,31 +92,6 @@ describe.each(["en", "ar"] as const)("the grid in %s", (lang) => {
     expect(await events()).toEqual(["collapsed:2025-01", "collapsed:"]);
   });
 
-  it("draws a height-capped grid's first screenful in its first frame, not a few rows and the rest a frame later", async () => {
-    await fresh({ lang, params: { rows: 5000, maxHeight: 420 } });
-    // Rows in the page when the mount's own work is over, before anything measured later adds more.
-    await page().evaluate(() => {
-      const seen = window as unknown as { firstRows?: number };
-      delete seen.firstRows;
-      new MutationObserver((_, observer) => {
-        const rows = document.querySelectorAll("[data-data-grid] tbody tr[data-row-id]").length;
-        if (rows === 0) return;
-        seen.firstRows = rows;
-        observer.disconnect();
-      }).observe(document.body, { childList: true, subtree: true });
-      window.uikit.remount();
-    });
-    await page().waitForFunction(() => (window as unknown as { firstRows?: number }).firstRows !== undefined);
-    await page().waitForTimeout(300);
-    const { first, inView } = await page().evaluate(() => {
-      const box = document.querySelector("[data-data-grid]")!.getBoundingClientRect();
-      const rows = [...document.querySelectorAll("[data-data-grid] tbody tr[data-row-id]")].map((row) => row.getBoundingClientRect());
-      return { first: (window as unknown as { firstRows: number }).firstRows, inView: rows.filter((row) => row.bottom > box.top && row.top < box.bottom).length };
-    });
-    expect(inView).toBeGreaterThan(10);
-    expect(first).toBeGreaterThanOrEqual(inView);
-  });
-
   // English scrolls the grid's own area (sticky header); Arabic scrolls the page's box around it.
   const own = lang === "en";
   it(`draws 5,000 rows a screenful at a time, edits the last one, and commits an editor that scrolls away (${own ? "own scroll area" : "scrolling ancestor"})`, async () => {

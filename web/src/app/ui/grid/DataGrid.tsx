@@ -133,10 +133,7 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
   const items = virtualizer.getVirtualItems();
   const total = virtualizer.getTotalSize();
   const padTop = items.length > 0 ? items[0]!.start - scrollMargin : 0;
-  // Before the scroll area is measured no line is drawn, yet the body keeps the height its lines
-  // will take: a height-capped area measured around an empty body would draw a screenful's first
-  // few lines, and the rest only a frame later.
-  const padBottom = items.length > 0 ? total - (items.at(-1)!.end - scrollMargin) : total;
+  const padBottom = items.length > 0 ? total - (items.at(-1)!.end - scrollMargin) : 0;
 
   // An editor whose row has scrolled away has committed (see CellEditor); close it here too.
   const renderedRowIds = new Set(
@@ -200,8 +197,8 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
   const grid = (
     <div
       ref={own}
-      className={joinClasses("min-w-0", sticky ? "overflow-auto" : "overflow-x-auto")}
-      style={{ maxHeight: sticky ? (bordered ? `calc(${cssLength(maxHeight)} - 2px)` : cssLength(maxHeight)) : undefined, clipPath: bordered ? INSIDE_FRAME : undefined }}
+      className={joinClasses("min-w-0", bordered && "min-h-0", sticky ? "overflow-auto" : "overflow-x-auto")}
+      style={{ maxHeight: sticky && !bordered ? cssLength(maxHeight) : undefined, clipPath: bordered ? INSIDE_FRAME : undefined }}
       data-data-grid=""
     >
       <table
@@ -310,10 +307,17 @@ export function DataGrid<R extends GridRow>(props: DataGridProps<R>) {
       </table>
     </div>
   );
-  // The frame draws the rounded border; the scroll area inside is cut to the frame's inner curve by a
-  // clip path, not by rounded corners of its own: the page's compositor redraws a scroll area clipped
-  // to rounded corners on every frame of a moving screen (twice as slow a frame while a screen enters).
-  return bordered ? <div className="min-w-0 rounded-lg border border-border bg-surface">{grid}</div> : grid;
+  // The frame draws the rounded border and holds the height cap, which the scroll area inside shrinks
+  // to; that area is cut to the frame's inner curve by a clip path, not by rounded corners of its
+  // own: the page's compositor redraws a scroll area clipped to rounded corners on every frame of a
+  // moving screen (twice as slow a frame while a screen enters).
+  return bordered ? (
+    <div className="flex min-w-0 flex-col rounded-lg border border-border bg-surface" style={sticky ? { maxHeight: cssLength(maxHeight) } : undefined}>
+      {grid}
+    </div>
+  ) : (
+    grid
+  );
 }
 
 /** The frame's inner edge: its corners' curve less the 1 px border. */
