@@ -92,6 +92,20 @@ describe.each(["en", "ar"] as const)("the grid in %s", (lang) => {
     expect(await events()).toEqual(["collapsed:2025-01", "collapsed:"]);
   });
 
+  it("caps a grid at the whole of its box, as the batch review does: a screenful drawn and the grid's own area scrolling", async () => {
+    await fresh({ lang, params: { rows: 5000, maxHeight: "100%" } });
+    await page().locator('tr[data-row-id="r1"]').waitFor();
+    expect(await page().locator("tbody tr[data-row-id]").count()).toBeLessThan(80);
+    const fit = await page()
+      .locator("[data-data-grid]")
+      .evaluate((grid) => {
+        const box = document.querySelector("[data-testid=scroller]")!.getBoundingClientRect();
+        const frame = grid.parentElement!.getBoundingClientRect();
+        return { scrolls: grid.scrollHeight > grid.clientHeight, inBox: frame.bottom <= box.bottom + 1 };
+      });
+    expect(fit).toEqual({ scrolls: true, inBox: true });
+  });
+
   // English scrolls the grid's own area (sticky header); Arabic scrolls the page's box around it.
   const own = lang === "en";
   it(`draws 5,000 rows a screenful at a time, edits the last one, and commits an editor that scrolls away (${own ? "own scroll area" : "scrolling ancestor"})`, async () => {
