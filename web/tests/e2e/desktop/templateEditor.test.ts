@@ -117,6 +117,7 @@ async function storeTemplate(s: DesktopSession) {
 async function openEditor(s: DesktopSession) {
   await s.execute(`location.hash = "#/templates/${template.id}"`);
   await s.waitFor(`return !!document.querySelector('[data-editor-state=ready] ${PAYEE}')`);
+  await s.waitForStillView();
 }
 
 const payeePlace = (s: DesktopSession) =>

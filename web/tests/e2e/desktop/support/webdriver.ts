@@ -121,6 +121,22 @@ export class DesktopSession {
   }
 
   /**
+   * Waits until the shown screen has ended its entrance: it slides in from the side, so a pointer
+   * aimed at where something was measured during the slide lands beside it, and a drag measured in
+   * screen pixels is off by what the view moved meanwhile. On a loaded machine the entrance may start
+   * only after the screen reports itself ready.
+   */
+  async waitForStillView(timeoutMs = 20_000): Promise<void> {
+    await this.waitFor(
+      `const views = document.querySelectorAll("[data-view]");
+       if (views.length !== 1) return false;
+       const style = getComputedStyle(views[0]);
+       return views[0].getAnimations().length === 0 && style.transform === "none" && style.opacity === "1";`,
+      timeoutMs,
+    );
+  }
+
+  /**
    * Clicks the element `finder` finds (a function body run with `args`, answering an element or
    * nothing), waiting until it is there and enabled: a screen's controls are often drawn a moment
    * after its address changes. Finding and clicking happen in one script, so the element clicked is
