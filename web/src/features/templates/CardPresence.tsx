@@ -12,6 +12,8 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   registerPlace: (id: string, element: HTMLElement | null) => void;
   /** Delay of the rise, in ms: only the list's first display staggers its cards. */
   delayMs: number;
+  /** False for a card that comes in at rest. Both are read when the card mounts. */
+  rise: boolean;
   /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
   leaving: boolean;
   onLeft: (id: string) => void;
@@ -20,7 +22,12 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   watchNear: WatchNear;
 }
 
-export const CardPresence = memo(function CardPresence({ registerPlace, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
+export const CardPresence = memo(function CardPresence({ registerPlace, delayMs, rise, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
+  // The way in is the one the card mounted with: the list's next renders (its first display over)
+  // would otherwise take the delay from a card still rising and jump it to its end. Shown in the
+  // other layout, the card rises again at once.
+  const [entrance, setEntrance] = useState(() => ({ layout: card.layout, rise, delayMs }));
+  if (entrance.layout !== card.layout) setEntrance({ layout: card.layout, rise: true, delayMs: 0 });
   const box = useRef<HTMLDivElement | null>(null);
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
@@ -47,8 +54,8 @@ export const CardPresence = memo(function CardPresence({ registerPlace, delayMs,
     <div
       ref={grid ? box : listPlace}
       role={grid ? undefined : "listitem"}
-      className={leaving ? "tq-card tq-card-leave" : "tq-card tq-card-rise"}
-      style={!leaving && delayMs > 0 ? { animationDelay: `${delayMs}ms` } : undefined}
+      className={leaving ? "tq-card tq-card-leave" : entrance.rise ? "tq-card tq-card-rise" : "tq-card"}
+      style={!leaving && entrance.rise && entrance.delayMs > 0 ? { animationDelay: `${entrance.delayMs}ms` } : undefined}
       onAnimationEnd={ended}
       data-leaving={leaving ? "" : undefined}
       {...leavingProps(leaving)}

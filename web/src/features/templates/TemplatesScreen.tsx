@@ -121,6 +121,14 @@ export function TemplatesScreen() {
     if (loaded && !drawAll) startTransition(() => setDrawAll(true));
   }, [loaded, drawAll]);
   const mounted = drawAll || cards.all.length <= FIRST_CARDS ? cards.all : shown.slice(0, FIRST_CARDS);
+  // The rest of a long list lies below the first window: its cards come in at rest. Their rise
+  // would run out of sight, and hundreds of animations running at once hold back the first
+  // keystrokes. Cards added after that rise again.
+  const restMounted = useRef(false);
+  useEffect(() => {
+    if (drawAll) restMounted.current = true;
+  }, [drawAll]);
+  const rise = !drawAll || restMounted.current;
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -319,6 +327,7 @@ export function TemplatesScreen() {
             <CardPresence
               key={template.id}
               delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
+              rise={rise}
               leaving={cards.leavingIds.has(template.id)}
               onLeft={cards.left}
               registerPlace={registerPlace}

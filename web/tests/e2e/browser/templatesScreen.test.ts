@@ -174,6 +174,42 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
   });
 
+  it("on its first display the cards rise one after another and the rest of a long list comes in at rest; a copy made later rises at once", async () => {
+    await clearTemplates();
+    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+      const { sampleTemplate } = await import("/src/app/model/testdata/sampleTemplate.ts");
+      for (let i = 0; i < 50; i += 1) await getServices().repos.templates.save(sampleTemplate({ id: "tq-list-rise-" + i, name: "E2E rise " + i }));`);
+    await showIn(language);
+    await page.locator("[data-template-card]").nth(49).waitFor({ state: "attached" });
+    // Each card's way in, in the list's order: its animation and delay, read once every card is there.
+    const entrances = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll("[data-template-card]")].map((card) => {
+          const style = getComputedStyle(card.parentElement!);
+          return style.animationName === "none" ? "at rest" : style.animationDelay;
+        }),
+      );
+    const first = await entrances();
+    expect(first.slice(0, 13)).toEqual(["0s", "0.018s", "0.036s", "0.054s", "0.072s", "0.09s", "0.108s", "0.126s", "0.144s", "0.162s", "0.18s", "0.198s", "0.198s"]);
+    expect(new Set(first.slice(11, 40))).toEqual(new Set(["0.198s"]));
+    expect(new Set(first.slice(40))).toEqual(new Set(["at rest"]));
+
+    await page.focus("[data-card-menu]");
+    await page.keyboard.press("Enter");
+    await page.locator("[role=menuitem]").nth(5).focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.locator("[data-template-card]").count()).toBe(51);
+    const copy = await page.locator("[data-template-card]", { hasText: `E2E rise 0 ${language === "en" ? "(copy)" : "(نسخة)"}` }).evaluate((card) => {
+      const style = getComputedStyle(card.parentElement!);
+      return `${style.animationName} ${style.animationDelay}`;
+    });
+    expect(copy).toBe("tq-card-rise 0s");
+    // The cards already there keep the way they came in.
+    const after = await entrances();
+    expect(after.filter((entrance) => entrance === "at rest")).toHaveLength(10);
+    await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
+  });
+
   it("makes a template from its size alone, and back from the editor its card shows it", async () => {
     await clearTemplates();
     await showIn(language);
