@@ -22,6 +22,13 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   watchNear: WatchNear;
 }
 
+/** Props alike but for the way in, which is read only when the card mounts. */
+function sameCard(before: CardPresenceProps, after: CardPresenceProps): boolean {
+  const keys = Object.keys(after) as (keyof CardPresenceProps)[];
+  if (keys.length !== Object.keys(before).length) return false;
+  return keys.every((key) => key === "rise" || key === "delayMs" || Object.is(before[key], after[key]));
+}
+
 export const CardPresence = memo(function CardPresence({ registerPlace, delayMs, rise, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
   // The way in is the one the card mounted with: the list's next renders (its first display over)
   // would otherwise take the delay from a card still rising and jump it to its end. Shown in the
@@ -71,4 +78,4 @@ export const CardPresence = memo(function CardPresence({ registerPlace, delayMs,
   ) : (
     presence
   );
-});
+}, sameCard);
