@@ -2,7 +2,7 @@
 // the window. The list may hold hundreds of templates, and a keystroke in the search must neither
 // wait on hundreds of animated components nor unmount and mount whole cards: the list hides and
 // shows the places (registered with it) whose match changed, and no card renders for it.
-import { memo, useCallback, useEffect, useRef, useState, type AnimationEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type AnimationEvent } from "react";
 import { leavingProps } from "@/app/ui/overlay";
 import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
 import type { WatchNear } from "./useNearWindow";
@@ -10,10 +10,10 @@ import type { WatchNear } from "./useNearWindow";
 export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   /** Tells the list the element it hides while the search leaves the card out (null when it goes). */
   registerPlace: (id: string, element: HTMLElement | null) => void;
-  /** Delay of the rise, in ms: only the list's first display staggers its cards. */
+  /** How the card comes in; both are read when it mounts. */
+  entrance: CardEntrance;
+  /** Delay of a staggered rise, in ms. */
   delayMs: number;
-  /** False for a card that comes in at rest. Both are read when the card mounts. */
-  rise: boolean;
   /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
   leaving: boolean;
   onLeft: (id: string) => void;
@@ -22,20 +22,42 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   watchNear: WatchNear;
 }
 
+/**
+ * "staggered": one of the list's first display, rising after `delayMs` if the window shows it;
+ * "rise": rising at once (a card added later); "rest": already in place (the rest of a long list,
+ * mounted below the first window).
+ */
+export type CardEntrance = "staggered" | "rise" | "rest";
+
 /** Props alike but for the way in, which is read only when the card mounts. */
 function sameCard(before: CardPresenceProps, after: CardPresenceProps): boolean {
   const keys = Object.keys(after) as (keyof CardPresenceProps)[];
   if (keys.length !== Object.keys(before).length) return false;
-  return keys.every((key) => key === "rise" || key === "delayMs" || Object.is(before[key], after[key]));
+  return keys.every((key) => key === "entrance" || key === "delayMs" || Object.is(before[key], after[key]));
 }
 
-export const CardPresence = memo(function CardPresence({ registerPlace, delayMs, rise, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
+/** Whether `element` lies wholly outside the window. */
+function outOfSight(element: Element): boolean {
+  const box = element.getBoundingClientRect();
+  return box.top >= document.documentElement.clientHeight || box.bottom <= 0;
+}
+
+export const CardPresence = memo(function CardPresence({ registerPlace, entrance: way, delayMs, leaving, onLeft, nearByPlace, watchNear, ...card }: CardPresenceProps) {
   // The way in is the one the card mounted with: the list's next renders (its first display over)
   // would otherwise take the delay from a card still rising and jump it to its end. Shown in the
   // other layout, the card rises again at once.
-  const [entrance, setEntrance] = useState(() => ({ layout: card.layout, rise, delayMs }));
+  const [entrance, setEntrance] = useState(() => ({ layout: card.layout, rise: way !== "rest", delayMs: way === "staggered" ? delayMs : 0 }));
   if (entrance.layout !== card.layout) setEntrance({ layout: card.layout, rise: true, delayMs: 0 });
   const box = useRef<HTMLDivElement | null>(null);
+  // A card of the first display that the window does not show is in place from the start, before
+  // the page is painted: its rise would run out of sight, and dozens of them running while the rest
+  // of the list is built slow it down.
+  const staggered = useRef(way === "staggered");
+  useLayoutEffect(() => {
+    if (!staggered.current) return;
+    staggered.current = false;
+    if (box.current && outOfSight(box.current)) setEntrance((now) => ({ ...now, rise: false, delayMs: 0 }));
+  }, []);
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
   const [near, setNear] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");

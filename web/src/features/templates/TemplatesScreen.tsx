@@ -128,7 +128,7 @@ export function TemplatesScreen() {
   useEffect(() => {
     if (drawAll) restMounted.current = true;
   }, [drawAll]);
-  const rise = !drawAll || restMounted.current;
+  const mountingRest = drawAll && !restMounted.current;
 
   // Only the list's first display is staggered; cards that come later appear at once.
   const firstDisplay = useRef(true);
@@ -326,8 +326,8 @@ export function TemplatesScreen() {
           return (
             <CardPresence
               key={template.id}
+              entrance={mountingRest ? "rest" : stagger ? "staggered" : "rise"}
               delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
-              rise={rise}
               leaving={cards.leavingIds.has(template.id)}
               onLeft={cards.left}
               registerPlace={registerPlace}

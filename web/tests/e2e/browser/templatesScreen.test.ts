@@ -174,25 +174,33 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
   });
 
-  it("on its first display the cards rise one after another and the rest of a long list comes in at rest; a copy made later rises at once", async () => {
+  it("on its first display the cards in sight rise one after another and the others come in at rest; a copy made later rises at once", async () => {
     await clearTemplates();
     await inPage(`const { getServices } = await import("/src/app/data/services.ts");
       const { sampleTemplate } = await import("/src/app/model/testdata/sampleTemplate.ts");
       for (let i = 0; i < 50; i += 1) await getServices().repos.templates.save(sampleTemplate({ id: "tq-list-rise-" + i, name: "E2E rise " + i }));`);
+    // Shown again once in its language: the window shows what it showed when the cards mounted.
+    await showIn(language);
     await showIn(language);
     await page.locator("[data-template-card]").nth(49).waitFor({ state: "attached" });
-    // Each card's way in, in the list's order: its animation and delay, read once every card is there.
+    // Each card's way in, in the list's order: its animation and delay, and whether the window
+    // shows it, read once every card is there.
     const entrances = () =>
       page.evaluate(() =>
         [...document.querySelectorAll("[data-template-card]")].map((card) => {
           const style = getComputedStyle(card.parentElement!);
-          return style.animationName === "none" ? "at rest" : style.animationDelay;
+          const box = card.getBoundingClientRect();
+          return { way: style.animationName === "none" ? "at rest" : style.animationDelay, inSight: box.top < innerHeight && box.bottom > 0 };
         }),
       );
     const first = await entrances();
-    expect(first.slice(0, 13)).toEqual(["0s", "0.018s", "0.036s", "0.054s", "0.072s", "0.09s", "0.108s", "0.126s", "0.144s", "0.162s", "0.18s", "0.198s", "0.198s"]);
-    expect(new Set(first.slice(11, 40))).toEqual(new Set(["0.198s"]));
-    expect(new Set(first.slice(40))).toEqual(new Set(["at rest"]));
+    // The cards that rose are the list's first, each after its place's delay; every card in sight
+    // is among them (the window shows three rows and more), and all the others are at rest.
+    const rose = first.findIndex((card) => card.way === "at rest");
+    expect(rose).toBeGreaterThanOrEqual(9);
+    expect(first.slice(0, rose).map((card) => card.way)).toEqual(first.slice(0, rose).map((_, index) => `${Math.round(Math.min(index, 11) * 18) / 1000}s`));
+    expect(first.slice(rose).every((card) => card.way === "at rest" && !card.inSight)).toBe(true);
+    expect(first.slice(0, rose).filter((card) => !card.inSight).length).toBeLessThanOrEqual(4);
 
     await page.focus("[data-card-menu]");
     await page.keyboard.press("Enter");
@@ -206,7 +214,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(copy).toBe("tq-card-rise 0s");
     // The cards already there keep the way they came in.
     const after = await entrances();
-    expect(after.filter((entrance) => entrance === "at rest")).toHaveLength(10);
+    expect(after.filter((card) => card.way === "at rest")).toHaveLength(50 - rose);
     await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
   });
 

@@ -10,6 +10,7 @@ import type { RunFigures } from "./templatesBenchPage";
 
 const PAGE = "tests/e2e/browser/bench/templates.html";
 const RUNS = 7;
+const WARM_UP = 2;
 
 let bench: BenchPage;
 
@@ -21,20 +22,41 @@ afterAll(async () => {
   await bench?.close();
 });
 
-async function measure(kind: "screen" | "bare"): Promise<{ firstMs: number; mountMs: number; keyMs: number; shown: number }> {
-  const figures: RunFigures[] = [];
-  // The first run is not counted: the page's code is compiled and its caches filled.
-  for (let run = 0; run <= RUNS; run += 1) {
-    const result: RunFigures = await bench.browser.page.evaluate((k) => window.templatesBench.runOnce(k), kind);
-    if (run > 0) figures.push(result);
+type Kind = "screen" | "bare";
+interface Figures {
+  firstMs: number;
+  mountMs: number;
+  keyMs: number;
+  shown: number;
+}
+
+/**
+ * The list's runs and the bare list's alternate, so each pair meets the page in the same state.
+ * Run in two blocks, the first block absorbed what the page's seeding and first compilations left
+ * behind (its collections above all): swapping the blocks' order moved the mount's ratio from 2.7
+ * to 1.5 on the same build.
+ */
+async function measure(): Promise<Record<Kind, Figures>> {
+  const figures: Record<Kind, RunFigures[]> = { screen: [], bare: [] };
+  // The first pairs are not counted: the page's code is compiled and its caches filled.
+  for (let run = 0; run < WARM_UP + RUNS; run += 1) {
+    for (const kind of ["screen", "bare"] as const) {
+      const result: RunFigures = await bench.browser.page.evaluate((k) => window.templatesBench.runOnce(k), kind);
+      if (run >= WARM_UP) figures[kind].push(result);
+    }
   }
-  return { firstMs: median(figures.map((f) => f.firstMs)), mountMs: median(figures.map((f) => f.mountMs)), keyMs: median(figures.map((f) => f.keyMs)), shown: figures[0]!.shownAfterKey };
+  const summary = (runs: RunFigures[]): Figures => ({
+    firstMs: median(runs.map((f) => f.firstMs)),
+    mountMs: median(runs.map((f) => f.mountMs)),
+    keyMs: median(runs.map((f) => f.keyMs)),
+    shown: runs[0]!.shownAfterKey,
+  });
+  return { screen: summary(figures.screen), bare: summary(figures.bare) };
 }
 
 describe("500 templates", () => {
   it("mounts every card and narrows them to 3 with one keystroke", async () => {
-    const screen = await measure("screen");
-    const bare = await measure("bare");
+    const { screen, bare } = await measure();
     const ratio = (a: number, b: number) => (a / b).toFixed(2);
     const row = {
       "list first cards": `${screen.firstMs.toFixed(1)} ms`,
@@ -51,7 +73,7 @@ describe("500 templates", () => {
       [
         "",
         "templates list: TemplatesScreen (cards with schematics, side column) against a bare React <ul> of the same rows and filter;",
-        `production build, headless Chromium, 1300 x 900 window, sql.js; median of ${RUNS} runs, ms to the next painted frame`,
+        `production build, headless Chromium, 1300 x 900 window, sql.js; the two run in turn, median of ${RUNS} runs each after ${WARM_UP} not counted, ms to the next painted frame`,
         table([row]),
         "",
       ].join("\n"),
