@@ -51,12 +51,10 @@ export const CardPresence = memo(function CardPresence({ registerPlace, entrance
   const box = useRef<HTMLDivElement | null>(null);
   // A card of the first display that the window does not show is in place from the start, before
   // the page is painted: its rise would run out of sight, and dozens of them running while the rest
-  // of the list is built slow it down.
-  const staggered = useRef(way === "staggered");
+  // of the list is built slow it down. Its way in as it mounted decides, as for the state above.
   useLayoutEffect(() => {
-    if (!staggered.current) return;
-    staggered.current = false;
-    if (box.current && outOfSight(box.current)) setEntrance((now) => ({ ...now, rise: false, delayMs: 0 }));
+    if (way === "staggered" && box.current && outOfSight(box.current)) setEntrance((now) => ({ ...now, rise: false, delayMs: 0 }));
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- read once, when the card mounts
   }, []);
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.

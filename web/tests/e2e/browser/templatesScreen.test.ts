@@ -57,6 +57,13 @@ async function clearTemplates() {
     for (const t of await repo.list()) await repo.remove(t.id);`);
 }
 
+/** Stores `count` sample templates named `${name} 0`, `${name} 1`, … */
+async function storeTemplates(count: number, name: string) {
+  await inPage(`const { getServices } = await import("/src/app/data/services.ts");
+    const { sampleTemplate } = await import("/src/app/model/testdata/sampleTemplate.ts");
+    for (let i = 0; i < arg.count; i += 1) await getServices().repos.templates.save(sampleTemplate({ id: "tq-list-" + arg.name + "-" + i, name: arg.name + " " + i }));`, { count, name });
+}
+
 const names = () => page.locator("[data-template-card] h3, [data-template-card] [data-card-name]").allInnerTexts();
 
 /** Boxes of the screen's parts: none may overlap another or leave the window. */
@@ -161,9 +168,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
 
   it("draws a far card's cheque and its quick actions' icons once it nears the view", async () => {
     await clearTemplates();
-    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
-      const { sampleTemplate } = await import("/src/app/model/testdata/sampleTemplate.ts");
-      for (let i = 0; i < 60; i += 1) await getServices().repos.templates.save(sampleTemplate({ id: "tq-list-far-" + i, name: "E2E far " + i }));`);
+    await storeTemplates(60, "E2E far");
     await showIn(language);
     const last = page.locator("[data-template-card]").nth(59);
     await last.waitFor({ state: "attached" });
@@ -176,9 +181,7 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
 
   it("on its first display the cards in sight rise one after another and the others come in at rest; a copy made later rises at once", async () => {
     await clearTemplates();
-    await inPage(`const { getServices } = await import("/src/app/data/services.ts");
-      const { sampleTemplate } = await import("/src/app/model/testdata/sampleTemplate.ts");
-      for (let i = 0; i < 50; i += 1) await getServices().repos.templates.save(sampleTemplate({ id: "tq-list-rise-" + i, name: "E2E rise " + i }));`);
+    await storeTemplates(50, "E2E rise");
     // Shown again once in its language: the window shows what it showed when the cards mounted.
     await showIn(language);
     await showIn(language);
