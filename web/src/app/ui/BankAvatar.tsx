@@ -13,6 +13,8 @@ export interface BankAvatarProps {
   initials?: string | null;
   shape?: AvatarShape;
   className?: string;
+  /** Off where nothing points at the tile yet: its name is still its label. */
+  tooltip?: boolean;
 }
 
 /** A bank's tile: its picture, or its initials on its colour. */
@@ -22,7 +24,7 @@ const tileRim = (
   <span aria-hidden="true" className="pointer-events-none absolute inset-0 rounded-[inherit]" style={{ boxShadow: "inset 0 0 0 1px rgb(var(--pw-tile-rim) / var(--pw-tile-rim-alpha))" }} />
 );
 
-export function BankAvatar({ nameEn, nameAr, color, imageUrl, size = "md", initials, shape = "square", className }: BankAvatarProps) {
+export function BankAvatar({ nameEn, nameAr, color, imageUrl, size = "md", initials, shape = "square", className, tooltip = true }: BankAvatarProps) {
   const px = avatarPx[size];
   const name = avatarName(nameEn, nameAr);
   const frame: CSSProperties = { width: px, height: px, borderRadius: shape === "circle" ? "50%" : avatarRadiusPx[size] };
@@ -59,19 +61,12 @@ export function BankAvatar({ nameEn, nameAr, color, imageUrl, size = "md", initi
       </>
     );
   }
-  return (
-    <Tooltip content={name}>
-      <span
-        role="img"
-        aria-label={name}
-        data-bank-avatar={size}
-        className={joinClasses("relative inline-flex shrink-0 items-center justify-center overflow-hidden", look, className)}
-        style={frame}
-      >
-        {body}
-      </span>
-    </Tooltip>
+  const tile = (
+    <span role="img" aria-label={name} data-bank-avatar={size} className={joinClasses("relative inline-flex shrink-0 items-center justify-center overflow-hidden", look, className)} style={frame}>
+      {body}
+    </span>
   );
+  return tooltip ? <Tooltip content={name}>{tile}</Tooltip> : tile;
 }
 
 export interface BankTileProps {

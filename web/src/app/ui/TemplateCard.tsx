@@ -32,15 +32,20 @@ export interface TemplateCardProps {
   actions?: readonly TemplateCardAction[];
   layout?: "grid" | "list";
   selected?: boolean;
-  /** False while the card is far from the view: its quick actions are there, their icons not drawn. */
-  actionIcons?: boolean;
+  /**
+   * False while the card is far from the view: a list mounts hundreds of far cards, and neither the
+   * pointer nor the focus reaches them before they near it. The card opens and is named as ever;
+   * its quick actions and menu button, and what only the pointer shows (the whole of a cut name, the
+   * bank's name on its tile), come with its drawing, after its open button (which keeps the focus).
+   */
+  drawn?: boolean;
 }
 
 const has = (node: ReactNode) => node !== undefined && node !== null && node !== false && node !== "";
 
 /** A label given as text keeps its own direction and shows whole when cut; any other node as it is. */
-function Label({ value, className }: { value: ReactNode; className: string }) {
-  return typeof value === "string" ? <TruncatedText text={value} className={className} /> : <span className={joinClasses("truncate", className)}>{value}</span>;
+function Label({ value, className, tooltip }: { value: ReactNode; className: string; tooltip: boolean }) {
+  return typeof value === "string" ? <TruncatedText text={value} className={className} tooltip={tooltip} /> : <span className={joinClasses("truncate", className)}>{value}</span>;
 }
 
 /** Keys on the card's own buttons stay theirs: they never open the card. */
@@ -54,11 +59,7 @@ function SizeTag({ children }: { children: ReactNode }) {
   );
 }
 
-/** The place of an icon not drawn yet: nothing. */
-const NotDrawn = () => null;
-
-/** `drawn` false: the buttons are there (in the Tab order, named), their icons not yet drawn. */
-function QuickActions({ actions, drawn, className }: { actions: readonly TemplateCardAction[]; drawn: boolean; className: string }) {
+function QuickActions({ actions, className }: { actions: readonly TemplateCardAction[]; className: string }) {
   if (actions.length === 0) return null;
   return (
     <div
@@ -69,7 +70,7 @@ function QuickActions({ actions, drawn, className }: { actions: readonly Templat
       {actions.map((action) => (
         <IconButton
           key={action.id}
-          icon={drawn ? action.icon : NotDrawn}
+          icon={action.icon}
           label={action.label}
           size="sm"
           disabled={action.disabled}
@@ -85,10 +86,10 @@ function QuickActions({ actions, drawn, className }: { actions: readonly Templat
 
 /** A template in the templates list: its cheque, bank, name and dates; opens on click, menu on right-click. */
 export function TemplateCard(props: TemplateCardProps) {
-  const { bank, name, sizeLabel, updatedLabel, onOpen, onMenu, menuLabel, preview, bankLabel, printedLabel, schematic, actions = [], layout = "grid", selected = false, actionIcons = true } = props;
+  const { bank, name, sizeLabel, updatedLabel, onOpen, onMenu, menuLabel, preview, bankLabel, printedLabel, schematic, actions = [], layout = "grid", selected = false, drawn = true } = props;
   const picture = has(preview) ? preview : schematic ? <TemplateSchematicView {...schematic} className="size-full" /> : null;
   const ratio = schematic && schematic.widthMm > 0 && schematic.heightMm > 0 ? `${schematic.widthMm} / ${schematic.heightMm}` : "175 / 82";
-  const menu = onMenu && (
+  const menu = onMenu && drawn && (
     <IconButton
       icon={MoreHorizontal}
       label={menuLabel ?? ""}
@@ -125,10 +126,10 @@ export function TemplateCard(props: TemplateCardProps) {
           className={joinClasses("flex min-w-0 flex-1 items-center gap-3 rounded-lg py-1.5 ps-1.5 text-start", focusRingClass)}
         >
           <span className="flex h-8 w-15 shrink-0 items-center justify-center overflow-hidden rounded-sm bg-canvas">{picture}</span>
-          <BankAvatar {...bank} size="sm" />
+          <BankAvatar {...bank} size="sm" tooltip={drawn} />
           <span className="flex min-w-0 flex-1 flex-col">
-            <TruncatedText text={name} className="text-sm font-medium text-fg" />
-            {has(bankLabel) && <Label value={bankLabel} className="text-xs text-fg-muted" />}
+            <TruncatedText text={name} className="text-sm font-medium text-fg" tooltip={drawn} />
+            {has(bankLabel) && <Label value={bankLabel} className="text-xs text-fg-muted" tooltip={drawn} />}
           </span>
           {details.length > 0 && (
             <span className="hidden shrink-0 items-center gap-1.5 text-xs text-fg-subtle regular:flex">
@@ -141,7 +142,7 @@ export function TemplateCard(props: TemplateCardProps) {
             </span>
           )}
         </button>
-        <QuickActions actions={actions} drawn={actionIcons} className="shrink-0" />
+        {drawn && <QuickActions actions={actions} className="shrink-0" />}
         {menu}
       </div>
     );
@@ -172,21 +173,21 @@ export function TemplateCard(props: TemplateCardProps) {
               <SizeTag>{sizeLabel}</SizeTag>
             </span>
           )}
-          <QuickActions actions={actions} drawn={actionIcons} className="pointer-events-auto absolute end-1.5 bottom-1.5" />
+          {drawn && <QuickActions actions={actions} className="pointer-events-auto absolute end-1.5 bottom-1.5" />}
         </div>
       )}
       <div className="pointer-events-none relative flex min-w-0 items-start gap-2.5 p-3 pe-10">
-        <BankAvatar {...bank} size={bank.size ?? "md"} />
+        <BankAvatar {...bank} size={bank.size ?? "md"} tooltip={drawn} />
         <div className="flex min-w-0 flex-1 flex-col gap-0.5">
           {/* The open button below names the card; the name and the bank take the pointer only to
               show themselves whole when they are cut, and open the card like the rest of it. */}
           <span className="pointer-events-auto block min-w-0 cursor-pointer" onClick={onOpen} aria-hidden="true">
-            <TruncatedText text={name} lines={2} className="text-sm font-semibold text-fg" />
+            <TruncatedText text={name} lines={2} className="text-sm font-semibold text-fg" tooltip={drawn} />
           </span>
           <span id={detailsId} className="flex min-w-0 flex-col gap-0.5">
             {has(bankLabel) && (
               <span className="pointer-events-auto block min-w-0 cursor-pointer" onClick={onOpen}>
-                <Label value={bankLabel} className="text-xs text-fg-muted" />
+                <Label value={bankLabel} className="text-xs text-fg-muted" tooltip={drawn} />
               </span>
             )}
             {picture === null && sizeLabel && (
@@ -204,7 +205,7 @@ export function TemplateCard(props: TemplateCardProps) {
           </span>
         </div>
         <div className="pointer-events-auto absolute end-1.5 top-2 flex items-center gap-0.5">
-          {picture === null && <QuickActions actions={actions} drawn={actionIcons} className="" />}
+          {picture === null && drawn && <QuickActions actions={actions} className="" />}
           {menu}
         </div>
       </div>

@@ -6,7 +6,7 @@ import { memo, useMemo, type MouseEvent } from "react";
 import { bankNameIn, bankTileProps, findBank } from "@/app/banks";
 import { effectiveLanguage } from "@/app/i18n/languages";
 import type { Template } from "@/app/model/template";
-import { TemplateCard, type TemplateCardAction } from "@/app/ui";
+import { TemplateCard, type SchematicField, type TemplateCardAction } from "@/app/ui";
 import { keepClearBandHeight, templateSchematic, updatedDate } from "./templatesModel";
 
 /**
@@ -76,33 +76,37 @@ export interface TemplateItemProps {
   onDuplicate: (template: Template) => void;
   onExport: (template: Template) => void;
   onDelete: (template: Template) => void;
-  /** False while the card is far from the window: its cheque's box stays, empty, and its quick actions have no icons. */
+  /** False while the card is far from the window: its cheque's box stays, empty, and its quick actions and menu button wait. */
   drawn: boolean;
 }
 
 const undrawn = <span className="size-full" data-undrawn="" />;
+const noZones: SchematicField[] = [];
 
 export const TemplateItem = memo(function TemplateItem(props: TemplateItemProps) {
   const { template, texts, printed, layout, selected, bankImageUrl, scanUrl, drawn } = props;
   const language = texts.language;
+  // A far card shows no drawing, only a box of its cheque's shape: its zones wait until it nears.
   const schematic = useMemo(
     () => ({
       widthMm: template.widthMm,
       heightMm: template.heightMm,
-      keepClearMm: keepClearBandHeight(template),
-      fields: templateSchematic(template),
+      keepClearMm: drawn ? keepClearBandHeight(template) : 0,
+      fields: drawn ? templateSchematic(template) : noZones,
       scanUrl,
     }),
-    [template, scanUrl],
+    [template, scanUrl, drawn],
   );
   const bank = findBank(template.bankName);
   const bankLabel = bank ? bankNameIn(bank, effectiveLanguage(language)) : template.bankName;
-  const actions: TemplateCardAction[] = [
-    { id: "open", label: texts.open, icon: FolderOpen, onSelect: () => props.onOpen(template) },
-    { id: "duplicate", label: texts.duplicate, icon: Copy, onSelect: () => props.onDuplicate(template) },
-    { id: "export", label: texts.export, icon: FileDown, onSelect: () => props.onExport(template) },
-    { id: "delete", label: texts.delete, icon: Trash2, danger: true, onSelect: () => props.onDelete(template) },
-  ];
+  const actions: TemplateCardAction[] = drawn
+    ? [
+        { id: "open", label: texts.open, icon: FolderOpen, onSelect: () => props.onOpen(template) },
+        { id: "duplicate", label: texts.duplicate, icon: Copy, onSelect: () => props.onDuplicate(template) },
+        { id: "export", label: texts.export, icon: FileDown, onSelect: () => props.onExport(template) },
+        { id: "delete", label: texts.delete, icon: Trash2, danger: true, onSelect: () => props.onDelete(template) },
+      ]
+    : [];
   return (
     <TemplateCard
       bank={bankTileProps(template, bankImageUrl)}
@@ -114,7 +118,7 @@ export const TemplateItem = memo(function TemplateItem(props: TemplateItemProps)
       selected={selected}
       schematic={schematic}
       preview={drawn ? undefined : undrawn}
-      actionIcons={drawn}
+      drawn={drawn}
       actions={actions}
       layout={layout}
       onOpen={() => props.onOpen(template)}

@@ -166,16 +166,32 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     expect(await page.inputValue("input[type=search]")).toBe("");
   });
 
-  it("draws a far card's cheque and its quick actions' icons once it nears the view", async () => {
+  it("draws a far card's cheque, quick actions and menu once it nears the view; its open button keeps the focus that brought it near", async () => {
     await clearTemplates();
     await storeTemplates(60, "E2E far");
     await showIn(language);
     const last = page.locator("[data-template-card]").nth(59);
     await last.waitFor({ state: "attached" });
-    const parts = () => last.evaluate((card) => ({ undrawn: card.querySelectorAll("[data-undrawn]").length, icons: card.querySelectorAll("[data-card-action] svg").length }));
-    expect(await parts()).toEqual({ undrawn: 1, icons: 0 });
-    await last.scrollIntoViewIfNeeded();
-    await expect.poll(parts).toEqual({ undrawn: 0, icons: 4 });
+    const parts = () =>
+      last.evaluate((card) => ({
+        undrawn: card.querySelectorAll("[data-undrawn]").length,
+        actions: card.querySelectorAll("[data-card-action]").length,
+        icons: card.querySelectorAll("[data-card-action] svg, [data-card-menu] svg").length,
+        menu: card.querySelectorAll("[data-card-menu]").length,
+        // The card's first button opens it, in either layout.
+        opens: card.querySelector("button")?.matches("[data-card-open], :not([data-card-action], [data-card-menu])") ?? false,
+      }));
+    expect(await parts()).toEqual({ undrawn: 1, actions: 0, icons: 0, menu: 0, opens: true });
+    // Focused, the far card's open button is scrolled into sight: the card is drawn around it.
+    await last.evaluate((card) => {
+      const open = card.querySelector("button")!;
+      (window as unknown as { focusedOpen: Element }).focusedOpen = open;
+      open.focus();
+    });
+    await expect.poll(parts).toEqual({ undrawn: 0, actions: 4, icons: 5, menu: 1, opens: true });
+    expect(await page.evaluate(() => document.activeElement === (window as unknown as { focusedOpen: Element }).focusedOpen)).toBe(true);
+    await page.keyboard.press("Tab");
+    expect(await last.evaluate((card) => card.querySelector("[data-card-action]") === document.activeElement)).toBe(true);
     await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
   });
 
