@@ -12,8 +12,8 @@ export type BankImages = Readonly<Record<string, string>>;
 
 /** The templates' own bank pictures by asset id; read again when that set of ids changes. */
 export function useBankImages(templates: readonly Pick<Template, "userImageAssetId">[], read: (id: string) => Promise<string | null> = assetUrl): BankImages {
-  const ids = [...new Set(templates.flatMap((template) => (template.userImageAssetId ? [template.userImageAssetId] : [])))].sort();
-  const key = ids.join("\n");
+  // Worked out once per list, not on each render of a screen that lists hundreds of templates.
+  const key = useMemo(() => [...new Set(templates.flatMap((template) => (template.userImageAssetId ? [template.userImageAssetId] : [])))].sort().join("\n"), [templates]);
   const [images, setImages] = useState<BankImages>({});
   useEffect(() => {
     let current = true;

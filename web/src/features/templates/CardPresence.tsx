@@ -8,8 +8,11 @@ import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
 import type { WatchNear } from "./useNearWindow";
 
 export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
-  /** Tells the list the element it hides while the search leaves the card out (null when it goes). */
-  registerPlace: (id: string, element: HTMLElement | null) => void;
+  /**
+   * Tells the list the element it hides while the search leaves the card out, and how to draw the
+   * card at once when the search brings it among the first shown (null when it goes).
+   */
+  registerPlace: (id: string, place: CardPlace | null) => void;
   /** How the card comes in; both are read when it mounts. */
   entrance: CardEntrance;
   /** Delay of a staggered rise, in ms. */
@@ -17,7 +20,7 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
   leaving: boolean;
   onLeft: (id: string) => void;
-  /** Whether the card is among the first shown, always near the visible part of the list. */
+  /** Whether the card is among the first shown when it mounts, always near the visible part of the list. */
   nearByPlace: boolean;
   watchNear: WatchNear;
 }
@@ -28,6 +31,12 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
  * mounted below the first window).
  */
 export type CardEntrance = "staggered" | "rise" | "rest";
+
+export interface CardPlace {
+  element: HTMLElement;
+  /** Draws the card before the page is next painted, if it is not drawn yet. */
+  draw: () => void;
+}
 
 /** Props alike but for the way in, which is read only when the card mounts. */
 function sameCard(before: CardPresenceProps, after: CardPresenceProps): boolean {
@@ -69,7 +78,7 @@ export const CardPresence = memo(function CardPresence({ registerPlace, entrance
     if (leaving && event.target === event.currentTarget) onLeft(id);
   };
   const grid = card.layout === "grid";
-  const place = useCallback((element: HTMLElement | null) => registerPlace(id, element), [registerPlace, id]);
+  const place = useCallback((element: HTMLElement | null) => registerPlace(id, element ? { element, draw: () => setNear(true) } : null), [registerPlace, id]);
   const listPlace = useCallback(
     (element: HTMLDivElement | null) => {
       box.current = element;

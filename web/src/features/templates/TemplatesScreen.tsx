@@ -14,7 +14,8 @@ import { useMotionTokens } from "@/app/theme";
 import { AddTile, Button, CardGrid, EmptyState, IconButton, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, TextInput, useToast, type Anchor, type MenuItem } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { AlignmentReminder, useTemplateTransfer } from "@/features/transfer";
-import { CardPresence } from "./CardPresence";
+import { cardRuns } from "./cardRuns";
+import { CardPresence, type CardPlace } from "./CardPresence";
 import { SideColumn } from "./SideColumn";
 import { deleteTemplate, templateCopy } from "./templateActions";
 import { cardTexts, TemplateItem } from "./TemplateItem";
@@ -98,22 +99,16 @@ export function TemplatesScreen() {
   const shown = useMemo(() => filterTemplates(cards.all, query), [cards.all, query]);
   // Each shown card's place among those shown; a card with none is hidden, not unmounted.
   const places = useMemo(() => new Map(shown.map((template, index) => [template.id, index])), [shown]);
-  // The search hides and shows the cards' places in the page itself, before it is painted: as a
-  // prop, hundreds of cards would render on each keystroke only to set one attribute. React never
-  // sets `hidden` on a place, so it keeps what is set here; a place mounted anew registers and is
-  // set at once.
-  const cardPlaces = useRef(new Map<string, HTMLElement>());
-  const registerPlace = useCallback((id: string, element: HTMLElement | null) => {
+  // The search hides and shows the cards' places in the page itself, before it is painted, and
+  // draws there the cards it brings among the first shown: as props, hundreds of cards would render
+  // on each keystroke only to set one attribute. React never sets `hidden` on a place, so it keeps
+  // what is set here; a place mounted anew registers and is set at once.
+  const cardPlaces = useRef(new Map<string, CardPlace>());
+  const registerPlace = useCallback((id: string, place: CardPlace | null) => {
     // A place going is told before its successor (the same card in the other layout) comes.
-    if (element) cardPlaces.current.set(id, element);
+    if (place) cardPlaces.current.set(id, place);
     else cardPlaces.current.delete(id);
   }, []);
-  useLayoutEffect(() => {
-    for (const [id, place] of cardPlaces.current) {
-      const hide = !places.has(id);
-      if (place.hidden !== hide) place.hidden = hide;
-    }
-  });
   // A long list shows its first cards at once; the rest are mounted after that first paint, in a
   // render that gives way to typing and clicks.
   const [drawAll, setDrawAll] = useState(false);
@@ -121,6 +116,31 @@ export function TemplatesScreen() {
     if (loaded && !drawAll) startTransition(() => setDrawAll(true));
   }, [loaded, drawAll]);
   const mounted = drawAll || cards.all.length <= FIRST_CARDS ? cards.all : shown.slice(0, FIRST_CARDS);
+  // The cards in runs, each one element: a keystroke hides a run with no match as a whole.
+  const runOf = useRef(new Map<string, number>());
+  const runElements = useRef(new Map<string, HTMLElement>());
+  const runs = useMemo(() => cardRuns(mounted, runOf.current), [mounted]);
+  const registerRun = useCallback((key: string, element: HTMLElement | null) => {
+    if (element) runElements.current.set(key, element);
+    else runElements.current.delete(key);
+  }, []);
+  useLayoutEffect(() => {
+    for (const run of runs) {
+      const anyShown = run.items.some((template) => places.has(template.id));
+      const runElement = runElements.current.get(run.key);
+      if (runElement && runElement.hidden === anyShown) runElement.hidden = !anyShown;
+      // The places in a hidden run keep what they had until it shows again.
+      if (!anyShown) continue;
+      for (const template of run.items) {
+        const card = cardPlaces.current.get(template.id);
+        if (!card) continue;
+        const place = places.get(template.id);
+        const hide = place === undefined;
+        if (card.element.hidden !== hide) card.element.hidden = hide;
+        if (place !== undefined && place < FIRST_CARDS) card.draw();
+      }
+    }
+  });
   // The rest of a long list lies below the first window: its cards come in at rest. Their rise
   // would run out of sight, and hundreds of animations running at once hold back the first
   // keystrokes. Cards added after that rise again.
@@ -267,7 +287,55 @@ export function TemplatesScreen() {
     />
   );
 
+  // The cards, made anew only when they change: a keystroke only hides and shows their places and
+  // draws those it brings first (the layout effect above), so it renders no card and walks none of
+  // them. Each card reads its way in, its delay and whether it is drawn at once only when it mounts,
+  // and cards mount only when the runs change: those are taken as they are then, not followed.
   const stagger = firstDisplay.current;
+  const nothingShown = shown.length === 0;
+  const printed = loaded?.printed;
+  const cardList = useMemo(
+    () =>
+      printed && (
+        // With nothing shown the list stays, empty and unnamed, keeping its cards for the next keystroke.
+        <CardList layout={layout} label={nothingShown ? undefined : t("title")}>
+          {runs.map((run) => (
+            <div key={run.key} ref={(element) => registerRun(run.key, element)} role="none" className="contents" data-card-run="">
+              {run.items.map((template) => {
+                const place = places.get(template.id);
+                return (
+                  <CardPresence
+                    key={template.id}
+                    entrance={mountingRest ? "rest" : stagger ? "staggered" : "rise"}
+                    delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
+                    leaving={cards.leavingIds.has(template.id)}
+                    onLeft={cards.left}
+                    registerPlace={registerPlace}
+                    nearByPlace={place !== undefined && place < FIRST_CARDS}
+                    watchNear={watchNear}
+                    template={template}
+                    texts={texts}
+                    printed={printed[template.id] ?? 0}
+                    layout={layout}
+                    selected={template.id === lastTemplateId}
+                    bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
+                    scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
+                    onOpen={open}
+                    onMenu={openMenu}
+                    onDuplicate={onDuplicate}
+                    onExport={onExport}
+                    onDelete={onDelete}
+                  />
+                );
+              })}
+            </div>
+          ))}
+          {!nothingShown && <AddTileItem layout={layout} label={t("new")} hint={t("newHint")} onClick={openNew} />}
+        </CardList>
+      ),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- places, stagger and mountingRest are read only as cards mount (above)
+    [runs, nothingShown, printed, layout, t, texts, lastTemplateId, bankImages, scans, cards.leavingIds, cards.left, registerPlace, registerRun, watchNear, open, openMenu, onDuplicate, onExport, onDelete, openNew],
+  );
   const body = loadError ? (
     <NoticeBanner
       tone="danger"
@@ -319,37 +387,7 @@ export function TemplatesScreen() {
           }
         />
       )}
-      {/* With nothing shown the list stays, empty and unnamed, keeping its cards for the next keystroke. */}
-      <CardList layout={layout} label={shown.length === 0 ? undefined : t("title")}>
-        {mounted.map((template) => {
-          const place = places.get(template.id);
-          return (
-            <CardPresence
-              key={template.id}
-              entrance={mountingRest ? "rest" : stagger ? "staggered" : "rise"}
-              delayMs={stagger && place !== undefined ? Math.min(place, STAGGER_STEPS) * STAGGER_MS : 0}
-              leaving={cards.leavingIds.has(template.id)}
-              onLeft={cards.left}
-              registerPlace={registerPlace}
-              nearByPlace={place !== undefined && place < FIRST_CARDS}
-              watchNear={watchNear}
-              template={template}
-              texts={texts}
-              printed={loaded.printed[template.id] ?? 0}
-              layout={layout}
-              selected={template.id === lastTemplateId}
-              bankImageUrl={template.userImageAssetId ? (bankImages[template.userImageAssetId] ?? null) : null}
-              scanUrl={template.backgroundAssetId ? (scans[template.backgroundAssetId] ?? null) : null}
-              onOpen={open}
-              onMenu={openMenu}
-              onDuplicate={onDuplicate}
-              onExport={onExport}
-              onDelete={onDelete}
-            />
-          );
-        })}
-        {shown.length > 0 && <AddTileItem layout={layout} label={t("new")} hint={t("newHint")} onClick={openNew} />}
-      </CardList>
+      {cardList}
     </>
   );
 

@@ -195,6 +195,32 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await page.evaluate(() => document.scrollingElement!.scrollTo(0, 0));
   });
 
+  it("searches the whole of a long list: the far cards it shows are drawn before the page is painted, and an empty search shows every card again", async () => {
+    await clearTemplates();
+    await storeTemplates(60, "E2E long");
+    await showIn(language);
+    const cards = page.locator("[data-template-card]");
+    await cards.nth(59).waitFor({ state: "attached" });
+    // The first text of a card is its name, in either layout.
+    const names = await cards.evaluateAll((all) => all.map((card) => card.querySelector("[data-truncated-text]")!.textContent!));
+    const query = names[55]!;
+    const matching = names.filter((name) => name.includes(query)).length;
+    const shown = () => page.evaluate(() => [...document.querySelectorAll("[data-template-card]")].filter((card) => card.checkVisibility()).length);
+    expect(await cards.nth(55).evaluate((card) => card.querySelector("[data-undrawn]") !== null)).toBe(true);
+    await page.fill("input[type=search]", query);
+    // Read at once: the search's own render draws them.
+    const found = await page.evaluate(() =>
+      [...document.querySelectorAll("[data-template-card]")]
+        .filter((card) => card.checkVisibility())
+        .map((card) => ({ name: card.querySelector("[data-truncated-text]")!.textContent, undrawn: card.querySelector("[data-undrawn]") !== null })),
+    );
+    expect(found.map((card) => card.name)).toContain(query);
+    expect(found).toHaveLength(matching);
+    expect(found.filter((card) => card.undrawn)).toEqual([]);
+    await page.fill("input[type=search]", "");
+    await expect.poll(shown).toBe(60);
+  });
+
   it("on its first display the cards in sight rise one after another and the others come in at rest; a copy made later rises at once", async () => {
     await clearTemplates();
     await storeTemplates(50, "E2E rise");

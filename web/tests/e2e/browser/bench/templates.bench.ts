@@ -2,7 +2,7 @@
 // layout, varied names and banks, a fifth with their own scans) in a production build in headless
 // Chromium, against a bare React list of the same rows (name, bank, size as text) with the same
 // filter: mounting to the first painted frame showing cards and to the one with every card, and a
-// keystroke narrowing 500 to 3 to its painted frame.
+// keystroke narrowing 500 to 3, once the list has settled, to its painted frame.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openBuiltPage, type BenchPage } from "./benchPages";
 import { median, table } from "./benchFigures";
@@ -73,7 +73,8 @@ describe("500 templates", () => {
       [
         "",
         "templates list: TemplatesScreen (cards with schematics, side column) against a bare React <ul> of the same rows and filter;",
-        `production build, headless Chromium, 1300 x 900 window, sql.js; the two run in turn, median of ${RUNS} runs each after ${WARM_UP} not counted, ms to the next painted frame`,
+        `production build, headless Chromium, 1300 x 900 window, sql.js; the two run in turn, median of ${RUNS} runs each after ${WARM_UP} not counted, ms to the next painted frame;`,
+        "the keystroke comes once the list has settled (its cards' entrance over)",
         table([row]),
         "",
       ].join("\n"),

@@ -125,8 +125,9 @@ export interface RunFigures {
 }
 
 export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
-  // Cards on their way out, and those the search hides, are not part of the result.
-  const rows = kind === "screen" ? ":not([hidden]) > :not([data-leaving], [hidden]) > [data-template-card]" : "[data-bare-row]";
+  // Cards on their way out, and those the search hides (their place, or a whole run of them), are
+  // not part of the result.
+  const rows = kind === "screen" ? "[data-template-card]:not([hidden] *, [data-leaving] *)" : "[data-bare-row]";
   const count = () => document.querySelectorAll(rows).length;
   await nextPaint();
   const start = performance.now();
@@ -139,6 +140,12 @@ export async function runOnce(kind: "screen" | "bare"): Promise<RunFigures> {
   const mountMs = (await nextPaint()) - start;
   performance.measure(`${kind}:mounted`, `${kind}:mount`);
 
+  // The keystroke comes once the list has settled, as a user's does: while the cards' entrance runs,
+  // the page paints on every frame and the keystroke's paint waits for the next, which the bare
+  // list, painted once and idle, never does; that wait, not the search, made half its figure.
+  const ending = document.getAnimations().filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity);
+  await Promise.all(ending.map((animation) => animation.finished));
+  await nextPaint();
   const input = document.querySelector<HTMLInputElement>("input[type=search]")!;
   const keyStart = performance.now();
   performance.mark(`${kind}:key`);
@@ -173,3 +180,5 @@ window.templatesBench = { runOnce };
 void start().then(() => {
   document.documentElement.dataset.ready = "true";
 });
+(window as any).mountOnly = async () => { mountNow("screen"); await whenDom(() => document.querySelectorAll("[data-template-card]").length === TEMPLATES); await nextPaint(); await new Promise((r) => setTimeout(r, 1500)); };
+(window as any).unmountOnly = async () => { root?.unmount(); root = null; await nextPaint(); };
