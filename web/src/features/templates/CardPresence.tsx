@@ -13,14 +13,17 @@ export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
    * card at once when the search brings it among the first shown (null when it goes).
    */
   registerPlace: (id: string, place: CardPlace | null) => void;
-  /** How the card comes in; both are read when it mounts. */
+  /** How the card comes in; this, the delay and `nearByPlace` are read when it mounts. */
   entrance: CardEntrance;
   /** Delay of a staggered rise, in ms. */
   delayMs: number;
   /** A deleted template's card, shrinking away; `onLeft` is called with its id when it has gone. */
   leaving: boolean;
   onLeft: (id: string) => void;
-  /** Whether the card is among the first shown when it mounts, always near the visible part of the list. */
+  /**
+   * Whether the card is among the first shown when it mounts, always near the visible part of the
+   * list; later, the list draws the cards it brings among the first through their place's `draw`.
+   */
   nearByPlace: boolean;
   watchNear: WatchNear;
 }
@@ -38,11 +41,13 @@ export interface CardPlace {
   draw: () => void;
 }
 
-/** Props alike but for the way in, which is read only when the card mounts. */
+const readAtMount: ReadonlySet<keyof CardPresenceProps> = new Set(["entrance", "delayMs", "nearByPlace"]);
+
+/** Props alike but for those read only when the card mounts. */
 function sameCard(before: CardPresenceProps, after: CardPresenceProps): boolean {
   const keys = Object.keys(after) as (keyof CardPresenceProps)[];
   if (keys.length !== Object.keys(before).length) return false;
-  return keys.every((key) => key === "entrance" || key === "delayMs" || Object.is(before[key], after[key]));
+  return keys.every((key) => readAtMount.has(key) || Object.is(before[key], after[key]));
 }
 
 /** Whether `element` lies wholly outside the window. */
@@ -68,7 +73,6 @@ export const CardPresence = memo(function CardPresence({ registerPlace, entrance
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
   const [near, setNear] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");
-  if (nearByPlace && !near) setNear(true);
   useEffect(() => {
     if (near || !box.current) return;
     return watchNear(box.current, () => setNear(true));

@@ -99,14 +99,12 @@ export const TemplateItem = memo(function TemplateItem(props: TemplateItemProps)
   );
   const bank = findBank(template.bankName);
   const bankLabel = bank ? bankNameIn(bank, effectiveLanguage(language)) : template.bankName;
-  const actions: TemplateCardAction[] = drawn
-    ? [
-        { id: "open", label: texts.open, icon: FolderOpen, onSelect: () => props.onOpen(template) },
-        { id: "duplicate", label: texts.duplicate, icon: Copy, onSelect: () => props.onDuplicate(template) },
-        { id: "export", label: texts.export, icon: FileDown, onSelect: () => props.onExport(template) },
-        { id: "delete", label: texts.delete, icon: Trash2, danger: true, onSelect: () => props.onDelete(template) },
-      ]
-    : [];
+  const actions: TemplateCardAction[] = [
+    { id: "open", label: texts.open, icon: FolderOpen, onSelect: () => props.onOpen(template) },
+    { id: "duplicate", label: texts.duplicate, icon: Copy, onSelect: () => props.onDuplicate(template) },
+    { id: "export", label: texts.export, icon: FileDown, onSelect: () => props.onExport(template) },
+    { id: "delete", label: texts.delete, icon: Trash2, danger: true, onSelect: () => props.onDelete(template) },
+  ];
   return (
     <TemplateCard
       bank={bankTileProps(template, bankImageUrl)}

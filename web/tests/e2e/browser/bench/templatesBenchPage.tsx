@@ -180,5 +180,3 @@ window.templatesBench = { runOnce };
 void start().then(() => {
   document.documentElement.dataset.ready = "true";
 });
-(window as any).mountOnly = async () => { mountNow("screen"); await whenDom(() => document.querySelectorAll("[data-template-card]").length === TEMPLATES); await nextPaint(); await new Promise((r) => setTimeout(r, 1500)); };
-(window as any).unmountOnly = async () => { root?.unmount(); root = null; await nextPaint(); };
