@@ -1,4 +1,5 @@
 /** One batch in the history: its bank, what it holds and how much of it went out. */
+import type { Ref } from "react";
 import { BankAvatar, TruncatedText, type AvatarShape, type StatusTone, statusTones } from "@/app/ui";
 
 export interface BatchCardTotal {
@@ -29,13 +30,20 @@ export interface BatchCardProps {
   pills: readonly BatchCardPill[];
   selected?: boolean;
   lang?: string;
+  /**
+   * The tooltips only the pointer shows (the bank's name, a cut text whole): off for a card far
+   * from the window, which no pointer can reach, so that a long list is built without them.
+   */
+  tooltips?: boolean;
+  cardRef?: Ref<HTMLButtonElement>;
   onOpen(): void;
 }
 
 export function BatchCard(props: BatchCardProps) {
-  const { bank, title, titleDir = "auto", subtitle, templateName, createdLabel, countLabel, totalLabel, dateRangeLabel, totals, pills, selected = false, lang, onOpen } = props;
+  const { bank, title, titleDir = "auto", subtitle, templateName, createdLabel, countLabel, totalLabel, dateRangeLabel, totals, pills, selected = false, lang, tooltips = true, cardRef, onOpen } = props;
   return (
     <button
+      ref={cardRef}
       type="button"
       lang={lang}
       aria-current={selected || undefined}
@@ -46,11 +54,11 @@ export function BatchCard(props: BatchCardProps) {
       }`}
     >
       <span className="flex items-start gap-3">
-        <BankAvatar nameEn={bank.name} initials={bank.initials} color={bank.colour} imageUrl={bank.imageUrl ?? null} shape={bank.shape} size="md" />
+        <BankAvatar nameEn={bank.name} initials={bank.initials} color={bank.colour} imageUrl={bank.imageUrl ?? null} shape={bank.shape} size="md" tooltip={tooltips} />
         <span className="flex min-w-0 flex-1 flex-col">
-          <TruncatedText text={title} dir={titleDir} className="font-semibold text-fg" />
-          {subtitle && <TruncatedText text={subtitle} className="text-sm text-fg-muted" />}
-          <TruncatedText text={templateName} className="text-xs text-fg-subtle" />
+          <TruncatedText text={title} dir={titleDir} className="font-semibold text-fg" tooltip={tooltips} />
+          {subtitle && <TruncatedText text={subtitle} className="text-sm text-fg-muted" tooltip={tooltips} />}
+          <TruncatedText text={templateName} className="text-xs text-fg-subtle" tooltip={tooltips} />
         </span>
       </span>
       <span className="flex flex-wrap gap-x-3 gap-y-1 text-xs text-fg-muted">

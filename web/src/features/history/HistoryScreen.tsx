@@ -8,8 +8,7 @@ import { useBankImages } from "@/app/banks";
 import { getServices } from "@/app/data/services";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { useLatest } from "@/app/ui/useLatest";
-import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs } from "@/app/ui";
-import { BatchCard } from "@/features/batch";
+import { Button, CardGrid, Drawer, EmptyState, PageHeader, Tabs, useNearWindow } from "@/app/ui";
 import { batchCardData, rememberedTranslate } from "./batchCard";
 import { FiltersButton } from "./FiltersButton";
 import { filterParamsOnly, historyQueryFromFilters, MAX_HISTORY_PAGES, readFilters, readPages, readTab, type HistoryTab } from "./filters";
@@ -20,6 +19,7 @@ import { HistoryFilterForm } from "./HistoryFilterForm";
 import { HistorySearchBox } from "./HistorySearchBox";
 import { HistoryTable } from "./HistoryTable";
 import { HistoryTotalsLine } from "./HistoryTotalsLine";
+import { CARDS_SHOWN_AT_ONCE, ListedBatchCard } from "./ListedBatchCard";
 import { LoadMoreButton } from "./LoadMoreButton";
 import { HistoryFirstLoad, ReadFailedBanner } from "./ReadFailedBanner";
 import { useHistoryFilters } from "./useHistoryFilters";
@@ -103,25 +103,28 @@ export function HistoryScreen() {
   const rtl = textDirection(i18n.language) === "rtl";
   const batches = lists?.batches ?? null;
   const cardT = useMemo(() => rememberedTranslate(t), [t]);
+  const watchNear = useNearWindow();
   const cards = useMemo(
     () =>
       batches && (
         <CardGrid minCardPx={300} maxCardPx={360} label={t("batches.label")} lazyItems>
-          {batches.map((batch) => {
+          {batches.map((batch, index) => {
             const template = templatesById.get(batch.templateId) ?? null;
             const imageUrl = template?.userImageAssetId ? (images[template.userImageAssetId] ?? null) : null;
             return (
-              <BatchCard
+              <ListedBatchCard
                 key={batch.batchId}
                 {...batchCardData(cardT, formats.day, batch, template, imageUrl, rtl)}
                 selected={batch.batchId === last}
                 onOpen={() => opens.current(batch.batchId)}
+                nearAtOnce={index < CARDS_SHOWN_AT_ONCE}
+                watchNear={watchNear}
               />
             );
           })}
         </CardGrid>
       ),
-    [batches, templatesById, images, last, t, cardT, formats, rtl, opens],
+    [batches, templatesById, images, last, t, cardT, formats, rtl, opens, watchNear],
   );
 
   const form = (idPrefix: string) => (

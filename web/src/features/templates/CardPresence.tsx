@@ -5,7 +5,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type AnimationEvent } from "react";
 import { leavingProps } from "@/app/ui/overlay";
 import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
-import type { WatchNear } from "./useNearWindow";
+import type { WatchNear } from "@/app/ui";
 
 export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   /**

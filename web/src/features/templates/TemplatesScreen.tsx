@@ -11,7 +11,7 @@ import type { Template } from "@/app/model/template";
 import { uiSettingsStore } from "@/app/prefs";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { useMotionTokens } from "@/app/theme";
-import { AddTile, Button, CardGrid, EmptyState, IconButton, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, TextInput, useToast, type Anchor, type MenuItem } from "@/app/ui";
+import { AddTile, Button, CardGrid, EmptyState, IconButton, Menu, Modal, NoticeBanner, PageHeader, SegmentedControl, TextInput, useNearWindow, useToast, type Anchor, type MenuItem } from "@/app/ui";
 import { AlignmentDialog } from "@/features/alignment";
 import { AlignmentReminder, useTemplateTransfer } from "@/features/transfer";
 import { cardRuns } from "./cardRuns";
@@ -22,7 +22,6 @@ import { cardTexts, TemplateItem } from "./TemplateItem";
 import { filterTemplates } from "./templatesModel";
 import { useLeavingCards } from "./useLeavingCards";
 import { useNarrowWindow } from "./useNarrowWindow";
-import { useNearWindow } from "./useNearWindow";
 import "./templates.css";
 import { errorText } from "@/app/model/errorText";
 

@@ -354,3 +354,27 @@ describe("Arabic and motion", () => {
     }
   });
 });
+
+describe("drawing", () => {
+  it("draws the canvas's rings, hit areas and knobs as border boxes, a reset no pseudo-element outside the canvas takes", async () => {
+    await show({ template: templateOf([text("a", 20, 10), text("dot", 80, 40, 1, 1)]), palette: "docked" });
+    await page().click(zoneSel("a"));
+    await page().waitForSelector(".tq-selection button");
+    await page().waitForSelector(".tq-zone[data-tiny]");
+    const drawn = await page().evaluate(() => {
+      const boxes: string[] = [];
+      for (const element of document.querySelectorAll(".tq-canvas *")) {
+        for (const pseudo of ["::before", "::after"]) {
+          const style = getComputedStyle(element, pseudo);
+          if (style.content === "none" || style.content === "normal") continue;
+          boxes.push(`${style.boxSizing} ${style.marginTop} ${style.paddingLeft}`);
+        }
+      }
+      return { boxes, outside: getComputedStyle(document.body, "::before").boxSizing };
+    });
+    // The tiny zone's hit area and ring, and every handle of the selection.
+    expect(drawn.boxes.length).toBeGreaterThanOrEqual(4);
+    expect(new Set(drawn.boxes)).toEqual(new Set(["border-box 0px 0px"]));
+    expect(drawn.outside).toBe("content-box");
+  });
+});

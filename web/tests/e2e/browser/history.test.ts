@@ -5,7 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openApp, openHarness, type AppSession, type HarnessSession } from "./support";
-import { historyDatabase, type HistoryData } from "./support/historyData";
+import { batchesDatabase, historyDatabase, type HistoryData } from "./support/historyData";
 import { storeDatabaseImage } from "./support/storedTemplates";
 
 const texts = {
@@ -159,6 +159,40 @@ describe("the history screens of the app", () => {
       await open("/history/batch/no-such-batch", "[data-history-batch=gone]");
       expect(await page.getByTestId("batch-detail-header").locator("h1").innerText()).toBe(text.noMore);
     });
+  });
+});
+
+describe("a long list of batches", () => {
+  let app: AppSession;
+  beforeAll(async () => {
+    const bytes = await batchesDatabase(60);
+    app = await openApp("/no-app-here");
+    await app.page.setViewportSize({ width: 1300, height: 900 });
+    await storeDatabaseImage(app.page, app.origin, bytes);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it("names the bank of a far card when it is pointed at, once scrolled to", async () => {
+    const { page } = app;
+    await page.goto(`${app.origin}/#/history`);
+    await page.waitForFunction(() => document.querySelectorAll("[data-history-screen=''] [data-testid=batch-card]").length === 60);
+    // Newest first: "Run 10" is the 51st card, two screenfuls and more below the first. Cards out of
+    // sight are not laid out, so it is found by its text content, not its shown text.
+    const index = await page.evaluate(() => [...document.querySelectorAll("[data-testid=batch-card]")].findIndex((card) => /Run 10(?!\d)/.test(card.textContent ?? "")));
+    expect(index).toBe(50);
+    const card = page.locator("[data-testid=batch-card]").nth(index);
+    await card.scrollIntoViewIfNeeded();
+    const avatar = card.locator("[data-bank-avatar]");
+    // Its tooltips come as it nears the window; the pointer is moved again until they have.
+    await expect
+      .poll(async () => {
+        await page.mouse.move(0, 0);
+        await avatar.hover();
+        return page.getByRole("tooltip").filter({ hasText: "National Bank" }).count();
+      }, { timeout: 10_000, interval: 500 })
+      .toBe(1);
   });
 });
 

@@ -82,3 +82,24 @@ export async function historyDatabase(): Promise<HistoryData> {
 
   return { bytes: db.exportBytes(), batches: { payments: payments.id, salaries: salaries.id, plan: plan.id } };
 }
+
+/** `count` batches of one printed cheque each, on the main template, the newest last. */
+export async function batchesDatabase(count: number): Promise<Uint8Array> {
+  const db = createSqlJsClient(await loadTestEngine());
+  await runMigrations(db);
+  const repos = createRepos(db, minuteClock());
+  await repos.templates.save(historyTemplates.main);
+  for (let i = 1; i <= count; i += 1) {
+    const batch = await repos.batches.create({ templateId: historyTemplates.main.id, source: "excel", sourceName: `Run ${i}.xlsx`, total: 100 });
+    const cheque = await repos.cheques.create({
+      templateId: historyTemplates.main.id,
+      batchId: batch.id,
+      snapshot: snapshotOf(historyTemplates.main),
+      values: { payee: `Payee ${i}`, amount: "100", date: "2026-05-01", fields: {}, overrides: {}, instalment: null },
+      status: "draft",
+      language: "en",
+    });
+    await repos.cheques.setStatus(cheque.id, "printed", { printedAt: "2026-05-01T12:00:00.000Z", printerName: "Default" });
+  }
+  return db.exportBytes();
+}
