@@ -2,7 +2,7 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
-import { narrowPseudoResetPlugin } from "./scripts/narrowPseudoReset";
+import { narrowPseudoResetPlugin } from "./scripts/narrowPseudoReset.ts";
 
 export default defineConfig({
   plugins: [react(), tailwindcss(), narrowPseudoResetPlugin()],
