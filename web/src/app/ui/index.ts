@@ -60,7 +60,7 @@ export { Stepper, type StepperProps, type StepperStep } from "./Stepper";
 export { Spinner, type SpinnerProps } from "./Spinner";
 export { ProgressBar, progressPercent, type ProgressBarProps } from "./ProgressBar";
 export { CardGrid, ThumbnailGrid, type CardGridProps, type ThumbnailGridProps } from "./CardGrid";
-export { useNearWindow, type WatchNear } from "./useNearWindow";
+export { useNearOnce, useNearWindow, type WatchNear } from "./useNearWindow";
 export { gridColumns, GRID_GAP_PX, type GridColumns } from "./gridColumns";
 export { Thumbnail, type ThumbnailProps } from "./Thumbnail";
 export { AddFieldTile, AddTile, type AddFieldTileProps, type AddTileProps } from "./AddTile";

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 
 /** Calls `onNear` once `element` comes near the visible part of the list; answers how to stop watching. */
 export type WatchNear = (element: Element, onNear: () => void) => () => void;
@@ -44,4 +44,19 @@ export function useNearWindow(): WatchNear {
       observer.current?.unobserve(element);
     };
   }, []);
+}
+
+/**
+ * Whether the element in `ref` is near the visible part of its list: from the start when `atOnce`
+ * (and everywhere the browser cannot tell), else once `watchNear` says so; once near, it stays so.
+ * Answers that, and how to make it near at once.
+ */
+export function useNearOnce(ref: RefObject<Element | null>, atOnce: boolean, watchNear: WatchNear): [near: boolean, bringNear: () => void] {
+  const [near, setNear] = useState(() => atOnce || typeof IntersectionObserver === "undefined");
+  useEffect(() => {
+    if (near || !ref.current) return;
+    return watchNear(ref.current, () => setNear(true));
+  }, [near, ref, watchNear]);
+  const bringNear = useCallback(() => setNear(true), []);
+  return [near, bringNear];
 }

@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState } from "react";
-import type { WatchNear } from "@/app/ui";
+import { useRef } from "react";
+import { useNearOnce, type WatchNear } from "@/app/ui";
 import { BatchCard, type BatchCardProps } from "@/features/batch";
 
 /**
@@ -21,11 +21,7 @@ export interface ListedBatchCardProps extends Omit<BatchCardProps, "tooltips" | 
  * tell, every card has them from the start.
  */
 export function ListedBatchCard({ nearAtOnce, watchNear, ...card }: ListedBatchCardProps) {
-  const [near, setNear] = useState(() => nearAtOnce || typeof IntersectionObserver === "undefined");
   const element = useRef<HTMLButtonElement | null>(null);
-  useEffect(() => {
-    if (near || !element.current) return;
-    return watchNear(element.current, () => setNear(true));
-  }, [near, watchNear]);
+  const [near] = useNearOnce(element, nearAtOnce, watchNear);
   return <BatchCard {...card} tooltips={near} cardRef={element} />;
 }

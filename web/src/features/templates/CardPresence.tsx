@@ -2,10 +2,10 @@
 // the window. The list may hold hundreds of templates, and a keystroke in the search must neither
 // wait on hundreds of animated components nor unmount and mount whole cards: the list hides and
 // shows the places (registered with it) whose match changed, and no card renders for it.
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type AnimationEvent } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type AnimationEvent } from "react";
 import { leavingProps } from "@/app/ui/overlay";
 import { TemplateItem, type TemplateItemProps } from "./TemplateItem";
-import type { WatchNear } from "@/app/ui";
+import { useNearOnce, type WatchNear } from "@/app/ui";
 
 export interface CardPresenceProps extends Omit<TemplateItemProps, "drawn"> {
   /**
@@ -72,17 +72,13 @@ export const CardPresence = memo(function CardPresence({ registerPlace, entrance
   }, []);
   // Once near, a card stays drawn: scrolling back, or a search showing it again, shows it as it was.
   // Where the browser cannot tell, every card is near from the start and drawn once.
-  const [near, setNear] = useState(() => nearByPlace || typeof IntersectionObserver === "undefined");
-  useEffect(() => {
-    if (near || !box.current) return;
-    return watchNear(box.current, () => setNear(true));
-  }, [near, watchNear]);
+  const [near, draw] = useNearOnce(box, nearByPlace, watchNear);
   const id = card.template.id;
   const ended = (event: AnimationEvent<HTMLDivElement>) => {
     if (leaving && event.target === event.currentTarget) onLeft(id);
   };
   const grid = card.layout === "grid";
-  const place = useCallback((element: HTMLElement | null) => registerPlace(id, element ? { element, draw: () => setNear(true) } : null), [registerPlace, id]);
+  const place = useCallback((element: HTMLElement | null) => registerPlace(id, element ? { element, draw } : null), [registerPlace, id, draw]);
   const listPlace = useCallback(
     (element: HTMLDivElement | null) => {
       box.current = element;
