@@ -78,6 +78,29 @@ std::vector<GuardCase> guard_cases() {
       {"execute_many with a query instead of statements", "execute_many", {{"db", kDb}, {"query", "SELECT 1"}}, false},
       {"execute_many on another database", "execute_many",
        {{"db", "sqlite:other.db"}, {"statements", {{{"query", "SELECT 1"}}}}}, false},
+      // The pragmas the program's own statements depend on may be read, never set.
+      {"reading the journal mode", "select", {{"db", kDb}, {"query", "PRAGMA journal_mode"}}, true},
+      {"reading it with a schema", "select", {{"db", kDb}, {"query", "PRAGMA main.journal_mode;"}}, true},
+      {"reading it as a table", "select", {{"db", kDb}, {"query", "SELECT * FROM pragma_journal_mode"}}, true},
+      {"journal_mode=DELETE", "execute", {{"db", kDb}, {"query", "PRAGMA journal_mode=DELETE"}}, false},
+      {"journal mode set as a select", "select", {{"db", kDb}, {"query", "PRAGMA journal_mode = 'delete'"}}, false},
+      {"journal mode with a schema, in mixed case", "execute",
+       {{"db", kDb}, {"query", "pragma MAIN.Journal_Mode = truncate"}}, false},
+      {"journal mode in brackets", "execute", {{"db", kDb}, {"query", "PRAGMA temp.journal_mode(memory)"}}, false},
+      {"journal mode behind comments", "execute",
+       {{"db", kDb}, {"query", "PRAGMA/**/journal_mode -- set\n/*x*/=/**/persist"}}, false},
+      {"journal mode quoted", "execute", {{"db", kDb}, {"query", "PRAGMA \"journal_mode\"='delete'"}}, false},
+      {"journal mode bound", "execute", {{"db", kDb}, {"query", "PRAGMA journal_mode = ?"}, {"values", {"delete"}}}, false},
+      {"even the mode it has", "execute", {{"db", kDb}, {"query", "PRAGMA journal_mode=WAL"}}, false},
+      {"an exclusive lock", "execute", {{"db", kDb}, {"query", "PRAGMA locking_mode = EXCLUSIVE"}}, false},
+      {"a read-only connection", "execute", {{"db", kDb}, {"query", "PRAGMA query_only(1)"}}, false},
+      {"a page count cap", "execute", {{"db", kDb}, {"query", "PRAGMA max_page_count=1"}}, false},
+      {"a heap cap", "execute", {{"db", kDb}, {"query", "PRAGMA hard_heap_limit = 1"}}, false},
+      {"reading query_only", "select", {{"db", kDb}, {"query", "PRAGMA query_only"}}, true},
+      {"a pragma whose name only starts alike", "execute",
+       {{"db", kDb}, {"query", "PRAGMA journal_size_limit = 1048576"}}, true},
+      {"execute_many setting the journal mode last", "execute_many",
+       {{"db", kDb}, {"statements", {{{"query", "SELECT 1"}}, {{"query", "PRAGMA journal_mode=off"}}}}}, false},
   };
 }
 
@@ -120,6 +143,57 @@ TEST(SqlGuard, RefusedRequestsAnswerSqlRefusedAndNeverReachThePlugin) {
       EXPECT_TRUE(recorder->seen.empty()) << c.label;
     }
   }
+}
+
+// A list of `count` copies of `query`, as the page's bridge sends it (the body is its JSON text).
+tq::framework::CommandCall statement_list(std::size_t count, const std::string& query = "SELECT 1") {
+  json statements = json::array();
+  for (std::size_t i = 0; i < count; ++i) statements.push_back({{"query", query}, {"values", json::array()}});
+  auto call = tq::testing::plugin_call("sql", "execute_many", {{"db", kDb}, {"statements", std::move(statements)}});
+  call.body = call.args.dump();
+  return call;
+}
+
+TEST(SqlGuard, AStatementListPastItsCapsIsRefusedBeforeAnyStatementIsRead) {
+  using tq::sql::kMaxListBodyBytes;
+  using tq::sql::kMaxListStatements;
+  const std::string refused(tq::sql::kStatementListRefused);
+  EXPECT_TRUE(refused.starts_with("SqlRefused"));
+
+  auto padded = [](std::size_t body_bytes) {
+    auto call = statement_list(1);
+    call.body.resize(body_bytes, ' ');  // white space after the JSON: what the channel measures
+    return call;
+  };
+  struct CapCase {
+    const char* label;
+    tq::framework::CommandCall call;
+    bool reaches_plugin;
+  };
+  const CapCase cases[] = {
+      {"as many statements as the cap", statement_list(kMaxListStatements), true},
+      {"one statement more", statement_list(kMaxListStatements + 1), false},
+      // The caps come first: a forbidden word further in is never looked for.
+      {"too many, one of them forbidden", statement_list(kMaxListStatements + 1, "VACUUM"), false},
+      {"a body as large as the cap", padded(kMaxListBodyBytes), true},
+      {"one byte more", padded(kMaxListBodyBytes + 1), false},
+  };
+  for (const auto& c : cases) {
+    auto inner = std::make_unique<RecordingPlugin>();
+    auto* recorder = inner.get();
+    tq::sql::SqlGuard guard(std::move(inner));
+    const auto reply = tq::testing::invoke(guard, c.call);
+    EXPECT_EQ(!recorder->seen.empty(), c.reaches_plugin) << c.label;
+    EXPECT_EQ(reply.value, c.reaches_plugin ? json("inner") : json(refused)) << c.label;
+  }
+
+  // The channel is told the body cap, so it stops reading a larger body instead of holding it.
+  tq::sql::SqlGuard guard(std::make_unique<RecordingPlugin>());
+  const auto limit = guard.body_limit("execute_many");
+  ASSERT_TRUE(limit);
+  EXPECT_EQ(limit->max_bytes, kMaxListBodyBytes);
+  EXPECT_EQ(limit->refusal, refused);
+  for (const char* command : {"execute", "select", "load", "close"}) EXPECT_FALSE(guard.body_limit(command)) << command;
 }
 
 TEST(SqlGuard, FindQueryArgumentReadsOnlyTheQueryMember) {

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "sql/sql_guard.hpp"
 #include "sql/sql_plugin.hpp"
 #include "support/plugin_call.hpp"
 #include "support/temp_folder.hpp"
@@ -158,6 +159,38 @@ TEST_F(SqlPluginTest, ExecuteManyRunsInOrderAndStopsAtTheFirstFailure) {
   EXPECT_FALSE(many({{{"query", "INSERT INTO p VALUES (?)"}}}).ok);
   EXPECT_EQ(ok(select(*sql, "SELECT name FROM p ORDER BY name")),
             json::parse(R"([{"name":"c"},{"name":"x'); DROP TABLE p; --"}])"));
+}
+
+TEST_F(SqlPluginTest, ARefusedListLeavesTheConnectionAsItWas) {
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE l (v INTEGER)"));
+  json statements = json::array();
+  for (std::size_t i = 0; i <= tq::sql::kMaxListStatements; ++i)
+    statements.push_back({{"query", "INSERT INTO l VALUES (?)"}, {"values", {i}}});
+  auto call = plugin_call("sql", "execute_many", {{"db", kDb}, {"statements", std::move(statements)}});
+  call.body = call.args.dump();
+  const auto refused = invoke(*sql, call);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, tq::sql::kStatementListRefused);
+  // None of it ran, and the next statements run as before.
+  EXPECT_EQ(ok(select(*sql, "SELECT count(*) AS n FROM l")), json::parse(R"([{"n":0}])"));
+  EXPECT_EQ(rows_affected(execute(*sql, "INSERT INTO l VALUES (1)")), 1);
+}
+
+TEST_F(SqlPluginTest, ThePragmasTheProgramDependsOnCannotBeChanged) {
+  ok(load(*sql));
+  ok(execute(*sql, "CREATE TABLE s (v TEXT)"));
+  // Another copy of the program on the same data.
+  auto other = tq::sql::make_guarded_sql_plugin(data);
+  ok(load(*other));
+  for (const char* setting : {"PRAGMA journal_mode=DELETE", "PRAGMA main.journal_mode = 'truncate'",
+                              "PRAGMA locking_mode=EXCLUSIVE", "PRAGMA query_only=1", "PRAGMA max_page_count=1"}) {
+    EXPECT_EQ(execute(*sql, setting).value, "SqlRefused") << setting;
+    // Had it run, this write (a page more) or the other copy's read would fail until a restart.
+    EXPECT_EQ(rows_affected(execute(*sql, "INSERT INTO s VALUES (?)", {std::string(8192, 'x')})), 1) << setting;
+    EXPECT_TRUE(select(*other, "SELECT count(*) AS n FROM s").ok) << setting;
+  }
+  EXPECT_EQ(ok(select(*sql, "PRAGMA journal_mode")), json::parse(R"([{"journal_mode":"wal"}])"));
 }
 
 TEST_F(SqlPluginTest, ForeignKeysAreEnforced) {

@@ -1,6 +1,8 @@
 #pragma once
 // A host plugin: a named group of page commands ("plugin:<name>|<command>").
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,13 @@ struct Grant {
   std::vector<std::string> scopes;       // the scopes that come with them ("FileAccessScope", "UrlOpenScope")
 };
 
+// The largest request body a command takes, and the rejection a larger one gets. The command
+// channel stops reading there, so an oversized body is never held whole, let alone parsed.
+struct BodyLimit {
+  std::size_t max_bytes = 0;
+  std::string refusal;
+};
+
 class Plugin {
  public:
   virtual ~Plugin() = default;
@@ -23,6 +32,8 @@ class Plugin {
   // Called on the main thread after the access check admitted the call. `command` is the part after
   // "plugin:<name>|". The plugin answers through `reply`, now or later from any thread.
   virtual void handle(const CommandCall& call, std::string_view command, const Grant& grant, Responder reply) = 0;
+  // A limit tighter than the channel's own for the body of `command`; none for most commands.
+  [[nodiscard]] virtual std::optional<BodyLimit> body_limit(std::string_view /*command*/) const { return std::nullopt; }
 };
 
 }  // namespace tq::framework

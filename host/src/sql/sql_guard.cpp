@@ -10,6 +10,20 @@ namespace {
 
 bool is_database_url(const nlohmann::json* db) { return db && db->is_string() && db->get_ref<const std::string&>() == kDatabaseUrl; }
 
+bool clean_query(const nlohmann::json* query) {
+  if (!query || !query->is_string()) return false;
+  const auto& text = query->get_ref<const std::string&>();
+  return !sql_has_forbidden_word(text) && !sql_sets_fixed_pragma(text);
+}
+
+// Past the caps: judged on sizes alone, before any statement is read.
+bool list_too_big(const framework::CommandCall& call) {
+  if (call.body.size() > kMaxListBodyBytes) return true;
+  if (!call.args.is_object()) return false;
+  const auto list = call.args.find("statements");
+  return list != call.args.end() && list->is_array() && list->size() > kMaxListStatements;
+}
+
 }  // namespace
 
 const nlohmann::json* find_query_argument(const nlohmann::json& arguments) {
@@ -27,17 +41,13 @@ bool sql_invoke_admitted(std::string_view command, const nlohmann::json& argumen
   if (command == "load") return is_database_url(db);
   if (command == "select" || command == "execute") {
     if (!is_database_url(db)) return false;
-    const nlohmann::json* query = find_query_argument(arguments);
-    return query && query->is_string() && !sql_has_forbidden_word(query->get_ref<const std::string&>());
+    return clean_query(find_query_argument(arguments));
   }
   if (command == "execute_many") {
     if (!is_database_url(db)) return false;
     auto list = arguments.find("statements");
     if (list == arguments.end() || !list->is_array() || list->empty()) return false;
-    return std::ranges::all_of(*list, [](const nlohmann::json& statement) {
-      const nlohmann::json* query = find_query_argument(statement);
-      return query && query->is_string() && !sql_has_forbidden_word(query->get_ref<const std::string&>());
-    });
+    return std::ranges::all_of(*list, [](const nlohmann::json& statement) { return clean_query(find_query_argument(statement)); });
   }
   return false;
 }
@@ -46,8 +56,17 @@ SqlGuard::SqlGuard(std::unique_ptr<framework::Plugin> inner) : inner_(std::move(
 
 std::string_view SqlGuard::name() const { return inner_->name(); }
 
+std::optional<framework::BodyLimit> SqlGuard::body_limit(std::string_view command) const {
+  if (command != "execute_many") return std::nullopt;
+  return framework::BodyLimit{kMaxListBodyBytes, std::string(kStatementListRefused)};
+}
+
 void SqlGuard::handle(const framework::CommandCall& call, std::string_view command, const framework::Grant& grant,
                       framework::Responder reply) {
+  if (command == "execute_many" && list_too_big(call)) {
+    reply.reject(std::string(kStatementListRefused));
+    return;
+  }
   if (!sql_invoke_admitted(command, call.args)) {
     reply.reject(std::string(kSqlRefused));
     return;

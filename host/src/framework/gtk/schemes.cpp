@@ -94,6 +94,8 @@ struct PendingCommand {
   ChannelRequest snapshot;  // the body stays empty while `chunks` are read
   std::vector<std::string> chunks;
   std::size_t body_bytes = 0;
+  // The command's own limit when it sets one, else the channel's.
+  BodyLimit limit{kMaxBodyBytes, "the request body is too large"};
 };
 
 std::string join(std::vector<std::string> chunks, std::size_t size) {
@@ -167,8 +169,8 @@ void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     dispatch(std::move(pending));
     return;
   }
-  if (pending->body_bytes + size > kMaxBodyBytes) {
-    pending->request.finish(body_refusal(413, "the request body is too large"));
+  if (pending->body_bytes + size > pending->limit.max_bytes) {
+    pending->request.finish(body_refusal(413, pending->limit.refusal));
     return;
   }
   // Chunks are kept apart and joined once: growing one string would copy the whole body again and
@@ -203,6 +205,9 @@ void on_command_request(WebKitURISchemeRequest* request, gpointer data) {
     soup_message_headers_foreach(headers, collect_header, &pending->snapshot.headers);
   pending->snapshot.from_main_view =
       runtime.view != nullptr && webkit_uri_scheme_request_get_web_view(request) == runtime.view;
+  if (const auto name = command_name_from_uri(pending->snapshot.uri); name && runtime.router)
+    if (auto limit = runtime.router->body_limit(*name); limit && limit->max_bytes < pending->limit.max_bytes)
+      pending->limit = std::move(*limit);
 
   pending->body_stream = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!pending->body_stream) {

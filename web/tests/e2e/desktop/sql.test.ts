@@ -12,6 +12,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const DATABASE_URL = "sqlite:tallyquill.db";
+const LIST_REFUSED = "SqlRefused: execute_many takes at most 1000 statements in at most 1 MiB";
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 
 // Runs a list of commands in order inside the page and answers each one's {ok, value}.
@@ -78,6 +79,16 @@ describe("the page's database in the desktop program", () => {
         },
       ],
       ["plugin:sql|select", { db, query: "SELECT id, amount FROM e2e_probe", values: [] }],
+      // The journal mode stays the program's: had this run, every write after it would be refused
+      // as if the database file had been deleted.
+      ["plugin:sql|execute", { db, query: "PRAGMA journal_mode=DELETE", values: [] }],
+      ["plugin:sql|execute", { db, query: "UPDATE e2e_probe SET amount = ? WHERE id = ?", values: [100, "a"] }],
+      // A list past its caps is refused whole, before any of it runs.
+      [
+        "plugin:sql|execute_many",
+        { db, statements: Array.from({ length: 1001 }, (_, i) => ({ query: "UPDATE e2e_probe SET amount = ?", values: [i] })) },
+      ],
+      ["plugin:sql|select", { db, query: "SELECT id, amount FROM e2e_probe", values: [] }],
       ["plugin:sql|execute", { db, query: "DROP TABLE e2e_probe", values: [] }],
       // Last: it closes the page's connection too.
       ["plugin:sql|close", {}],
@@ -102,6 +113,10 @@ describe("the page's database in the desktop program", () => {
       { ok: false, value: "SqlRefused" },
       { ok: true, value: [[1, expect.any(Number)], [1, expect.any(Number)]] },
       { ok: true, value: [{ id: "a", amount: 99 }] },
+      { ok: false, value: "SqlRefused" },
+      { ok: true, value: [1, expect.any(Number)] },
+      { ok: false, value: LIST_REFUSED },
+      { ok: true, value: [{ id: "a", amount: 100 }] },
       { ok: true, value: [0, expect.any(Number)] },
       { ok: true, value: true },
     ]);
@@ -109,6 +124,30 @@ describe("the page's database in the desktop program", () => {
     const folder = join(session.folder, "config", "com.tallyquill.app");
     expect(existsSync(join(folder, "tallyquill.db"))).toBe(true);
     expect(existsSync(join(folder, "other.db"))).toBe(false);
+
+    // A list body past its cap is cut off where it is read (413), before it is held whole or
+    // parsed, and the next command is answered as usual.
+    const oversized = await session.executeAsync<{ status: number; value: unknown }>(
+      `const [db, bytes, done] = arguments;
+       const statements = [{ query: "SELECT '" + "x".repeat(bytes) + "'", values: [] }];
+       fetch("ipc://localhost/" + encodeURIComponent("plugin:sql|execute_many"), {
+         method: "POST",
+         headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
+         body: JSON.stringify({ db, statements }),
+       }).then(async (r) => done({ status: r.status, value: JSON.parse(await r.text()) }), (e) => done({ status: 0, value: String(e) }));`,
+      DATABASE_URL,
+      2 * 1024 * 1024,
+    );
+    expect(oversized).toEqual({ status: 413, value: LIST_REFUSED });
+    expect(
+      await session.executeAsync<Answer[]>(RUN_COMMANDS, [
+        ["plugin:sql|load", { db }],
+        ["plugin:sql|select", { db, query: "SELECT 1 AS n", values: [] }],
+      ]),
+    ).toEqual([
+      { ok: true, value: DATABASE_URL },
+      { ok: true, value: [{ n: 1 }] },
+    ]);
   });
 
   it("admits the policy's commands only and keeps files inside the scope", async () => {
