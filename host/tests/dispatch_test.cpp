@@ -15,7 +15,7 @@ struct Harness {
                              return true;
                            }};
   std::string stderr_text;
-  std::shared_ptr<platform::FakeRegistry> registry = std::make_shared<platform::FakeRegistry>();
+  std::optional<std::string> language;
 
   // Dispatches and answers whether it was handled, plus the reply it produced (if any).
   std::pair<bool, std::optional<framework::Reply>> send(std::string name, nlohmann::json args = nlohmann::json::object()) {
@@ -24,7 +24,7 @@ struct Harness {
     call.args = std::move(args);
     std::optional<framework::Reply> got;
     framework::Responder reply([&](framework::Reply r) { got = std::move(r); });
-    ShellServices services{registry, [this](std::string_view bytes) { stderr_text += bytes; }};
+    ShellServices services{[this] { return language; }, [this](std::string_view bytes) { stderr_text += bytes; }};
     const bool handled = dispatch_command(app, call, reply, services);
     if (!handled) {
       EXPECT_FALSE(reply.answered()) << "an unhandled call must be left to the framework";
@@ -53,8 +53,7 @@ TEST(Dispatch, ShellCommandsAnswerAtOnce) {
   EXPECT_TRUE(lang_handled);
   EXPECT_TRUE(lang->ok);
   EXPECT_EQ(lang->value, nullptr);
-  h.registry->set("Software\\Morvane for Vivaruzo\\Tallyquill", "Installer Language",
-                  {true, platform::utf16le(u"1025")});
+  h.language = "ar";
   EXPECT_EQ(h.send("installer_language").second->value, "ar");
 }
 

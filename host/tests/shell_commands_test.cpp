@@ -1,8 +1,12 @@
-// The shell commands: installer_language's registry reading and frontend_log's exact output.
+// The shell commands: installer_language's registry reading (Windows) and the locale that stands in
+// for it (Linux), and frontend_log's exact output.
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "lib/shell_commands.hpp"
+#include "platform/locale_language.hpp"
 #include "platform/registry.hpp"
 
 namespace tq::lib {
@@ -86,8 +90,47 @@ TEST(InstallerLanguageBytes, AnUnpairedSurrogateMakesTheValueNotANumber) {
   EXPECT_EQ(installer_language(registry), std::nullopt);
 }
 
-TEST(InstallerLanguageBytes, TheLinuxReaderReportsTheKeysAbsent) {
-  EXPECT_EQ(installer_language(platform::AbsentRegistry{}), std::nullopt);
+struct LocaleCase {
+  const char* label;
+  std::map<std::string, std::string> env;
+  std::optional<std::string> expected;
+};
+
+// Linux's stand-in: the user's locale.
+TEST(LocaleLanguage, TheLocaleForMessagesNamesTheLanguage) {
+  const LocaleCase cases[] = {
+      {"nothing set", {}, std::nullopt},
+      {"arabic egypt", {{"LANG", "ar_EG.UTF-8"}}, "ar"},
+      {"arabic alone", {{"LANG", "ar"}}, "ar"},
+      {"arabic with a codeset only", {{"LANG", "ar.UTF-8"}}, "ar"},
+      {"arabic with a modifier", {{"LANG", "ar_SA@calendar=islamic"}}, "ar"},
+      {"english", {{"LANG", "en_GB.UTF-8"}}, "en"},
+      {"french", {{"LANG", "fr_FR.UTF-8"}}, std::nullopt},
+      {"a longer code that starts like arabic", {{"LANG", "arn_CL.UTF-8"}}, std::nullopt},
+      {"another letter case", {{"LANG", "AR_EG.UTF-8"}}, std::nullopt},
+      {"C", {{"LANG", "C"}}, std::nullopt},
+      {"C with a codeset", {{"LANG", "C.UTF-8"}}, std::nullopt},
+      {"POSIX", {{"LANG", "POSIX"}}, std::nullopt},
+      {"LC_MESSAGES before LANG", {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "ar_EG.UTF-8"}}, "ar"},
+      {"LC_ALL before LC_MESSAGES", {{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "ar_EG.UTF-8"}}, "en"},
+      {"an empty LC_ALL is passed over", {{"LC_ALL", ""}, {"LANG", "ar_EG.UTF-8"}}, "ar"},
+      {"LC_ALL=C wins over an arabic LANG", {{"LC_ALL", "C"}, {"LANG", "ar_EG.UTF-8"}}, std::nullopt},
+      {"other categories do not count", {{"LC_TIME", "ar_EG.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "en"},
+      {"LANGUAGE first", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "ar:en"}}, "ar"},
+      {"LANGUAGE passes over languages without texts", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "fr:ar_EG:en"}}, "ar"},
+      {"LANGUAGE naming neither language", {{"LANG", "ar_EG.UTF-8"}, {"LANGUAGE", "fr:de"}}, std::nullopt},
+      {"LANGUAGE with empty entries", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "::ar"}}, "ar"},
+      {"an empty LANGUAGE is not set", {{"LANG", "ar_EG.UTF-8"}, {"LANGUAGE", ""}}, "ar"},
+      {"LANGUAGE is ignored under C", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "ar"}}, std::nullopt},
+      {"LANGUAGE is ignored with no locale", {{"LANGUAGE", "ar"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto env = [&c](const char* name) -> std::optional<std::string> {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    EXPECT_EQ(platform::locale_language(env), c.expected) << c.label;
+  }
 }
 
 framework::CommandCall log_call(nlohmann::json args) {

@@ -35,7 +35,7 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
     return true;
   }
   if (name == "installer_language") {
-    auto language = services.registry ? installer_language(*services.registry) : std::nullopt;
+    auto language = services.installer_language ? services.installer_language() : std::nullopt;
     reply.resolve(language ? nlohmann::json(*language) : nlohmann::json(nullptr));
     return true;
   }

@@ -2,19 +2,23 @@
 // The program's command handler: its nine commands by exact name. Main thread only; whatever may
 // block (the spooler, large request bodies, files) is handed to the run time's pools.
 
-#include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/app.hpp"
 #include "lib/shell_commands.hpp"
-#include "platform/registry.hpp"
 
 namespace tq::lib {
 
-// What the shell commands reach outside the host: the registry and standard error.
+// installer_language's answer: "ar", "en" or none. Windows reads the installer's registry value
+// (`installer_language`); Linux answers the language of the user's locale, read once at start.
+using InstallerLanguageSource = std::function<std::optional<std::string>()>;
+
+// What the shell commands reach outside the host: the installer's language and standard error.
 struct ShellServices {
-  std::shared_ptr<const platform::Registry> registry;
+  InstallerLanguageSource installer_language;
   ErrorWriter write_error;
 };
 

@@ -16,7 +16,7 @@
 #include "platform/known_folders.hpp"
 #include "platform/private_folder.hpp"
 #include "plugins/app_folders.hpp"
-#include "platform/registry.hpp"
+#include "platform/locale_language.hpp"
 
 namespace tq::lib {
 namespace {
@@ -75,8 +75,10 @@ int run(const LaunchOptions& launch, StartupServices services) {
   for (auto& plugin : make_plugins(databases)) builder.plugin(std::move(plugin));
   auto folders = std::make_shared<platform::XdgKnownFolders>();
   builder.setup([folders](framework::AppHandle& app) { return setup_app(app, *folders); });
-  builder.invoke_handler(make_command_handler(
-      ShellServices{std::make_shared<platform::AbsentRegistry>(), services.write_error}));
+  // No installer recorded a language here: the user's locale stands in, read while no thread can
+  // change the environment.
+  builder.invoke_handler(make_command_handler(ShellServices{
+      [language = platform::locale_language(services.get_env)] { return language; }, services.write_error}));
 
   // 6-7. The context, built on its own thread.
   auto context = build_context_on_thread(services.build_context, {asset_provider(), access_check()});

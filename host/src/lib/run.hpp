@@ -9,6 +9,7 @@
 #include "config/app_context.hpp"
 #include "lib/environment.hpp"
 #include "lib/shell_commands.hpp"
+#include "platform/environment.hpp"
 
 namespace tq::lib {
 
@@ -23,6 +24,7 @@ struct LaunchOptions {
 // What start-up reaches outside itself, replaceable in tests.
 struct StartupServices {
   EnvRemover remove_env = remove_from_process_env;
+  platform::GetEnv get_env = platform::process_env;
   ErrorWriter write_error = write_to_stderr;
   std::function<config::AppContext(config::AppContextInputs)> build_context = config::build_app_context;
 };

@@ -21,7 +21,8 @@ void write_to_stderr(std::string_view bytes);
 [[nodiscard]] std::expected<void, std::string> frontend_log(const framework::CommandCall& call,
                                                             const ErrorWriter& write);
 
-// installer_language: "ar", "en" or none, from the installer's "Installer Language" value.
+// installer_language as the Windows build answers it: "ar", "en" or none, from the installer's
+// "Installer Language" value. (Linux has no installer: see platform/locale_language.hpp.)
 [[nodiscard]] std::optional<std::string> installer_language(const platform::Registry& registry);
 
 // The two keys searched, in order, under the current user.

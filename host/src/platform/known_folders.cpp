@@ -1,15 +1,6 @@
 #include "platform/known_folders.hpp"
 
-#include <cstdlib>
-
 namespace tq::platform {
-
-XdgKnownFolders::XdgKnownFolders()
-    : getenv_([](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      }) {}
 
 std::optional<std::filesystem::path> XdgKnownFolders::resolve(const char* variable, const char* home_fallback) const {
   // A relative XDG value is invalid and ignored, as the XDG base-directory rules say.

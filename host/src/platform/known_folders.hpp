@@ -3,9 +3,9 @@
 // folder to $XDG_CONFIG_HOME (else ~/.config) and the local one to $XDG_CACHE_HOME (else ~/.cache).
 
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <string>
+
+#include "platform/environment.hpp"
 
 namespace tq::platform {
 
@@ -19,8 +19,8 @@ class KnownFolders {
 class XdgKnownFolders final : public KnownFolders {
  public:
   // Reads variables through `getenv` (the process environment by default) so tests can drive it.
-  using GetEnv = std::function<std::optional<std::string>(const char*)>;
-  XdgKnownFolders();
+  using GetEnv = platform::GetEnv;
+  XdgKnownFolders() : XdgKnownFolders(process_env) {}
   explicit XdgKnownFolders(GetEnv getenv) : getenv_(std::move(getenv)) {}
 
   [[nodiscard]] std::optional<std::filesystem::path> roaming_app_data() const override;

@@ -1,6 +1,8 @@
 #pragma once
 // The per-user registry, as far as the program reads it: one string value of a key under the
-// current user. Linux has no registry, so its reader reports every key absent; tests use the fake.
+// current user. Only the Windows build reads it (for the installer's language); Linux has no
+// registry and the user's locale stands in (locale_language.hpp). Tests drive the reading through
+// the fake.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +31,6 @@ class Registry {
   [[nodiscard]] virtual std::optional<RegistryRead> read_string(std::string_view key_path,
                                                                 std::string_view value_name,
                                                                 std::size_t buffer_bytes) const = 0;
-};
-
-// Linux: no registry; every key is absent.
-class AbsentRegistry final : public Registry {
- public:
-  [[nodiscard]] std::optional<RegistryRead> read_string(std::string_view, std::string_view,
-                                                        std::size_t) const override {
-    return std::nullopt;
-  }
 };
 
 // Values given as raw bytes, read the way the system reads a string value: the stored bytes get a

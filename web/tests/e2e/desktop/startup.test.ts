@@ -5,6 +5,8 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { TEMPLATE_SCHEMA_VERSION } from "@/app/model/template";
+import onboardingAr from "@/features/onboarding/i18n/ar.json";
+import { until } from "./support/until";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok templates=(\d+) lang=(\w+)\n/;
@@ -48,12 +50,22 @@ describe("desktop start-up", () => {
     expect(session.stderr()).not.toContain("startup failed");
   });
 
-  it("starts right to left in Arabic when the preferences say so", async () => {
-    session = await launchDesktop();
-    await session.waitForStderr(READY);
-    await session.execute(`localStorage.setItem("tallyquill.ui", JSON.stringify({ language: "ar" })); setTimeout(() => location.reload(), 0)`);
+  it("starts right to left in Arabic under an Arabic locale, and a stored language wins afterwards", async () => {
+    session = await launchDesktop({ env: { LANG: "ar_EG.UTF-8" } });
     await session.waitForStderr(/ready runtime=desktop db=ok templates=0 lang=ar\n/);
     await session.waitFor(SCREEN_SHOWN);
     expect(await session.execute("return [document.documentElement.lang, document.documentElement.dir]")).toEqual(["ar", "rtl"]);
+    // The new user is greeted in Arabic, and the choice is kept as if they had made it.
+    const welcome = onboardingAr.welcome.title.replace("{{appName}}", "Tallyquill");
+    await session.waitFor(`return document.querySelector("[data-welcome]")?.textContent?.includes(${JSON.stringify(welcome)})`);
+    const database = join(session.folder, "config", "com.tallyquill.app", "tallyquill.db");
+    const storedLanguage = () => execFileSync("sqlite3", [database, "SELECT value FROM settings WHERE key = 'language'"], { encoding: "utf8" }).trim();
+    await until("the stored language", storedLanguage, (value) => value === '"ar"');
+
+    // Once the user has a language of their own (English here), the locale is not asked again.
+    execFileSync("sqlite3", ["-bail", database, `UPDATE settings SET value = '"en"' WHERE key = 'language'`]);
+    await session.execute(`localStorage.setItem("tallyquill.ui", JSON.stringify({ language: "en" })); setTimeout(() => location.reload(), 0)`);
+    await session.waitForStderr(/ready runtime=desktop db=ok templates=0 lang=en\n/);
+    expect(await session.execute("return [document.documentElement.lang, document.documentElement.dir]")).toEqual(["en", "ltr"]);
   });
 });

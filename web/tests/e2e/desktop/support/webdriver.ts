@@ -302,10 +302,15 @@ export async function launchDesktop(options: LaunchOptions = {}): Promise<Deskto
   rmSync(files.pid, { force: true });
   writeFileSync(files.stderr, "");
   const port = await freePort();
+  // The program starts in the language of the user's locale: a test names its own, and the
+  // machine's never leaks in.
+  const inherited = { ...process.env };
+  for (const name of ["LC_ALL", "LC_MESSAGES", "LANGUAGE"]) delete inherited[name];
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
     stdio: ["ignore", "ignore", "pipe"],
     env: {
-      ...process.env,
+      ...inherited,
+      LANG: "C.UTF-8",
       XDG_CONFIG_HOME: join(data, "config"),
       XDG_CACHE_HOME: join(data, "cache"),
       TQ_TEST_STDERR: files.stderr,
