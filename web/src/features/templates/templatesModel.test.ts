@@ -124,7 +124,7 @@ describe("card texts made once for the list", () => {
         expect(texts.updated(at)).toBe(t("updated", { date: updatedDate(at, language) }));
       }
       expect([texts.printed(1), texts.printed(2), texts.printed(1)]).toEqual([t("printedCount", { count: 1 }), t("printedCount", { count: 2 }), t("printedCount", { count: 1 })]);
-      expect([texts.size(175, 80), texts.size(180, 80)]).toEqual([t("size", { w: 175, h: 80 }), t("size", { w: 180, h: 80 })]);
+      expect([texts.size(175, 80), texts.size(180, 80)]).toEqual([t("common:units.size", { w: 175, h: 80 }), t("common:units.size", { w: 180, h: 80 })]);
     }
   });
 });
