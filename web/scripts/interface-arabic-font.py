@@ -130,33 +130,31 @@ def add_copies(gpos, copies):
                 setattr(array, records_name.replace("Record", "Count"), len(records))
 
 
+def all_anchors(gpos):
+    """Every anchor of the mark lookups: the marks', and those of what they attach to."""
+    for lookup in lookups_of(gpos, MARK_BASE) + lookups_of(gpos, MARK_LIG) + lookups_of(gpos, MARK_MARK):
+        for sub in lookup.SubTable:
+            if lookup.LookupType == MARK_MARK:
+                yield from (record.MarkAnchor for record in sub.Mark1Array.MarkRecord)
+                holders = [record.Mark2Anchor for record in sub.Mark2Array.Mark2Record]
+            else:
+                yield from (record.MarkAnchor for record in sub.MarkArray.MarkRecord)
+                if lookup.LookupType == MARK_BASE:
+                    holders = [record.BaseAnchor for record in sub.BaseArray.BaseRecord]
+                else:
+                    holders = [c.LigatureAnchor for attach in sub.LigatureArray.LigatureAttach for c in attach.ComponentRecord]
+            for anchors in holders:
+                yield from anchors
+
+
 def flatten_heights(gpos):
-    for lookup in lookups_of(gpos, MARK_BASE):
-        for sub in lookup.SubTable:
-            for record in sub.MarkArray.MarkRecord:
-                flatten_anchor(record.MarkAnchor)
-            for record in sub.BaseArray.BaseRecord:
-                for anchor in record.BaseAnchor:
-                    flatten_anchor(anchor)
-    for lookup in lookups_of(gpos, MARK_LIG):
-        for sub in lookup.SubTable:
-            for record in sub.MarkArray.MarkRecord:
-                flatten_anchor(record.MarkAnchor)
-            for attach in sub.LigatureArray.LigatureAttach:
-                for component in attach.ComponentRecord:
-                    for anchor in component.LigatureAnchor:
-                        flatten_anchor(anchor)
-    for lookup in lookups_of(gpos, MARK_MARK):
-        for sub in lookup.SubTable:
-            for record in sub.Mark1Array.MarkRecord:
-                flatten_anchor(record.MarkAnchor)
-            for record in sub.Mark2Array.Mark2Record:
-                for anchor in record.Mark2Anchor:
-                    flatten_anchor(anchor)
+    for anchor in all_anchors(gpos):
+        flatten_anchor(anchor)
 
 
 def main(source, target):
-    font = TTFont(source)
+    # The source font's own time stamp, so the same inputs make the same file.
+    font = TTFont(source, recalcTimestamp=False)
     gpos = font["GPOS"].table
     gsub = font["GSUB"].table
     order = font.getGlyphOrder()
