@@ -7,7 +7,7 @@ HOST_BUILD  := $(BUILD)/host
 TEST_BUILD  := $(BUILD)/host-test
 BENCH_BUILD := $(BUILD)/host-bench
 JOBS        ?= $(shell nproc)
-WEB_SOURCES := $(shell find web/src web/public web/index.html web/vite.config.ts web/scripts/narrowPseudoReset.ts web/package-lock.json -type f 2>/dev/null)
+WEB_SOURCES := $(shell find web/src web/public web/index.html web/vite.config.ts web/scripts/narrowPseudoReset.ts web/scripts/copy-fonts.mjs web/scripts/interface-arabic-font.py web/package-lock.json -type f 2>/dev/null)
 
 .PHONY: help setup web host run test test-host test-web test-browser test-desktop test-e2e bench bench-build clean
 

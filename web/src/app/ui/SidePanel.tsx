@@ -53,6 +53,7 @@ export function SidePanel({ mode, title, children, side = "end", open, onOpenCha
   return (
     <aside
       aria-label={typeof title === "string" ? title : undefined}
+      data-side-panel="docked"
       className={joinSide(side)}
       style={{ width: `${width}rem` }}
     >

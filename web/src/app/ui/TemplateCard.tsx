@@ -53,7 +53,7 @@ const keepKeys = (event: KeyboardEvent) => event.stopPropagation();
 
 function SizeTag({ children }: { children: ReactNode }) {
   return (
-    <span dir="ltr" className="inline-flex h-4.5 items-center rounded-sm bg-raised/90 px-1 font-mono text-2xs text-fg-muted tabular-nums shadow-sm">
+    <span className="inline-flex h-4.5 items-center rounded-sm bg-raised/90 px-1 font-mono text-2xs text-fg-muted tabular-nums shadow-sm">
       {children}
     </span>
   );
@@ -136,7 +136,7 @@ export function TemplateCard(props: TemplateCardProps) {
               {details.map((detail, index) => (
                 <span key={index} className="flex items-center gap-1.5">
                   {index > 0 && <span aria-hidden="true">·</span>}
-                  {index === 0 && sizeLabel ? <bdi dir="ltr" className="font-mono tabular-nums">{detail}</bdi> : detail}
+                  {index === 0 && sizeLabel ? <bdi className="font-mono tabular-nums">{detail}</bdi> : detail}
                 </span>
               ))}
             </span>

@@ -24,6 +24,13 @@ export interface TruncatedTextProps {
 const clampClass = { 2: "line-clamp-2", 3: "line-clamp-3" } as const;
 
 /**
+ * Room above and below a line cut with an ellipsis, taken back by the margins: its box hides what
+ * overflows, and an Arabic line reaches past its line box (a kasra or the dots under a final yeh
+ * below it, a shadda with its vowel above), which was cut off.
+ */
+export const CUT_ROOM = "py-[.3em] -my-[.3em]";
+
+/**
  * Whether the text inside `element` is cut: wider than its box, or taller by more than half a line
  * (line heights in fractions of a pixel, and Arabic glyphs standing above their line, overflow it
  * by a pixel or two without hiding anything).
@@ -71,7 +78,7 @@ export function TruncatedText({ text, children, dir = "auto", lines = 1, as: Out
   // the outer box's start in the page's direction; its own direction only cuts and orders the text.
   const body = (
     <Outer id={id} aria-hidden={ariaHidden} className={joinClasses("block min-w-0", className)} onPointerEnter={tooltip ? measure : undefined} data-truncated-text="">
-      <span ref={inner} dir={dir === "inherit" ? undefined : dir} className={joinClasses("w-fit max-w-full", lines === 1 ? "block truncate" : joinClasses(clampClass[lines], "break-words"))}>
+      <span ref={inner} dir={dir === "inherit" ? undefined : dir} className={joinClasses("w-fit max-w-full", lines === 1 ? joinClasses("block truncate", CUT_ROOM) : joinClasses(clampClass[lines], "break-words"))}>
         {children ?? text}
       </span>
     </Outer>

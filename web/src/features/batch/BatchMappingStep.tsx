@@ -145,7 +145,7 @@ export function BatchMappingStep({ template }: { template: Template }) {
       <div className="flex flex-col gap-2">
         <IsolatedText text={sourceName ?? ""} className="font-medium" />
         {range ? (
-          <p data-testid="batch-table-found">{t("mapping.found", { range: rangeLabel(range), count: dataRowCount })}</p>
+          <p data-testid="batch-table-found">{t("mapping.found", { range: `\u2066${rangeLabel(range)}\u2069`, count: dataRowCount })}</p>
         ) : (
           <NoticeBanner tone="warning" body={t("mapping.noTable")} placement="inline" />
         )}

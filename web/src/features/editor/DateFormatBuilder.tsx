@@ -252,8 +252,8 @@ export function DateFormatBuilder({ field, arabicDigits = "arabic", patch, id }:
             </div>
           )}
           <div className="grid grid-cols-2 gap-2">
-            <RangedNumberField id={id("boxes-w")} label={t("dateBuilder.boxWidth")} value={boxOptions.boxW} min={1} step={0.5} suffix="mm" onChange={(boxW) => boxesPatch({ boxW }, "boxes-w")} />
-            <RangedNumberField id={id("boxes-gap")} label={t("dateBuilder.boxGap")} value={boxOptions.gap} min={0} step={0.5} suffix="mm" onChange={(gap) => boxesPatch({ gap }, "boxes-gap")} />
+            <RangedNumberField id={id("boxes-w")} label={t("dateBuilder.boxWidth")} value={boxOptions.boxW} min={1} step={0.5} suffix={t("units.mm", { ns: "common" })} onChange={(boxW) => boxesPatch({ boxW }, "boxes-w")} />
+            <RangedNumberField id={id("boxes-gap")} label={t("dateBuilder.boxGap")} value={boxOptions.gap} min={0} step={0.5} suffix={t("units.mm", { ns: "common" })} onChange={(gap) => boxesPatch({ gap }, "boxes-gap")} />
           </div>
         </div>
       )}

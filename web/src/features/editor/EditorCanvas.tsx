@@ -253,7 +253,7 @@ export function EditorCanvas({ template, render, backgroundUrl, imageUrls, warni
         >
           <div className="tq-centre">
             <div style={{ position: "relative", width: boxW, height: boxH, flex: "none" }}>
-              <div ref={sheetRef} className="tq-sheet" data-canvas-sheet="" style={sheetStyle}>
+              <div ref={sheetRef} className="tq-sheet" data-canvas-sheet="" data-guide-keep-clear="" style={sheetStyle}>
                 <ChequeSurface render={render} imageUrls={imageUrls} mode="editor" backgroundUrl={showScan ? backgroundUrl : null} backgroundOpacity={backgroundOpacity}>
                   {template.keepClear.map((area, i) => (
                     <div key={i} className="tq-keepclear" style={{ position: "absolute", ...zoneCss(area, 0, { x: 0, y: 0 }) }}>

@@ -31,6 +31,7 @@ import { useEditorShortcuts } from "./shortcuts";
 import { useEditorAssetUrls } from "./useEditorAssetUrls";
 import { computeEditorWarnings } from "./warnings";
 import { errorText } from "@/app/model/errorText";
+import { chequeSizeText } from "@/app/i18n";
 import { effectiveLanguage } from "@/app/i18n/languages";
 
 /** Windows lower than this leave out the header's subtitle. */
@@ -189,9 +190,9 @@ function EditorView({ template }: { template: Template }) {
     <>
       {t("breadcrumb")}
       {" / "}
-      <span dir="ltr" className="font-mono" data-editor-size="">
-        {template.widthMm} × {template.heightMm} {tc("units.mm")}
-      </span>
+      <bdi className="font-mono" data-editor-size="">
+        {chequeSizeText(tc, template.widthMm, template.heightMm)}
+      </bdi>
     </>
   ) : undefined;
 

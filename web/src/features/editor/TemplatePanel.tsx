@@ -227,8 +227,8 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
         </FormField>
 
         <div className="grid grid-cols-2 gap-2">
-          <RangedNumberField id="tpl-w" label={t("props.width")} value={template.widthMm} min={MIN_TEMPLATE_WIDTH_MM} step={0.5} suffix="mm" onChange={(w) => set("widthMm", w, "tpl:w")} />
-          <RangedNumberField id="tpl-h" label={t("props.height")} value={template.heightMm} min={MIN_TEMPLATE_HEIGHT_MM} step={0.5} suffix="mm" onChange={(h) => set("heightMm", h, "tpl:h")} />
+          <RangedNumberField id="tpl-w" label={t("props.width")} value={template.widthMm} min={MIN_TEMPLATE_WIDTH_MM} step={0.5} suffix={common("units.mm")} onChange={(w) => set("widthMm", w, "tpl:w")} />
+          <RangedNumberField id="tpl-h" label={t("props.height")} value={template.heightMm} min={MIN_TEMPLATE_HEIGHT_MM} step={0.5} suffix={common("units.mm")} onChange={(h) => set("heightMm", h, "tpl:h")} />
         </div>
       </Section>
 
@@ -253,7 +253,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
                     id={`kc-${key}${index}`}
                     value={zone[key]}
                     step={0.5}
-                    suffix="mm"
+                    suffix={common("units.mm")}
                     onChange={(value) => {
                       if (value !== null && Number.isFinite(value)) setKeepClear(index, key, value);
                     }}
@@ -268,7 +268,7 @@ export function TemplatePanel({ template, store = pageEditorStore, services = pa
                   value={zone[key]}
                   min={MIN_KEEP_CLEAR_MM}
                   step={0.5}
-                  suffix="mm"
+                  suffix={common("units.mm")}
                   onChange={(value) => setKeepClear(index, key, value)}
                 />
               ))}

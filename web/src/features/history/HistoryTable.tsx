@@ -30,6 +30,9 @@ const cell = (row: HistoryEntry, content: ReactNode, dir?: "ltr" | "auto") => (
   </span>
 );
 
+/** A void cheque's name inside the grid's own cut, isolated box. */
+const struck = (row: HistoryEntry, content: string) => (row.status === "void" ? <span className="text-fg-subtle line-through">{content}</span> : content);
+
 function Table({ rows, actions, selection, onSelectionChange, emptyLabel }: HistoryTableProps) {
   const { t, i18n } = useTranslation("history");
   const size = useWindowWidthClass();
@@ -38,9 +41,11 @@ function Table({ rows, actions, selection, onSelectionChange, emptyLabel }: Hist
   const columns = useMemo<DataGridColumn<HistoryEntry>[]>(() => {
     const all: (DataGridColumn<HistoryEntry> & { show?: boolean })[] = [
       { key: "date", header: t("columns.date"), width: "7rem", numeric: true, align: "start", render: (row) => cell(row, formatDayText(row.values.date), "ltr") },
-      { key: "payee", header: t("columns.payee"), render: (row) => cell(row, row.values.payee, "auto") },
+      // Names share what the fixed columns leave and are cut with an ellipsis (the whole name in a
+      // tooltip): a long payee pushed the status and the row's menu out of view.
+      { key: "payee", header: t("columns.payee"), dir: "auto", minWidth: "8rem", getValue: (row) => row.values.payee, render: (row) => struck(row, row.values.payee) },
       { key: "amount", header: t("columns.amount"), width: "9rem", numeric: true, align: "end", render: (row) => cell(row, formatAmountText(row.values.amount), "ltr") },
-      { key: "template", header: t("columns.template"), show: size !== "compact", render: (row) => cell(row, row.templateName, "auto") },
+      { key: "template", header: t("columns.template"), show: size !== "compact", dir: "auto", minWidth: "6rem", getValue: (row) => row.templateName, render: (row) => struck(row, row.templateName) },
       {
         key: "doneAt",
         header: t("columns.doneAt"),
@@ -91,6 +96,7 @@ function Table({ rows, actions, selection, onSelectionChange, emptyLabel }: Hist
       {...(rowActions && { rowActions })}
       emptyLabel={emptyLabel}
       maxHeight="min(64vh, 46rem)"
+      tableLayout="fixed"
     />
   );
 }

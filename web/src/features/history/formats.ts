@@ -3,6 +3,7 @@ import { useMemo } from "react";
 import type { ChequeStatus } from "@/app/model/cheque";
 import { formatDayText, monthName, parseIsoDate } from "@/app/model/dates";
 import type { Tone } from "@/app/ui";
+import { leftToRightDates } from "@/app/i18n";
 
 /** A count with "," grouping and Latin digits, whatever the interface language. */
 const countFormat = new Intl.NumberFormat("en-US", { useGrouping: true, maximumFractionDigits: 0 });
@@ -53,7 +54,8 @@ export function historyFormats(language: string): HistoryFormats {
   return {
     dateTime(iso) {
       const time = new Date(iso);
-      return Number.isNaN(time.getTime()) ? "" : dateTime.format(time);
+      if (Number.isNaN(time.getTime())) return "";
+      return arabic ? leftToRightDates(dateTime.format(time)) : dateTime.format(time);
     },
     day(text) {
       const parts = dayParts(text);

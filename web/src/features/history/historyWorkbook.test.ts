@@ -55,6 +55,7 @@ const arabicLabels: WorkbookLabels = {
   printerLabel: (name) => (name === "Default" ? "الافتراضية" : name),
   languageLabel: (language) => languages[language] ?? language,
   batchLabel: (row) => `${row.batchName} title`,
+  rightToLeft: true,
 };
 
 /** What openpyxl, a second reader, finds in the file. */
@@ -66,7 +67,7 @@ sheet = book.worksheets[0]
 cells = [[{"value": c.value.isoformat() if hasattr(c.value, "isoformat") else c.value, "type": c.data_type, "format": c.number_format}
           for c in row] for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row, max_col=11)]
 widths = [sheet.column_dimensions[chr(65 + i)].width for i in range(11)]
-print(json.dumps({"names": book.sheetnames, "cells": cells, "widths": widths}))
+print(json.dumps({"names": book.sheetnames, "cells": cells, "widths": widths, "rightToLeft": bool(sheet.sheet_view.rightToLeft)}))
 `;
   const run = spawnSync("/usr/bin/python3", ["-c", script, path], { encoding: "utf8" });
   if (run.status !== 0) throw new Error(run.stderr);
@@ -74,6 +75,7 @@ print(json.dumps({"names": book.sheetnames, "cells": cells, "widths": widths}))
     names: string[];
     cells: { value: unknown; type: string; format: string }[][];
     widths: number[];
+    rightToLeft: boolean;
   };
 }
 
@@ -111,8 +113,9 @@ describe("the history workbook", () => {
   it("is read back by openpyxl: dates as dates, numbers as numbers, texts as texts", () => {
     const path = join(folder, "history.xlsx");
     writeFileSync(path, bytes);
-    const { names, cells, widths } = readWithOpenpyxl(path);
+    const { names, cells, widths, rightToLeft } = readWithOpenpyxl(path);
     expect(names).toEqual(["الشيكات"]);
+    expect(rightToLeft).toBe(true);
     expect(cells[0]!.map((c) => c.value)).toEqual(WORKBOOK_COLUMNS.map((column) => (arHistory.columns as Record<string, string>)[column.key]));
     const [a, b, c, , , f, g] = cells[1]!;
     expect(a).toEqual({ value: "2024-03-10T00:00:00", type: "d", format: "dd/mm/yyyy" });
@@ -129,11 +132,15 @@ describe("the history workbook", () => {
     expect(widths.map(Math.floor)).toEqual(WORKBOOK_COLUMNS.map((column) => column.width));
   });
 
-  it("leaves printer, language and batch as they are without label functions", async () => {
-    const book = XLSX.read(await buildHistoryWorkbook(rows, { headers: [], statusLabel: (value) => value }));
+  it("leaves printer, language and batch as they are without label functions, and the sheet left to right", async () => {
+    const english = await buildHistoryWorkbook(rows, { headers: [], statusLabel: (value) => value });
+    const book = XLSX.read(english);
     expect(book.SheetNames).toEqual(["Cheques"]);
     const sheet = book.Sheets.Cheques!;
     expect([sheet.H2?.v, sheet.J2?.v, sheet.E3?.v, sheet.F3?.v]).toEqual(["Default", "ar", "", "draft"]);
+    const path = join(folder, "english.xlsx");
+    writeFileSync(path, english);
+    expect(readWithOpenpyxl(path).rightToLeft).toBe(false);
   });
 
   it("writes a batch title outside the Basic Multilingual Plane as a sheet name Excel accepts", async () => {

@@ -35,6 +35,8 @@ export interface WorkbookLabels {
   printerLabel?(printerName: string): string;
   languageLabel?(language: PrintedLanguage): string;
   batchLabel?(row: HistoryEntry): string;
+  /** The sheet reads right to left (column A at the right), as in an Arabic Excel. */
+  rightToLeft?: boolean;
 }
 
 type Cell = CellObject | null;
@@ -84,6 +86,7 @@ export async function buildHistoryWorkbook(rows: readonly HistoryEntry[], labels
   sheet["!cols"] = WORKBOOK_COLUMNS.map((column) => ({ wch: column.width }));
   const book = XLSX.utils.book_new();
   XLSX.utils.book_append_sheet(book, sheet, excelSheetName(labels.sheetName ?? DEFAULT_SHEET_NAME));
+  if (labels.rightToLeft) book.Workbook = { ...book.Workbook, Views: [{ RTL: true }] };
   const written: ArrayBuffer = XLSX.write(book, { type: "array", bookType: "xlsx", compression: true });
   return new Uint8Array(written);
 }

@@ -3,6 +3,7 @@ import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { HistoryEntry } from "../../app/data/repos/history";
 import { saveToChosenFile } from "../../app/files";
+import { textDirection } from "../../app/i18n";
 import { profileLabel } from "../../app/print";
 import { useToast } from "../../app/ui";
 import { useLatest } from "../../app/ui/useLatest";
@@ -37,6 +38,7 @@ export function useHistoryExport(): HistoryExport {
             languageLabel: (language) => tr(`common:languages.${language}`),
             batchLabel: (row) =>
               batchTitle(tr, day, { sourceName: row.batchName, templateName: row.templateName, createdAt: row.batchCreatedAt ?? row.createdAt }),
+            rightToLeft: textDirection(i18n.language) === "rtl",
           },
           build: buildHistoryWorkbook,
           save: saveToChosenFile,

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { updateOnboardingFlags, type OnboardingFlags } from "@/app/tour";
 import { FirstChequeGuide } from "./FirstChequeGuide";
-import { useCoversKeptClear, useLiftAboveToasts } from "./guideCardPlacement";
+import { useBesideDockedPanels, useCoversKeptClear, useLiftAboveToasts } from "./guideCardPlacement";
 
 export interface GuideCardProps {
   flags: OnboardingFlags;
@@ -34,6 +34,7 @@ export function GuideCard({ flags, hidden, requested, progress, title, progressL
   // Collapses by itself as soon as it covers an element the page keeps clear.
   useCoversKeptClear(card, !expandedByHand && !autoCollapsed, () => setAutoCollapsed(true));
   const bottom = useLiftAboveToasts(card);
+  const end = useBesideDockedPanels();
 
   const toggle = () => {
     if (collapsed) {
@@ -51,7 +52,7 @@ export function GuideCard({ flags, hidden, requested, progress, title, progressL
       data-first-cheque-guide=""
       data-collapsed={collapsed || undefined}
       className="fixed end-4 z-40 w-[21rem] max-w-[calc(100vw-2rem)] transition-[bottom] duration-base"
-      style={{ bottom: bottom ?? "1rem", visibility: hidden ? "hidden" : undefined }}
+      style={{ bottom: bottom ?? "1rem", ...(end !== null && { insetInlineEnd: end }), visibility: hidden ? "hidden" : undefined }}
       onClickCapture={(event) => {
         const button = (event.target as Element).closest("button");
         if (button instanceof HTMLElement) onRemember(button);

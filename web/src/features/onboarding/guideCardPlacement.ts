@@ -1,6 +1,7 @@
 /**
  * Where the first-cheque card sits: lifted above the toasts while they show, never over the page's
- * header block, and collapsed as soon as it would cover an element the page keeps clear.
+ * header block, beside a panel docked at the window's end side, and collapsed as soon as it would
+ * cover an element the page keeps clear.
  */
 import { useLayoutEffect, useState, type RefObject } from "react";
 import { watchPage } from "./pageWatch";
@@ -87,4 +88,34 @@ export function useLiftAboveToasts(card: RefObject<HTMLElement | null>): number 
   }, []);
 
   return bottom;
+}
+
+/**
+ * How far from the window's end edge the card's corner lies (px), or null for its own corner: past
+ * every side panel docked at that edge (the editor's properties), which it covered.
+ */
+export function useBesideDockedPanels(): number | null {
+  const [end, setEnd] = useState<number | null>(null);
+  useLayoutEffect(() => {
+    const place = () => {
+      const rtl = getComputedStyle(document.documentElement).direction === "rtl";
+      const width = document.documentElement.clientWidth;
+      let reach = 0;
+      for (const panel of document.querySelectorAll("[data-side-panel=docked]")) {
+        const box = panel.getBoundingClientRect();
+        if (box.width <= 0) continue;
+        const atEnd = rtl ? box.left <= 1 : box.right >= width - 1;
+        if (atEnd) reach = Math.max(reach, rtl ? box.right : width - box.left);
+      }
+      setEnd(reach > 0 ? reach + REM() : null);
+    };
+    place();
+    const stop = watchPage(place);
+    window.addEventListener("resize", place);
+    return () => {
+      stop();
+      window.removeEventListener("resize", place);
+    };
+  }, []);
+  return end;
 }

@@ -4,6 +4,7 @@ import type { TFunction } from "i18next";
 import { Copy, FileDown, FolderOpen, Trash2 } from "lucide-react";
 import { memo, useMemo, type MouseEvent } from "react";
 import { bankNameIn, bankTileProps, findBank } from "@/app/banks";
+import { chequeSizeText } from "@/app/i18n";
 import { effectiveLanguage } from "@/app/i18n/languages";
 import type { Template } from "@/app/model/template";
 import { TemplateCard, type SchematicField, type TemplateCardAction } from "@/app/ui";
@@ -38,7 +39,7 @@ function remembered<K, V>(make: (key: K) => V): (key: K) => V {
 export function cardTexts(t: TFunction<["templates", ...string[]]>, language: string): CardTexts {
   const size = remembered((key: string) => {
     const [w, h] = key.split(" ");
-    return t("size", { w: Number(w), h: Number(h) });
+    return chequeSizeText(t, Number(w), Number(h));
   });
   // A date shows its local day only: the day is looked up, not formatted, for each card.
   const updatedOn = remembered((day: string) => {

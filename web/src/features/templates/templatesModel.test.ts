@@ -77,9 +77,8 @@ describe("figures", () => {
   it("dates the last change in the interface's locale with Latin digits", () => {
     const at = "2026-03-07T10:00:00.000Z";
     expect(updatedDate(at, "en")).toBe("7 Mar 2026");
-    const arabic = updatedDate(at, "ar");
-    expect(arabic).toMatch(/^0?7\D+0?3\D+2026$|^0?7 .+ 2026$/);
-    expect(arabic).not.toMatch(/[\u0660-\u0669]/);
+    // Day first and left to right, as every other date written in figures.
+    expect(updatedDate(at, "ar")).toBe("\u206607/03/2026\u2069");
     expect(updatedDate("not a date", "en")).toBe("");
   });
 
@@ -124,7 +123,7 @@ describe("card texts made once for the list", () => {
         expect(texts.updated(at)).toBe(t("updated", { date: updatedDate(at, language) }));
       }
       expect([texts.printed(1), texts.printed(2), texts.printed(1)]).toEqual([t("printedCount", { count: 1 }), t("printedCount", { count: 2 }), t("printedCount", { count: 1 })]);
-      expect([texts.size(175, 80), texts.size(180, 80)]).toEqual([t("size", { w: 175, h: 80 }), t("size", { w: 180, h: 80 })]);
+      expect([texts.size(175, 80), texts.size(180, 80)]).toEqual([t("common:units.size", { w: 175, h: 80 }), t("common:units.size", { w: 180, h: 80 })]);
     }
   });
 });

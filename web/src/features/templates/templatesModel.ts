@@ -1,6 +1,7 @@
 // What the templates list shows and decides, free of React: the card drawings, the search, the dates
 // and which files a deleted template leaves unused.
 import { findBank } from "@/app/banks";
+import { leftToRightDates } from "@/app/i18n";
 import type { FieldType, Template } from "@/app/model/template";
 import type { SchematicField, SchematicKind } from "@/app/ui/schematic";
 
@@ -93,7 +94,7 @@ export function updatedDate(updatedAt: string, language: string): string {
     format = new Intl.DateTimeFormat(locale, { dateStyle: "medium" });
     updatedFormats.set(locale, format);
   }
-  return format.format(at);
+  return language.startsWith("ar") ? leftToRightDates(format.format(at)) : format.format(at);
 }
 
 /**

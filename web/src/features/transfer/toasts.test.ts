@@ -53,7 +53,7 @@ describe("the export toasts", () => {
       "Left out: “\u2068Rent\u2069”, “\u2068بنك\u2069”, and “\u2068Cash\u2069”. Each has a text that is too long or looks like encoded data, which a templates file never holds. Change that text in each template, then export them again.",
     );
     expect(exportToast({ count: 1, leftOut: leftOut.slice(0, 1), saved: "x" }, t, "en", true).paragraphs[1]).toMatch(/^Left out: “\u2068Rent\u2069”\. One of its texts/);
-    expect(exportToast({ count: 4, leftOut, saved: "x" }, tAr, "ar", true).paragraphs[1]).toContain("“\u2068Rent\u2069” و“\u2068بنك\u2069” و“\u2068Cash\u2069”");
+    expect(exportToast({ count: 4, leftOut, saved: "x" }, tAr, "ar", true).paragraphs[1]).toContain("«\u2068Rent\u2069» و«\u2068بنك\u2069» و«\u2068Cash\u2069»");
   });
 
   it("refuses with the code's text, closing the dialog only when templates were left out", () => {

@@ -20,12 +20,16 @@ type T = TFunction;
 const IMPORT_IMAGES_MS = 10_000;
 const EXPORT_DESKTOP_MS = 8_000;
 
-/** A name shown inside a sentence: quoted, and isolated so its direction never reorders the text. */
-export const quotedName = (name: string): string => `“\u2068${name}\u2069”`;
+/**
+ * A name shown inside a sentence: in the quotation marks of the interface language (the Arabic
+ * texts quote with «»), and isolated so its direction never reorders the text.
+ */
+export const quotedName = (name: string, language: string): string =>
+  language.startsWith("ar") ? `«\u2068${name}\u2069»` : `“\u2068${name}\u2069”`;
 
 /** “A”, “B” and “C” in the interface language. */
 export function namesList(names: readonly string[], language: string): string {
-  return new Intl.ListFormat(language, { style: "long", type: "conjunction" }).format(names.map(quotedName));
+  return new Intl.ListFormat(language, { style: "long", type: "conjunction" }).format(names.map((name) => quotedName(name, language)));
 }
 
 export function importToast(result: ImportResult, t: T): ToastContent {

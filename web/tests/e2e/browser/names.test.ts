@@ -24,6 +24,9 @@ const PAYEE = {
 } as const;
 const BATCH = { en: "TQ Supplier payments for the Alexandria and Delta regions — March", ar: "رواتب شهر مايو لموظفي الفرع الرئيسي بالقاهرة والإسكندرية" } as const;
 
+/** Each script's batch, by the script of its names. */
+const batchIds: Partial<Record<"en" | "ar", string>> = {};
+
 const templates = {
   en: sampleTemplate({ id: "tq-e2e-names-en", name: NAMES.en, bankName: "National Bank of Egypt", updatedAt: "2026-03-05T10:00:00.000Z" }),
   ar: sampleTemplate({ id: "tq-e2e-names-ar", name: NAMES.ar, bankName: "Banque Misr", updatedAt: "2026-03-04T10:00:00.000Z" }),
@@ -41,6 +44,7 @@ async function database(): Promise<Uint8Array> {
   for (const script of ["en", "ar"] as const) {
     const template = templates[script];
     const batch = await repos.batches.create({ templateId: template.id, source: "excel", sourceName: `${BATCH[script]}.xlsx`, total: 100 });
+    batchIds[script] = batch.id;
     const cheque = await repos.cheques.create({
       templateId: template.id,
       batchId: batch.id,
@@ -213,5 +217,21 @@ describe.each(["en", "ar"] as const)("names in the %s interface", (language) => 
     await open(language, "/history", "[data-testid=batch-card]");
     const card = page.locator("[data-testid=batch-card]").filter({ hasText: BATCH[script].slice(0, 12) });
     await expectCutAtEnd(card.locator("[data-truncated-text]").first(), BATCH[script], dir);
+  });
+
+  it("the history's cheque table cuts a long payee and keeps the status and the row's menu in view", async () => {
+    await open(language, `/history/batch/${batchIds[script]!}`, "[data-col=payee] [data-truncated-text]");
+    const row = page.locator("tbody tr").filter({ has: page.locator("[data-col=payee]") }).first();
+    await expectCutAtEnd(row.locator("[data-col=payee] [data-truncated-text]"), PAYEE[script], dir);
+    // Inside the scrolling area the table is drawn in, not past its edge.
+    const placed = await row.evaluate((element) => {
+      const area = element.closest("table")!.parentElement!.getBoundingClientRect();
+      const inside = (target: Element | null) => {
+        const box = target?.getBoundingClientRect();
+        return box !== undefined && box.width > 0 && box.left >= area.left - 1 && box.right <= area.right + 1;
+      };
+      return { status: inside(element.querySelector("[data-col=status] *")), menu: inside(element.querySelector("td:last-child button")) };
+    });
+    expect(placed).toEqual({ status: true, menu: true });
   });
 });

@@ -319,16 +319,18 @@ describe("tour stops whose anchor is missing or moving", () => {
 describe("the first-cheque card", () => {
   const template = sampleTemplate({ id: "tpl-guide", fields: [newField("payee", { id: "payee" })] });
 
-  it.each(["en", "ar"] as const)("sits in the bottom end corner and rises above toasts, never over the page header (%s)", async (lang) => {
+  it.each(["en", "ar"] as const)("sits in the bottom end corner beside the editor's properties and rises above toasts, never over the page header (%s)", async (lang) => {
     await start(lang, { templates: [template], settings: { onboarding: welcomeDone } });
     await page.evaluate(() => (location.hash = "#/templates/tpl-guide"));
     await page.waitForSelector("main h1");
     await page.waitForSelector(CARD);
+    await page.waitForSelector("[data-side-panel=docked]");
     const viewport = { width: 1300, height: 800 };
     const rect = () => page.locator(CARD).evaluate((card) => card.getBoundingClientRect().toJSON() as DOMRect);
+    const panel = (await page.locator("[data-side-panel=docked]").evaluate((element) => element.getBoundingClientRect().toJSON())) as DOMRect;
     const first = await rect();
-    if (lang === "ar") expect(first.left).toBeCloseTo(16, 0);
-    else expect(viewport.width - first.right).toBeCloseTo(16, 0);
+    if (lang === "ar") expect(first.left).toBeCloseTo(panel.right + 16, 0);
+    else expect(first.right).toBeCloseTo(panel.left - 16, 0);
     expect(viewport.height - first.bottom).toBeCloseTo(16, 0);
 
     // A toast stack 120 px high lifts the card to 1.5 rem above it.
@@ -356,6 +358,21 @@ describe("the first-cheque card", () => {
     }, CARD);
     await setStack(0);
     await page.waitForFunction(([selector, bottom]) => Math.abs(document.querySelector(selector)!.getBoundingClientRect().bottom - bottom) < 1, [CARD, viewport.height - 16] as const);
+  });
+
+  it.each([1100, 1300])("leaves the editor's properties and cheque uncovered at %i px", async (width) => {
+    await start("ar", { width, templates: [template], settings: { onboarding: welcomeDone } });
+    await page.evaluate(() => (location.hash = "#/templates/tpl-guide"));
+    await page.waitForSelector("[data-canvas-sheet]");
+    await page.waitForSelector(CARD);
+    // The card collapses by itself where it would cover the cheque; nothing of it lies on the panel.
+    await page.waitForFunction((selector) => {
+      const card = document.querySelector(selector)!.getBoundingClientRect();
+      return [...document.querySelectorAll("[data-canvas-sheet], [data-side-panel=docked]")].every((element) => {
+        const box = element.getBoundingClientRect();
+        return Math.min(card.right, box.right) <= Math.max(card.left, box.left) || Math.min(card.bottom, box.bottom) <= Math.max(card.top, box.top);
+      });
+    }, CARD);
   });
 
   it("collapses by itself over the empty templates list, and stays open once expanded by hand", async () => {

@@ -282,6 +282,8 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await press("[data-tour=templates] button");
     const card = page.locator("[data-template-card]");
     await card.first().waitFor();
+    // A card of the list's first display may show a frame before its texts are drawn in it.
+    await expect.poll(() => card.first().innerText()).toMatch(/203 × 89/);
     const cardText = await card.first().innerText();
     expect(cardText).toContain(text.noFields);
     expect(cardText).toMatch(/203 × 89/);

@@ -2,7 +2,9 @@
 // vertical offset of its first glyph (a tanween, or a dot drawn apart from its letter), and every
 // word of a line with kept spaces is a run of its own: printed words rose and dropped off the
 // line, and in text fields words with a tanween rose. Printed lines are compared with the
-// program's own PDF export of the same cheques, word by word; text fields with each other.
+// program's own PDF export of the same cheques, word by word; text fields with each other. It
+// also drops every other glyph's vertical offset, so the interface's vowel marks are measured on
+// their letters.
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -248,7 +250,7 @@ describe("Arabic words in the interface's text fields", () => {
        document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() =>
          done({ before, rects: [...holder.children].map((f) => { const r = f.getBoundingClientRect(); return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) }; }) }))));`,
       lang,
-      "فقط مائتان وخمسون ألفاً وخمسون جنيهاً مصرياً لا غير",
+      "فقط مائتان وخمسون ألفاً وخمسون جنيهاً مصرياً لا غير جارٍ",
     );
     const shot = decodePng(await session!.screenshot());
     await session!.execute('document.getElementById("tq-e2e-fields").remove(); document.documentElement.lang = arguments[0];', shown.before);
@@ -260,6 +262,64 @@ describe("Arabic words in the interface's text fields", () => {
       expect(found.length).toBeGreaterThanOrEqual(7);
       const baselines = found.map((word) => baseline(field, word));
       expect(Math.max(...baselines) - Math.min(...baselines), `baselines ${baselines.join(" ")}`).toBeLessThanOrEqual(1);
+    }
+  });
+});
+
+/** The rows of a picture's part between its first and last inked row, as the screen drew it. */
+function inkRows(shot: { width: number; grey: Uint8Array }, rect: { x: number; y: number; w: number; h: number }): { top: number; bottom: number } {
+  let top = -1;
+  let bottom = -1;
+  for (let y = 0; y < rect.h; y += 1) {
+    let inked = false;
+    for (let x = 0; x < rect.w && !inked; x += 1) inked = shot.grey[(rect.y + y) * shot.width + rect.x + x]! < 128;
+    if (!inked) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  return { top, bottom };
+}
+
+describe("Arabic vowel marks in the interface", () => {
+  it.each(["en", "ar"] as const)("sit on their letters in text and text fields of the %s interface", async (lang) => {
+    // A kasratan below its letter reaches lower than a fathatan, which sits above it; a tanween over
+    // a final alef stands above the word's tallest letter.
+    const words = ["جارٍ", "جارً", "كتاباً", "كتابا"];
+    const shown = await session!.executeAsync<{ before: string; rects: { x: number; y: number; w: number; h: number }[][] }>(
+      `const [lang, words, done] = arguments;
+       const before = document.documentElement.lang;
+       document.documentElement.lang = lang;
+       const holder = document.createElement("div");
+       holder.id = "tq-e2e-marks";
+       holder.style.cssText = "position:fixed;inset:0;z-index:2147483647;background:#fff;padding:16px;display:grid;grid-template-columns:repeat(4,160px);gap:16px";
+       const rows = [];
+       for (const tag of ["input", "div"]) {
+         const row = [];
+         for (const word of words) {
+           const element = document.createElement(tag);
+           element.dir = "rtl";
+           if (tag === "input") element.value = word; else element.textContent = word;
+           element.style.cssText = "display:block;width:160px;height:80px;line-height:80px;padding:0;font-size:32px;color:#000;background:#fff;border:0;outline:0;caret-color:transparent";
+           holder.append(element);
+           row.push(element);
+         }
+         rows.push(row);
+       }
+       document.body.append(holder);
+       document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() =>
+         done({ before, rects: rows.map((row) => row.map((f) => { const r = f.getBoundingClientRect(); return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) }; })) }))));`,
+      lang,
+      words,
+    );
+    const shot = decodePng(await session!.screenshot());
+    await session!.execute('document.getElementById("tq-e2e-marks").remove(); document.documentElement.lang = arguments[0];', shown.before);
+    for (const [index, rects] of shown.rects.entries()) {
+      const [kasratan, fathatan, tanween, plain] = rects.map((rect) => inkRows(shot, rect));
+      const where = index === 0 ? "text field" : "text";
+      expect(kasratan!.bottom - fathatan!.bottom, `${where}: a kasratan's lowest row below a fathatan's`).toBeGreaterThanOrEqual(5);
+      expect(plain!.top - tanween!.top, `${where}: a final alef's tanween above the word`).toBeGreaterThanOrEqual(5);
+      // The words themselves stay where the plain word is: same bottom (the alef of كتابا reaches no lower).
+      expect(Math.abs(tanween!.bottom - plain!.bottom), `${where}: the marked word on the plain word's line`).toBeLessThanOrEqual(1);
     }
   });
 });

@@ -137,7 +137,7 @@ async function pickSheet(file = sheetFile): Promise<void> {
   writeFileSync(openAnswer, file + "\n");
   await press(batchEn.source.drop.browse);
   const found = await waitInPage<string>('document.querySelector("[data-testid=batch-table-found]")?.textContent');
-  expect(found).toBe("Table found at C4:E14 · 10 rows");
+  expect(found).toBe("Table found at \u2066C4:E14\u2069 · 10 rows");
   const amountColumn = "#batch-column-D";
   const amountLabel = await app().execute<string>(
     `return [...document.querySelector(arguments[0]).options].find((o) => o.value === "amount")?.textContent ?? "";`,
