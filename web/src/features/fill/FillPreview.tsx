@@ -19,6 +19,8 @@ export interface FillPreviewProps {
   scanUrl: string | null;
   /** Labels of the fields whose text does not fit; empty when all fit. */
   overflowLabels: readonly string[];
+  /** The cheque has no amount above zero: printing and the PDF are off. */
+  amountBlocked: boolean;
   missingImages: string;
   printerCaption: ReactNode;
   warnings: readonly string[];
@@ -45,6 +47,11 @@ export function FillPreview(props: FillPreviewProps) {
       {props.overflowLabels.length > 0 && (
         <div role="alert" data-blocked="">
           <NoticeBanner tone="danger" placement="inline" role="none" title={t("blocked.title", { labels: props.overflowLabels.join(" · ") })} body={t("blocked.body")} />
+        </div>
+      )}
+      {props.amountBlocked && (
+        <div data-blocked-amount="">
+          <NoticeBanner tone="warning" placement="inline" role="none" title={t("blockedAmount.title")} body={t("blockedAmount.body")} />
         </div>
       )}
       {props.missingImages !== "" && (

@@ -1,7 +1,8 @@
 // The fill screen in the real program under Xvfb, end to end: a template stored in the database
 // between two starts, a cheque typed by keyboard, printed through the print dialog onto the queue
 // "Q" of a private CUPS server (scripts/test-cups), confirmed and recorded; saved as a PDF through
-// the save-dialog seam; and a payee too long for its line, which prints nothing.
+// the save-dialog seam, once with History refusing to record it; and a payee too long for its
+// line, which prints nothing.
 import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -212,6 +213,27 @@ describe("one cheque from the fill screen", () => {
     expect(saved.heightMm).toBeCloseTo(80, 0);
     const rows = await until("the export row", cheques, (all) => all.some((r) => r.status === "exported_pdf"));
     expect(rows.find((r) => r.status === "exported_pdf")).toMatchObject({ payee: "TQ pdf", output_path: target });
+  });
+
+  it("says where a PDF was saved when History cannot record it, and why", async () => {
+    // History refuses this one cheque, as a full or damaged database would.
+    const refuse = (when: string) => `CREATE TRIGGER tq_e2e_refuse_${when} BEFORE ${when} ON cheques WHEN NEW.payee = 'TQ unrecorded' BEGIN SELECT RAISE(ABORT, 'TQ refused'); END`;
+    execFileSync("sqlite3", [database, `${refuse("INSERT")}; ${refuse("UPDATE")};`]);
+    try {
+      await press(fillAr.newCheque);
+      await fillCheque("TQ unrecorded", "40");
+      const target = join(work.folder, "unrecorded.pdf");
+      writeFileSync(dialogAnswer, target + "\n");
+      await app().execute('[...document.querySelectorAll("[data-fill-screen] header button")].find((b) => b.textContent.includes("PDF")).focus()');
+      await app().pressKeys(ENTER);
+      const toast = await waitInPage<string>(`[...document.querySelectorAll("[data-toast-stack] *")].find((e) => e.textContent.startsWith(${JSON.stringify(fillAr.pdfNotRecorded.title)}))?.textContent`);
+      expect(existsSync(target)).toBe(true);
+      expect(toast).toContain(`\u2068${target}\u2069`);
+      expect(toast).toContain("TQ refused");
+      expect(cheques().some((row) => row.payee === "TQ unrecorded")).toBe(false);
+    } finally {
+      execFileSync("sqlite3", [database, "DROP TRIGGER tq_e2e_refuse_INSERT; DROP TRIGGER tq_e2e_refuse_UPDATE;"]);
+    }
   });
 
   it("blocks a payee too long for its line: no print, no PDF, no shortcut, no job and no row", async () => {
