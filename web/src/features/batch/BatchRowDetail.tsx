@@ -31,7 +31,8 @@ export function BatchRowDetail({ entry, rowCount, payeeField, fields, wordsField
     );
   }
   const words = entry.render?.fields.find((field) => field.fieldId === wordsFieldId)?.text ?? "";
-  const duplicateDate = entry.duplicateAt ? isolated(new Intl.DateTimeFormat(reviewLocale(lang), { dateStyle: "short" }).format(new Date(entry.duplicateAt))) : "";
+  // Isolated in its own direction: the Arabic short date carries right-to-left marks of its own.
+  const duplicateDate = entry.duplicateAt ? `\u2068${new Intl.DateTimeFormat(reviewLocale(lang), { dateStyle: "short" }).format(new Date(entry.duplicateAt))}\u2069` : "";
   return (
     <div className="flex flex-col gap-2 text-sm" data-testid="batch-detail">
       {entry.render && <ChequePreview render={entry.render} />}

@@ -268,8 +268,8 @@ describe("the print dialog's warnings for a batch", () => {
     expect(lines).toEqual([
       "Left out — no amount above zero: cheque \u20665 / 10\u2069. Correct the amount in the review; the other cheques print.",
       "Left out — text doesn’t fit even at the smallest size: cheque \u20664 / 10\u2069. Give it room in the template; the other cheques print.",
-      "2 / 10 — Already printed, No payee",
-      "3 / 10 — Sent before, not confirmed",
+      "\u20662 / 10\u2069 — Already printed, No payee",
+      "\u20663 / 10\u2069 — Sent before, not confirmed",
     ]);
     const amounts = (["amount", "zero", "negative", "decimals"] as const).map((warning, i) => ({ row: { id: warning }, position: i + 6, warnings: [warning] }));
     const two = batchPrintWarnings(t, 10, amounts, [], "Signature: missing");

@@ -32,10 +32,11 @@ export function batchPrintWarnings(
 ): string[] {
   const lines: string[] = [];
   if (missingImages) lines.push(missingImages);
+  // Positions read left to right inside a right-to-left line ("3 / 10" would read "10 / 3").
+  const isolated = (text: string) => `\u2066${text}\u2069`;
   const leftOut = (entries: readonly WarnedRow[], key: string) => {
     if (entries.length === 0) return;
-    // Positions read left to right inside a right-to-left sentence.
-    const rows = `\u2066${entries.map((entry) => positionLabel(entry.position, count)).join(", ")}\u2069`;
+    const rows = isolated(entries.map((entry) => positionLabel(entry.position, count)).join(", "));
     lines.push(t(key, { count: entries.length, rows }));
   };
   leftOut(blocked.filter(lacksAmount), "batch:print.leftOutAmount");
@@ -44,7 +45,7 @@ export function batchPrintWarnings(
     const shown = entry.warnings.filter((warning) => !NOT_REPEATED.has(warning));
     if (shown.length === 0) continue;
     const badges = shown.map((warning) => t(`batch:review.warnings.${warning}`)).join(", ");
-    lines.push(`${positionLabel(entry.position, count)} — ${badges}`);
+    lines.push(`${isolated(positionLabel(entry.position, count))} — ${badges}`);
   }
   return lines;
 }

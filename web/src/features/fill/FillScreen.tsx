@@ -143,7 +143,8 @@ export function FillScreen() {
 
   const today = todayIso();
   const missingImages = template ? missingImageLabels(template, lang) : "";
-  const sentDuplicate = duplicate.sentAt === null ? null : `\u2066${new Intl.DateTimeFormat(lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB", { dateStyle: "short" }).format(new Date(duplicate.sentAt))}\u2069`;
+  // Isolated in its own direction: the Arabic short date carries right-to-left marks of its own.
+  const sentDuplicate = duplicate.sentAt === null ? null : `\u2068${new Intl.DateTimeFormat(lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB", { dateStyle: "short" }).format(new Date(duplicate.sentAt))}\u2069`;
   const warnings = template
     ? fillWarnings({ template, values, missingImageLabels: missingImages, lang, today, duplicate: duplicate.printed, sentDuplicate }).map((warning) =>
         t(warning.key, warning.params),

@@ -509,7 +509,7 @@ describe("a batch after the program was killed", () => {
     // The same cheque typed again says so, and its print asks for the user's word before it sends.
     await fillCheque("TQ Fill cheque", "75");
     const fillWarnings = await waitInPage<string>('document.querySelector("[data-fill-warnings]")?.textContent.includes("never confirmed") && document.querySelector("[data-fill-warnings]").textContent');
-    expect(fillWarnings).toMatch(/was sent to a printer on \u2066\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
+    expect(fillWarnings).toMatch(/was sent to a printer on \u2068\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
     await openFillPrint();
     await waitInPage(inDialog("[data-print-again=asked]"));
     expect(await app().execute<boolean>(`return ${inDialog("[data-print-primary]")}.disabled`)).toBe(true);
@@ -527,7 +527,7 @@ describe("a batch after the program was killed", () => {
     await waitInPage(inDialog("[data-print-again=asked]"));
     expect(await app().execute<boolean>(`return ${inDialog("[data-print-primary]")}.disabled`)).toBe(true);
     const warnings = await app().execute<string>(`return ${inDialog("[data-print-warnings]")}.textContent`);
-    expect(warnings).toContain(`1 / 10 — ${batchEn.review.warnings.duplicateSent}`);
+    expect(warnings).toContain(`\u20661 / 10\u2069 — ${batchEn.review.warnings.duplicateSent}`);
     const box = inDialog("[data-print-again] input[type=checkbox]");
     await app().execute(`${box}.focus()`);
     await app().pressKeys(SPACE);
