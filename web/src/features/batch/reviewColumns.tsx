@@ -92,7 +92,7 @@ export function useReviewColumns({ rowCount, sizeClass, lang, payeeField, fields
       getValue: (e) => (e.values.amount === "" && e.row.amountCell ? e.row.amountCell : e.row.amount),
       render: (e) =>
         e.values.amount === "" && e.row.amountCell ? (
-          <span data-unread-amount="" dir="ltr" className="text-danger">
+          <span data-unread-amount="" dir="auto" className="text-danger">
             {e.row.amountCell}
           </span>
         ) : (

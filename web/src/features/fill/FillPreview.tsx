@@ -19,7 +19,10 @@ export interface FillPreviewProps {
   scanUrl: string | null;
   /** Labels of the fields whose text does not fit; empty when all fit. */
   overflowLabels: readonly string[];
-  /** The cheque has no amount above zero: printing and the PDF are off. */
+  /**
+   * An amount was typed that is not above zero (or not an amount): printing and the PDF are off,
+   * and the banner says so. An empty field says it in the warnings alone.
+   */
   amountBlocked: boolean;
   missingImages: string;
   printerCaption: ReactNode;

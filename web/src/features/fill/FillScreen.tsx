@@ -300,7 +300,7 @@ export function FillScreen() {
             onShowScan={setShowScan}
             scanUrl={scanUrl}
             overflowLabels={overflowLabels}
-            amountBlocked={amountBlocked}
+            amountBlocked={amountBlocked && amountText.trim() !== ""}
             missingImages={missingImages}
             printerCaption={t("printerCaption", { printer: `${profileLabel(profile.printerName, t)} · ${profileCaption(profile, t)}` })}
             warnings={warnings}
