@@ -99,8 +99,23 @@ async function openFill(): Promise<void> {
   await waitInPage('document.querySelector("#fill-amount")');
 }
 
-async function fillCheque(payee: string, amount: string): Promise<void> {
-  await typeInto("#fill-payee", payee);
+/**
+ * Puts a text into a field as one input event, the way a paste does: a text of hundreds of
+ * characters typed key by key costs the driver seconds and shows nothing more.
+ */
+async function pasteInto(selector: string, text: string): Promise<void> {
+  await focus(selector);
+  await app().execute(
+    `const field = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
+     field.dispatchEvent(new Event("input", { bubbles: true }));`,
+    selector,
+    text,
+  );
+}
+
+async function fillCheque(payee: string, amount: string, enterPayee: (selector: string, text: string) => Promise<void> = typeInto): Promise<void> {
+  await enterPayee("#fill-payee", payee);
   await app().pressKeys(ESCAPE);
   await typeInto("#fill-amount", amount);
   // The date field reads day, month and year, in that order, whatever the system's locale.
@@ -239,7 +254,7 @@ describe("one cheque from the fill screen", () => {
   it("blocks a payee too long for its line: no print, no PDF, no shortcut, no job and no row", async () => {
     await press(fillAr.newCheque);
     const before = { jobs: savedJobs().length, rows: cheques().length };
-    await fillCheque("TQ " + "Very Long Payee Name Company ".repeat(8), "30");
+    await fillCheque("TQ " + "Very Long Payee Name Company ".repeat(8), "30", pasteInto);
     const banner = await waitInPage<string>('document.querySelector("[data-blocked]")?.innerText');
     expect(banner).toContain(template.fields.find((field) => field.type === "payee")?.label.ar);
     const disabled = await app().execute<boolean[]>(
