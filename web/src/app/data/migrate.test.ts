@@ -88,6 +88,7 @@ describe("the schema built from an empty database", () => {
       "language TEXT",
       "batch_row TEXT",
       "sent_at TEXT",
+      "batch_pos INTEGER",
     ]);
     expect(await columns(db, "assets")).toEqual([
       "id TEXT pk1",
@@ -508,6 +509,39 @@ VALUES (?, ?, ?, ?, ?, ?, '[]', ?, 4, ?, ?, ?, ?, ?)`,
     await runMigrations(db, upTo(8));
     expect(await db.select("SELECT template_id, schema_version, reason, backed_up_at FROM template_backups")).toEqual([
       { template_id: "tpl-v4", schema_version: 4, reason: "before-0.2.2", backed_up_at: "2025-03-01T09:30:00.000Z" },
+    ]);
+  });
+});
+
+describe("the row positions of batch cheques (from version 12)", () => {
+  it("keeps every cheque, takes a batch cheque's position from its instalment number, and lists a batch in row order", async () => {
+    const db = await freshDb(12);
+    const values = (n: number | null) => JSON.stringify({ payee: "P", amount: "1.00", date: "2025-03-01", fields: {}, overrides: {}, instalment: n === null ? null : { n, total: 3 } });
+    // One part of a batch, written in one millisecond, its random ids against its row order.
+    for (const [id, batch, n] of [
+      ["c9", "b1", 1],
+      ["c1", "b1", 3],
+      ["c5", "b1", 2],
+      ["s1", null, null],
+      ["u1", "b2", null],
+    ] as const) {
+      await db.execute(
+        "INSERT INTO cheques (id, batch_id, template_id, template_snapshot_json, values_json, status, amount, created_at) VALUES (?, ?, 't', '{}', ?, 'printed', 1, '2025-03-01T09:00:00.000Z')",
+        [id, batch, values(n)],
+      );
+    }
+    expect(await runMigrations(db)).toBe(LATEST);
+    expect(await db.select("SELECT id, batch_pos FROM cheques ORDER BY id")).toEqual([
+      { id: "c1", batch_pos: 3 },
+      { id: "c5", batch_pos: 2 },
+      { id: "c9", batch_pos: 1 },
+      { id: "s1", batch_pos: null },
+      { id: "u1", batch_pos: null },
+    ]);
+    expect(await db.select("SELECT id FROM cheques INDEXED BY cheques_batch_created WHERE batch_id = 'b1' ORDER BY created_at, batch_pos, id")).toEqual([
+      { id: "c9" },
+      { id: "c5" },
+      { id: "c1" },
     ]);
   });
 });

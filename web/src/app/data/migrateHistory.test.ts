@@ -179,7 +179,7 @@ describe("migrating the history to version 12", () => {
   it("answers the same totals, searches and batch cards before and after, and keeps its totals through later writes", async () => {
     const db = await previousVersion();
     const before = await answersOfPreviousVersion(db);
-    expect(await runMigrations(db)).toBe(12);
+    expect(await runMigrations(db)).toBe(migrations.at(-1)!.version);
     expect(await answersOfThisVersion(db)).toEqual(before);
     // The fixture reaches every kind of answer.
     expect(before[0]).toMatchObject({ summary: { count: CHEQUES + 1, batches: 100 } });

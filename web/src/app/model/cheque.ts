@@ -145,3 +145,14 @@ export function amountProblem(amount: string): AmountRangeProblem | null {
   if (minor >= WORDS_LIMIT_MINOR) return "tooLarge";
   return null;
 }
+
+/**
+ * Whether a cheque has an amount to print: one that reads as money and is above zero. Without it
+ * a cheque would go out with its payee, date and signature and no figures or words, so no road
+ * (print, PDF, reprint) lets it reach paper.
+ */
+export function hasAmountToPrint(amount: string): boolean {
+  if (isNormalAmount(amount)) return !amount.startsWith("-") && amount !== "0.00";
+  const minor = toMinorUnits(amount.trim());
+  return minor !== null && minor > 0n;
+}

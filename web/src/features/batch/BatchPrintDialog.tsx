@@ -14,7 +14,7 @@ import { BatchPrintOptions } from "./BatchPrintOptions";
 import { batchParts, finishBatchRun, printableRows, type BatchPrintContext } from "./batchPrint";
 import { isOnPaper } from "./batchRows";
 import { batchStore } from "./batchStore";
-import { batchPrintWarnings } from "./printWarnings";
+import { batchPrintWarnings, repeatCount } from "./printWarnings";
 import type { RowReview } from "./reviewCache";
 import { saveBatchPdf } from "./saveBatchPdf";
 
@@ -50,13 +50,16 @@ export function BatchPrintDialog({ mode, onClose, template, lang, context, print
   );
   const missing = missingImageLabels(template, lang);
   const missingText = missing ? t("transfer:missingImage.warning", { labels: missing }) : null;
-  const warnings = useMemo(() => {
-    if (mode === null) return [];
+  const { warnings, again } = useMemo(() => {
+    if (mode === null) return { warnings: [], again: 0 };
     const byId = new Map(entries.map((entry) => [entry.id, entry]));
     const candidates = mode === "selection" ? entries.filter((entry) => selection.includes(entry.id)) : entries.filter((entry) => entry.position >= resumeFrom);
     const blockedEntries = candidates.filter((entry) => !isOnPaper(entry.row) && blocked.has(entry.id));
     const printableEntries = printable.map((row) => byId.get(row.id)).filter((entry): entry is RowReview => entry !== undefined);
-    return batchPrintWarnings(t, rows.length, blockedEntries, printableEntries, missingText);
+    return {
+      warnings: batchPrintWarnings(t, rows.length, blockedEntries, printableEntries, missingText),
+      again: repeatCount(printableEntries),
+    };
   }, [mode, entries, selection, resumeFrom, blocked, printable, rows.length, t, missingText]);
 
   const finished = (count: number) => {
@@ -83,6 +86,7 @@ export function BatchPrintDialog({ mode, onClose, template, lang, context, print
       variant="batch"
       printers={printers}
       warnings={warnings}
+      printAgain={again > 0 ? t("printDialog.printAgain", { count: again }) : null}
       onReviewFirst={() => {
         onClose();
         batchStore.getState().set({ reviewFilter: "attention" });

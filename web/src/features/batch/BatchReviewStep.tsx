@@ -25,7 +25,7 @@ import { editRow, isOnPaper, type BatchRow, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
 import { batchFields } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
-import { filterEntries, hasPayeeField, reviewCounts, reviewFilters, type ReviewFilter } from "./review";
+import { filterEntries, hasPayeeField, isBlocked, reviewCounts, reviewFilters, type ReviewFilter } from "./review";
 import { createReviewer } from "./reviewCache";
 import { rowTone, useReviewColumns } from "./reviewColumns";
 import { SentRowsQuestion } from "./SentRowsQuestion";
@@ -71,7 +71,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const entries = useMemo(() => reviewer.current(rows, shared), [rows, shared]);
   const counts = useMemo(() => reviewCounts(entries), [entries]);
   const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
-  const blocked = useMemo(() => new Set(entries.filter((entry) => entry.warnings.includes("overflow")).map((entry) => entry.id)), [entries]);
+  const blocked = useMemo(() => new Set(entries.filter((entry) => isBlocked(entry.warnings)).map((entry) => entry.id)), [entries]);
   // Rows sent and not yet answered for are neither printed nor printable.
   const { unprinted, printedCount } = useMemo(() => statusCounts(rows), [rows]);
   const sentEntries = useMemo(

@@ -7,7 +7,7 @@ import { labelIn } from "@/app/model/fields";
 import { formatAmountText } from "@/app/model/money";
 import type { Field } from "@/app/model/template";
 import { Badge, IsolatedText } from "@/app/ui";
-import { reviewWarningTones } from "./review";
+import { amountBlockingWarnings, reviewWarningTones } from "./review";
 import type { RowReview } from "./reviewCache";
 import { isolated, reviewLocale } from "./reviewColumns";
 
@@ -31,7 +31,8 @@ export function BatchRowDetail({ entry, rowCount, payeeField, fields, wordsField
     );
   }
   const words = entry.render?.fields.find((field) => field.fieldId === wordsFieldId)?.text ?? "";
-  const duplicateDate = entry.duplicateAt ? new Intl.DateTimeFormat(reviewLocale(lang), { dateStyle: "short" }).format(new Date(entry.duplicateAt)) : "";
+  // Isolated in its own direction: the Arabic short date carries right-to-left marks of its own.
+  const duplicateDate = entry.duplicateAt ? `\u2068${new Intl.DateTimeFormat(reviewLocale(lang), { dateStyle: "short" }).format(new Date(entry.duplicateAt))}\u2069` : "";
   return (
     <div className="flex flex-col gap-2 text-sm" data-testid="batch-detail">
       {entry.render && <ChequePreview render={entry.render} />}
@@ -46,6 +47,7 @@ export function BatchRowDetail({ entry, rowCount, payeeField, fields, wordsField
       {entry.warnings.map((warning) => (
         <p key={warning}>{t(`review.sentences.${warning}`, { date: duplicateDate })}</p>
       ))}
+      {entry.warnings.some((warning) => amountBlockingWarnings.has(warning)) && <p data-blocked-amount="">{t("review.blockedAmount")}</p>}
       {entry.friday && <p>{t("review.fridayText")}</p>}
       <dl className="grid grid-cols-[auto_minmax(0,1fr)] gap-x-3 gap-y-1">
         <dt className="text-fg-muted">{t("review.columns.date")}</dt>
@@ -57,7 +59,7 @@ export function BatchRowDetail({ entry, rowCount, payeeField, fields, wordsField
           </>
         )}
         <dt className="text-fg-muted">{t("review.columns.amount")}</dt>
-        <dd>{isolated(formatAmountText(entry.values.amount))}</dd>
+        <dd>{entry.values.amount === "" && entry.row.amountCell ? <IsolatedText text={entry.row.amountCell} /> : isolated(formatAmountText(entry.values.amount))}</dd>
         {fields.map((field) => (
           <FieldPair key={field.id} label={labelIn(field.label, lang)} value={entry.values.fields[field.id] ?? ""} />
         ))}

@@ -3,6 +3,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { i18nResources } from "@/app/i18n/resources";
 import { createBatchesRepo } from "@/app/data/repos/batches";
 import { createChequesRepo, type ChequesRepo } from "@/app/data/repos/cheques";
+import { createHistoryRepo } from "@/app/data/repos/history";
+import type { Clock } from "@/app/data/repos/shared";
 import { migratedDb, sampleSnapshot, sampleTemplate, steppingClock } from "@/app/data/repos/testing/fixtures";
 import type { ChequeJob } from "@/app/model/cheque";
 import type { PrintPart } from "../print";
@@ -18,15 +20,14 @@ import {
   type BatchPrintContext,
 } from "./batchPrint";
 import { createBatchStore } from "./batchStore";
-import { batchPrintWarnings } from "./printWarnings";
+import { batchPrintWarnings, repeatCount } from "./printWarnings";
 
 afterEach(() => vi.restoreAllMocks());
 
 const PAYEES = ["Sara", "Omar", "Mona", "Adel", "Huda", "Karim", "Laila", "Nabil", "Rana", "Tarek"];
 
-async function setUp(rowCount = 10, wrap: (repo: ChequesRepo) => ChequesRepo = (repo) => repo) {
+async function setUp(rowCount = 10, wrap: (repo: ChequesRepo) => ChequesRepo = (repo) => repo, clock: Clock = steppingClock()) {
   const db = await migratedDb();
-  const clock = steppingClock();
   const cheques = wrap(createChequesRepo(db, clock));
   const store = createBatchStore({ cheques: () => cheques });
   const extracted = PAYEES.slice(0, rowCount).map((payee, i) => ({
@@ -153,6 +154,31 @@ describe("printing a batch", () => {
   });
 });
 
+describe("a batch's cheques in the history", () => {
+  it("are listed in the batch's row order, each part written within one millisecond", async () => {
+    // Each step's writes at one time: ties are what the random cheque ids used to order.
+    let ids = 0;
+    let now = "2026-05-01T09:00:00.000Z";
+    const still: Clock = { newId: () => `x-${++ids}`, nowIso: () => now };
+    const { db, store, context, run, everything } = await setUp(10, (repo) => repo, still);
+    await exportBatchPdf(context, everything(), { exportPdf: async () => "/tmp/may.pdf", safeFileName: (text) => text, today: "2026-05-01" });
+    now = "2026-05-01T09:05:00.000Z";
+    await run(batchParts(context, everything(), false), [10]);
+    const history = createHistoryRepo(db);
+    const batchId = store.getState().batchId!;
+    const listed = await history.listAll({ scope: { batchId } }, "oldest");
+    expect(listed.map((entry) => `${entry.status} ${entry.values.payee}`)).toEqual([
+      ...PAYEES.map((payee) => `exported_pdf ${payee}`),
+      ...PAYEES.map((payee) => `printed ${payee}`),
+    ]);
+    // The screen's pages, filtered or not, and newest first as everything is: the same order.
+    const page = await history.page({ scope: { batchId }, statuses: ["printed"] }, { limit: 4, offset: 3, order: "oldest" });
+    expect(page.map((entry) => entry.values.payee)).toEqual(PAYEES.slice(3, 7));
+    const newest = await history.listAll({ scope: "batched" });
+    expect(newest.map((entry) => entry.values.payee)).toEqual([...PAYEES].reverse().concat([...PAYEES].reverse()));
+  });
+});
+
 describe("saving a batch as a PDF", () => {
   const pdfDeps = (path: string | null, names: string[] = []) => ({
     exportPdf: async (_jobs: readonly ChequeJob[], fileName: string) => {
@@ -222,27 +248,41 @@ describe("the print dialog's warnings for a batch", () => {
     return instance.t.bind(instance) as (key: string, options?: Record<string, unknown>) => string;
   }
 
-  it("names the rows left out, then each printable row's warnings but not its past date or corrected cells", async () => {
+  it("names the rows left out with their reason, then each printable row's warnings but not its past date or corrected cells", async () => {
     const t = await translate("en");
     const lines = batchPrintWarnings(
       t,
       10,
-      [{ row: { id: "d" }, position: 4, warnings: ["overflow"] }],
+      [
+        { row: { id: "d" }, position: 4, warnings: ["overflow"] },
+        // No amount and too long: the amount is what the user corrects first.
+        { row: { id: "e" }, position: 5, warnings: ["amount", "overflow"] },
+      ],
       [
         { row: { id: "a" }, position: 1, warnings: ["pastDate", "import"] },
         { row: { id: "b" }, position: 2, warnings: ["duplicate", "payee", "pastDate"] },
+        { row: { id: "c" }, position: 3, warnings: ["duplicateSent"] },
       ],
       null,
     );
     expect(lines).toEqual([
-      "Left out — text doesn’t fit even at the smallest size: cheque 4 / 10. Give it room in the template; the other cheques print.",
-      "2 / 10 — Already printed, No payee",
+      "Left out — no amount above zero: cheque \u20665 / 10\u2069. Correct the amount in the review; the other cheques print.",
+      "Left out — text doesn’t fit even at the smallest size: cheque \u20664 / 10\u2069. Give it room in the template; the other cheques print.",
+      "\u20662 / 10\u2069 — Already printed, No payee",
+      "\u20663 / 10\u2069 — Sent before, not confirmed",
     ]);
-    const two = batchPrintWarnings(t, 10, [4, 9].map((position) => ({ row: { id: `${position}` }, position, warnings: ["overflow"] })), [], "Signature: missing");
+    const amounts = (["amount", "zero", "negative", "decimals"] as const).map((warning, i) => ({ row: { id: warning }, position: i + 6, warnings: [warning] }));
+    const two = batchPrintWarnings(t, 10, amounts, [], "Signature: missing");
+    expect(two).toHaveLength(2);
     expect(two[0]).toBe("Signature: missing");
-    expect(two[1]).toContain("2 cheques (4 / 10, 9 / 10)");
-    const arabic = batchPrintWarnings(await translate("ar"), 10, [{ row: { id: "d" }, position: 4, warnings: ["overflow"] }], [], null);
-    expect(arabic[0]).toContain("4 / 10");
-    expect(arabic[0]).not.toContain("Left out");
+    expect(two[1]).toContain("4 cheques (\u20666 / 10, 7 / 10, 8 / 10, 9 / 10\u2069)");
+    const arabic = batchPrintWarnings(await translate("ar"), 10, [{ row: { id: "d" }, position: 4, warnings: ["zero"] }], [], null);
+    expect(arabic[0]).toContain("\u20664 / 10\u2069");
+    expect(arabic[0]).toContain("صفر");
+  });
+
+  it("counts the printable rows already printed or sent, which the user must confirm printing again", () => {
+    expect(repeatCount([{ warnings: ["duplicate"] }, { warnings: ["payee", "duplicateSent"] }, { warnings: ["pastDate"] }, { warnings: [] }])).toBe(2);
+    expect(repeatCount([{ warnings: ["ambiguous"] }])).toBe(0);
   });
 });

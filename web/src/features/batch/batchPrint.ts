@@ -106,11 +106,12 @@ export async function prepareBatchRows(context: BatchPrintContext, rowIds: reado
   const state = context.store.getState();
   const positions = rowsById(state);
   const entries = rowIds.flatMap((id) => {
-    const row = positions.get(id)?.row;
-    if (!row || isOnPaper(row)) return [];
+    const place = positions.get(id);
+    if (!place || isOnPaper(place.row)) return [];
+    const { row, position } = place;
     const values = toBatchValues(row, state.defaults);
     const { snapshot, language } = context.snapshotOfRow(row);
-    return [{ row, content: { values, snapshot, language } }];
+    return [{ row, content: { values, snapshot, language, batchPos: position } }];
   });
   const known = entries.flatMap(({ row }) => (row.chequeId === null ? [] : [row.chequeId]));
   const statuses = known.length === 0 ? new Map() : await context.cheques.statusesOf(known);
@@ -291,8 +292,9 @@ export interface ExportBatchDeps {
  * already done. Answers the path, or null when the save was cancelled.
  */
 export async function exportBatchPdf(context: BatchPrintContext, rows: readonly BatchRow[], deps: ExportBatchDeps): Promise<string | null> {
-  const defaults = context.store.getState().defaults;
-  const entries = rows.map((row) => ({ row, values: toBatchValues(row, defaults), run: context.snapshotOfRow(row) }));
+  const state = context.store.getState();
+  const positions = rowsById(state);
+  const entries = rows.map((row) => ({ row, values: toBatchValues(row, state.defaults), run: context.snapshotOfRow(row) }));
   const jobs: ChequeJob[] = entries.map(({ row, values, run }) => ({
     ...(row.chequeId === null ? {} : { chequeId: row.chequeId }),
     snapshot: run.snapshot,
@@ -302,7 +304,8 @@ export async function exportBatchPdf(context: BatchPrintContext, rows: readonly 
   if (path === null) return null;
   const batchId = await ensureBatch(context);
   for (const { row, values, run } of entries) {
-    const content = { values, snapshot: run.snapshot, language: run.language };
+    const batchPos = positions.get(row.id)?.position ?? null;
+    const content = { values, snapshot: run.snapshot, language: run.language, batchPos };
     if (row.chequeId !== null && (await context.cheques.markExported(row.chequeId, path, content))) continue;
     const created = await context.cheques.create({
       batchId,
@@ -314,6 +317,7 @@ export async function exportBatchPdf(context: BatchPrintContext, rows: readonly 
       outputPath: path,
       language: run.language,
       batchRow: row.origin,
+      batchPos,
     });
     context.store.getState().updateRow(row.id, { chequeId: created.id });
   }

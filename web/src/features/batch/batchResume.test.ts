@@ -17,14 +17,18 @@ import { planBatchRows } from "./planStep";
 import { readSpreadsheet } from "./readSpreadsheet";
 import { cellText } from "./sheet";
 import { openWorkbook, reviewExtraction } from "./sourceRead";
+import { defaultWordsStyles } from "@/app/model/words";
+import { repeatCount } from "./printWarnings";
+import { loadPrintedKeys } from "./review";
+import { createReviewer } from "./reviewCache";
 
 const template = sampleTemplate();
 const PAYEES = ["Sara", "Omar", "Mona", "Adel", "Huda", "Karim", "Laila", "Nabil", "Rana", "Tarek"];
 
 /** The sheet as a CSV file: a header, then ten rows; `change` rewrites one row's amount. */
-function sheetFile(change: { row: number; amount: string } | null = null): File {
+function sheetFile(change: { row: number; amount: string } | null = null, name = "May payments.csv"): File {
   const lines = ["Payee,Amount,Date", ...PAYEES.map((payee, i) => `${payee},${change?.row === i + 1 ? change.amount : (i + 1) * 100},01/05/2099`)];
-  return new File([lines.join("\n")], "May payments.csv", { type: "text/csv" });
+  return new File([lines.join("\n")], name, { type: "text/csv" });
 }
 
 /** One page's life over the database: its own store, as after a start. */
@@ -152,10 +156,11 @@ describe("a batch after the program died", () => {
     const batchId = first.store.getState().batchId;
     const sentIds = first.store.getState().rows.slice(1).map((row) => row.chequeId);
 
-    // The next start tidies the drafts; the sent ones stay for the batch to ask about.
+    // The next start tidies the drafts; the sent ones stay for the batch to ask about. The sheet
+    // comes back as a download saved beside the first one.
     const next = page(db);
     await removeAbandonedDrafts({ cheques: next.cheques });
-    await readSheet(next.store, sheetFile());
+    await readSheet(next.store, sheetFile(null, "May payments (1).csv"));
     expect(next.store.getState().batchId).toBe(batchId);
     expect(statuses(next.store)).toEqual(["printed", ...Array(9).fill("sent")]);
     expect(next.store.getState().rows.slice(1).map((row) => row.chequeId)).toEqual(sentIds);
@@ -175,6 +180,35 @@ describe("a batch after the program died", () => {
     await print(next.context, printAll(next.store), [4]);
     expect(await db.select("SELECT COUNT(*) AS n FROM batches")).toEqual([{ n: 1 }]);
     expect(await db.select("SELECT status, COUNT(*) AS n FROM cheques GROUP BY status")).toEqual([{ status: "printed", n: 10 }]);
+  });
+
+  it("warns every row of a plan typed again after its cheques went to the printer unanswered", async () => {
+    const db = await migratedDb();
+    const plan = { series: [{ id: "a", count: 10, firstDate: "2099-01-01", frequency: { kind: "monthly" }, amount: "2500" } satisfies PlanSeries], oneOffs: [] };
+    const first = page(db);
+    const defaults = { payee: "Nile Homes", fields: {} };
+    first.store.getState().set({ sourceKind: "generator", defaults, ...plan });
+    await first.store.getState().applyRows(planBatchRows(plan, buildSchedule(plan), true)!, { notices: [], sourceName: null, step: 2 });
+    await print(first.context, printAll(first.store), ["left unanswered"]);
+
+    const next = page(db);
+    await removeAbandonedDrafts({ cheques: next.cheques });
+    next.store.getState().set({ sourceKind: "generator", defaults, ...plan });
+    await next.store.getState().applyRows(planBatchRows(plan, buildSchedule(plan), true)!, { notices: [], sourceName: null, step: 2 });
+    // A plan is never looked for among stored batches: its rows are new, and each is warned.
+    expect(statuses(next.store)).toEqual(Array(10).fill("pending"));
+    const entries = createReviewer()(next.store.getState().rows, {
+      template,
+      defaults: next.store.getState().defaults,
+      run: "template",
+      interfaceLanguage: "en",
+      words: { defaultCurrency: "EGP", wordsStyle: { en: { ...defaultWordsStyles.en }, ar: { ...defaultWordsStyles.ar } } },
+      measure: null,
+      today: "2026-05-13",
+      printed: await loadPrintedKeys(next.cheques),
+    });
+    expect(entries.map((entry) => entry.warnings)).toEqual(Array(10).fill(["duplicateSent"]));
+    expect(repeatCount(entries)).toBe(10);
   });
 
   it("removes at the next start every draft nobody can come back to, and keeps the batch's drafts at the printer", async () => {

@@ -38,6 +38,11 @@ export interface BatchRow {
   payee: string;
   /** Decimal text, or "". */
   amount: string;
+  /**
+   * The amount cell's own text when it could not be read as an amount ("12O0"): the review shows
+   * it where the amount stands, so it can be corrected there. Absent otherwise.
+   */
+  amountCell?: string | undefined;
   /** "YYYY-MM-DD", or "". */
   date: string;
   /** The row's own print language (sheet rows with a language column). */
@@ -130,6 +135,7 @@ export function rowsFromSheet(extracted: readonly ExtractedRow[]): BatchRow[] {
       series: null,
       payee,
       amount,
+      amountCell: row.amountCell,
       date,
       language: language === undefined ? null : rowLanguage(language),
       fields,
@@ -189,6 +195,7 @@ function lend(row: BatchRow, old: BatchRow): BatchRow {
     if (key === "payee") next.payee = old.payee;
     else if (key === "amount") {
       next.amount = old.amount;
+      next.amountCell = undefined;
       next.importIssues = withoutIssues(next.importIssues, "amount-");
     } else if (key === "date") {
       next.date = old.date;
@@ -309,7 +316,7 @@ export function editRow(row: BatchRow, key: RowKey, text: string): EditResult {
   if (key === "amount") {
     const parsed = parseAmount(text);
     if (parsed.amount === null) return { refused: parsed.problem === "decimals" ? "decimals" : "amount" };
-    return { change: { amount: parsed.amount, edited, importIssues: withoutIssues(row.importIssues, "amount-") } };
+    return { change: { amount: parsed.amount, amountCell: undefined, edited, importIssues: withoutIssues(row.importIssues, "amount-") } };
   }
   if (key === "payee") return { change: { payee: text, edited } };
   return { change: { fields: { ...row.fields, [key.slice(FIELD_TARGET_PREFIX.length)]: text }, edited } };

@@ -28,6 +28,8 @@ export interface ExtractedRow {
   /** Target key → text ("" where the cell gave nothing). */
   values: Record<string, string>;
   issues: readonly ImportIssue[];
+  /** The amount cell's own text when it gave no amount (a letter O for a zero, say): for the user to correct. */
+  amountCell?: string;
 }
 
 export interface ExtractOptions {
@@ -124,6 +126,7 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
     const values: Record<string, string> = {};
     // Most rows have none: they share the one empty list, and a list is made for a row that has one.
     let issues = NO_ISSUES;
+    let unread: string | null = null;
     for (let t = 0; t < mapped.length; t++) {
       const target = mapped[t]!;
       const cell = at(r, target.col);
@@ -131,6 +134,7 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
       if (target.kind === "amount") {
         const reading = readAmount(cell);
         values[target.key] = reading.value ?? "";
+        if (reading.value === null && target.key === "amount") unread = cellText(cell) || null;
         if (reading.issue) issues = [...issues, reading.issue];
         if (reading.rounded) rounded++;
         const counts = reading.value !== null && !reading.value.startsWith("-") && reading.issue !== "amount-too-large";
@@ -144,7 +148,7 @@ export function extractRows(sheet: ImportedSheet, range: TableRange, mapping: Co
         if (cell.kind === "error") issues = [...issues, errorCellIssue(cell)];
       }
     }
-    rows.push({ sourceRow: r + 1, values, issues });
+    rows.push(unread === null ? { sourceRow: r + 1, values, issues } : { sourceRow: r + 1, values, issues, amountCell: unread });
   }
 
   if (rounded > 0) notices.push({ code: "rounded", count: rounded, to: roundTo });

@@ -9,6 +9,7 @@ import { toBatchValues, type BatchDefaults, type BatchRow } from "./batchRows";
 import {
   duplicateOf,
   filterEntries,
+  isBlocked,
   isFriday,
   loadPrintedKeys,
   reviewBatch,
@@ -71,6 +72,8 @@ describe("reviewWarnings", () => {
     ["an unreadable date", { date: "" }, noDefaults, { importIssues: ["date-invalid"] }, ["date", "import"]],
     ["covered issues only", { amount: "" }, noDefaults, { importIssues: ["amount-missing", "date-missing"] }, ["amount"]],
     ["overflow, keep-clear and duplicate", {}, noDefaults, { overflow: true, keepClear: true, duplicate: true }, ["overflow", "duplicate", "keepClear"]],
+    ["sent before and never answered for", {}, noDefaults, { duplicateSent: true }, ["duplicateSent"]],
+    ["printed wins over sent", {}, noDefaults, { duplicate: true, duplicateSent: true }, ["duplicate"]],
     [
       "danger before warning, each in the order found",
       { payee: "", amount: "0", date: "2020-01-01" },
@@ -80,6 +83,22 @@ describe("reviewWarnings", () => {
     ],
   ])("%s", (_, changes, defaults, ctx, expected) => {
     expect(reviewWarnings(toBatchValues(row(changes), defaults), context(ctx))).toEqual(expected);
+  });
+});
+
+describe("isBlocked", () => {
+  it.each<[ReviewWarning[], boolean]>([
+    [[], false],
+    [["overflow"], true],
+    [["amount"], true],
+    [["decimals"], true],
+    [["zero"], true],
+    [["negative"], true],
+    // Readable and above zero: the words are the template's business, the figures still print.
+    [["tooLarge"], false],
+    [["ambiguous", "duplicate", "duplicateSent", "date", "payee"], false],
+  ])("%j blocks: %s", (warnings, expected) => {
+    expect(isBlocked(warnings)).toBe(expected);
   });
 });
 
@@ -102,14 +121,51 @@ describe("duplicates", () => {
       const r = row(changes);
       return duplicateOf(r, toBatchValues(r, noDefaults), printed);
     };
-    expect(of({ payee: "Sara", amount: "1500" })).toBe("2026-05-10T08:00:00.000Z");
+    expect(of({ payee: "Sara", amount: "1500" })).toEqual({ at: "2026-05-10T08:00:00.000Z", sent: false });
     expect(of({ payee: "Sara", amount: "1500", status: "printed", chequeId: own.id })).toBeNull();
     expect(of({ payee: "Sara", amount: "1500.01" })).toBeNull();
     expect(of({ payee: "Sara", amount: "1500", date: "2026-05-14" })).toBeNull();
     // A reprint without a printing time is remembered by when it was made.
-    expect(of({ payee: "Omar", amount: "20" })).toBe("2026-03-01T09:00:01.000Z");
+    expect(of({ payee: "Omar", amount: "20" })).toEqual({ at: "2026-03-01T09:00:01.000Z", sent: false });
     expect(of({ payee: "Lina", amount: "30" })).toBeNull();
     expect(of({ payee: "Hana", amount: "40" })).toBeNull();
+  });
+
+  it("counts drafts sent to a printer and never answered for, after a restart too, but not a row's own or one answered for", async () => {
+    const db = await migratedDb();
+    const cheques = createChequesRepo(db, steppingClock());
+    const sendDraft = (payee: string, at: string, batchId: string | null = "b1") =>
+      cheques.create({
+        templateId: "tpl-1",
+        batchId,
+        snapshot: sampleSnapshot(),
+        values: chequeValues(payee, "75.00", TODAY),
+        status: "draft",
+        sent: { at, printerName: "Default" },
+      });
+    const waiting = await sendDraft("Sara", "2026-05-12T08:00:00.000Z");
+    const single = await sendDraft("Omar", "2026-05-12T09:00:00.000Z", null);
+    const answered = await sendDraft("Lina", "2026-05-12T10:00:00.000Z");
+    await cheques.releaseSent([answered.id]);
+    await cheques.create({ templateId: "tpl-1", snapshot: sampleSnapshot(), values: chequeValues("Hana", "75.00", TODAY), status: "draft" });
+    const printedToo = await sendDraft("Nour", "2026-05-12T11:00:00.000Z");
+    await cheques.create({ templateId: "tpl-1", snapshot: sampleSnapshot(), values: chequeValues("Nour", "75", TODAY), status: "printed", printedAt: "2026-05-01T07:00:00.000Z" });
+    // What a start does before any screen reads: the drafts at a printer outlive it.
+    await cheques.removeAbandonedDrafts();
+
+    const printed = await loadPrintedKeys(cheques);
+    const of = (changes: Partial<BatchRow>) => {
+      const r = row({ amount: "75", ...changes });
+      return duplicateOf(r, toBatchValues(r, noDefaults), printed);
+    };
+    expect(of({ payee: "Sara" })).toEqual({ at: "2026-05-12T08:00:00.000Z", sent: true });
+    expect(of({ payee: "Omar" })).toEqual({ at: "2026-05-12T09:00:00.000Z", sent: true });
+    expect(of({ payee: "Sara", chequeId: waiting.id })).toBeNull();
+    expect(of({ payee: "Sara", status: "sent", chequeId: waiting.id })).toBeNull();
+    expect(of({ payee: "Lina" })).toBeNull();
+    expect(of({ payee: "Hana" })).toBeNull();
+    expect(of({ payee: "Nour", chequeId: printedToo.id })).toEqual({ at: "2026-05-01T07:00:00.000Z", sent: false });
+    expect((await cheques.get(single.id))?.status).toBe("draft");
   });
 });
 
@@ -161,14 +217,18 @@ describe("reviewBatch", () => {
       words,
       measure,
       today: TODAY,
-      printed: new Map([[`Sara|100|2026-05-01`, "2026-04-30T10:00:00.000Z"]]),
+      printed: new Map([
+        ["Sara|100|2026-05-01", { printedAt: "2026-04-30T10:00:00.000Z", sent: [] }],
+        ["أحمد|100|2026-05-13", { printedAt: null, sent: [{ chequeId: "elsewhere", at: "2026-05-12T10:00:00.000Z" }] }],
+      ]),
     });
     expect(entries.map((e) => [e.row.id, e.warnings, e.friday, e.snapshot.run])).toEqual([
       ["a", ["duplicate", "pastDate"], true, "en"],
       ["b", ["overflow"], false, "en"],
-      ["c", [], false, "ar"],
+      ["c", ["duplicateSent"], false, "ar"],
     ]);
     expect(entries[0]!.duplicateAt).toBe("2026-04-30T10:00:00.000Z");
+    expect(entries[2]!.duplicateAt).toBe("2026-05-12T10:00:00.000Z");
     expect(entries[2]!.values.payee).toBe("أحمد");
 
     const crowded = { ...template, keepClear: [{ x: 0, y: 0, w: 175, h: 80 }] };

@@ -1,7 +1,7 @@
 /**
  * The checks that mark a batch's rows for attention before printing: each row's warnings (danger
- * first), cheques already printed with the same date, amount and payee, Fridays, and the review
- * filters with their counts.
+ * first), cheques with the same date, amount and payee already printed or sent and never answered
+ * for, Fridays, and the review filters with their counts.
  */
 import type { ChequesRepo } from "@/app/data/repos";
 import { amountProblem, type ChequeJob, type ChequeValues, type WordsSettings } from "@/app/model/cheque";
@@ -28,6 +28,7 @@ export type ReviewWarning =
   | "overflow"
   | "keepClear"
   | "duplicate"
+  | "duplicateSent"
   | "import";
 
 export type WarningTone = "danger" | "warning";
@@ -45,11 +46,23 @@ export const reviewWarningTones: Readonly<Record<ReviewWarning, WarningTone>> = 
   overflow: "danger",
   keepClear: "warning",
   duplicate: "danger",
+  duplicateSent: "danger",
   import: "warning",
 };
 
+/** The warnings of a row without an amount above zero: such a cheque never reaches paper. */
+export const amountBlockingWarnings: ReadonlySet<ReviewWarning> = new Set(["amount", "decimals", "zero", "negative"]);
+
 /** Warnings that stop a row from printing and from export. */
-export const blockingWarnings: ReadonlySet<ReviewWarning> = new Set(["overflow"]);
+export const blockingWarnings: ReadonlySet<ReviewWarning> = new Set(["overflow", ...amountBlockingWarnings]);
+
+/** Whether a row with these warnings is left out of printing and of the PDF. */
+export function isBlocked(warnings: readonly ReviewWarning[]): boolean {
+  return warnings.some((warning) => blockingWarnings.has(warning));
+}
+
+/** Warnings the user must explicitly accept before the row prints: it may already be on paper. */
+export const repeatWarnings: ReadonlySet<ReviewWarning> = new Set(["duplicate", "duplicateSent"]);
 
 /** Import issues the amount and date checks already cover; any other one is "import". */
 const COVERED_IMPORT_ISSUES: ReadonlySet<ImportIssue> = new Set([
@@ -74,6 +87,8 @@ export interface ReviewContext {
   keepClear: boolean;
   /** A cheque with the same date, amount and payee was printed. */
   duplicate: boolean;
+  /** None was printed, but one went to a printer and was never answered for. */
+  duplicateSent?: boolean;
   importIssues: readonly ImportIssue[];
 }
 
@@ -100,6 +115,7 @@ export function reviewWarnings(values: ChequeValues, context: ReviewContext): Re
   if (context.overflow) found.push("overflow");
   if (context.keepClear) found.push("keepClear");
   if (context.duplicate) found.push("duplicate");
+  else if (context.duplicateSent) found.push("duplicateSent");
   if (context.importIssues.some((issue) => !COVERED_IMPORT_ISSUES.has(issue))) found.push("import");
 
   if (found.length < 2) return found;
@@ -108,9 +124,9 @@ export function reviewWarnings(values: ChequeValues, context: ReviewContext): Re
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cheques already printed
+// Cheques already on paper, or that may be
 
-/** The most printed cheques read for the duplicate check. */
+/** The most printed cheques read for the duplicate check, and the most drafts sent. */
 export const PRINTED_KEYS_LIMIT = 10000;
 
 /** Payee, amount as a number and date; null for values without a readable amount. */
@@ -120,24 +136,64 @@ export function duplicateKey(values: Pick<ChequeValues, "payee" | "amount" | "da
   return `${values.payee}|${Number(minor) / 100}|${values.date}`;
 }
 
-/** Key → when the newest cheque with that key was printed (or made, when it has no printing time). */
-export type PrintedKeys = ReadonlyMap<string, string>;
+/** A draft sent to a printer and never answered for. */
+export interface SentCheque {
+  chequeId: string;
+  /** When it was sent. */
+  at: string;
+}
 
-export async function loadPrintedKeys(cheques: Pick<ChequesRepo, "listPrintedValues">): Promise<PrintedKeys> {
+/** What is known of the cheques with one key that are, or may be, on paper. */
+export interface PaperMark {
+  /** When the newest printed one was printed (or made, without a printing time); null: none was. */
+  printedAt: string | null;
+  /** Those sent and never answered for, newest first. */
+  sent: readonly SentCheque[];
+}
+
+/** Key → its cheques on paper or sent; a key with none is absent. */
+export type PrintedKeys = ReadonlyMap<string, PaperMark>;
+
+export async function loadPrintedKeys(cheques: Pick<ChequesRepo, "listPrintedValues" | "listSentDrafts">): Promise<PrintedKeys> {
   const printed = await cheques.listPrintedValues(PRINTED_KEYS_LIMIT);
-  const keys = new Map<string, string>();
+  const sent = await cheques.listSentDrafts(PRINTED_KEYS_LIMIT);
+  const keys = new Map<string, { printedAt: string | null; sent: SentCheque[] }>();
+  const markOf = (key: string) => {
+    let mark = keys.get(key);
+    if (!mark) keys.set(key, (mark = { printedAt: null, sent: [] }));
+    return mark;
+  };
   for (const cheque of printed) {
     const key = duplicateKey(cheque.values);
-    if (key !== null && !keys.has(key)) keys.set(key, cheque.printedAt ?? cheque.createdAt);
+    if (key === null) continue;
+    const mark = markOf(key);
+    if (mark.printedAt === null) mark.printedAt = cheque.printedAt ?? cheque.createdAt;
+  }
+  for (const draft of sent) {
+    const key = duplicateKey(draft.values);
+    if (key !== null) markOf(key).sent.push({ chequeId: draft.id, at: draft.sentAt });
   }
   return keys;
 }
 
-/** When a cheque like this row's was printed, or null; a printed row is never its own duplicate. */
-export function duplicateOf(row: Pick<BatchRow, "status">, values: ChequeValues, printed: PrintedKeys): string | null {
+/** A cheque like a row's that is on paper (`sent` false) or may be (`sent` true), and since when. */
+export interface Duplicate {
+  at: string;
+  sent: boolean;
+}
+
+/**
+ * The cheque like this row's that is, or may be, on paper: a printed one first, else one sent and
+ * never answered for that is not the row's own. A row on paper is never its own duplicate.
+ */
+export function duplicateOf(row: Pick<BatchRow, "status" | "chequeId">, values: ChequeValues, printed: PrintedKeys): Duplicate | null {
   if (isOnPaper(row)) return null;
   const key = duplicateKey(values);
-  return key === null ? null : (printed.get(key) ?? null);
+  const mark = key === null ? undefined : printed.get(key);
+  if (!mark) return null;
+  if (mark.printedAt !== null) return { at: mark.printedAt, sent: false };
+  const other = mark.sent.find((sent) => sent.chequeId !== row.chequeId);
+  return other ? { at: other.at, sent: true } : null;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,7 +217,7 @@ export interface ReviewEntry {
   snapshot: RowSnapshot;
   render: ChequeRender;
   warnings: readonly ReviewWarning[];
-  /** When a cheque like this one was printed, for the duplicate sentence. */
+  /** When a cheque like this one was printed (or sent), for the duplicate sentence. */
   duplicateAt: string | null;
   friday: boolean;
 }
@@ -193,16 +249,17 @@ export function reviewBatch(input: ReviewInput): ReviewEntry[] {
   const keepClear = keepClearOverlaps(template).length > 0;
   return prepared.map(({ row, values, snapshot }, i) => {
     const render = renders[i]!;
-    const duplicateAt = duplicateOf(row, values, input.printed);
+    const duplicate = duplicateOf(row, values, input.printed);
     const warnings = reviewWarnings(values, {
       hasPayeeField: payeeField,
       today: input.today,
       overflow: render.fields.some((field) => field.overflow),
       keepClear,
-      duplicate: duplicateAt !== null,
+      duplicate: duplicate !== null && !duplicate.sent,
+      duplicateSent: duplicate?.sent ?? false,
       importIssues: row.importIssues,
     });
-    return { row, values, snapshot, render, warnings, duplicateAt, friday: isFriday(values.date) };
+    return { row, values, snapshot, render, warnings, duplicateAt: duplicate?.at ?? null, friday: isFriday(values.date) };
   });
 }
 

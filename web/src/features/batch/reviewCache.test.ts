@@ -58,7 +58,7 @@ describe("the review kept per row", () => {
     const review = createReviewer();
     const rows = [row("a", "Sara"), row("b", "Omar")];
     const first = review(rows, shared);
-    const printed = new Map([[duplicateKey({ payee: "Omar", amount: "100", date: "2026-05-15" })!, "2026-05-01T09:00:00.000Z"]]);
+    const printed = new Map([[duplicateKey({ payee: "Omar", amount: "100", date: "2026-05-15" })!, { printedAt: "2026-05-01T09:00:00.000Z", sent: [] }]]);
     const calls = measure.mock.calls.length;
     const second = review(rows, { ...shared, printed });
     expect(measure.mock.calls.length).toBe(calls);
@@ -107,7 +107,7 @@ describe("the review kept per row", () => {
   it("keeps the renders of rows that are sent or printed, and renders a row again when what it says changes", () => {
     const review = createReviewer();
     const rows = [row("a", "Sara"), row("b", "Omar")];
-    const printed = new Map([[duplicateKey({ payee: "Omar", amount: "100", date: "2026-05-15" })!, "2026-05-01T09:00:00.000Z"]]);
+    const printed = new Map([[duplicateKey({ payee: "Omar", amount: "100", date: "2026-05-15" })!, { printedAt: "2026-05-01T09:00:00.000Z", sent: [] }]]);
     const first = review(rows, { ...shared, printed });
     expect(first[1]!.warnings).toEqual(["duplicate"]);
     const calls = measure.mock.calls.length;

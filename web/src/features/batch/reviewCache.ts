@@ -40,6 +40,7 @@ export interface RowReview {
   readonly snapshot: RowSnapshot;
   readonly render: ChequeRender | null;
   readonly warnings: readonly ReviewWarning[];
+  /** When a cheque like this one was printed (or sent, for "duplicateSent"). */
   readonly duplicateAt: string | null;
   readonly friday: boolean;
 }
@@ -229,13 +230,15 @@ export function createReviewer(): Reviewer {
       let entry: KeptReview;
       if (same && found.checks === current) entry = found;
       else {
-        const duplicateAt = current.printed.size === 0 ? null : duplicateOf(row, base.values, current.printed);
+        const duplicate = current.printed.size === 0 ? null : duplicateOf(row, base.values, current.printed);
+        const duplicateAt = duplicate?.at ?? null;
         const warnings = reviewWarnings(base.values, {
           hasPayeeField: payeeField,
           today: current.today,
           overflow: base.overflow,
           keepClear,
-          duplicate: duplicateAt !== null,
+          duplicate: duplicate !== null && !duplicate.sent,
+          duplicateSent: duplicate?.sent ?? false,
           importIssues: row.importIssues,
         });
         if (same && found.duplicateAt === duplicateAt && sameWarnings(found.warnings, warnings)) {

@@ -81,7 +81,24 @@ export function useReviewColumns({ rowCount, sizeClass, lang, payeeField, fields
         render: (e) => (e.row.payee.trim() === "" && e.values.payee !== "" ? <span className="text-fg-subtle">{e.values.payee}</span> : e.row.payee),
       });
     }
-    list.push({ key: "amount", header: t("review.columns.amount"), width: 128, numeric: true, editable: pending, editor: "number", getValue: (e) => e.row.amount, render: (e) => isolated(formatAmountText(e.values.amount)) });
+    list.push({
+      key: "amount",
+      header: t("review.columns.amount"),
+      width: 128,
+      numeric: true,
+      editable: pending,
+      editor: "number",
+      // An amount cell that could not be read shows, and opens for editing, as it stands in the sheet.
+      getValue: (e) => (e.values.amount === "" && e.row.amountCell ? e.row.amountCell : e.row.amount),
+      render: (e) =>
+        e.values.amount === "" && e.row.amountCell ? (
+          <span data-unread-amount="" dir="auto" className="text-danger">
+            {e.row.amountCell}
+          </span>
+        ) : (
+          isolated(formatAmountText(e.values.amount))
+        ),
+    });
     if (wordsFieldId !== null && sizeClass === "wide") {
       list.push({
         key: "words",

@@ -19,6 +19,11 @@ export interface FillPreviewProps {
   scanUrl: string | null;
   /** Labels of the fields whose text does not fit; empty when all fit. */
   overflowLabels: readonly string[];
+  /**
+   * An amount was typed that is not above zero (or not an amount): printing and the PDF are off,
+   * and the banner says so. An empty field says it in the warnings alone.
+   */
+  amountBlocked: boolean;
   missingImages: string;
   printerCaption: ReactNode;
   warnings: readonly string[];
@@ -45,6 +50,11 @@ export function FillPreview(props: FillPreviewProps) {
       {props.overflowLabels.length > 0 && (
         <div role="alert" data-blocked="">
           <NoticeBanner tone="danger" placement="inline" role="none" title={t("blocked.title", { labels: props.overflowLabels.join(" · ") })} body={t("blocked.body")} />
+        </div>
+      )}
+      {props.amountBlocked && (
+        <div data-blocked-amount="">
+          <NoticeBanner tone="warning" placement="inline" role="none" title={t("blockedAmount.title")} body={t("blockedAmount.body")} />
         </div>
       )}
       {props.missingImages !== "" && (

@@ -11,7 +11,7 @@ import { assetUrl } from "@/app/data/assetStore";
 import { usePendingEditFlusher } from "@/app/data/pendingEdits";
 import { getServices } from "@/app/data/services";
 import { missingImageLabels, safeFileName } from "@/app/files";
-import { chequeCurrency, emptyChequeValues, snapshotOf, type ChequeValues } from "@/app/model/cheque";
+import { chequeCurrency, emptyChequeValues, hasAmountToPrint, snapshotOf, type ChequeValues } from "@/app/model/cheque";
 import { compareIso, todayIso } from "@/app/model/dates";
 import { labelIn } from "@/app/model/fields";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
@@ -28,6 +28,7 @@ import { useDraftRoadsOut } from "./draftRoadsOut";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
 import { chequeLabel, fillJob, wordsFields } from "./job";
+import { savePdfThenRecord } from "./pdfOutcome";
 import { fillWarnings } from "./warnings";
 import { effectiveLanguage } from "@/app/i18n/languages";
 
@@ -36,6 +37,14 @@ const FORM_WIDTH = { compact: "18.5rem", regular: "22rem", wide: "24rem" } as co
 const freshValues = (): ChequeValues => ({ ...emptyChequeValues(), date: todayIso() });
 
 const keepEntriesInMemory = (): void => {};
+
+/** Cheques like the one typed: printed, or sent to a printer and never answered for (since when). */
+interface Duplicates {
+  printed: boolean;
+  sentAt: string | null;
+}
+
+const NO_DUPLICATES: Duplicates = { printed: false, sentAt: null };
 
 export function FillScreen() {
   const { templateId } = useParams();
@@ -55,7 +64,7 @@ export function FillScreen() {
   const [busy, setBusy] = useState(false);
   const [printOpen, setPrintOpen] = useState(false);
   const [alignmentOpen, setAlignmentOpen] = useState(false);
-  const [duplicate, setDuplicate] = useState(false);
+  const [duplicate, setDuplicate] = useState<Duplicates>(NO_DUPLICATES);
   const [duplicateCheck, setDuplicateCheck] = useState(0);
   const [runLanguage, setRunLanguage] = useState<RunLanguage>("template");
   const { values, pendingAmount } = entry;
@@ -114,26 +123,34 @@ export function FillScreen() {
   const payee = values.payee.trim();
   useEffect(() => {
     if (payee === "" || values.amount === "" || values.date === "") {
-      setDuplicate(false);
+      setDuplicate(NO_DUPLICATES);
       return;
     }
     let live = true;
-    getServices()
-      .repos.cheques.findPrintedDuplicates(payee, values.amount, values.date)
-      .then(
-        (found) => live && setDuplicate(found.length > 0),
-        (error: unknown) => console.warn("fill: could not look for printed duplicates", error),
-      );
+    const { cheques } = getServices().repos;
+    Promise.all([cheques.findPrintedDuplicates(payee, values.amount, values.date), cheques.findSentDuplicates(payee, values.amount, values.date)]).then(
+      ([printed, sent]) => {
+        // This screen's own draft is not a cheque like it: it is this cheque.
+        const other = sent.find((found) => found.id !== draft.current());
+        if (live) setDuplicate({ printed: printed.length > 0, sentAt: other?.sentAt ?? null });
+      },
+      (error: unknown) => console.warn("fill: could not look for printed duplicates", error),
+    );
     return () => {
       live = false;
     };
-  }, [payee, values.amount, values.date, duplicateCheck]);
+  }, [payee, values.amount, values.date, duplicateCheck, draft]);
 
   const today = todayIso();
   const missingImages = template ? missingImageLabels(template, lang) : "";
+  // Isolated in its own direction: the Arabic short date carries right-to-left marks of its own.
+  const sentDuplicate = duplicate.sentAt === null ? null : `\u2068${new Intl.DateTimeFormat(lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB", { dateStyle: "short" }).format(new Date(duplicate.sentAt))}\u2069`;
   const warnings = template
-    ? fillWarnings({ template, values, missingImageLabels: missingImages, lang, today, duplicate }).map((warning) => t(warning.key, warning.params))
+    ? fillWarnings({ template, values, missingImageLabels: missingImages, lang, today, duplicate: duplicate.printed, sentDuplicate }).map((warning) =>
+        t(warning.key, warning.params),
+      )
     : [];
+  const printAgain = duplicate.printed || duplicate.sentAt !== null ? t("batch:printDialog.printAgain", { count: 1 }) : null;
 
   // The dialog reads the cheque when it prepares the part, so what prints is what is on screen then.
   const current = useRef<FillCheque | null>(null);
@@ -162,15 +179,26 @@ export function FillScreen() {
 
   const exportPdf = useCallback(async () => {
     const cheque = current.current;
-    if (!cheque || !template) return;
+    // The buttons that lead here are off without an amount; the check stands on this road too.
+    if (!cheque || !template || !hasAmountToPrint(cheque.job.values.amount)) return;
     setBusy(true);
     try {
       const { job } = cheque;
       const fileName = safeFileName(`${template.name} ${job.values.payee} ${job.values.date}`.trim()) + ".pdf";
-      const path = await exportChequesPdf([job], fileName);
-      if (path === null) return;
-      await draft.recordExport(cheque, path);
-      toast.show({ tone: "success", title: t("pdfSaved") });
+      const outcome = await savePdfThenRecord(
+        () => exportChequesPdf([job], fileName),
+        (path) => draft.recordExport(cheque, path),
+      );
+      if (outcome.kind === "saved") toast.show({ tone: "success", title: t("pdfSaved") });
+      else if (outcome.kind === "notRecorded") {
+        console.error("fill: the saved PDF could not be recorded", outcome.error);
+        toast.show({
+          tone: "warning",
+          title: t("pdfNotRecorded.title"),
+          body: t("pdfNotRecorded.body", { path: `\u2068${outcome.path}\u2069`, reason: `\u2068${printErrorText(t, outcome.error)}\u2069` }),
+          durationMs: 0,
+        });
+      }
     } catch (error) {
       toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
     } finally {
@@ -178,7 +206,9 @@ export function FillScreen() {
     }
   }, [draft, template, toast, t]);
 
-  const canPrint = render !== null && !overflow;
+  // A cheque goes to paper or to a PDF only with texts that fit and an amount above zero.
+  const amountBlocked = !hasAmountToPrint(values.amount);
+  const canPrint = render !== null && !overflow && !amountBlocked;
   usePrintRequest(() => setPrintOpen(true), canPrint && !printOpen);
 
   if (templates === null) {
@@ -270,6 +300,7 @@ export function FillScreen() {
             onShowScan={setShowScan}
             scanUrl={scanUrl}
             overflowLabels={overflowLabels}
+            amountBlocked={amountBlocked && amountText.trim() !== ""}
             missingImages={missingImages}
             printerCaption={t("printerCaption", { printer: `${profileLabel(profile.printerName, t)} · ${profileCaption(profile, t)}` })}
             warnings={warnings}
@@ -286,6 +317,7 @@ export function FillScreen() {
           sizes={[{ widthMm: template.widthMm, heightMm: template.heightMm }]}
           printers={printers}
           warnings={warnings}
+          printAgain={printAgain}
           parts={() => [draft.printPart(chequeLabel(values), () => current.current as FillCheque)]}
           exportPdf={exportPdf}
           onFinished={(printed) => {

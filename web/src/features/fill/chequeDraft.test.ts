@@ -35,10 +35,10 @@ describe("printing the cheque", () => {
   it("writes one draft however often it is prepared, and records it as printed with the profile's name", async () => {
     const part = draft.printPart("Nile Traders · 250.00", () => cheque());
     expect(part.labels).toEqual(["Nile Traders · 250.00"]);
-    const [job] = await part.prepare();
-    await draft.printPart("again", () => cheque("Nile Traders", "300.00")).prepare();
+    const [job] = await part.prepare("Default");
+    await draft.printPart("again", () => cheque("Nile Traders", "300.00")).prepare("Default");
     expect(job?.chequeId).toBe("id-1");
-    expect(await rows()).toEqual([{ id: "id-1", status: "draft", payee: "Nile Traders", printerName: null, outputPath: null }]);
+    expect(await rows()).toEqual([{ id: "id-1", status: "draft", payee: "Nile Traders", printerName: "Default", outputPath: null }]);
     expect((await cheques.get("id-1"))?.values.amount).toBe("300.00");
 
     await part.confirm(1, "Default");
@@ -49,9 +49,25 @@ describe("printing the cheque", () => {
     expect(printedCount).toBe(1);
   });
 
+  it("keeps the draft marked as sent until it is answered for; a release makes it an ordinary draft again", async () => {
+    const part = draft.printPart("x", () => cheque());
+    await part.prepare("Office laser");
+    // The window closed, or the program ended, while the dialog asked: the cheque may be on paper.
+    await draft.drop();
+    expect(await cheques.findSentDuplicates("Nile Traders", "250.00", "2026-03-01")).toEqual([
+      expect.objectContaining({ id: "id-1", sentAt: "2026-03-01T10:00:00.000Z" }),
+    ]);
+    expect(await cheques.removeAbandonedDrafts()).toBe(0);
+
+    await part.release();
+    expect(await cheques.findSentDuplicates("Nile Traders", "250.00", "2026-03-01")).toEqual([]);
+    expect(await rows()).toEqual([{ id: "id-1", status: "draft", payee: "Nile Traders", printerName: null, outputPath: null }]);
+  });
+
   it("records a new printed row when the draft was removed meanwhile", async () => {
     const part = draft.printPart("x", () => cheque());
-    await part.prepare();
+    await part.prepare("Default");
+    await part.release();
     await draft.drop();
     expect(await rows()).toEqual([]);
     await part.confirm(1, "Office laser");
@@ -62,7 +78,7 @@ describe("printing the cheque", () => {
     const part = draft.printPart("x", () => cheque());
     await expect(part.confirm(1, "Default")).rejects.toThrow(CONFIRMED_BEFORE_SENT);
     await part.confirm(0, "Default");
-    await part.prepare();
+    await part.prepare("Default");
     await part.confirm(1, "Default");
     await part.confirm(1, "Later name");
     expect(await rows()).toEqual([{ id: "id-1", status: "printed", payee: "Nile Traders", printerName: "Default", outputPath: null }]);
@@ -70,9 +86,9 @@ describe("printing the cheque", () => {
 
   it("starts a new draft after a print was recorded", async () => {
     const first = draft.printPart("x", () => cheque());
-    await first.prepare();
+    await first.prepare("Default");
     await first.confirm(1, "Default");
-    const [job] = await draft.printPart("y", () => cheque("Delta Co")).prepare();
+    const [job] = await draft.printPart("y", () => cheque("Delta Co")).prepare("Default");
     expect(job?.chequeId).toBe("id-2");
     expect((await rows()).map((row) => row.status).sort()).toEqual(["draft", "printed"]);
   });
@@ -81,7 +97,7 @@ describe("printing the cheque", () => {
 describe("the draft left behind", () => {
   it("is removed on drop, while a cheque printed meanwhile stays", async () => {
     const part = draft.printPart("x", () => cheque());
-    await part.prepare();
+    await part.prepare("Default");
     await cheques.setStatus("id-1", "printed", { printedAt: "2026-03-01T10:00:00.000Z", printerName: "Default" });
     await draft.drop();
     expect((await rows()).map((row) => row.status)).toEqual(["printed"]);
@@ -90,7 +106,7 @@ describe("the draft left behind", () => {
   it("logs a failed removal and goes on", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const failing = createChequeDraft({ cheques: { ...cheques, removeDrafts: () => Promise.reject(new Error("locked")) }, touchPayees: async () => {}, nowIso: () => "", onPrinted: () => {} });
-    await failing.printPart("x", () => cheque()).prepare();
+    await failing.printPart("x", () => cheque()).prepare("Default");
     await expect(failing.drop()).resolves.toBeUndefined();
     expect(warn).toHaveBeenCalledWith("fill: could not remove the draft", expect.any(Error));
     expect(failing.current()).toBeNull();
@@ -100,7 +116,10 @@ describe("the draft left behind", () => {
 
 describe("a saved PDF", () => {
   it("turns the current draft into the export", async () => {
-    await draft.printPart("x", () => cheque()).prepare();
+    const part = draft.printPart("x", () => cheque());
+    await part.prepare("Default");
+    await part.release(); // "No": it did not print
+
     await draft.recordExport(cheque("Nile Traders", "275.00"), "/home/u/cheque.pdf");
     expect(await rows()).toEqual([{ id: "id-1", status: "exported_pdf", payee: "Nile Traders", printerName: null, outputPath: "/home/u/cheque.pdf" }]);
     expect((await cheques.get("id-1"))?.values.amount).toBe("275.00");
@@ -111,7 +130,7 @@ describe("a saved PDF", () => {
   it("writes a new row without a draft, or when the draft is no longer one", async () => {
     await draft.recordExport(cheque(), "/tmp/a.pdf");
     const part = draft.printPart("x", () => cheque("Delta Co"));
-    await part.prepare();
+    await part.prepare("Default");
     await cheques.setStatus("id-2", "printed", { printedAt: "2026-03-01T10:00:00.000Z", printerName: "Default" });
     await draft.recordExport(cheque("Delta Co"), "/tmp/b.pdf");
     expect((await rows()).map((row) => [row.status, row.outputPath]).sort()).toEqual([

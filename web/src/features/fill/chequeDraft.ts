@@ -1,9 +1,11 @@
 /**
- * The stored life of the one cheque on the fill screen: a draft written when printing starts,
- * turned into "printed" only when the user says it came out right, turned into "exported_pdf"
- * by a saved PDF, and removed when the user moves on without confirming.
+ * The stored life of the one cheque on the fill screen: a draft written, marked as sent, when
+ * printing starts, turned into "printed" only when the user says it came out right, turned into
+ * "exported_pdf" by a saved PDF, and removed when the user moves on without confirming. A draft
+ * the user never answered for (the program ended while it asked) stays, marked as sent.
  */
 import type { ChequesRepo, PrintedLanguage } from "@/app/data/repos";
+import type { SentMark } from "@/app/data/repos/cheques";
 import type { ChequeJob } from "@/app/model/cheque";
 
 export const CONFIRMED_BEFORE_SENT = "fill: a cheque was confirmed before it was sent";
@@ -11,8 +13,11 @@ export const CONFIRMED_BEFORE_SENT = "fill: a cheque was confirmed before it was
 /** What the print dialog is given for the one cheque of this screen. */
 export interface FillPrintPart {
   labels: string[];
-  prepare(): Promise<ChequeJob[]>;
+  /** Saves the draft, marked as sent to `printerName`'s printer, and answers its job. */
+  prepare(printerName: string): Promise<ChequeJob[]>;
   confirm(goodCount: number, printerName: string): Promise<void>;
+  /** Nothing came out (the send failed, or the user said so): the draft is an ordinary one again. */
+  release(): Promise<void>;
 }
 
 export interface FillCheque {
@@ -22,7 +27,7 @@ export interface FillCheque {
 }
 
 export interface ChequeDraftDeps {
-  cheques: Pick<ChequesRepo, "get" | "create" | "updateDraft" | "markExported" | "removeDrafts" | "setStatus">;
+  cheques: Pick<ChequesRepo, "get" | "create" | "updateDraft" | "markExported" | "removeDrafts" | "setStatus" | "releaseSent">;
   touchPayees(names: readonly string[]): Promise<void>;
   nowIso(): string;
   /** A print was recorded: the duplicate check must run again. */
@@ -52,14 +57,18 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
     if (changed) for (const listener of listeners) listener(next !== null);
   };
 
-  async function save(cheque: FillCheque): Promise<ChequeJob> {
+  /**
+   * Writes the draft with its sent mark before anything reaches the printer: should the program
+   * end before the user answers, the cheque stays known as sent, and the duplicate checks count it.
+   */
+  async function save(cheque: FillCheque, sent: SentMark): Promise<ChequeJob> {
     const { job, templateId, language } = cheque;
     const existing = draftId === null ? null : await deps.cheques.get(draftId);
     if (existing?.status === "draft") {
-      await deps.cheques.updateDraft(existing.id, { values: job.values, snapshot: job.snapshot, language });
+      await deps.cheques.updateDraft(existing.id, { values: job.values, snapshot: job.snapshot, language }, sent);
       return { ...job, chequeId: existing.id };
     }
-    const created = await deps.cheques.create({ batchId: null, templateId, snapshot: job.snapshot, values: job.values, serialNo: null, status: "draft", language });
+    const created = await deps.cheques.create({ batchId: null, templateId, snapshot: job.snapshot, values: job.values, serialNo: null, status: "draft", language, sent });
     hold(created.id);
     return { ...job, chequeId: created.id };
   }
@@ -71,11 +80,20 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
       let sent: { job: ChequeJob & { chequeId: string }; cheque: FillCheque } | null = null;
       return {
         labels: [label],
-        async prepare() {
+        async prepare(printerName) {
           const taken = cheque();
-          const job = await save(taken);
+          const job = await save(taken, { at: deps.nowIso(), printerName });
           sent = { job: { ...job, chequeId: job.chequeId as string }, cheque: taken };
           return [job];
+        },
+        async release() {
+          if (sent === null) return;
+          try {
+            await deps.cheques.releaseSent([sent.job.chequeId]);
+          } catch (error) {
+            // It stays marked as sent: the duplicate checks go on counting it, which errs on the safe side.
+            console.warn("fill: could not mark the unprinted cheque ready again", error);
+          }
         },
         async confirm(goodCount, printerName) {
           if (goodCount < 1) return;
@@ -121,7 +139,8 @@ export function createChequeDraft(deps: ChequeDraftDeps): ChequeDraft {
       hold(null);
       if (left === null) return;
       try {
-        // Only a cheque that is still a draft is removed: one printed or exported meanwhile stays.
+        // Only a cheque that is still a draft is removed: one printed or exported meanwhile stays,
+        // and so does one at the printer still waiting for its answer.
         await deps.cheques.removeDrafts([left]);
       } catch (error) {
         console.warn("fill: could not remove the draft", error);

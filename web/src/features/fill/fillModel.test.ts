@@ -4,6 +4,7 @@ import { defaultKeepClear, newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { amountHint, amountTextProblem, freshAmountEntry, keepOwnWords, takePendingAmount, typeAmount, withInstalmentNumber, withInstalmentTotal, writeWords, type AmountEntry } from "./amountEntry";
 import { chequeLabel } from "./job";
+import { savePdfThenRecord } from "./pdfOutcome";
 import { fillWarnings, type FillWarningInput } from "./warnings";
 import { weekdayName } from "./weekday";
 
@@ -125,6 +126,11 @@ describe("warnings", () => {
     expect(keys({}, change)).toEqual([key, 'fill:warnings.keepClear{"label":"Memo"}']);
   });
 
+  it("says when a cheque like it was sent and never answered for, unless one was printed", () => {
+    expect(keys({ sentDuplicate: "02/03/2026" })).toEqual(['fill:warnings.keepClear{"label":"Memo"}', 'fill:warnings.duplicateSent{"date":"02/03/2026"}']);
+    expect(keys({ sentDuplicate: "02/03/2026", duplicate: true }).at(-1)).toBe("fill:warnings.duplicate");
+  });
+
   it("names a keep-clear field in the interface language; no payee field, no payee warning", () => {
     expect(keys({ lang: "ar" })).toEqual(['fill:warnings.keepClear{"label":"ملاحظة"}']);
     const noPayee = sampleTemplate({ fields: [newField("amount_number", { id: "amount" })] });
@@ -146,5 +152,20 @@ describe("weekday hint", () => {
 
   it("names nothing for no date", () => {
     expect(weekdayName("", "en")).toBe("");
+  });
+});
+
+describe("saving the PDF", () => {
+  it("tells a file saved and not recorded from one not saved at all", async () => {
+    const refused = new Error("database is locked");
+    await expect(savePdfThenRecord(async () => "/home/u/a.pdf", async () => {})).resolves.toEqual({ kind: "saved", path: "/home/u/a.pdf" });
+    await expect(savePdfThenRecord(async () => null, async () => {})).resolves.toEqual({ kind: "cancelled" });
+    await expect(
+      savePdfThenRecord(
+        async () => "/home/u/a.pdf",
+        () => Promise.reject(refused),
+      ),
+    ).resolves.toEqual({ kind: "notRecorded", path: "/home/u/a.pdf", error: refused });
+    await expect(savePdfThenRecord(() => Promise.reject(new Error("disk full")), async () => {})).rejects.toThrow("disk full");
   });
 });

@@ -1,6 +1,7 @@
 /**
  * What the fill screen warns about before a cheque is printed, in the order the user should see
- * it. None of these blocks printing; a text that does not fit does, and is not listed here.
+ * it. A text that does not fit blocks printing and is not listed here; so does a missing or
+ * non-positive amount, which is listed too, for the user to see why.
  */
 import { amountProblem, type ChequeValues } from "@/app/model/cheque";
 import { compareIso } from "@/app/model/dates";
@@ -23,6 +24,8 @@ export interface FillWarningInput {
   lang: "en" | "ar";
   today: string;
   duplicate: boolean;
+  /** When a cheque like it was sent to a printer and never answered for (as shown); null: none was. */
+  sentDuplicate?: string | null;
 }
 
 export function fillWarnings(input: FillWarningInput): FillWarning[] {
@@ -42,5 +45,6 @@ export function fillWarnings(input: FillWarningInput): FillWarning[] {
     if (field) warnings.push({ key: "fill:warnings.keepClear", params: { label: labelIn(field.label, lang) } });
   }
   if (input.duplicate) warnings.push({ key: "fill:warnings.duplicate" });
+  else if (input.sentDuplicate) warnings.push({ key: "fill:warnings.duplicateSent", params: { date: input.sentDuplicate } });
   return warnings;
 }

@@ -113,6 +113,34 @@ describe("reprinting", () => {
     expect(onChanged).toHaveBeenCalledTimes(1);
   });
 
+  it("leaves out, and names, a cheque stored without an amount above zero; one alone opens nothing", async () => {
+    const at = "2024-03-01T00:00:00.000Z";
+    await insertCheque(db, { id: "f-zero", status: "printed", printedAt: at, payee: "Fadi", amount: "0", createdAt: at });
+    await insertCheque(db, { id: "g-blank", status: "exported_pdf", payee: "Ghada", amount: "", createdAt: at });
+    const mixed = await rows("f-zero", "a-draft", "g-blank");
+    act(() => {
+      void actions().reprint(mixed);
+    });
+    const dialog = await screen.findByRole("dialog", { name: "Reprint the cheque" });
+    expect(within(dialog).getByText(/^Left out — no amount above zero: 2 cheques/).textContent).toContain("\u2068");
+    fireEvent.click(button("Print anyway"));
+    await screen.findByRole("button", { name: "Yes, it printed" });
+    expect(host.print.mock.calls[0]![0].map((job) => job.chequeId)).toEqual(["a-draft"]);
+    fireEvent.click(button("No"));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+    act(() => {
+      void actions().reprint(mixed.slice(0, 1));
+    });
+    act(() => {
+      void actions().savePdfFor(mixed.slice(2));
+    });
+    await waitFor(() => expect(within(toasts()).getAllByText(/^Left out — no amount above zero/)).toHaveLength(2));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(host.exportPdf).not.toHaveBeenCalled();
+    expect(host.print).toHaveBeenCalledTimes(1);
+  });
+
   it("opens nothing for void cheques only", async () => {
     act(() => {
       void actions().reprint(rowsSync.void);

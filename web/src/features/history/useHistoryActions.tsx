@@ -12,7 +12,7 @@ import { exportChequesPdf, printErrorText, usePrinterProfiles } from "../../app/
 import { Menu, useToast, type MenuItem } from "../../app/ui";
 import { useLatest } from "../../app/ui/useLatest";
 import { PrintDialog, type PrintPart } from "@/features/print";
-import { isLive, liveRows, recordJobs, recordReprint, voidRows } from "./actionWrites";
+import { isLive, leftOutText, liveRows, recordJobs, recordReprint, splitPrintable, voidRows } from "./actionWrites";
 import { ChequePreviewDrawer } from "./ChequePreviewDrawer";
 import { historyEntryFromRecord, loadHistoryRecords } from "./historyRecords";
 
@@ -75,8 +75,11 @@ export function useHistoryActions(options: HistoryActionsOptions): HistoryAction
       if (live.length === 0) return;
       const records = await read(live);
       if (!records) return;
+      const { printable, leftOut } = splitPrintable(records);
+      if (leftOut.length > 0) latest.current.toast.show({ tone: "warning", title: leftOutText(tr, leftOut.map(reprintLabel)) });
+      if (printable.length === 0) return;
       try {
-        if ((await exportRecords(records)) !== null) latest.current.toast.show({ tone: "success", title: tr("pdfSaved") });
+        if ((await exportRecords(printable)) !== null) latest.current.toast.show({ tone: "success", title: tr("pdfSaved") });
       } catch (error) {
         fail(error);
       }
@@ -84,14 +87,24 @@ export function useHistoryActions(options: HistoryActionsOptions): HistoryAction
     [read, exportRecords, fail, latest, tr],
   );
 
+  /** Opens the print dialog, unless none of the records can print: then it only says why. */
+  const openReprint = useCallback(
+    (records: ChequeRecord[]) => {
+      const { printable, leftOut } = splitPrintable(records);
+      if (printable.length > 0) setPrinting(records);
+      else if (leftOut.length > 0) latest.current.toast.show({ tone: "warning", title: leftOutText(tr, leftOut.map(reprintLabel)) });
+    },
+    [latest, tr],
+  );
+
   const reprint = useCallback(
     async (rows: readonly HistoryEntry[]) => {
       const live = liveRows(rows);
       if (live.length === 0) return;
       const records = await read(live);
-      if (records && records.length > 0) setPrinting(records);
+      if (records && records.length > 0) openReprint(records);
     },
-    [read],
+    [read, openReprint],
   );
 
   const showPreview = useCallback(
@@ -149,14 +162,16 @@ export function useHistoryActions(options: HistoryActionsOptions): HistoryAction
     },
   ];
 
-  const templateIds = new Set(printing?.map((record) => record.templateId));
+  // A cheque without an amount above zero is named and left out, never printed again.
+  const { printable: reprintable, leftOut } = splitPrintable(printing ?? []);
+  const templateIds = new Set(reprintable.map((record) => record.templateId));
   const overlays = (
     <>
       <Menu items={menuItems} open={menu !== null} onOpenChange={(open) => !open && setMenu(null)} anchor={menu?.anchor ?? null} />
       <ChequePreviewDrawer
         record={preview}
         onClose={() => setPreview(null)}
-        onReprint={(record) => setPrinting([record])}
+        onReprint={(record) => openReprint([record])}
         onExportPdf={(record) => void savePdfFor([historyEntryFromRecord(record)])}
       />
       <VoidChequesDialog request={voidRequest} busy={voiding} onCancel={() => setVoidRequest(null)} onConfirm={() => void confirmVoid()} />
@@ -164,15 +179,16 @@ export function useHistoryActions(options: HistoryActionsOptions): HistoryAction
         <PrintDialog
           open
           onClose={() => setPrinting(null)}
-          count={printing.length}
+          count={reprintable.length}
           variant="reprint"
           printers={printers}
-          templateId={templateIds.size === 1 ? printing[0]?.templateId : undefined}
-          sizes={printing.map((record) => record.snapshot)}
+          templateId={templateIds.size === 1 ? reprintable[0]?.templateId : undefined}
+          sizes={reprintable.map((record) => record.snapshot)}
           options={<p className="m-0 text-xs text-fg-muted">{tr("reprintBody")}</p>}
-          parts={() => printParts(printing)}
+          warnings={leftOut.length > 0 ? [leftOutText(tr, leftOut.map(reprintLabel))] : undefined}
+          parts={() => printParts(reprintable)}
           exportPdf={async () => {
-            if ((await exportRecords(printing)) !== null) latest.current.toast.show({ tone: "success", title: tr("pdfSaved") });
+            if ((await exportRecords(reprintable)) !== null) latest.current.toast.show({ tone: "success", title: tr("pdfSaved") });
           }}
           onFinished={(count) => {
             if (count > 0) latest.current.toast.show({ tone: "success", title: tr("reprinted", { count }) });

@@ -271,6 +271,26 @@ describe("the setup", () => {
     expect((button("Save PDF") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it("sends nothing already on paper until the user ticks that it may print again; a PDF asks no such word", async () => {
+    const part = fakePart(["#1", "#2"]);
+    const again = "Print them again.";
+    await openDialog({ count: 2, parts: () => [part], warnings: ["2 / 2 — Already printed"], printAgain: again });
+    const anyway = button("Print anyway") as HTMLButtonElement;
+    expect(anyway.disabled).toBe(true);
+    fireEvent.click(anyway);
+    fireEvent.keyDown(anyway, { key: "Enter" });
+    expect(part.prepare).not.toHaveBeenCalled();
+    fireEvent.change(screen.getByLabelText("Printer"), { target: { value: "__pdf__" } });
+    expect((button("Save PDF") as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.queryByLabelText(again)).toBeNull();
+    fireEvent.change(screen.getByLabelText("Printer"), { target: { value: "Default" } });
+
+    fireEvent.click(screen.getByLabelText(again));
+    expect(anyway.disabled).toBe(false);
+    fireEvent.click(anyway);
+    await waitFor(() => expect(part.prepare).toHaveBeenCalledTimes(1));
+  });
+
   it("saves a PDF through the screen's export and closes; a failed export keeps it open with the error", async () => {
     const exportPdf = vi.fn().mockRejectedValueOnce(new Error("disk full")).mockResolvedValueOnce("/home/a/cheques.pdf");
     const { onClose } = await openDialog({ exportPdf, parts: () => [fakePart(["#1"])] });

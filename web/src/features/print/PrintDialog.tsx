@@ -15,7 +15,7 @@ import {
   type PrinterProfilesChoice,
   type Translate,
 } from "../../app/print";
-import { Button, FormField, Modal, NoticeBanner, ProgressBar, Select, useToast } from "../../app/ui";
+import { Button, Checkbox, FormField, Modal, NoticeBanner, ProgressBar, Select, useToast } from "../../app/ui";
 import { useLatest } from "../../app/ui/useLatest";
 import { alignmentPieces } from "./alignmentPieces";
 import { PrintLoadingPanel } from "./PrintLoadingPanel";
@@ -35,6 +35,11 @@ export interface PrintDialogProps {
   /** The screen's own extra content, or a function of the PDF choice that gives it. */
   options?: ReactNode | ((context: { pdf: boolean }) => ReactNode);
   warnings?: readonly string[];
+  /**
+   * Some of the cheques are already on paper, or may be (printed, or sent and never answered for):
+   * the text of a box the user ticks before Print sends anything. A PDF needs no such word.
+   */
+  printAgain?: string | null;
   onReviewFirst?(): void;
   parts(): PrintPart[];
   /** The screen's own PDF export. */
@@ -62,7 +67,7 @@ const noSizes: readonly ChequeSize[] = [];
  * as printed only the cheques the user says came out right.
  */
 export function PrintDialog(props: PrintDialogProps) {
-  const { open, count, variant, printers, options, warnings = noWarnings, onReviewFirst, sizes = noSizes, templateId } = props;
+  const { open, count, variant, printers, options, warnings = noWarnings, printAgain = null, onReviewFirst, sizes = noSizes, templateId } = props;
   const { t: translate } = useTranslation();
   const t: Translate = (key, values) => translate(key, values);
   const toast = useToast();
@@ -76,6 +81,8 @@ export function PrintDialog(props: PrintDialogProps) {
   // for the minutes a long batch takes (a looping animation redraws the window all that time).
   const [sentPages, setSentPages] = useState(0);
   const [alignment, setAlignment] = useState({ mounted: false, open: false });
+  // Asked anew each time the dialog opens: a word given for one run is not given for the next.
+  const [againConfirmed, setAgainConfirmed] = useState(false);
   const run = useRef<Run | null>(null);
   // Set at once on the first click, before any re-render could disable the button.
   const working = useRef(false);
@@ -84,6 +91,7 @@ export function PrintDialog(props: PrintDialogProps) {
   useEffect(() => {
     if (!open) return;
     setPdf(false);
+    setAgainConfirmed(false);
     setAlignment((current) => ({ ...current, open: false }));
   }, [open]);
 
@@ -95,6 +103,7 @@ export function PrintDialog(props: PrintDialogProps) {
   const printerMissing = !pdf && systemPrinter.enabled && systemPrinter.selected === null;
   // Until the stored profiles are read the profile is a stand-in without the printer's corrections.
   const profileUnread = !pdf && !printers.loaded;
+  const againUnconfirmed = !pdf && printAgain !== null && !againConfirmed;
 
   const showError = (error: unknown) =>
     toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
@@ -265,6 +274,11 @@ export function PrintDialog(props: PrintDialogProps) {
         )}
         {typeof options === "function" ? options({ pdf }) : options}
         {shownWarnings.length > 0 && <WarningList warnings={shownWarnings} t={t} />}
+        {!pdf && printAgain !== null && (
+          <div data-print-again={againConfirmed ? "confirmed" : "asked"} className="rounded-md border border-danger/35 bg-danger/8 px-3 py-2.5 text-sm">
+            <Checkbox checked={againConfirmed} disabled={busy} onChange={setAgainConfirmed} label={printAgain} />
+          </div>
+        )}
         {!pdf && <PrintLoadingPanel count={count} printerName={profile.printerName} rotation={profile.rotation} onAlignmentTest={openAlignment} />}
       </div>
     ) : (
@@ -288,7 +302,7 @@ export function PrintDialog(props: PrintDialogProps) {
           data-print-primary=""
           variant={warned && !pdf ? "danger" : "primary"}
           loading={busy}
-          disabled={count === 0 || printerMissing || profileUnread}
+          disabled={count === 0 || printerMissing || profileUnread || againUnconfirmed}
           onClick={() => void primary()}
         >
           {pdf ? t("batch:printDialog.savePdf") : warned ? t("batch:print.printAnyway") : t("batch:printDialog.print")}

@@ -119,12 +119,27 @@ describe.each(["en", "ar"] as const)("in %s", (language) => {
     await expect.poll(() => page.locator("#align-template").count()).toBe(0);
   });
 
-  it("keeps a bad amount as typed and says what is wrong", async () => {
+  it("keeps a bad amount as typed, says what is wrong, and prints nothing without an amount above zero", async () => {
     await replaceText("#fill-amount", "12.345");
     expect(await page.inputValue("#fill-amount")).toBe("12.345");
     const expected = language === "ar" ? "استخدم منزلتين عشريتين على الأكثر." : "Use at most two decimals.";
     await expect.poll(() => page.locator("#fill-amount").evaluate((input) => input.closest(".flex-col")?.textContent ?? "")).toContain(expected);
     await expect.poll(previewText).not.toContain("250,000.00");
+
+    const print = page.locator("[data-tour=print]");
+    const pdf = page.locator("[data-fill-screen] header button", { hasText: language === "ar" ? "تصدير PDF" : "Export PDF" });
+    for (const text of ["12.345", "0", "-5"]) {
+      await replaceText("#fill-amount", text);
+      await expect.poll(() => print.isDisabled()).toBe(true);
+      expect(await pdf.isDisabled()).toBe(true);
+      expect(await page.locator("[data-blocked-amount]").innerText()).toContain(language === "ar" ? "لا مبلغ للطباعة" : "No amount to print");
+      // The print shortcut takes the same road, and finds it closed.
+      await page.keyboard.press("ControlOrMeta+P");
+      expect(await page.locator("#pj-printer").count()).toBe(0);
+    }
+    await replaceText("#fill-amount", "5");
+    await expect.poll(() => print.isDisabled()).toBe(false);
+    expect(await page.locator("[data-blocked-amount]").count()).toBe(0);
   });
 
   it("keeps words written by hand through an unreadable amount and a cleared field", async () => {

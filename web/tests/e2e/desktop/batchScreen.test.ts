@@ -1,13 +1,16 @@
 // A batch in the real program under Xvfb, end to end: an XLSX made here with its table at C4, picked
 // through the open-dialog seam; saved as one PDF through the save-dialog seam; printed in two parts
 // on the queue "Q" of a private CUPS server with a partial confirmation; the program killed; and
-// the same batch picked up after a restart on the same data, each sheet row printed exactly once.
+// the same batch picked up after a restart on the same data (from its file downloaded again too),
+// each sheet row printed exactly once. A row whose amount cannot be read never reaches paper; a
+// plan and a fill cheque left at the printer unanswered are warned of before they print again.
 import { execFileSync } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import * as XLSX from "@e965/xlsx";
 import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import commonEn from "@/app/i18n/en.json";
 import batchEn from "@/features/batch/i18n/en.json";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
@@ -27,10 +30,13 @@ const PAYEES = Array.from({ length: 10 }, (_, i) => (i === 3 ? "TQ " + "Very Lon
 const JUNE = Array.from({ length: 10 }, (_, i) => `TQ June ${i + 1}`);
 const JULY = Array.from({ length: 10 }, (_, i) => `TQ July ${i + 1}`);
 
+/** Four rows, the third's amount typed with a letter O for a zero: no amount can be read from it. */
+const AMOUNTS_PAYEES = ["TQ Amount One", "TQ Amount Two", "TQ Amount Three", "TQ Amount Four"];
+
 /** A title, two blank rows, then the table at C4 with an amount header no synonym knows. */
-function writeWorkbook(file: string, payees: readonly string[] = PAYEES, month = "05"): void {
+function writeWorkbook(file: string, payees: readonly string[] = PAYEES, month = "05", amounts: readonly (number | string)[] = payees.map((_, i) => (i + 1) * 100)): void {
   const rows: (string | number | null)[][] = [["Batch for the e2e test"], [], [], [null, null, "Payee", "Owed", "Date"]];
-  payees.forEach((payee, i) => rows.push([null, null, payee, (i + 1) * 100, `${String(i + 1).padStart(2, "0")}/${month}/2099`]));
+  payees.forEach((payee, i) => rows.push([null, null, payee, amounts[i] ?? null, `${String(i + 1).padStart(2, "0")}/${month}/2099`]));
   const book = XLSX.utils.book_new();
   XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), "May");
   writeFileSync(file, XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
@@ -41,7 +47,9 @@ let openAnswer = "";
 let saveAnswer = "";
 let sheetFile = "";
 let juneFile = "";
+let juneCopy = "";
 let julyFile = "";
+let amountsFile = "";
 let database = "";
 let env: Record<string, string> = {};
 let session: DesktopSession | null = null;
@@ -121,11 +129,13 @@ async function chooseByKeyboard(selector: string, label: string): Promise<void> 
   }
 }
 
-/** The batch screen for the template, the XLSX picked through the open dialog, up to the review. */
-async function pickSheet(file = sheetFile): Promise<void> {
+/** The batch screen for the template, at its source step. */
+async function batchSourceStep(): Promise<void> {
   await app().execute(`location.hash = "#/batch?template=${TEMPLATE_ID}"`);
   // The batch screen keeps its step for the page's life: back to the source step by the stepper.
-  const step = await waitInPage<string>('document.querySelector("[data-testid=batch-source]") ? "source" : document.querySelector("[data-testid=batch-review], [data-testid=batch-mapping]") ? "later" : ""');
+  const step = await waitInPage<string>(
+    'document.querySelector("[data-testid=batch-source]") ? "source" : document.querySelector("[data-testid=batch-review], [data-testid=batch-mapping], [data-testid=batch-plan]") ? "later" : ""',
+  );
   if (step === "later") {
     const source = `document.querySelector('[aria-label="1. ${batchEn.screen.steps.source}"]')`;
     await waitInPage(source);
@@ -133,11 +143,16 @@ async function pickSheet(file = sheetFile): Promise<void> {
     await app().pressKeys(ENTER);
     await waitInPage('document.querySelector("[data-testid=batch-source]")');
   }
+}
+
+/** The batch screen for the template, the XLSX picked through the open dialog, up to the review. */
+async function pickSheet(file = sheetFile, rowCount = 10): Promise<void> {
+  await batchSourceStep();
   await press(batchEn.source.file.title, true);
   writeFileSync(openAnswer, file + "\n");
   await press(batchEn.source.drop.browse);
   const found = await waitInPage<string>('document.querySelector("[data-testid=batch-table-found]")?.textContent');
-  expect(found).toBe("Table found at \u2066C4:E14\u2069 · 10 rows");
+  expect(found).toBe(`Table found at \u2066C4:E${4 + rowCount}\u2069 · ${rowCount} rows`);
   const amountColumn = "#batch-column-D";
   const amountLabel = await app().execute<string>(
     `return [...document.querySelector(arguments[0]).options].find((o) => o.value === "amount")?.textContent ?? "";`,
@@ -146,13 +161,18 @@ async function pickSheet(file = sheetFile): Promise<void> {
   if ((await app().execute<string>(`return document.querySelector(arguments[0]).value`, amountColumn)) !== "amount") {
     await chooseByKeyboard(amountColumn, amountLabel);
   }
-  await press(batchEn.mapping.review_other.replace("{{count}}", "10"));
-  await waitInPage('document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 10');
+  await press(batchEn.mapping.review_other.replace("{{count}}", String(rowCount)));
+  await waitInPage(`document.querySelectorAll("[data-testid=batch-review] tbody tr").length === ${rowCount}`);
 }
 
 /** Opens Print all and chooses the printer profile or the PDF, and whether to pause. */
 async function openPrintAll(): Promise<void> {
   await press("Print all", true);
+  await printDialogReady();
+}
+
+/** The open print dialog on the default profile, its system printers listed. */
+async function printDialogReady(): Promise<void> {
   await waitInPage(inDialog("#pj-printer"));
   await choosePrinter("Default");
   const queues = await waitInPage<string>(`[...(${inDialog("#pj-system-printer")}?.options ?? [])].map((o) => o.value).join(" ")`).catch(explainDialog);
@@ -208,6 +228,11 @@ beforeAll(async () => {
   writeWorkbook(sheetFile);
   juneFile = join(work.folder, "June payments.xlsx");
   writeWorkbook(juneFile, JUNE, "06");
+  // The same attachment downloaded again, saved beside the first.
+  juneCopy = join(work.folder, "June payments (1).xlsx");
+  copyFileSync(juneFile, juneCopy);
+  amountsFile = join(work.folder, "Amounts.xlsx");
+  writeWorkbook(amountsFile, AMOUNTS_PAYEES, "08", [100, 200, "12O0", 400]);
   julyFile = join(work.folder, "July payments.xlsx");
   writeWorkbook(julyFile, JULY, "07");
   env = {
@@ -319,14 +344,71 @@ describe("a batch from a spreadsheet", () => {
     const pages = savedJobs().reduce((sum, name) => sum + pdfPages(join(work.cups.jobs, name)).pages, 0);
     expect(pages).toBe(12);
   }, RESTART_TEST_MS);
+
+  it("leaves a row without a readable amount off paper, names it with the reason, and shows its cell as written", async () => {
+    await pickSheet(amountsFile, 4);
+    const third = `document.querySelector('[data-testid=batch-review] tbody tr[aria-rowindex="4"]')`;
+    expect(await app().execute<string>(`return ${third}.querySelector("[data-unread-amount]")?.textContent ?? ""`)).toBe("12O0");
+    expect(await app().execute<string>(`return ${third}.querySelector("td[data-col=status]").textContent`)).toBe(batchEn.review.warnings.amount);
+
+    await openPrintAll();
+    await setPause(false);
+    const warnings = await waitInPage<string>(`${inDialog("[data-print-warnings]")}?.textContent`);
+    expect(warnings).toContain("Left out — no amount above zero: cheque \u20663 / 4\u2069.");
+    expect(await app().execute<string>(`return ${inDialog("[data-print-summary]")}.textContent`)).toContain("3");
+    const before = new Set(savedJobs());
+    await pressPrimary();
+    const added = await until("the job on Q", () => savedJobs().filter((name) => !before.has(name)), (names) => names.length > 0, 60_000);
+    const job = join(work.cups.jobs, added[0]!);
+    expect(pdfPages(job).pages).toBe(3);
+    // What reached paper, read back from the job: rows 1, 2 and 4, never row 3.
+    const printed = execFileSync("pdftotext", [job, "-"], { encoding: "utf8" });
+    expect(AMOUNTS_PAYEES.map((payee) => printed.includes(payee))).toEqual([true, true, false, true]);
+    await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "3"));
+
+    const rows = await until("rows 1, 2 and 4 printed", () => cheques().filter((row) => AMOUNTS_PAYEES.includes(row.payee)), (all) => all.length === 3);
+    expect(rows.map((row) => [row.payee, row.status]).sort()).toEqual([0, 1, 3].map((i) => [AMOUNTS_PAYEES[i], "printed"]).sort());
+    expect(await app().execute<string>(`return ${third}.querySelector("[data-unread-amount]")?.textContent ?? ""`)).toBe("12O0");
+  });
 });
 
 /** The review's status cells, once `done` holds for them. */
-function reviewStatuses(done: string): Promise<string[]> {
+function reviewStatuses(done: string, rows = 10): Promise<string[]> {
   return waitInPage<string[]>(
     `(() => { const cells = [...document.querySelectorAll("[data-testid=batch-review] tbody td[data-col=status]")].map((cell) => cell.textContent);
-       return cells.length === 10 && (${done}) ? cells : null; })()`,
+       return cells.length === ${rows} && (${done}) ? cells : null; })()`,
   );
+}
+
+/** A plan of four monthly cheques of 2,500 from today, typed on the plan step, up to the review. */
+async function typePlan(): Promise<void> {
+  await batchSourceStep();
+  await press(batchEn.source.plan.title, true);
+  await waitInPage('document.querySelector("#plan-A-count")');
+  await app().execute('const field = document.querySelector("#plan-A-count"); field.focus(); field.select();');
+  await app().pressKeys(..."4", ENTER);
+  await app().execute('document.querySelector("#plan-A-amount").focus()');
+  await app().pressKeys(..."2500");
+  await press(batchEn.generator.create_other.replace("{{count}}", "4"));
+  await waitInPage('document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 4');
+}
+
+/** The fill screen with a payee and an amount typed, today's date as it comes. */
+async function fillCheque(payee: string, amount: string): Promise<void> {
+  await app().execute(`location.hash = "#/fill/${TEMPLATE_ID}"`);
+  await waitInPage('document.querySelector("#fill-amount")');
+  await app().execute('const field = document.querySelector("#fill-payee"); field.focus();');
+  await app().pressKeys(...payee);
+  await app().pressKeys(ESCAPE);
+  await app().execute('const field = document.querySelector("#fill-amount"); field.focus();');
+  await app().pressKeys(...amount);
+}
+
+/** Opens the fill screen's print dialog (its Print waits for the system printers by itself). */
+async function openFillPrint(): Promise<void> {
+  await app().execute('document.querySelector("[data-tour=print]").focus()');
+  await app().pressKeys(ENTER);
+  await waitInPage(inDialog("#pj-printer"));
 }
 
 async function killAndRestart(): Promise<void> {
@@ -365,7 +447,8 @@ describe("a batch after the program was killed", () => {
     await killAndRestart();
     expect(chequesOf(JUNE).filter((row) => row.status === "draft")).toHaveLength(9);
 
-    await pickSheet(juneFile);
+    // The sheet comes back as the attachment downloaded again: the same batch all the same.
+    await pickSheet(juneCopy);
     const statuses = await reviewStatuses(`cells[0] === ${printed} && cells.slice(1).every((text) => text === ${sent})`);
     expect(statuses).toHaveLength(10);
     expect(await app().execute<string>('return document.querySelector("[data-sent-question]")?.dataset.sentQuestion ?? ""')).toBe("9");
@@ -381,7 +464,7 @@ describe("a batch after the program was killed", () => {
     expect(pagesSince(before)).toBe(10);
   }, RESTART_TEST_MS);
 
-  it("with a cheque waiting on the fill screen: the next start counts no draft, and the batch resumes after its confirmed part, each cheque printed once", async () => {
+  it("with a plan and a fill cheque at the printer unanswered: the next start warns of each before it prints again, and the batch resumes after its confirmed part", async () => {
     const before = new Set(savedJobs());
     await pickSheet(julyFile);
     for (const n of [1, 2, 3]) {
@@ -400,24 +483,59 @@ describe("a batch after the program was killed", () => {
     await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "3"));
     await until("rows 1-3 printed", () => chequesOf(JULY).filter((row) => row.status === "printed").length, (n) => n === 3);
 
-    // One cheque on the fill screen, at the printer, waiting for its answer when the program dies.
-    await app().execute(`location.hash = "#/fill/${TEMPLATE_ID}"`);
-    await waitInPage('document.querySelector("#fill-amount")');
-    await app().execute('const field = document.querySelector("#fill-payee"); field.focus();');
-    await app().pressKeys(..."TQ Fill cheque");
-    await app().pressKeys(ESCAPE);
-    await app().execute('const field = document.querySelector("#fill-amount"); field.focus();');
-    await app().pressKeys(..."75");
+    // A plan of four sent in one part; "Did the 4 cheques print correctly?" is never answered: the
+    // program dies before anyone does (below), with the fill screen's question open in front.
+    await typePlan();
+    await openPrintAll();
+    await setPause(false);
     last = new Set(savedJobs());
-    await app().execute('document.querySelector("[data-tour=print]").focus()');
-    await app().pressKeys(ENTER);
-    await waitInPage(inDialog("[data-print-primary]:not(:disabled)"));
+    await pressPrimary();
+    expect(await nextJob(last)).toBe(4);
+    await waitInPage(buttonNamed(batchEn.printDialog.yesAll_other.replace("{{count}}", "4")));
+
+    // One cheque on the fill screen, at the printer, waiting for its answer when the program dies.
+    await fillCheque("TQ Fill cheque", "75");
+    last = new Set(savedJobs());
+    await openFillPrint();
     await pressPrimary();
     expect(await nextJob(last)).toBe(1);
     await waitInPage(buttonNamed(batchEn.printDialog.yesOne));
     expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft' AND batch_id IS NULL")).toBe("1");
     await killAndRestart();
-    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft'")).toBe("0");
+    // Every cheque that went to the printer unanswered is still known, as sent: it may be on paper.
+    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft' AND sent_at IS NOT NULL")).toBe("5");
+    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft' AND sent_at IS NULL")).toBe("0");
+
+    // The same cheque typed again says so, and its print asks for the user's word before it sends.
+    await fillCheque("TQ Fill cheque", "75");
+    const fillWarnings = await waitInPage<string>('document.querySelector("[data-fill-warnings]")?.textContent.includes("never confirmed") && document.querySelector("[data-fill-warnings]").textContent');
+    expect(fillWarnings).toMatch(/was sent to a printer on \u2068\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
+    // (How the box holds the print back is shown on the plan below, with the printers listed.)
+    await openFillPrint();
+    await waitInPage(inDialog("[data-print-again=asked]"));
+    expect(await app().execute<string>(`return ${inDialog("[data-print-again]")}.textContent`)).toBe(batchEn.printDialog.printAgain_one);
+    await press(commonEn.actions.cancel);
+    await waitInPage(`!document.querySelector(${JSON.stringify(LIVE)})`);
+
+    // The plan typed again: every row warned, and its pages do not go out on one press.
+    await typePlan();
+    // Danger first: the cheque sent before, then what else the row lacks (a plan names no payee).
+    await reviewStatuses(`cells.every((text) => text.startsWith(${JSON.stringify(batchEn.review.warnings.duplicateSent)}))`, 4);
+    await openPrintAll();
+    await setPause(false);
+    last = new Set(savedJobs());
+    await waitInPage(inDialog("[data-print-again=asked]"));
+    expect(await app().execute<boolean>(`return ${inDialog("[data-print-primary]")}.disabled`)).toBe(true);
+    const warnings = await app().execute<string>(`return ${inDialog("[data-print-warnings]")}.textContent`);
+    expect(warnings).toContain(`\u20661 / 4\u2069 — ${batchEn.review.warnings.duplicateSent}`);
+    const box = inDialog("[data-print-again] input[type=checkbox]");
+    await app().execute(`${box}.focus()`);
+    await app().pressKeys(SPACE);
+    await waitInPage(inDialog("[data-print-again=confirmed]"));
+    await waitInPage(inDialog("[data-print-primary]:not(:disabled)"));
+    await press(commonEn.actions.cancel);
+    await waitInPage(`!document.querySelector(${JSON.stringify(LIVE)})`);
+    expect(savedJobs().filter((name) => !last.has(name))).toEqual([]);
 
     await pickSheet(julyFile);
     await reviewStatuses(`cells.slice(0, 3).every((text) => text === ${printed})`);
@@ -432,29 +550,22 @@ describe("a batch after the program was killed", () => {
     for (const payee of JULY) expect(rows.filter((row) => row.payee === payee), payee).toHaveLength(1);
     expect(new Set(rows.map((row) => row.batch_id)).size).toBe(1);
     expect(sql("SELECT COUNT(*) FROM batches WHERE source_name = 'July payments.xlsx'")).toBe("1");
-    // 3 + the fill cheque + 7: the queue saw every cheque once.
-    expect(pagesSince(before)).toBe(11);
+    // 3 + the plan's 4 + the fill cheque + 7: the queue saw every cheque once.
+    expect(pagesSince(before)).toBe(15);
   }, RESTART_TEST_MS);
 
-  it("closing the window while the fill screen holds a draft leaves no draft behind", async () => {
-    await app().execute(`location.hash = "#/fill/${TEMPLATE_ID}"`);
-    await waitInPage('document.querySelector("#fill-amount")');
-    await app().execute('const field = document.querySelector("#fill-payee"); field.focus();');
-    await app().pressKeys(..."TQ Closed window");
-    await app().pressKeys(ESCAPE);
-    await app().execute('const field = document.querySelector("#fill-amount"); field.focus();');
-    await app().pressKeys(..."80");
+  it("closing the window while the fill screen holds a draft answered as not printed leaves no draft behind", async () => {
+    await fillCheque("TQ Closed window", "80");
     const last = new Set(savedJobs());
-    await app().execute('document.querySelector("[data-tour=print]").focus()');
-    await app().pressKeys(ENTER);
-    await waitInPage(inDialog("[data-print-primary]:not(:disabled)"));
+    await openFillPrint();
     await pressPrimary();
     expect(await nextJob(last)).toBe(1);
     await press(batchEn.printDialog.no);
-    // The draft stays while the screen shows the cheque, ready for another try.
-    await until("the dialog closed", () => sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft'"), (n) => n === "1");
+    // The draft stays while the screen shows the cheque, ready for another try; no longer as sent.
+    const drafts = "SELECT COUNT(*) FROM cheques WHERE status = 'draft' AND payee = 'TQ Closed window'";
+    await until("the dialog closed", () => sql(`${drafts} AND sent_at IS NULL`), (n) => n === "1");
     app().requestUserClose();
     expect(await app().exitCode()).toBe(0);
-    expect(sql("SELECT COUNT(*) FROM cheques WHERE status = 'draft'")).toBe("0");
+    expect(sql(drafts)).toBe("0");
   });
 });

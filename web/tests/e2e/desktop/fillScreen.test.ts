@@ -1,7 +1,8 @@
 // The fill screen in the real program under Xvfb, end to end: a template stored in the database
 // between two starts, a cheque typed by keyboard, printed through the print dialog onto the queue
 // "Q" of a private CUPS server (scripts/test-cups), confirmed and recorded; saved as a PDF through
-// the save-dialog seam; and a payee too long for its line, which prints nothing.
+// the save-dialog seam, once with History refusing to record it; and a payee too long for its
+// line, which prints nothing.
 import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -98,8 +99,23 @@ async function openFill(): Promise<void> {
   await waitInPage('document.querySelector("#fill-amount")');
 }
 
-async function fillCheque(payee: string, amount: string): Promise<void> {
-  await typeInto("#fill-payee", payee);
+/**
+ * Puts a text into a field as one input event, the way a paste does: a text of hundreds of
+ * characters typed key by key costs the driver seconds and shows nothing more.
+ */
+async function pasteInto(selector: string, text: string): Promise<void> {
+  await focus(selector);
+  await app().execute(
+    `const field = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
+     field.dispatchEvent(new Event("input", { bubbles: true }));`,
+    selector,
+    text,
+  );
+}
+
+async function fillCheque(payee: string, amount: string, enterPayee: (selector: string, text: string) => Promise<void> = typeInto): Promise<void> {
+  await enterPayee("#fill-payee", payee);
   await app().pressKeys(ESCAPE);
   await typeInto("#fill-amount", amount);
   // The date field reads day, month and year, in that order, whatever the system's locale.
@@ -214,10 +230,31 @@ describe("one cheque from the fill screen", () => {
     expect(rows.find((r) => r.status === "exported_pdf")).toMatchObject({ payee: "TQ pdf", output_path: target });
   });
 
+  it("says where a PDF was saved when History cannot record it, and why", async () => {
+    // History refuses this one cheque, as a full or damaged database would.
+    const refuse = (when: string) => `CREATE TRIGGER tq_e2e_refuse_${when} BEFORE ${when} ON cheques WHEN NEW.payee = 'TQ unrecorded' BEGIN SELECT RAISE(ABORT, 'TQ refused'); END`;
+    execFileSync("sqlite3", [database, `${refuse("INSERT")}; ${refuse("UPDATE")};`]);
+    try {
+      await press(fillAr.newCheque);
+      await fillCheque("TQ unrecorded", "40");
+      const target = join(work.folder, "unrecorded.pdf");
+      writeFileSync(dialogAnswer, target + "\n");
+      await app().execute('[...document.querySelectorAll("[data-fill-screen] header button")].find((b) => b.textContent.includes("PDF")).focus()');
+      await app().pressKeys(ENTER);
+      const toast = await waitInPage<string>(`[...document.querySelectorAll("[data-toast-stack] *")].find((e) => e.textContent.startsWith(${JSON.stringify(fillAr.pdfNotRecorded.title)}))?.textContent`);
+      expect(existsSync(target)).toBe(true);
+      expect(toast).toContain(`\u2068${target}\u2069`);
+      expect(toast).toContain("TQ refused");
+      expect(cheques().some((row) => row.payee === "TQ unrecorded")).toBe(false);
+    } finally {
+      execFileSync("sqlite3", [database, "DROP TRIGGER tq_e2e_refuse_INSERT; DROP TRIGGER tq_e2e_refuse_UPDATE;"]);
+    }
+  });
+
   it("blocks a payee too long for its line: no print, no PDF, no shortcut, no job and no row", async () => {
     await press(fillAr.newCheque);
     const before = { jobs: savedJobs().length, rows: cheques().length };
-    await fillCheque("TQ " + "Very Long Payee Name Company ".repeat(8), "30");
+    await fillCheque("TQ " + "Very Long Payee Name Company ".repeat(8), "30", pasteInto);
     const banner = await waitInPage<string>('document.querySelector("[data-blocked]")?.innerText');
     expect(banner).toContain(template.fields.find((field) => field.type === "payee")?.label.ar);
     const disabled = await app().execute<boolean[]>(

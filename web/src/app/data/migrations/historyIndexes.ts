@@ -37,13 +37,24 @@ export const AMOUNT_COLUMNS = [
   "amount_minor INTEGER GENERATED ALWAYS AS (CAST(ROUND(amount * 100) AS INTEGER)) VIRTUAL",
 ] as const;
 
-export const HISTORY_INDEXES: readonly string[] = [
+/** The batch-led list index, in the order its cheques are listed. */
+const batchListIndex = (order: string) => `CREATE INDEX IF NOT EXISTS cheques_batch_list ON cheques (batch_id, ${order}, ${FILTER_COLUMNS})`;
+
+/**
+ * A batch's cheques are listed by time, then by their row's position in the batch: a part of a
+ * batch is written in one statement, its cheques all in one millisecond.
+ */
+export const BATCH_LIST_INDEX = batchListIndex("created_at, batch_pos, id");
+
+const historyIndexes = (batchList: string): readonly string[] => [
   `CREATE INDEX IF NOT EXISTS cheques_list ON cheques (created_at, id, batch_id, ${FILTER_COLUMNS})`,
-  `CREATE INDEX IF NOT EXISTS cheques_batch_list ON cheques (batch_id, created_at, id, ${FILTER_COLUMNS})`,
+  batchList,
   // The search alone walks only the two texts it reads, in creation order.
   "CREATE INDEX IF NOT EXISTS cheques_search ON cheques (created_at, id, amount_text, payee)",
   "CREATE INDEX IF NOT EXISTS cheques_template_created ON cheques (template_id, created_at, id)",
 ];
+
+export const HISTORY_INDEXES: readonly string[] = historyIndexes(BATCH_LIST_INDEX);
 
 export const CHEQUE_TOTALS_TABLE = `CREATE TABLE IF NOT EXISTS cheque_totals (
   single INTEGER NOT NULL,
@@ -76,7 +87,8 @@ export const CHEQUE_TOTALS_TRIGGERS: readonly string[] = [
 
 export const HISTORY_INDEX_STATEMENTS: readonly string[] = [
   ...AMOUNT_COLUMNS.map((column) => `ALTER TABLE cheques ADD COLUMN ${column}`),
-  ...HISTORY_INDEXES,
+  // As the history indexes stood before the cheques knew their row positions.
+  ...historyIndexes(batchListIndex("created_at, id")),
   CHEQUE_TOTALS_TABLE,
   "DELETE FROM cheque_totals",
   COUNT_EXISTING_ROWS,

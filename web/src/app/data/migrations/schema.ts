@@ -2,7 +2,14 @@ import type { DbClient } from "../dbClient";
 import { recoverBatchPdfExports } from "./recoverBatchPdfExports";
 import { backupAndUpgradeTemplates } from "./backupAndUpgradeTemplates";
 import { resetPrinterCorrections } from "./resetPrinterCorrections";
-import { AMOUNT_COLUMNS, CHEQUE_TOTALS_TABLE, CHEQUE_TOTALS_TRIGGERS, HISTORY_INDEXES, HISTORY_INDEX_STATEMENTS } from "./historyIndexes";
+import {
+  AMOUNT_COLUMNS,
+  BATCH_LIST_INDEX,
+  CHEQUE_TOTALS_TABLE,
+  CHEQUE_TOTALS_TRIGGERS,
+  HISTORY_INDEXES,
+  HISTORY_INDEX_STATEMENTS,
+} from "./historyIndexes";
 
 export interface Migration {
   version: number;
@@ -73,6 +80,7 @@ const PRINTER_PROFILE_REGISTRATION = "registration TEXT NOT NULL DEFAULT 'top_le
 const CHEQUE_LANGUAGE = "language TEXT NULL";
 const CHEQUE_BATCH_ROW = "batch_row TEXT NULL";
 const CHEQUE_SENT_AT = "sent_at TEXT NULL";
+const CHEQUE_BATCH_POS = "batch_pos INTEGER NULL";
 
 const ASSETS_TABLE = `CREATE TABLE assets (
   id TEXT PRIMARY KEY,
@@ -140,11 +148,25 @@ const CHEQUE_INDEXES = [
   "CREATE INDEX cheques_date ON cheques (cheque_date)",
 ];
 
+const CREATED_INDEX = "CREATE INDEX IF NOT EXISTS cheques_created ON cheques (created_at, id)";
+const STATUS_INDEX = "CREATE INDEX IF NOT EXISTS cheques_status ON cheques (status)";
+
 const CHEQUE_HISTORY_INDEXES = [
-  "CREATE INDEX IF NOT EXISTS cheques_created ON cheques (created_at, id)",
-  "CREATE INDEX IF NOT EXISTS cheques_status ON cheques (status)",
+  CREATED_INDEX,
+  STATUS_INDEX,
   "CREATE INDEX IF NOT EXISTS cheques_batch_created ON cheques (batch_id, created_at, id)",
 ];
+
+/** The narrow batch-led index in the order a batch's cheques are listed (see `BATCH_LIST_INDEX`). */
+const BATCH_CREATED_INDEX = "CREATE INDEX IF NOT EXISTS cheques_batch_created ON cheques (batch_id, created_at, batch_pos, id)";
+
+/**
+ * The row positions of the batch cheques written before they were kept: a sheet row's and a
+ * numbered plan row's instalment number is its place in the batch.
+ */
+const BATCH_POS_FROM_INSTALMENT =
+  "UPDATE cheques SET batch_pos = json_extract(values_json, '$.instalment.n') " +
+  "WHERE batch_id IS NOT NULL AND batch_pos IS NULL AND json_type(values_json, '$.instalment.n') = 'integer'";
 
 export const migrations: readonly Migration[] = [
   {
@@ -252,6 +274,18 @@ SELECT id, batch_id, template_id, template_snapshot_json, values_json, serial_no
     name: "cheques: amount text, history indexes and exact totals",
     statements: HISTORY_INDEX_STATEMENTS,
   },
+  {
+    version: 13,
+    name: "cheques: the row position of each batch cheque, batches listed in row order",
+    statements: [
+      `ALTER TABLE cheques ADD COLUMN ${CHEQUE_BATCH_POS}`,
+      BATCH_POS_FROM_INSTALMENT,
+      "DROP INDEX IF EXISTS cheques_batch_created",
+      BATCH_CREATED_INDEX,
+      "DROP INDEX IF EXISTS cheques_batch_list",
+      BATCH_LIST_INDEX,
+    ],
+  },
 ];
 
 /** The schema the migrations up to `version` build, made directly. */
@@ -269,7 +303,7 @@ const columnList = (columns: readonly string[]) => columns.join(",\n  ");
  * top of it, so forgetting to bring it forward costs time, never correctness.
  */
 export const FRESH_SCHEMA: FreshSchema = {
-  version: 12,
+  version: 13,
   statements: [
     `CREATE TABLE templates (
   ${columnList([TEMPLATE_HEAD, ...TEMPLATE_COLUMNS_V4, TEMPLATE_LANGUAGES, TEMPLATE_ARABIC_DIGITS])}
@@ -283,10 +317,12 @@ export const FRESH_SCHEMA: FreshSchema = {
 )`,
     SETTINGS_TABLE,
     `CREATE TABLE cheques (
-  ${columnList([CHEQUE_COLUMNS_V3, CHEQUE_LANGUAGE, CHEQUE_BATCH_ROW, CHEQUE_SENT_AT, ...AMOUNT_COLUMNS])}
+  ${columnList([CHEQUE_COLUMNS_V3, CHEQUE_LANGUAGE, CHEQUE_BATCH_ROW, CHEQUE_SENT_AT, ...AMOUNT_COLUMNS, CHEQUE_BATCH_POS])}
 )`,
     ...CHEQUE_INDEXES,
-    ...CHEQUE_HISTORY_INDEXES,
+    CREATED_INDEX,
+    STATUS_INDEX,
+    BATCH_CREATED_INDEX,
     TEMPLATE_BACKUPS_TABLE,
     PRINT_ADJUSTMENTS_TABLE,
     PRINTER_SETUP_TABLE,

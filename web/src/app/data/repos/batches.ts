@@ -44,8 +44,9 @@ export interface BatchesRepo {
   list(): Promise<BatchRecord[]>;
   /**
    * The stored batches of a template and source whose cheques know their rows, newest first: where
-   * a batch read again looks for what it already printed. Unreadable cheques are left out with a
-   * console warning.
+   * a batch read again looks for what it already printed. A batch matches by its file's name, a copy
+   * number aside ("June (1).csv" is "June.csv" downloaded again). Unreadable cheques are left out
+   * with a console warning.
    */
   storedRows(templateId: string, source: BatchSource, sourceName: string | null): Promise<StoredBatch[]>;
 }
@@ -57,6 +58,14 @@ interface BatchRow {
   source_name: string | null;
   created_at: string;
   total: number;
+}
+
+/** A download saved beside an earlier one gets a copy number before its extension: "June (1).csv". */
+const COPY_NUMBER = /\s*\(\d{1,3}\)(?=\.[^.\s]+$|$)/;
+
+/** A file's name as it stands for the batch read from it: trimmed, its copy number dropped. */
+export function sameFileKey(name: string | null): string | null {
+  return name === null ? null : name.trim().replace(COPY_NUMBER, "").trim();
 }
 
 const batchFromRow = (row: BatchRow): BatchRecord => ({
@@ -93,12 +102,19 @@ export function createBatchesRepo(db: DbClient, clock: Clock = systemClock): Bat
       return (await db.select<BatchRow>("SELECT * FROM batches ORDER BY created_at DESC")).map(batchFromRow);
     },
     async storedRows(templateId, source, sourceName) {
+      const wanted = sameFileKey(sourceName);
+      const named = await db.select<{ id: string; source_name: string | null }>(
+        "SELECT id, source_name FROM batches WHERE template_id = ? AND source = ? ORDER BY created_at DESC, id DESC",
+        [templateId, source],
+      );
+      const ids = named.filter((batch) => sameFileKey(batch.source_name) === wanted).map((batch) => batch.id);
+      if (ids.length === 0) return [];
       const rows = await db.select<SqlRow>(
         "SELECT b.id AS batch_id, b.created_at AS batch_created, c.id, c.batch_row, c.status, c.sent_at, c.values_json " +
           "FROM batches b JOIN cheques c ON c.batch_id = b.id " +
-          "WHERE b.template_id = ? AND b.source = ? AND b.source_name IS ? AND c.batch_row IS NOT NULL AND c.status <> 'void' " +
-          "ORDER BY b.created_at DESC, b.id DESC, c.created_at, c.id",
-        [templateId, source, sourceName],
+          "WHERE b.id IN (SELECT value FROM json_each(?)) AND c.batch_row IS NOT NULL AND c.status <> 'void' " +
+          "ORDER BY b.created_at DESC, b.id DESC, c.created_at, c.batch_pos, c.id",
+        [JSON.stringify(ids)],
       );
       const batches: StoredBatch[] = [];
       for (const row of rows) {

@@ -169,4 +169,29 @@ describe("cheques", () => {
     expect(await repo.findPrintedDuplicates("Sara", "1500", "2026-03-02")).toEqual([]);
     expect(await repo.printedCountByTemplate()).toEqual({ "tpl-1": 1, "tpl-2": 1 });
   });
+
+  it("keeps a draft sent to a printer through every removal until it is answered for, and finds it as a sent duplicate", async () => {
+    const { repo } = await setUp();
+    const sent = { at: "2026-03-02T08:00:00.000Z", printerName: "Default" };
+    const single = await repo.create(draft("Sara", "1500", { sent }));
+    const batched = await repo.create(draft("Sara", "1500", { batchId: "b1", sent: { ...sent, at: "2026-03-02T09:00:00.000Z" } }));
+    const waiting = await repo.create(draft("Sara", "1500"));
+    const other = await repo.create(draft("Omar", "1500", { sent: { ...sent, at: "2026-03-02T07:00:00.000Z" } }));
+
+    await repo.removeDrafts([single.id, batched.id]);
+    expect(await repo.removeAbandonedDrafts()).toBe(1);
+    expect(await repo.get(waiting.id)).toBeNull();
+    expect((await repo.findSentDuplicates("Sara", "1500.00", "2026-03-01")).map((d) => [d.id, d.sentAt])).toEqual([
+      [batched.id, "2026-03-02T09:00:00.000Z"],
+      [single.id, "2026-03-02T08:00:00.000Z"],
+    ]);
+    expect(await repo.findSentDuplicates("Sara", "1500", "2026-03-02")).toEqual([]);
+    expect((await repo.listSentDrafts(10)).map((d) => d.id)).toEqual([batched.id, single.id, other.id]);
+
+    // Answered as not printed: an ordinary draft again, which goes as drafts do.
+    await repo.releaseSent([single.id]);
+    await repo.removeDrafts([single.id]);
+    expect(await repo.get(single.id)).toBeNull();
+    expect((await repo.findSentDuplicates("Sara", "1500", "2026-03-01")).map((d) => d.id)).toEqual([batched.id]);
+  });
 });

@@ -27,6 +27,8 @@ export interface NewCheque {
   batchRow?: string | null;
   /** A draft written as it goes to the printer (see `SentMark`). */
   sent?: SentMark | null;
+  /** The 1-based position of its row in its batch (see `ChequeContent`). */
+  batchPos?: number | null;
 }
 
 /** A batch draft on its way to a printer: kept, and asked about, until the user answers for it. */
@@ -51,6 +53,11 @@ export interface ChequeContent {
   values: ChequeValues;
   snapshot: ChequeSnapshot;
   language?: PrintedLanguage | null;
+  /**
+   * A batch cheque's row position. Cheques written together share their time to the millisecond,
+   * so the batch's lists order them by it after their time; absent, the stored one is kept.
+   */
+  batchPos?: number | null;
 }
 
 /** What the duplicate check needs of a printed cheque: its values and when it was printed or made. */
@@ -58,6 +65,14 @@ export interface PrintedValues {
   values: ChequeValues;
   printedAt: string | null;
   createdAt: string;
+}
+
+/** A draft that went to a printer and was never answered for: it may be on paper. */
+export interface SentDraft {
+  id: string;
+  values: ChequeValues;
+  /** When it was sent. */
+  sentAt: string;
 }
 
 /** One draft's new content for `updateDrafts`, and its sent mark when it goes to a printer. */
@@ -79,6 +94,8 @@ export interface ChequesRepo {
   list(filters?: ChequeFilters): Promise<ChequeRecord[]>;
   /** Printed and reprinted cheques, newest first, without their snapshots; unreadable values are left out. */
   listPrintedValues(limit: number): Promise<PrintedValues[]>;
+  /** Drafts sent to a printer and never answered for, newest first; unreadable values are left out. */
+  listSentDrafts(limit: number): Promise<SentDraft[]>;
   printedCountByTemplate(): Promise<Record<string, number>>;
   /**
    * Changes a draft only; a cheque that is no longer a draft stays as it is. With `sent`, the draft
@@ -87,13 +104,14 @@ export interface ChequesRepo {
   updateDraft(id: string, content: ChequeContent, sent?: SentMark): Promise<void>;
   /** Turns a draft into an export; answers false (and changes nothing) for any other cheque. */
   markExported(id: string, outputPath: string, content: ChequeContent): Promise<boolean>;
+  /** Removes the drafts among `ids`; one at a printer awaiting the user's word stays. */
   removeDrafts(ids: readonly string[]): Promise<void>;
   /** The drafts did not come out (or the send failed): they are plain drafts again. */
   releaseSent(ids: readonly string[]): Promise<void>;
   /**
-   * Removes every draft nobody can come back to: the single cheques' drafts, and batch drafts that
-   * were never sent (or were answered as not printed). A batch draft at the printer stays: its batch
-   * asks about it when it is read again. Answers how many went.
+   * Removes every draft nobody can come back to: those never sent, or answered as not printed. A
+   * draft at the printer stays, batch or single: it may be on paper, so every duplicate check counts
+   * it, and its batch asks about it when it is read again. Answers how many went.
    */
   removeAbandonedDrafts(): Promise<number>;
   setStatus(id: string, status: ChequeStatus, printed?: PrintedMark): Promise<void>;
@@ -109,10 +127,18 @@ export interface ChequesRepo {
    */
   markPrinted(ids: readonly string[], printed: { printedAt: string; printerName: string | null }): Promise<void>;
   findPrintedDuplicates(payee: string, amount: string, date: string): Promise<ChequeRecord[]>;
+  /** `findPrintedDuplicates` for the drafts sent to a printer and never answered for. */
+  findSentDuplicates(payee: string, amount: string, date: string): Promise<SentDraft[]>;
   updateValues(id: string, values: ChequeValues): Promise<void>;
 }
 
 export const CHEQUE_LIST_LIMIT = 10000;
+
+const sentDraftFromRow = (row: SqlRow): SentDraft => ({
+  id: String(row.id),
+  values: chequeValuesSchema.parse(parseJson(row.values_json)),
+  sentAt: String(row.sent_at),
+});
 
 /** The three columns copied out of the values for searching, filtering and totals. */
 function valueColumns(values: ChequeValues): [string, number, string] {
@@ -154,7 +180,7 @@ function checkedContent(content: ChequeContent, snapshots: SnapshotStore = store
 
 const INSERT_COLUMNS =
   "id, batch_id, template_id, template_snapshot_json, values_json, serial_no, status, printed_at, " +
-  "printer_name, output_path, language, payee, amount, cheque_date, created_at, batch_row, sent_at";
+  "printer_name, output_path, language, payee, amount, cheque_date, created_at, batch_row, sent_at, batch_pos";
 const INSERT_COLUMN_COUNT = INSERT_COLUMNS.split(",").length;
 const INSERT = `INSERT INTO cheques (${INSERT_COLUMNS}) VALUES (${placeholders(INSERT_COLUMN_COUNT)})`;
 
@@ -200,6 +226,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       record.createdAt,
       input.batchRow ?? null,
       input.sent?.at ?? null,
+      input.batchPos ?? null,
     ];
     return { record, params };
   }
@@ -255,6 +282,15 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
         createdAt: String(row.created_at),
       }));
     },
+    async listSentDrafts(limit) {
+      // Through the status index: drafts are few, whatever the size of the history.
+      const rows = await db.select<SqlRow>(
+        "SELECT id, values_json, sent_at FROM cheques INDEXED BY cheques_status WHERE status = 'draft' AND sent_at IS NOT NULL " +
+          "ORDER BY sent_at DESC LIMIT ?",
+        [limit],
+      );
+      return readRows("cheques", rows, sentDraftFromRow);
+    },
     async printedCountByTemplate() {
       const rows = await db.select<{ template_id: string; n: number }>(
         "SELECT template_id, COUNT(*) AS n FROM cheques WHERE status IN ('printed', 'reprinted') GROUP BY template_id",
@@ -267,33 +303,32 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
     },
     async updateDraft(id, content, sent) {
       const { snapshot, values } = checkedContent(content);
-      const params = [JSON.stringify(values), snapshot.json, ...valueColumns(values), content.language ?? null];
+      const params = [JSON.stringify(values), snapshot.json, ...valueColumns(values), content.language ?? null, content.batchPos ?? null];
+      const columns =
+        "values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ?, batch_pos = COALESCE(?, batch_pos)";
       if (sent) {
-        await db.execute(
-          "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ?, " +
-            "sent_at = ?, printer_name = ? WHERE id = ? AND status = 'draft'",
-          [...params, sent.at, sent.printerName, id],
-        );
+        await db.execute(`UPDATE cheques SET ${columns}, sent_at = ?, printer_name = ? WHERE id = ? AND status = 'draft'`, [
+          ...params,
+          sent.at,
+          sent.printerName,
+          id,
+        ]);
         return;
       }
-      await db.execute(
-        "UPDATE cheques SET values_json = ?, template_snapshot_json = ?, payee = ?, amount = ?, cheque_date = ?, language = ? " +
-          "WHERE id = ? AND status = 'draft'",
-        [...params, id],
-      );
+      await db.execute(`UPDATE cheques SET ${columns} WHERE id = ? AND status = 'draft'`, [...params, id]);
     },
     async markExported(id, outputPath, content) {
       const { snapshot, values } = checkedContent(content);
       const { rowsAffected } = await db.execute(
         "UPDATE cheques SET status = 'exported_pdf', output_path = ?, values_json = ?, template_snapshot_json = ?, payee = ?, " +
-          "amount = ?, cheque_date = ?, language = ?, created_at = ? WHERE id = ? AND status = 'draft'",
-        [outputPath, JSON.stringify(values), snapshot.json, ...valueColumns(values), content.language ?? null, clock.nowIso(), id],
+          "amount = ?, cheque_date = ?, language = ?, batch_pos = COALESCE(?, batch_pos), created_at = ? WHERE id = ? AND status = 'draft'",
+        [outputPath, JSON.stringify(values), snapshot.json, ...valueColumns(values), content.language ?? null, content.batchPos ?? null, clock.nowIso(), id],
       );
       return rowsAffected > 0;
     },
     async removeDrafts(ids) {
       for (const part of chunks(ids)) {
-        await db.execute(`DELETE FROM cheques WHERE status = 'draft' AND id IN (${placeholders(part.length)})`, part);
+        await db.execute(`DELETE FROM cheques WHERE status = 'draft' AND sent_at IS NULL AND id IN (${placeholders(part.length)})`, part);
       }
     },
     async releaseSent(ids) {
@@ -305,7 +340,7 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
       }
     },
     async removeAbandonedDrafts() {
-      const { rowsAffected } = await db.execute("DELETE FROM cheques WHERE status = 'draft' AND (batch_id IS NULL OR sent_at IS NULL)");
+      const { rowsAffected } = await db.execute("DELETE FROM cheques WHERE status = 'draft' AND sent_at IS NULL");
       return rowsAffected;
     },
     async setStatus(id, status, printed) {
@@ -350,15 +385,16 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
           content.language ?? null,
           sent?.at ?? null,
           sent?.printerName ?? null,
+          content.batchPos ?? null,
         ];
       });
       for (const part of chunks(rows, ROWS_PER_STATEMENT)) {
-        // A draft without a sent mark keeps the one it has, as `updateDraft` does.
+        // A draft without a sent mark (or a position) keeps the one it has, as `updateDraft` does.
         await db.execute(
           "UPDATE cheques SET values_json = j.column2, template_snapshot_json = j.column3, payee = j.column4, amount = j.column5, " +
             "cheque_date = j.column6, language = j.column7, sent_at = COALESCE(j.column8, cheques.sent_at), " +
-            `printer_name = COALESCE(j.column9, cheques.printer_name) FROM (VALUES ${valueRows(part.length, 9)}) AS j ` +
-            "WHERE cheques.id = j.column1 AND cheques.status = 'draft'",
+            "printer_name = COALESCE(j.column9, cheques.printer_name), batch_pos = COALESCE(j.column10, cheques.batch_pos) " +
+            `FROM (VALUES ${valueRows(part.length, 10)}) AS j WHERE cheques.id = j.column1 AND cheques.status = 'draft'`,
           part.flat(),
         );
       }
@@ -379,6 +415,14 @@ export function createChequesRepo(db: DbClient, clock: Clock = systemClock): Che
         "SELECT * FROM cheques WHERE status IN ('printed', 'reprinted') AND payee = ? AND amount = ? AND cheque_date = ?",
         [payee, storedAmount(amount), date],
       );
+    },
+    async findSentDuplicates(payee, amount, date) {
+      const rows = await db.select<SqlRow>(
+        "SELECT id, values_json, sent_at FROM cheques INDEXED BY cheques_status WHERE status = 'draft' AND sent_at IS NOT NULL " +
+          "AND payee = ? AND amount = ? AND cheque_date = ? ORDER BY sent_at DESC",
+        [payee, storedAmount(amount), date],
+      );
+      return readRows("cheques", rows, sentDraftFromRow);
     },
     async updateValues(id, values) {
       const checked = chequeValuesSchema.parse(values);

@@ -83,15 +83,18 @@ const ENTRY_COLUMNS =
  * cheques is a range of the batch-led one; a search alone walks the narrow one of the searched
  * texts; everything else walks the list in creation order.
  */
+/** Scopes read through the indexes led by the batch id. */
+const batchLed = (scope: HistoryScope | undefined): boolean => scope === "single" || typeof scope === "object";
+
 function listIndex(query: HistoryQuery): string {
-  if (query.scope === "single" || typeof query.scope === "object") return "cheques_batch_list";
+  if (batchLed(query.scope)) return "cheques_batch_list";
   const searchOnly = query.statuses === undefined && !filtersRows({ ...query, search: "" });
   return searchOnly && (query.search ?? "").trim() !== "" ? "cheques_search" : "cheques_list";
 }
 
 /** The narrow index in creation order that an unfiltered page reads only its own rows through. */
 function orderIndex(scope: HistoryScope | undefined): string {
-  return scope === "single" || typeof scope === "object" ? "cheques_batch_created" : "cheques_created";
+  return batchLed(scope) ? "cheques_batch_created" : "cheques_created";
 }
 
 /** Whether the query filters on more than its scope. */
@@ -196,10 +199,17 @@ export function createHistoryRepo(db: DbClient): HistoryRepo {
     const where = buildHistoryWhere(query);
     if (!where) return [];
     const direction = order === "oldest" ? "ASC" : "DESC";
-    const from = `cheques c INDEXED BY ${filtersBeyondScope(query) ? listIndex(query) : orderIndex(query.scope)}`;
+    const index = filtersBeyondScope(query) ? listIndex(query) : orderIndex(query.scope);
+    // Cheques of one time stand in their batch's row order. The batch-led indexes hold the row
+    // position; the others do not, so a page of them by offset keeps to time and id, and only a
+    // read of everything (which opens each row anyway) sorts each time's cheques by it.
+    const byPosition = batchLed(query.scope) || (limit < 0 && offset === 0);
+    const orderBy = byPosition
+      ? `c.created_at ${direction}, c.batch_pos ${direction}, c.id ${direction}`
+      : `c.created_at ${direction}, c.id ${direction}`;
     const rows = await db.select<SqlRow>(
-      `SELECT ${ENTRY_COLUMNS} FROM ${from} LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
-        `ORDER BY c.created_at ${direction}, c.id ${direction} LIMIT ? OFFSET ?`,
+      `SELECT ${ENTRY_COLUMNS} FROM cheques c INDEXED BY ${index} LEFT JOIN batches b ON b.id = c.batch_id ${where.sql} ` +
+        `ORDER BY ${orderBy} LIMIT ? OFFSET ?`,
       [...where.params, limit, offset],
     );
     return readRows("history", rows, entryFromRow);
