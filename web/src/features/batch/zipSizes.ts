@@ -1,8 +1,9 @@
 /**
- * What a zip container (XLSX, ODS) would take once opened, read from its own headers before a
- * single byte is inflated. A spreadsheet of a few kilobytes can hold a part that inflates to
- * gigabytes (one shared string, a sheet of whitespace), and the library that reads it inflates every
- * part whole: the sizes have to be known, and refused, first.
+ * The parts of a zip container (XLSX, ODS), found through its own directory, and each part's bytes
+ * inflated as a stream. A spreadsheet of a few kilobytes can hold a part that inflates to gigabytes
+ * (one shared string, a sheet of whitespace), and the sizes its headers declare bound nothing (a
+ * part written as a stream declares none): a part is read as it inflates, never held whole unless
+ * it stays within a bound.
  */
 
 export interface ZipPart {
@@ -12,13 +13,6 @@ export interface ZipPart {
   /** Where the part's compressed bytes begin, and how many there are. */
   dataOffset: number;
   compressedSize: number;
-  /** The largest uncompressed size the part's headers declare. */
-  declaredSize: number;
-  /**
-   * The local header declares no size (a part written with a trailing data descriptor): the
-   * reader then grows its output as long as the data lasts, so the declared size bounds nothing.
-   */
-  unbounded: boolean;
 }
 
 const EOCD = 0x06054b50;
@@ -139,22 +133,17 @@ export function zipParts(bytes: Uint8Array): ZipPart[] | null {
     if (!reader.has(localAt, 30) || reader.u32(localAt) !== LOCAL) return null;
     const localName = reader.u16(localAt + 26);
     const localExtra = reader.u16(localAt + 28);
-    const local = withZip64(reader, localAt + 30 + localName, localExtra, {
-      usize: reader.u32(localAt + 22),
-      csize: reader.u32(localAt + 18),
-      offset: localAt,
-    });
     parts.push({
       name,
       method,
       dataOffset: localAt + 30 + localName + localExtra,
       compressedSize: central.csize,
-      declaredSize: Math.max(central.usize, local.usize),
-      unbounded: method === 8 && local.usize === 0 && central.csize > 0,
     });
   }
   return parts;
 }
+
+const STORED_CHUNK = 64 * 1024;
 
 /**
  * A part's inflated bytes, chunk by chunk, never held whole. A damaged stream ends where the damage
@@ -164,7 +153,8 @@ export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerat
   const end = Math.min(bytes.length, part.dataOffset + part.compressedSize);
   const stored = bytes.subarray(part.dataOffset, end);
   if (part.method !== 8) {
-    yield stored;
+    // A stored part is handed out in chunks all the same: a reader of the stream holds one at a time.
+    for (let at = 0; at < stored.length; at += STORED_CHUNK) yield stored.subarray(at, at + STORED_CHUNK);
     return;
   }
   const reader = new Blob([stored.slice()]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
@@ -182,15 +172,22 @@ export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerat
 }
 
 /**
- * Inflates one part as a counted stream and stops as soon as it passes `limit`: the size a part
- * really has when its headers do not bound it. Answers the bytes counted (at most a chunk past the
- * limit); memory stays at one chunk whatever the part holds.
+ * A part inflated whole, or null once it passes `limit` bytes (nothing more is inflated then): for
+ * the small parts a reader needs beside the sheets (the workbook, its styles, its relationships).
  */
-export async function inflatedSize(bytes: Uint8Array, part: ZipPart, limit: number): Promise<number> {
+export async function inflatePart(bytes: Uint8Array, part: ZipPart, limit: number): Promise<Uint8Array | null> {
+  const chunks: Uint8Array[] = [];
   let total = 0;
   for await (const chunk of zipStream(bytes, part)) {
     total += chunk.byteLength;
-    if (total > limit) break;
+    if (total > limit) return null;
+    chunks.push(chunk);
   }
-  return total;
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return out;
 }
