@@ -29,13 +29,21 @@ export const MAX_SHEET_TEXT = 32 * 1024 * 1024;
  */
 export const MAX_PART_BYTES = 64 * 1024 * 1024;
 
+/**
+ * The bytes a sheet or its shared texts may take once inflated, read as a stream. Far above any real
+ * table (50,000 rows of 8 columns take 15 MiB), it keeps a part padded to gigabytes from taking
+ * the page's time: a sheet is cut where it passes, shared texts or an OpenDocument content past it
+ * refuse the file.
+ */
+export const MAX_STREAMED_BYTES = 128 * 1024 * 1024;
+
 /** Why a file cannot be read at all. */
 export type ReadRefusal =
   /** A cell longer than a cell can be; `cell` is its A1 reference. */
   | { kind: "cell"; sheet: string; cell: string; limit: number }
   /** A row of a workbook sheet whose XML is longer than any row of cells within the limits. */
   | { kind: "row"; sheet: string; row: number }
-  /** A workbook part other than a sheet that would take more than `limit` bytes once inflated. */
+  /** A workbook part that would take more than `limit` bytes once inflated. */
   | { kind: "part"; part: string; limit: number };
 
 function refusalText(refusal: ReadRefusal): string {

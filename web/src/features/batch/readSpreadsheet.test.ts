@@ -15,6 +15,7 @@ import {
   whitespaceWorkbook,
   writeZip,
 } from "./testdata/zipFiles";
+import { MAX_STREAMED_BYTES } from "./readLimits";
 import { sheetFromWorkbook } from "./workbookCells";
 
 async function read(file: files.SpreadsheetFile): Promise<ImportedWorkbook> {
@@ -201,10 +202,14 @@ describe("what a workbook keeps", () => {
     expect(book.issues).toEqual([{ code: "sheet-truncated", sheet: "Cheques", rows: 50_000, cols: 256 }]);
   });
 
-  it("passes over whitespace between the rows, however much", async () => {
-    const book = await read({ name: "padded.xlsx", bytes: await whitespaceWorkbook(40 * MIB) });
+  it.each([
+    ["40 MiB", 40 * MIB, []],
+    // Past what a sheet is read for, what was read is the sheet, cut there.
+    ["past 128 MiB", MAX_STREAMED_BYTES + MIB, [{ code: "sheet-truncated", sheet: "Cheques", rows: 1, cols: 256 }]],
+  ])("passes over %s of whitespace between the rows", async (_, bytes, issues) => {
+    const book = await read({ name: "padded.xlsx", bytes: await whitespaceWorkbook(bytes) });
     expect(texts(book.sheets[0]!.cells)).toEqual([["Payee", "Amount"]]);
-    expect(book.issues).toEqual([]);
+    expect(book.issues).toEqual(issues);
   });
 
   it("refuses a row longer than any row of cells can be", async () => {

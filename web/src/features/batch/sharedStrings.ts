@@ -12,44 +12,53 @@ import { scanXml } from "./xmlStream";
 export interface PickedStrings {
   /** Each picked text, in the order of `refs`; empty for one the part does not have. */
   texts: string[];
-  /** Each picked text's characters; -1 for one longer than a cell can be. */
+  /** Each picked text's characters. */
   lengths: Int32Array;
+  /**
+   * A named text longer than a cell can be, by its file index: the picking stopped there (the
+   * cells naming it refuse the file); -1 when there was none.
+   */
+  tooLong: number;
 }
 
-/** Receives each shared text in the part's order: its index and content; answers false to stop. */
+/**
+ * Receives each shared text in the part's order: whether it is read, passed over or the picking
+ * stops; the content of one read; the index of one read that grew past what a text can be.
+ */
 type ItemVisit = { item(index: number): "read" | "pass" | "stop"; content(index: number, xml: string): void; tooLong(index: number): void };
 
 /** Picks the texts at `refs` (file indexes, ascending, each once). */
 export async function pickSharedStrings(chunks: () => AsyncIterable<Uint8Array>, refs: Uint32Array): Promise<PickedStrings> {
-  const texts = new Array<string>(refs.length).fill("");
-  const lengths = new Int32Array(refs.length);
-  if (refs.length === 0) return { texts, lengths };
+  const picked: PickedStrings = { texts: new Array<string>(refs.length).fill(""), lengths: new Int32Array(refs.length), tooLong: -1 };
+  if (refs.length === 0) return picked;
   let wanted = 0;
   const visit: ItemVisit = {
     item(index) {
+      if (picked.tooLong >= 0) return "stop";
       while (wanted < refs.length && refs[wanted]! < index) wanted++;
       if (wanted >= refs.length) return "stop";
       return refs[wanted] === index ? "read" : "pass";
     },
-    content(_index, xml) {
+    content(index, xml) {
       const text = richText(xml);
-      if (text.length > MAX_CELL_CHARS) lengths[wanted] = -1;
+      if (text.length > MAX_CELL_CHARS) picked.tooLong = index;
       else {
-        texts[wanted] = text;
-        lengths[wanted] = text.length;
+        picked.texts[wanted] = text;
+        picked.lengths[wanted] = text.length;
       }
     },
-    tooLong() {
-      lengths[wanted] = -1;
+    tooLong(index) {
+      picked.tooLong = index;
     },
   };
   if (!(await itemsByPosition(chunks(), visit))) await itemsByTags(chunks(), visit);
-  return { texts, lengths };
+  return picked;
 }
 
 // The part's root, and the prefix it is written with.
 const ROOT = /<([\w.-]+:)?sst\b/;
 const OPEN = "<si>";
+const LT = 60;
 const CLOSE = "</si>";
 
 /**
@@ -57,13 +66,18 @@ const CLOSE = "</si>";
  * position. False, having read nothing, for a part written otherwise.
  */
 async function itemsByPosition(chunks: AsyncIterable<Uint8Array>, visit: ItemVisit): Promise<boolean> {
-  const decoder = new TextDecoder();
+  let decoder = new TextDecoder();
   let carry = "";
   let checked = false;
   let index = -1;
   // Inside an item: its content so far, or null when it is passed over.
   let inside: string | null | undefined;
   for await (const chunk of chunks) {
+    // A chunk without a "<" inside a text passed over is never decoded (a text of 400 MB is).
+    if (checked && inside === null && !carry.includes("<") && chunk.indexOf(LT) < 0) {
+      decoder = new TextDecoder();
+      continue;
+    }
     let text = carry + decoder.decode(chunk, { stream: true });
     if (!checked) {
       const root = ROOT.exec(text);
@@ -84,7 +98,7 @@ async function itemsByPosition(chunks: AsyncIterable<Uint8Array>, visit: ItemVis
             inside += text.slice(pos, keep);
             if (inside.length > ELEMENT_CHARS) {
               visit.tooLong(index);
-              inside = null;
+              return true;
             }
           }
           text = text.slice(keep);
@@ -133,6 +147,7 @@ async function itemsByTags(chunks: AsyncIterable<Uint8Array>, visit: ItemVisit):
       },
       tooLong() {
         visit.tooLong(index);
+        return "stop";
       },
     },
     { element: ELEMENT_CHARS, tag: TAG_CHARS },

@@ -28,6 +28,8 @@ export interface ScannedSheet {
   truncated: boolean;
   /** The first sheet row not read because the sheet's cells ran out; null when they did not. */
   cutAt: number | null;
+  /** The last row read whole (-1 before any). */
+  lastRow: number;
 }
 
 /** Room for a cell's longest text written with entities and a run of formatting per few letters. */
@@ -62,7 +64,7 @@ export function cellFilled(content: string, cell: Readonly<CellInfo>): boolean {
  * cell can be (named in `sheetName`'s words).
  */
 export async function scanSheet(chunks: AsyncIterable<Uint8Array>, sheetName: string): Promise<ScannedSheet> {
-  const out: ScannedSheet = { rows: [], rowIndexes: [], rowCells: [], rowText: [], shared: [], sharedEnds: [], texts: [], truncated: false, cutAt: null };
+  const out: ScannedSheet = { rows: [], rowIndexes: [], rowCells: [], rowText: [], shared: [], sharedEnds: [], texts: [], truncated: false, cutAt: null, lastRow: -1 };
   const budget = new SheetBudget(MAX_SHEET_CELLS, Number.POSITIVE_INFINITY);
   let started = false;
   let inData = false;
@@ -154,6 +156,7 @@ export async function scanSheet(chunks: AsyncIterable<Uint8Array>, sheetName: st
       },
       element(_tag, content) {
         if (!readRow(content)) return "stop";
+        out.lastRow = row;
       },
       tooLong() {
         throw new ReadRefused({ kind: "row", sheet: sheetName, row: row + 1 });
@@ -199,28 +202,29 @@ export function placeOf(sorted: Uint32Array, value: number): number {
 
 /**
  * How many of the kept rows fit the characters a sheet keeps once the shared texts are counted
- * (`sharedLength`: a text's characters, -1 for one longer than a cell can be). A cell naming a
- * text too long is refused.
+ * (`sharedLength`: a text's characters).
  */
-export function rowsWithinText(sheet: ScannedSheet, sheetName: string, sharedLength: (index: number) => number): number {
+export function rowsWithinText(sheet: ScannedSheet, sharedLength: (index: number) => number): number {
   const budget = new SheetBudget();
   let from = 0;
   for (let i = 0; i < sheet.rows.length; i++) {
     let text = sheet.rowText[i]!;
     const end = sheet.sharedEnds[i]!;
-    for (let at = from; at < end; at++) {
-      const length = sharedLength(sheet.shared[at]!);
-      if (length < 0) throw new ReadRefused({ kind: "cell", sheet: sheetName, cell: cellNaming(sheet, i, sheet.shared[at]!), limit: MAX_CELL_CHARS });
-      text += length;
-    }
+    for (let at = from; at < end; at++) text += sharedLength(sheet.shared[at]!);
     from = end;
     if (!budget.takeRow(sheet.rowCells[i]!, text)) return i;
   }
   return sheet.rows.length;
 }
 
-/** The cell of a kept row that names a shared text, for a refusal that names it. */
-function cellNaming(sheet: ScannedSheet, row: number, index: number): string {
+/** The first cell of the kept rows that names shared text `index` (its A1 reference). */
+export function cellNaming(sheet: ScannedSheet, index: number): string {
+  const at = sheet.shared.indexOf(index);
+  const row = at < 0 ? -1 : sheet.sharedEnds.findIndex((end) => end > at);
+  return row < 0 ? "" : cellOfRow(sheet, row, index);
+}
+
+function cellOfRow(sheet: ScannedSheet, row: number, index: number): string {
   const content = sheet.rows[row]!;
   let col = -1;
   let found = -1;

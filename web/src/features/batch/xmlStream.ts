@@ -59,9 +59,11 @@ const TAG = /<(\/?)((?:[A-Za-z_][\w.-]*:)?)([A-Za-z_][\w.-]*)((?:[^>"'/]|\/(?!>)
 
 type Mode = { kind: "tags" } | { kind: "inside"; tag: XmlTag; close: string; capture: boolean; content: string };
 
+const LT = 60;
+
 /** Runs `visitor` over the tags of the text the chunks decode to (UTF-8). */
 export async function scanXml(chunks: AsyncIterable<Uint8Array>, visitor: XmlVisitor, limits: XmlScanLimits): Promise<void> {
-  const decoder = new TextDecoder();
+  let decoder = new TextDecoder();
   let carry = "";
   let mode: Mode = { kind: "tags" };
   const iterator = chunks[Symbol.asyncIterator]();
@@ -69,6 +71,12 @@ export async function scanXml(chunks: AsyncIterable<Uint8Array>, visitor: XmlVis
     for (;;) {
       const next = await iterator.next();
       const ended = next.done === true;
+      // A chunk without a "<" where nothing is kept (text between tags, an element passed over)
+      // is never decoded: a part padded with a gigabyte of whitespace costs its inflating alone.
+      if (!ended && passedOver(next.value)) {
+        decoder = new TextDecoder();
+        continue;
+      }
       const text = carry + (ended ? decoder.decode() : decoder.decode(next.value, { stream: true }));
       const result = scanText(text, ended);
       if (result === "stop" || ended) return;
@@ -76,6 +84,13 @@ export async function scanXml(chunks: AsyncIterable<Uint8Array>, visitor: XmlVis
     }
   } finally {
     await iterator.return?.();
+  }
+
+  /** Whether a chunk holds nothing the scan keeps: no "<" in it, and none waiting before it. */
+  function passedOver(chunk: Uint8Array): boolean {
+    if (visitor.between && mode.kind === "tags") return false;
+    if (mode.kind === "inside" && mode.capture) return false;
+    return !carry.includes("<") && chunk.indexOf(LT) < 0;
   }
 
   /** Scans as far as the text allows; answers what waits for the next chunk, or "stop". */

@@ -144,6 +144,12 @@ export function zipParts(bytes: Uint8Array): ZipPart[] | null {
 }
 
 const STORED_CHUNK = 64 * 1024;
+/**
+ * Compressed bytes handed to the inflater at a time. Deflate makes at most some 1,032 bytes of one,
+ * and the inflater hands out what a piece makes at once: a part that inflates a thousandfold (a
+ * gigabyte of whitespace, one text of 400 MB) comes out in chunks of at most 2 MB, read one at a time.
+ */
+const INPUT_PIECE = 2 * 1024;
 
 /**
  * A part's inflated bytes, chunk by chunk, never held whole. A damaged stream ends where the damage
@@ -157,7 +163,18 @@ export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerat
     for (let at = 0; at < stored.length; at += STORED_CHUNK) yield stored.subarray(at, at + STORED_CHUNK);
     return;
   }
-  const reader = new Blob([stored.slice()]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+  const inflater = new DecompressionStream("deflate-raw");
+  const writer = inflater.writable.getWriter();
+  const reader = inflater.readable.getReader();
+  // A piece goes in once the inflater has taken the one before, and it takes the next only once
+  // what it made was read: what is inflated and not read stays within what one piece makes.
+  const feeding = (async () => {
+    for (let at = 0; at < stored.length; at += INPUT_PIECE) {
+      await writer.ready;
+      await writer.write(stored.slice(at, at + INPUT_PIECE));
+    }
+    await writer.close();
+  })().catch(() => undefined);
   try {
     for (;;) {
       const { done, value } = await reader.read();
@@ -168,6 +185,7 @@ export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerat
     return;
   } finally {
     await reader.cancel().catch(() => undefined);
+    await feeding;
   }
 }
 
@@ -190,4 +208,21 @@ export async function inflatePart(bytes: Uint8Array, part: ZipPart, limit: numbe
     at += chunk.byteLength;
   }
   return out;
+}
+
+/** A part's chunks up to `limit` bytes, and whether it went on past them (it is not inflated further). */
+export function upTo(chunks: AsyncIterable<Uint8Array>, limit: number): { chunks: AsyncIterable<Uint8Array>; passed: () => boolean } {
+  let passed = false;
+  async function* bounded(): AsyncGenerator<Uint8Array> {
+    let total = 0;
+    for await (const chunk of chunks) {
+      total += chunk.byteLength;
+      if (total > limit) {
+        passed = true;
+        return;
+      }
+      yield chunk;
+    }
+  }
+  return { chunks: bounded(), passed: () => passed };
 }

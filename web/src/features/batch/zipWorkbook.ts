@@ -13,12 +13,12 @@
  */
 import type { ParsingOptions, WorkBook } from "@e965/xlsx";
 import { scanOdsContent } from "./odsContent";
-import { MAX_PART_BYTES, ReadRefused } from "./readLimits";
+import { MAX_CELL_CHARS, MAX_PART_BYTES, MAX_STREAMED_BYTES, ReadRefused } from "./readLimits";
 import { pickSharedStrings } from "./sharedStrings";
 import type { SheetFrame } from "./xlsxConvert";
-import { placeOf, rowsWithinText, scanSheet, sharedRefs, type ScannedSheet } from "./xlsxSheet";
+import { cellNaming, placeOf, rowsWithinText, scanSheet, sharedRefs, type ScannedSheet } from "./xlsxSheet";
 import { attribute } from "./xmlStream";
-import { inflatePart, zipStream, type ZipPart } from "./zipSizes";
+import { inflatePart, upTo, zipStream, type ZipPart } from "./zipSizes";
 
 type Xlsx = typeof import("@e965/xlsx");
 
@@ -153,10 +153,17 @@ export async function readZipSheet(XLSX: Xlsx, bytes: Uint8Array, parts: readonl
     return { kind: "book", book: parse(XLSX, container(XLSX, parts, made), options, index), truncated: false };
   }
 
-  const scanned = await scanSheet(zipStream(bytes, sheetPart), sheetName);
+  const sheetStream = upTo(zipStream(bytes, sheetPart), MAX_STREAMED_BYTES);
+  const scanned = await scanSheet(sheetStream.chunks, sheetName);
+  if (sheetStream.passed() && !scanned.truncated) {
+    // Read as far as a sheet is read: what was kept is the sheet, cut there.
+    scanned.truncated = true;
+    scanned.cutAt = scanned.lastRow + 1;
+  }
   const refs = sharedRefs(scanned);
-  const picked = sharedPart ? await pickSharedStrings(() => zipStream(bytes, sharedPart), refs) : null;
-  const keptRows = rowsWithinText(scanned, sheetName, (fileIndex) => picked?.lengths[placeOf(refs, fileIndex)] ?? 0);
+  const picked = sharedPart ? await pickShared(bytes, sharedPart, refs) : null;
+  if (picked && picked.tooLong >= 0) throw new ReadRefused({ kind: "cell", sheet: sheetName, cell: cellNaming(scanned, picked.tooLong), limit: MAX_CELL_CHARS });
+  const keptRows = rowsWithinText(scanned, (fileIndex) => picked?.lengths[placeOf(refs, fileIndex)] ?? 0);
   const truncated = scanned.truncated || keptRows < scanned.rows.length;
   // The library reads the workbook around the sheet: an empty sheet in its place, no texts.
   made.set(sheetKey!, encode('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>'));
@@ -175,6 +182,14 @@ export async function readZipSheet(XLSX: Xlsx, bytes: Uint8Array, parts: readonl
       formatTable: book.SSF ?? {},
     },
   };
+}
+
+/** The shared texts named, read within the bound; a part past it before they were all found is refused. */
+async function pickShared(bytes: Uint8Array, part: ZipPart, refs: Uint32Array) {
+  let stream: ReturnType<typeof upTo> | null = null;
+  const picked = await pickSharedStrings(() => (stream = upTo(zipStream(bytes, part), MAX_STREAMED_BYTES)).chunks, refs);
+  if ((stream as ReturnType<typeof upTo> | null)?.passed()) throw new ReadRefused({ kind: "part", part: part.name, limit: MAX_STREAMED_BYTES });
+  return picked;
 }
 
 /** What the library's workbook carries beyond its typings. */
@@ -197,7 +212,10 @@ async function readOdsSheet(
     const part = byKey.get(key);
     if (part) made.set(key, await inflateWithin(bytes, part));
   }
-  const content = await scanOdsContent(zipStream(bytes, byKey.get(ODS_CONTENT)!), index);
+  const contentPart = byKey.get(ODS_CONTENT)!;
+  const stream = upTo(zipStream(bytes, contentPart), MAX_STREAMED_BYTES);
+  const content = await scanOdsContent(stream.chunks, index);
+  if (stream.passed()) throw new ReadRefused({ kind: "part", part: contentPart.name, limit: MAX_STREAMED_BYTES });
   made.set(ODS_CONTENT, encode(content.xml));
   const book = parse(XLSX, container(XLSX, parts, made), options);
   return { kind: "book", book, truncated: content.truncated, ...(content.cutAt === null ? {} : { rowsRead: content.cutAt }) };

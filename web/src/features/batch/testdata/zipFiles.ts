@@ -365,13 +365,20 @@ const STYLES =
   '<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/>' +
   '<xf numFmtId="4" applyNumberFormat="1"/></cellXfs></styleSheet>';
 
-/** The parts around one sheet named `sheetName` (at "xl/worksheets/sheet1.xml"): no shared strings, no styles. */
-export function excelParts(sheetName: string): ZipPartSource[] {
+/**
+ * The parts around sheets with the given names (at "xl/worksheets/sheet1.xml" and on): no shared
+ * strings, no styles.
+ */
+export function excelParts(...sheetNames: string[]): ZipPartSource[] {
+  const sheets = sheetNames.map((name, i) => `<sheet name="${escapeXml(name)}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`).join("");
+  const rels = sheetNames
+    .map((_, i) => `<Relationship Id="rId${i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`)
+    .join("");
   return [
     part("[Content_Types].xml", CONTENT_TYPES),
     part("_rels/.rels", ROOT_RELS),
-    part("xl/workbook.xml", WORKBOOK.replace('name="Cheques"', `name="${escapeXml(sheetName)}"`)),
-    part("xl/_rels/workbook.xml.rels", WORKBOOK_RELS),
+    part("xl/workbook.xml", WORKBOOK.replace(/<sheets>.*<\/sheets>/, `<sheets>${sheets}</sheets>`)),
+    part("xl/_rels/workbook.xml.rels", WORKBOOK_RELS.replace(/<Relationship .*<\/Relationships>/, `${rels}</Relationships>`)),
   ];
 }
 
