@@ -222,11 +222,11 @@ const SHARED_CELLS_PER_COLUMN = 65_536;
 function sharedFieldCells(sheetName: string): (field: string, column: number, row: number) => SheetCell {
   const columns: Array<Map<string, SheetCell> | null | undefined> = [];
   const fieldCell = (field: string, column: number, row: number): SheetCell => {
-    const cell = textCell(withoutControlCharacters(field));
-    if (cell.kind === "text" && cell.text.length > MAX_CELL_CHARS) {
+    // A field too long is refused before anything is made of it: a payee of 9 MiB is not copied.
+    if (field.length > MAX_CELL_CHARS && keptLength(field) > MAX_CELL_CHARS) {
       throw new ReadRefused({ kind: "cell", sheet: sheetName, cell: cellRef(row, column), limit: MAX_CELL_CHARS });
     }
-    return cell;
+    return textCell(withoutControlCharacters(field));
   };
   return (field, column, row) => {
     let known = columns[column];
@@ -243,12 +243,41 @@ function sharedFieldCells(sheetName: string): (field: string, column: number, ro
 }
 
 const HOLDS_SOMETHING = /[^\s"]/;
-
 /** Whether the text from `from` on holds more than delimiters, quotes and white space. */
 function holdsSomethingFrom(text: string, from: number, delimiter: string): boolean {
   const pattern = new RegExp(`[^\\s"${delimiter === "\t" ? "" : delimiter}]`, "g");
   pattern.lastIndex = from;
   return pattern.test(text);
+}
+
+/** What `String.prototype.trim` takes for white space. */
+function isWhite(code: number): boolean {
+  return (
+    (code >= 9 && code <= 13) ||
+    code === 32 ||
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000 ||
+    code === 0xfeff
+  );
+}
+
+const isControl = (code: number) => code <= 8 || (code >= 14 && code <= 31) || (code >= 127 && code <= 159);
+
+/** The characters a field keeps once trimmed and rid of control characters, counted in place. */
+function keptLength(field: string): number {
+  let start = 0;
+  let end = field.length;
+  while (start < end && isWhite(field.charCodeAt(start))) start++;
+  while (end > start && isWhite(field.charCodeAt(end - 1))) end--;
+  let kept = end - start;
+  for (let i = start; i < end && kept > MAX_CELL_CHARS; i++) if (isControl(field.charCodeAt(i))) kept--;
+  return kept;
 }
 
 /**

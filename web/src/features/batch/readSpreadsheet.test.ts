@@ -133,6 +133,8 @@ describe("what a workbook keeps", () => {
     ];
   };
   const HEADER = ["Payee", "Amount", "Due date", "Memo", "Cheque no", "Invoice", "Project", "Contract"];
+  // Reading 50,000 rows takes seconds alone and several times that beside the other suites.
+  const LARGE_READ_MS = 120_000;
   let fiftyThousand: Uint8Array;
   let threeSheets: Uint8Array;
   beforeAll(async () => {
@@ -150,7 +152,7 @@ describe("what a workbook keeps", () => {
     expect(cells).toHaveLength(50_000);
     expect(texts([cells[0]!])).toEqual([HEADER]);
     for (const i of [0, 1, 2, 3, 24_999, 49_998]) expect(cells[i + 1], `row ${i + 2}`).toEqual(expectedRow(i));
-  });
+  }, LARGE_READ_MS);
 
   it("reads only the chosen sheet of a workbook of three sheets × 20,000 rows, each in full", async () => {
     const shape = (book: ImportedWorkbook) => book.sheets.map((sheet) => [sheet.name, sheet.cells.length, sheet.unread ?? false]);
@@ -168,7 +170,7 @@ describe("what a workbook keeps", () => {
     ]);
     expect(third.issues).toEqual([]);
     expect(third.sheets[2]!.cells.at(-1)).toEqual(expectedRow(19_998));
-  });
+  }, LARGE_READ_MS);
 
   it("makes the cells the library makes of the same sheet", async () => {
     const XLSX = await import("@e965/xlsx");

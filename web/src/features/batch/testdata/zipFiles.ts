@@ -15,6 +15,8 @@ export interface ZipPartSource {
   declared?: { central?: number; local?: number };
   /** Written as a stream is: sizes after the data, none in the local header. */
   descriptor?: boolean;
+  /** The deflate level (6 when absent): 1 makes a part of a gigabyte in a second. */
+  level?: number;
 }
 
 interface Compressed {
@@ -24,7 +26,7 @@ interface Compressed {
 }
 
 async function deflatePart(part: ZipPartSource): Promise<Compressed> {
-  const deflate = createDeflateRaw({ level: 6 });
+  const deflate = createDeflateRaw({ level: part.level ?? 6 });
   const out: Buffer[] = [];
   deflate.on("data", (chunk: Buffer) => out.push(chunk));
   let crc = 0;
@@ -159,7 +161,7 @@ const SST_TAIL = "</t></si></sst>";
 const part = (name: string, text: string): ZipPartSource => ({ name, pieces: () => [text] });
 
 /** An XLSX of one sheet: its sheet data and the one shared string, each given in pieces. */
-function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterable<string>): Promise<Uint8Array> {
+function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterable<string>, level?: number): Promise<Uint8Array> {
   return writeZip([
     part("[Content_Types].xml", CONTENT_TYPES),
     part("_rels/.rels", ROOT_RELS),
@@ -167,6 +169,7 @@ function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterabl
     part("xl/_rels/workbook.xml.rels", WORKBOOK_RELS),
     {
       name: "xl/worksheets/sheet1.xml",
+      level,
       pieces: function* () {
         yield SHEET_HEAD;
         yield* sheetData();
@@ -175,6 +178,7 @@ function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterabl
     },
     {
       name: "xl/sharedStrings.xml",
+      level,
       pieces: function* () {
         yield SST_HEAD;
         yield* sharedString();
@@ -184,6 +188,9 @@ function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterabl
   ]);
 }
 
+/** Parts of hundreds of megabytes are deflated fast, a few megabytes on disk all the same. */
+const levelFor = (bytes: number) => (bytes > 64 * MIB ? 1 : undefined);
+
 const HEADER_ROW = '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>Amount</t></is></c></row>';
 
 /** A workbook whose one shared string is `bytes` long: a few hundred kilobytes on disk. */
@@ -191,6 +198,7 @@ export function sharedStringWorkbook(bytes: number): Promise<Uint8Array> {
   return workbook(
     () => [HEADER_ROW],
     () => repeated("A", bytes),
+    levelFor(bytes),
   );
 }
 
@@ -202,6 +210,7 @@ export function whitespaceWorkbook(bytes: number): Promise<Uint8Array> {
       yield* repeated(" ", bytes);
     },
     () => ["Payee"],
+    levelFor(bytes),
   );
 }
 
