@@ -1,7 +1,8 @@
 /*
  * A 200,000-row CSV from its bytes to the review's entries, stage by stage, in Node: each stage's
  * median time over a few runs and the heap and resident size it leaves behind, beside a bare split
- * of the same text (lines, then fields). Run through scripts/bench/csv-review.sh.
+ * of the same text (lines, then fields). A batch reads the sheet's first 50,000 rows: the review
+ * holds 49,999 cheques. Run through scripts/bench/csv-review.sh.
  */
 import { performance } from "node:perf_hooks";
 import { withTemplateLanguage } from "../src/app/model/language";
@@ -17,6 +18,7 @@ import { textSheet } from "../src/features/batch/delimitedText";
 import { filterEntries, reviewCounts } from "../src/features/batch/review";
 import { createReviewer, type ReviewShared } from "../src/features/batch/reviewCache";
 import { cellText } from "../src/features/batch/sheet";
+import { MAX_SHEET_ROWS } from "../src/features/batch/readLimits";
 import { detectTable } from "../src/features/batch/tableRange";
 
 const ROWS = Number(process.env.TQ_ROWS ?? 200_000);
@@ -88,9 +90,9 @@ export async function main(): Promise<void> {
       for (let i = 0; i < lines.length; i++) lines.key(i);
     });
     held("end");
-    if (fitted.length !== ROWS || extraction.total === "") throw new Error("wrong row count");
+    if (fitted.length !== Math.min(ROWS, MAX_SHEET_ROWS - 1) || extraction.total === "") throw new Error("wrong row count");
   }
-  console.log(`${ROWS} rows, ${RUNS} runs, medians (bare split ${bare} lines)`);
+  console.log(`${ROWS} rows (${Math.min(ROWS, MAX_SHEET_ROWS - 1)} read), ${RUNS} runs, medians (bare split ${bare} lines)`);
   let sum = 0;
   for (const [name, values] of times) {
     if (name !== "bare split") sum += median(values);

@@ -3,7 +3,22 @@ import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { getServices } from "@/app/data/services";
 import type { Template } from "@/app/model/template";
-import { Badge, Button, Checkbox, FormField, IsolatedText, NoticeBanner, PageHeader, SectionCard, SegmentedControl, Select, TextInput, TruncatedText } from "@/app/ui";
+import {
+  Badge,
+  Button,
+  Checkbox,
+  FormField,
+  IsolatedText,
+  NoticeBanner,
+  PageHeader,
+  SectionCard,
+  SegmentedControl,
+  Select,
+  Spinner,
+  TextInput,
+  TruncatedText,
+  useToast,
+} from "@/app/ui";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore } from "./batchStore";
 import { BatchDefaultsFields } from "./BatchDefaultsFields";
@@ -22,13 +37,16 @@ import {
   type RememberedMapping,
 } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
-import { reviewExtraction } from "./sourceRead";
+import { readWorkbookSheet, reviewExtraction } from "./sourceRead";
 import { cellText, columnLetters, type ImportedSheet } from "./sheet";
-import { detectTable, parseRangeText, rangeLabel, type TableRange } from "./tableRange";
+import { parseRangeText, rangeLabel, type TableRange } from "./tableRange";
 import { targetLabel } from "./targetLabel";
 import { effectiveLanguage } from "@/app/i18n/languages";
 
 const PREVIEW_ROWS = 8;
+
+/** A count inside a sentence: grouped, Latin digits, kept in its own order. */
+const groupedNumber = (count: number) => `\u2068${count.toLocaleString("en-US")}\u2069`;
 const NOT_USED = "";
 
 function headerTexts(sheet: ImportedSheet, range: TableRange): string[] {
@@ -58,6 +76,8 @@ export function BatchMappingStep({ template }: { template: Template }) {
   const [rangeInvalid, setRangeInvalid] = useState(false);
   const [remember, setRemember] = useState(true);
   const [remembered, setRemembered] = useState<RememberedMapping | null | undefined>(undefined);
+  const [readingSheet, setReadingSheet] = useState(false);
+  const toast = useToast();
 
   const targets = useMemo(() => batchTargets(template), [template]);
   const headers = useMemo(() => (sheet && range ? headerTexts(sheet, range) : []), [sheet, range]);
@@ -101,12 +121,13 @@ export function BatchMappingStep({ template }: { template: Template }) {
     if (parsed) batchStore.getState().set({ range: parsed, mapping: {} });
   };
 
-  const chooseSheet = (value: string) => {
-    const index = Number(value);
-    const next = workbook?.sheets[index];
-    if (!next) return;
-    batchStore.getState().set({ sheetIndex: index, range: detectTable(next), mapping: {} });
+  const chooseSheet = async (value: string) => {
+    setReadingSheet(true);
+    const failure = await readWorkbookSheet(Number(value));
+    setReadingSheet(false);
+    if (failure) toast.show({ tone: "danger", title: t(failure.title), body: t(failure.body, failure.values), durationMs: 0 });
   };
+  const truncated = workbook?.issues.find((issue) => issue.code === "sheet-truncated" && issue.sheet === sheet?.name);
 
   const setColumn = (column: number, target: string) =>
     batchStore.getState().set({ mapping: assignColumn(mapping, column, target === NOT_USED ? null : target) });
@@ -149,6 +170,9 @@ export function BatchMappingStep({ template }: { template: Template }) {
         ) : (
           <NoticeBanner tone="warning" body={t("mapping.noTable")} placement="inline" />
         )}
+        {truncated?.code === "sheet-truncated" && (
+          <NoticeBanner tone="warning" body={t("mapping.truncated", { rows: groupedNumber(truncated.rows), cols: groupedNumber(truncated.cols) })} placement="inline" />
+        )}
         {noticeTexts(t, state.notices, true).map((notice, i) => (
           <Badge key={i} tone={notice.tone}>
             {notice.text}
@@ -162,8 +186,20 @@ export function BatchMappingStep({ template }: { template: Template }) {
           </FormField>
           {workbook && workbook.sheets.length > 1 && (
             <FormField label={t("mapping.sheet")} htmlFor="batch-sheet">
-              <Select id="batch-sheet" value={String(sheetIndex)} onChange={chooseSheet} options={workbook.sheets.map((s, i) => ({ value: String(i), label: s.name }))} />
+              <Select
+                id="batch-sheet"
+                value={String(sheetIndex)}
+                onChange={(value) => void chooseSheet(value)}
+                disabled={readingSheet}
+                options={workbook.sheets.map((s, i) => ({ value: String(i), label: s.name }))}
+              />
             </FormField>
+          )}
+          {readingSheet && (
+            <span className="flex items-center gap-2 pb-2 text-sm text-fg-muted">
+              <Spinner size="sm" />
+              {t("source.reading")}
+            </span>
           )}
         </div>
         {sheet && range && (

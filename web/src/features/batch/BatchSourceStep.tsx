@@ -61,7 +61,7 @@ export function BatchSourceStep({ templates, template, onTemplate }: BatchSource
   const [reading, setReading] = useState(false);
   const chosen = template !== null;
 
-  const showReadFailure = (text: ReadFailureText) => toast.show({ tone: "danger", title: t(text.title), body: t(text.body, text.values) });
+  const showReadFailure = (text: ReadFailureText) => toast.show({ tone: "danger", title: t(text.title), body: t(text.body, text.values), durationMs: 0 });
 
   const readFile = async (file: SourceFile) => {
     if (!chosen) return;

@@ -30,6 +30,8 @@ export interface BatchData {
   /** The file name, the paste source's label, or null for a plan. */
   sourceName: string | null;
   workbook: ImportedWorkbook | null;
+  /** The file the workbook was read from, for reading another of its sheets when one is chosen. */
+  sourceFile: { bytes: Uint8Array; name: string } | null;
   sheetIndex: number;
   range: TableRange | null;
   mapping: ColumnMapping;
@@ -69,6 +71,7 @@ export function defaultBatchData(): BatchData {
     sourceKind: "file",
     sourceName: null,
     workbook: null,
+    sourceFile: null,
     sheetIndex: 0,
     range: null,
     mapping: {},

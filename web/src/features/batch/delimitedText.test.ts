@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { decodeSpreadsheetText } from "./decodeText";
-import { parseDelimitedText, readPastedText, sheetNameOfFile, sniffDelimiter, textSheet, withoutControlCharacters } from "./delimitedText";
-import { cellText } from "./sheet";
+import { parseDelimitedText, readPastedText, sheetNameOfFile, sniffDelimiter, textSheet, textWorkbook } from "./delimitedText";
+import { ReadRefused } from "./readLimits";
+import { cellText, withoutControlCharacters } from "./sheet";
 
 describe("parseDelimitedText", () => {
   it.each([
@@ -141,13 +142,61 @@ describe("text sheets", () => {
     expect(withoutControlCharacters("\u0000N\u0000i\u0000l\u0000e\u0000")).toBe("Nile");
   });
 
-  it("shares one cell per text of a column, and reads a column of texts that never repeat all the same", () => {
-    const rows = Array.from({ length: 70_000 }, (_, i) => `Invoice ${i},${i % 3 === 0 ? "05/06/2099" : " 05/06/2099 "},05/06/2099`);
+  it("shares one cell per text of a column", () => {
+    const rows = Array.from({ length: 1_000 }, (_, i) => `Invoice ${i},${i % 3 === 0 ? "05/06/2099" : " 05/06/2099 "},05/06/2099`);
     const sheet = textSheet(`Memo,Date,Other\n${rows.join("\n")}\n`, "large");
     const at = (r: number, c: number) => sheet.cells[r]![c]!;
-    expect(at(1, 1)).toBe(at(70_000, 1));
+    expect(at(1, 1)).toBe(at(1_000, 1));
     // The same text in another column, or the same cell text from another field, reads the same.
     expect([at(2, 1), at(1, 2)]).toEqual([at(1, 1), at(1, 1)]);
-    expect([1, 65_537, 65_538, 70_000].map((r) => cellText(at(r, 0)))).toEqual(["Invoice 0", "Invoice 65536", "Invoice 65537", "Invoice 69999"]);
+    expect([1, 1_000].map((r) => cellText(at(r, 0)))).toEqual(["Invoice 0", "Invoice 999"]);
+  });
+});
+
+describe("what a text sheet keeps", () => {
+  const MIB = 1024 * 1024;
+  const shape = (text: string) => {
+    const book = textWorkbook(text, "payees");
+    return { rows: book.sheets[0]!.cells.length, cols: book.sheets[0]!.cells[0]?.length ?? 0, issues: book.issues };
+  };
+  const cut = (rows: number) => [{ code: "sheet-truncated", sheet: "payees", rows, cols: 256 }];
+  const lines = (count: number, line: (i: number) => string) => Array.from({ length: count }, (_, i) => line(i)).join("\n") + "\n";
+
+  it.each([
+    ["1,000,000 rows", lines(1_000_000, (i) => `Payee ${i},${i}.50`), { rows: 50_000, cols: 2, issues: cut(50_000) }],
+    ["50,000 rows and blank lines after them", lines(50_000, (i) => `P${i},1`) + ",\n \n\n", { rows: 50_000, cols: 2, issues: [] }],
+    ["a row of 300 fields", `${Array.from({ length: 300 }, (_, i) => `c${i}`).join(",")}\n`, { rows: 1, cols: 256, issues: cut(50_000) }],
+    ["a row of 256 fields and empty ones after them", `${Array.from({ length: 256 }, (_, i) => `c${i}`).join(",")},,, \n`, { rows: 1, cols: 256, issues: [] }],
+    // 2,000,000 cells at 256 a row: the row that would pass them is not read.
+    ["rows of 256 filled fields", lines(8_000, () => Array.from({ length: 256 }, () => "x").join(",")), { rows: 7_812, cols: 256, issues: cut(7_812) }],
+    ["rows of a megabyte", lines(40, (i) => `${i},${"y".repeat(30_000)},${"z".repeat(30_000)}`), { rows: 40, cols: 3, issues: [] }],
+  ])("%s", (_, text, expected) => {
+    expect(shape(text)).toEqual(expected);
+  });
+
+  it("cuts between rows once the characters kept pass 32 Mi", () => {
+    const row = `${"a".repeat(32_000)},${"b".repeat(32_000)}`;
+    const book = textWorkbook(lines(600, () => row), "payees");
+    // 32 Mi characters hold 524 rows of 64,000.
+    expect(book.sheets[0]!.cells).toHaveLength(524);
+    expect(book.issues).toEqual(cut(524));
+  });
+
+  it.each([
+    ["a CSV of three 9 MiB payees", `Payee,Amount\n${"N".repeat(9 * MIB)},1\n${"N".repeat(9 * MIB)},2\n`, "A2"],
+    ["pasted rows with one cell of 32,768 characters", `Payee\tAmount\nAli\t1\nOmar\t${"9".repeat(32_768)}\n`, "B3"],
+  ])("refuses %s, naming the cell", (_, text, cell) => {
+    let refused: unknown = null;
+    try {
+      textWorkbook(text, "payees");
+    } catch (error) {
+      refused = error;
+    }
+    expect(refused).toBeInstanceOf(ReadRefused);
+    expect((refused as ReadRefused).refusal).toEqual({ kind: "cell", sheet: "payees", cell, limit: 32_767 });
+  });
+
+  it("keeps a cell of 32,767 characters", () => {
+    expect(textSheet(`Payee\n${"x".repeat(32_767)}\n`, "payees").cells[1]![0]).toEqual({ kind: "text", text: "x".repeat(32_767) });
   });
 });

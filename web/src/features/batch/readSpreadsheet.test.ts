@@ -1,12 +1,22 @@
-import { describe, expect, it } from "vitest";
-import { readSpreadsheet, readFailureTextKeys, workbookKind, WorkbookReadError } from "./readSpreadsheet";
+import { beforeAll, describe, expect, it } from "vitest";
+import { readSpreadsheet, readFailureTextKeys, workbookKind, WorkbookReadError, WORKBOOK_READ_OPTIONS } from "./readSpreadsheet";
 import i18next from "i18next";
 import { i18nResources } from "@/app/i18n/resources";
 import { cellText, EMPTY_CELL, type ImportedWorkbook, type SheetCell } from "./sheet";
 import * as files from "./testdata/spreadsheetFiles";
-import { sharedStringWorkbook, whitespaceWorkbook, writeZip } from "./testdata/zipFiles";
+import {
+  excelParts,
+  excelStyleWorkbook,
+  oddCellsWorkbook,
+  SHEET_START,
+  sharedStringWorkbook,
+  sharedTextNamedByManyWorkbook,
+  tallRowsWorkbook,
+  whitespaceWorkbook,
+  writeZip,
+} from "./testdata/zipFiles";
+import { MAX_STREAMED_BYTES } from "./readLimits";
 import { sheetFromWorkbook } from "./workbookCells";
-import { CellBudget, PART_LIMIT_BYTES, TOTAL_LIMIT_BYTES } from "./workbookLimits";
 
 async function read(file: files.SpreadsheetFile): Promise<ImportedWorkbook> {
   return readSpreadsheet(file.bytes, file.name);
@@ -94,7 +104,7 @@ describe("workbooks", () => {
     ["a password-protected workbook", files.passwordProtectedWorkbook(), "encrypted"],
     ["markup the library finds no sheet in", { name: "note.html", bytes: new TextEncoder().encode("<!-- nothing -->") }, "unreadable"],
     ["HTML without a table", { name: "page.html", bytes: new TextEncoder().encode("<html><body>hi</body></html>") }, "unreadable"],
-  ] as const)("refuses %s as %s", async (_, file, code) => {
+  ] as const)("refuses %s", async (_, file, code) => {
     const error = await readFailure(file);
     expect(error.code).toBe(code);
     expect(error.name).toBe("WorkbookReadError");
@@ -104,82 +114,175 @@ describe("workbooks", () => {
   });
 });
 
-describe("workbooks too large to open", () => {
+describe("what a workbook keeps", () => {
   const MIB = 1024 * 1024;
-  const xlsx = (bytes: Uint8Array) => ({ name: "bomb.xlsx", bytes });
+  const PAYEES = ["أحمد علي حسن", "شركة النيل للتجارة", "Acme Trading LLC", "محمود عبد الرحمن", "Cairo Build Co.", "منى إبراهيم", "Delta Supplies", "يوسف خالد"];
+  const PROJECTS = ["النخيل", "Palm Hills", "المروج", "Green Valley", "الياسمين"];
+  /** The cells `excelStyleWorkbook` writes in data row `i` (0 under the header). */
+  const expectedRow = (i: number): SheetCell[] => {
+    const amount = ((i * 7919) % 250_000) + 100 + (i % 4) * 0.25;
+    return [
+      { kind: "text", text: `${PAYEES[i % 8]} ${Math.floor(i / 8) % 997}` },
+      { kind: "number", value: amount, isDate: false, display: amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 }) },
+      { kind: "number", value: 45_658 + (i % 730), isDate: true },
+      { kind: "text", text: `Rent for unit ${i + 1} — قسط ${(i % 12) + 1}` },
+      { kind: "number", value: 100_000 + i, isDate: false },
+      { kind: "text", text: `INV-${String(i + 1).padStart(6, "0")}` },
+      { kind: "text", text: PROJECTS[i % 5]! },
+      { kind: "text", text: `C-2025-${String(i + 1).padStart(6, "0")}` },
+    ];
+  };
+  const HEADER = ["Payee", "Amount", "Due date", "Memo", "Cheque no", "Invoice", "Project", "Contract"];
+  // Reading 50,000 rows takes seconds alone and several times that beside the other suites.
+  const LARGE_READ_MS = 120_000;
+  let fiftyThousand: Uint8Array;
+  let threeSheets: Uint8Array;
+  beforeAll(async () => {
+    [fiftyThousand, threeSheets] = await Promise.all([
+      excelStyleWorkbook([{ name: "Cheques", rows: 50_000 }]),
+      excelStyleWorkbook(["May", "June", "July"].map((name) => ({ name, rows: 20_000 }))),
+    ]);
+  }, 120_000);
 
-  it("reads a workbook written piece by piece, one shared string and all", async () => {
-    const book = await read(xlsx(await sharedStringWorkbook(40)));
-    expect(texts(book.sheets[0]!.cells)).toEqual([["A".repeat(40), "Amount"]]);
+  it("reads an Excel-style workbook of 50,000 rows × 8 columns in full", async () => {
+    expect(fiftyThousand.length).toBeLessThan(3 * MIB);
+    const book = await readSpreadsheet(fiftyThousand, "cheques.xlsx");
+    expect(book.issues).toEqual([]);
+    const cells = book.sheets[0]!.cells;
+    expect(cells).toHaveLength(50_000);
+    expect(texts([cells[0]!])).toEqual([HEADER]);
+    for (const i of [0, 1, 2, 3, 24_999, 49_998]) expect(cells[i + 1], `row ${i + 2}`).toEqual(expectedRow(i));
+  }, LARGE_READ_MS);
+
+  it("reads only the chosen sheet of a workbook of three sheets × 20,000 rows, each in full", async () => {
+    const shape = (book: ImportedWorkbook) => book.sheets.map((sheet) => [sheet.name, sheet.cells.length, sheet.unread ?? false]);
+    const first = await readSpreadsheet(threeSheets, "months.xlsx");
+    expect(shape(first)).toEqual([
+      ["May", 20_000, false],
+      ["June", 0, true],
+      ["July", 0, true],
+    ]);
+    const third = await readSpreadsheet(threeSheets, "months.xlsx", 2);
+    expect(shape(third)).toEqual([
+      ["May", 0, true],
+      ["June", 0, true],
+      ["July", 20_000, false],
+    ]);
+    expect(third.issues).toEqual([]);
+    expect(third.sheets[2]!.cells.at(-1)).toEqual(expectedRow(19_998));
+  }, LARGE_READ_MS);
+
+  it("makes the cells the library makes of the same sheet", async () => {
+    const XLSX = await import("@e965/xlsx");
+    const bare = (bytes: Uint8Array) => {
+      const book = XLSX.read(bytes, { ...WORKBOOK_READ_OPTIONS });
+      const name = book.SheetNames[0]!;
+      return sheetFromWorkbook(name, book.Sheets[name]!["!data"] as never, false, XLSX.SSF as never).sheet.cells;
+    };
+    const small = await excelStyleWorkbook([{ name: "Cheques", rows: 2_000 }]);
+    const odd = await Promise.all([oddCellsWorkbook(), oddCellsWorkbook("x")]);
+    for (const file of [small, files.tableWorkbook("xlsx").bytes, files.formattedNumberWorkbook().bytes, ...odd]) {
+      expect((await readSpreadsheet(file, "same.xlsx")).sheets[0]!.cells).toEqual(bare(file));
+    }
   });
 
   it.each([
-    ["one shared string past the part limit", () => sharedStringWorkbook(PART_LIMIT_BYTES + 1), { kind: "part", part: "xl/sharedStrings.xml" }],
-    ["a sheet of whitespace past the part limit", () => whitespaceWorkbook(PART_LIMIT_BYTES + 1), { kind: "part", part: "xl/worksheets/sheet1.xml" }],
-    [
-      "parts together past the total",
-      () =>
-        writeZip(
-          ["a", "b"].map((name) => ({ name: `xl/${name}.xml`, pieces: () => [" ".repeat(TOTAL_LIMIT_BYTES / 2 + 1)] })),
-        ),
-      { kind: "total", limit: TOTAL_LIMIT_BYTES },
-    ],
-    // Headers that lie: a small size declared where a stream follows that inflates past the limit.
-    [
-      "a streamed part whose headers bound nothing",
-      () => writeZip([{ name: "xl/worksheets/sheet1.xml", descriptor: true, declared: { central: 1000 }, pieces: () => [" ".repeat(PART_LIMIT_BYTES + MIB)] }]),
-      { kind: "part", part: "xl/worksheets/sheet1.xml" },
-    ],
-    [
-      "an OpenDocument sheet of a kilobyte whose repeats ask for a billion cells",
-      () =>
-        writeZip([
-          { name: "mimetype", pieces: () => ["application/vnd.oasis.opendocument.spreadsheet"] },
-          {
-            name: "content.xml",
-            pieces: () => [
-              '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">',
-              '<office:body><office:spreadsheet><table:table table:name="S"><table:table-row table:number-rows-repeated="1000000">',
-              '<table:table-cell table:number-columns-repeated="1000" office:value-type="string"><text:p>x</text:p></table:table-cell>',
-              "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>",
-            ],
-          },
-        ]),
-      { kind: "cells", limit: 2_000_000 },
-    ],
-    ["a part declaring 400 MB over a few bytes", () => writeZip([{ name: "xl/sharedStrings.xml", declared: { central: 400 * MIB }, pieces: () => ["x"] }]), { kind: "part", bytes: 400 * MIB }],
-  ])("refuses %s before expanding it, and says why", async (_, make, tooLarge) => {
-    const error = await readFailure(xlsx(await make()));
+    ["50,000 cells naming one shared text of 9 MiB", () => sharedTextNamedByManyWorkbook(9 * MIB, 50_000), "A2"],
+    ["a header naming one shared text of 40 MiB", () => sharedStringWorkbook(40 * MIB), "A1"],
+  ])("refuses %s before expanding it, naming the cell", async (_, make, cell) => {
+    const bytes = await make();
+    expect(bytes.length).toBeLessThan(200 * 1024);
+    const error = await readFailure({ name: "bomb.xlsx", bytes });
     expect(error.code).toBe("too-large");
-    expect(error.tooLarge).toMatchObject(tooLarge);
-    expect(readFailureTextKeys(error).title).toBe("source.readFailed.tooLarge.title");
+    expect(error.refusal).toEqual({ kind: "cell", sheet: "Cheques", cell, limit: 32_767 });
+  });
+
+  it("keeps the first 50,000 rows of a longer sheet and says it was cut", async () => {
+    const book = await read({ name: "tall.xlsx", bytes: await tallRowsWorkbook(60_000) });
+    expect(book.sheets[0]!.cells).toHaveLength(50_000);
+    expect(texts([book.sheets[0]!.cells.at(-1)!])).toEqual([["100", ""]]);
+    expect(book.issues).toEqual([{ code: "sheet-truncated", sheet: "Cheques", rows: 50_000, cols: 256 }]);
+  });
+
+  it.each([
+    ["40 MiB", 40 * MIB, []],
+    // Past what a sheet is read for, what was read is the sheet, cut there.
+    ["past 128 MiB", MAX_STREAMED_BYTES + MIB, [{ code: "sheet-truncated", sheet: "Cheques", rows: 1, cols: 256 }]],
+  ])("passes over %s of whitespace between the rows", async (_, bytes, issues) => {
+    const book = await read({ name: "padded.xlsx", bytes: await whitespaceWorkbook(bytes) });
+    expect(texts(book.sheets[0]!.cells)).toEqual([["Payee", "Amount"]]);
+    expect(book.issues).toEqual(issues);
+  });
+
+  it("refuses a row longer than any row of cells can be", async () => {
+    const bytes = await writeZip([
+      ...excelParts("Cheques"),
+      { name: "xl/worksheets/sheet1.xml", pieces: () => [SHEET_START, '<row r="1"><c r="A1"><v>1</v></c>', " ".repeat(33 * MIB), "</row></sheetData></worksheet>"] },
+    ]);
+    expect((await readFailure({ name: "row.xlsx", bytes })).refusal).toEqual({ kind: "row", sheet: "Cheques", row: 1 });
+  });
+
+  it("cuts an OpenDocument sheet of a kilobyte whose repeats ask for a billion cells to the cells a sheet keeps", async () => {
+    const bytes = await writeZip([
+      { name: "mimetype", pieces: () => ["application/vnd.oasis.opendocument.spreadsheet"] },
+      { name: "META-INF/manifest.xml", pieces: () => ['<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"/>'] },
+      { name: "styles.xml", pieces: () => ['<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"/>'] },
+      {
+        name: "content.xml",
+        pieces: () => [
+          '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">',
+          '<office:body><office:spreadsheet><table:table table:name="S"><table:table-row table:number-rows-repeated="1000000">',
+          '<table:table-cell table:number-columns-repeated="1000" office:value-type="string"><text:p>x</text:p></table:table-cell>',
+          '</table:table-row></table:table><table:table table:name="T"><table:table-row><table:table-cell office:value-type="string"><text:p>y</text:p></table:table-cell></table:table-row></table:table>',
+          "</office:spreadsheet></office:body></office:document-content>",
+        ],
+      },
+    ]);
+    expect(bytes.length).toBeLessThan(4096);
+    const book = await read({ name: "repeats.ods", bytes });
+    // 2,000,000 cells at 256 a row: 7,812 whole rows.
+    expect(book.sheets.map((sheet) => [sheet.name, sheet.cells.length, sheet.cells[0]?.length ?? 0])).toEqual([
+      ["S", 7_812, 256],
+      ["T", 0, 0],
+    ]);
+    expect(book.issues).toEqual([{ code: "sheet-truncated", sheet: "S", rows: 7_812, cols: 256 }]);
+    expect(texts((await readSpreadsheet(bytes, "repeats.ods", 1)).sheets[1]!.cells)).toEqual([["y"]]);
   });
 
   it("refuses a zip whose directory cannot be walked rather than trust what a looser reader finds", async () => {
     const bytes = await sharedStringWorkbook(10);
     const cut = bytes.slice(0, bytes.length - 10);
-    expect((await readFailure(xlsx(cut))).code).toBe("unreadable");
-  });
-
-  it("stops converting once the workbook's cells pass the budget", () => {
-    const row = [{ t: "n", v: 1 }, { t: "s", v: "x" }, null] as const;
-    const budget = new CellBudget(5);
-    expect(sheetFromWorkbook("a", [row, row], false, { is_date: () => false, format: () => "" }, { budget }).overBudget).toBeUndefined();
-    expect(sheetFromWorkbook("b", [row, row], false, { is_date: () => false, format: () => "" }, { budget }).overBudget).toBe(true);
+    expect((await readFailure({ name: "cut.xlsx", bytes: cut })).code).toBe("unreadable");
   });
 
   it.each([
-    ["en", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["400\u00a0MB", "10\u00a0MB"]],
-    ["ar", { kind: "part", part: "xl/sharedStrings.xml", bytes: 400 * MIB, limit: PART_LIMIT_BYTES }, ["\u2068400\u00a0MB\u2069", "\u206810\u00a0MB\u2069"]],
-    ["en", { kind: "cells", cells: 2_000_001, limit: 2_000_000 }, ["2,000,000"]],
-  ] as const)("words the reason in %s: %j", async (lng, tooLarge, shown) => {
+    ["en", { kind: "cell", sheet: "Cheques", cell: "A2", limit: 32_767 }, ["Cell \u2068A2\u2069 of the sheet “\u2068Cheques\u2069”", "\u206832,767\u2069"]],
+    ["ar", { kind: "cell", sheet: "الشيكات", cell: "A2", limit: 32_767 }, ["\u2068A2\u2069", "«\u2068الشيكات\u2069»", "\u206832,767\u2069"]],
+    ["en", { kind: "row", sheet: "Cheques", row: 12_000 }, ["Row \u206812,000\u2069"]],
+    ["ar", { kind: "part", part: "xl/styles.xml", limit: 64 * MIB }, ["\u206864\u00a0MB\u2069"]],
+  ] as const)("words the reason in %s: %j", async (lng, refusal, shown) => {
     const t = i18next.createInstance();
     await t.init({ resources: i18nResources, lng, ns: ["batch"], defaultNS: "batch", interpolation: { escapeValue: false }, showSupportNotice: false });
-    const text = readFailureTextKeys(new WorkbookReadError("too-large", undefined, tooLarge));
+    const text = readFailureTextKeys(new WorkbookReadError("too-large", undefined, refusal));
     const body = t.t(text.body, text.values);
     for (const part of shown) expect(body).toContain(part);
     expect(body).not.toMatch(/{{|}}/);
     expect(t.t(text.title)).toBe(lng === "ar" ? "تعذّرت قراءة الملف" : "The file could not be read");
+  });
+});
+
+describe("control characters", () => {
+  it.each([
+    ["xlsx", files.controlCharactersWorkbook("xlsx")],
+    ["xls", files.controlCharactersWorkbook("xls")],
+    ["ods", files.controlCharactersWorkbook("ods")],
+    // A zero byte in the first kilobyte sends a text file to the library.
+    ["a CSV holding a NUL", { name: "payees.csv", bytes: new TextEncoder().encode("Payee,Amount\r\nNile\u0000 Traders\u0007,100\r\n") }],
+  ])("are dropped from the cells of %s", async (_, file) => {
+    expect(texts((await read(file)).sheets[0]!.cells)).toEqual([
+      ["Payee", "Amount"],
+      ["Nile Traders", "100"],
+    ]);
   });
 });
 

@@ -36,10 +36,16 @@ export interface ImportedSheet {
   name: string;
   /** Rows of equal width. */
   cells: SheetCell[][];
+  /** A sheet of the workbook not read yet: a sheet is read only when it is chosen. */
+  unread?: true;
 }
 
 export type WorkbookIssue =
   | { code: "formula-no-cache"; sheet: string; cells: string[] }
+  /**
+   * Something past the limits was dropped: the sheet was read within its first `rows` rows (50,000,
+   * fewer where its cells or characters ran out first) and `cols` columns.
+   */
   | { code: "sheet-truncated"; sheet: string; rows: number; cols: number };
 
 export interface ImportedWorkbook {
@@ -52,6 +58,21 @@ export interface ImportedWorkbook {
 export const EMPTY_CELL: EmptyCell = Object.freeze({ kind: "empty" });
 
 export const FORMULA_NO_CACHE_MESSAGE = "formula without cached value — open and save the file in Excel";
+
+// Control characters other than tab and line breaks: never meant as text (a NUL is what is left of a
+// file saved in another encoding), invisible on screen and on the cheque, and stored inside a payee
+// they would keep it from matching the same name typed by hand.
+const CONTROL_CHARACTERS = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/g;
+// Vertical tab and form feed stand for line breaks in some exports: they part words.
+const BREAKS_AS_CONTROLS = /[\u000B\u000C]/g;
+// Either of the two, looked for once: almost no text holds one.
+const ANY_CONTROL = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
+
+/** A cell's text without control characters; tab and line breaks stay. Every reader's cells go through it. */
+export function withoutControlCharacters(text: string): string {
+  if (!ANY_CONTROL.test(text)) return text;
+  return text.replace(BREAKS_AS_CONTROLS, " ").replace(CONTROL_CHARACTERS, "");
+}
 
 export function textCell(text: string): SheetCell {
   const trimmed = text.trim();

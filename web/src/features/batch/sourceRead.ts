@@ -1,8 +1,8 @@
 /** Reading a source into the batch: its table detected, the mapping step next. */
 import { fileBytes, type ChosenBytes } from "@/app/files";
 import { rowsFromSheet } from "./batchRows";
-import { readPastedText } from "./delimitedText";
-import { batchStore, type BatchSourceKind, type BatchStore } from "./batchStore";
+import { textWorkbook } from "./delimitedText";
+import { batchStore, type BatchData, type BatchSourceKind, type BatchStore } from "./batchStore";
 import type { Extraction } from "./extractRows";
 import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./readSpreadsheet";
 import type { ImportedWorkbook } from "./sheet";
@@ -16,10 +16,17 @@ type ReadFailure = ReadFailureText;
  * printed rows printed, its hand edits and its drafts, and stays one batch. Drafts no new row takes
  * over are deleted then.
  */
-export function openWorkbook(workbook: ImportedWorkbook, sourceName: string, sourceKind: BatchSourceKind, store: BatchStore = batchStore): void {
+export function openWorkbook(
+  workbook: ImportedWorkbook,
+  sourceName: string,
+  sourceKind: BatchSourceKind,
+  store: BatchStore = batchStore,
+  sourceFile: BatchData["sourceFile"] = null,
+): void {
   const first = workbook.sheets[0];
   store.getState().set({
     workbook,
+    sourceFile,
     sourceKind,
     sourceName,
     sheetIndex: 0,
@@ -41,20 +48,44 @@ export type SourceFile = File | ChosenBytes;
 /** Null when read; else the `batch` keys of the message, and the step stays. */
 export async function readDroppedFile(file: SourceFile): Promise<ReadFailure | null> {
   let workbook: ImportedWorkbook;
+  let bytes: Uint8Array;
   try {
-    workbook = await readSpreadsheet(await fileBytes(file), file.name);
+    bytes = await fileBytes(file);
+    workbook = await readSpreadsheet(bytes, file.name);
   } catch (error) {
     console.warn("batch: could not read the file", error);
     return readFailureTextKeys(error);
   }
-  openWorkbook(workbook, file.name, "file");
+  openWorkbook(workbook, file.name, "file", batchStore, { bytes, name: file.name });
+  return null;
+}
+
+/**
+ * Reads the workbook's sheet `index` when it is chosen (only the sheet in use is ever read) and
+ * detects its table. Null when read; else the `batch` keys of the message, and the sheet in use stays.
+ */
+export async function readWorkbookSheet(index: number, store: BatchStore = batchStore): Promise<ReadFailure | null> {
+  const { workbook, sourceFile } = store.getState();
+  const sheet = workbook?.sheets[index];
+  if (!workbook || !sheet) return null;
+  let next = workbook;
+  if (sheet.unread && sourceFile) {
+    try {
+      next = await readSpreadsheet(sourceFile.bytes, sourceFile.name, index);
+    } catch (error) {
+      console.warn("batch: could not read the file", error);
+      return readFailureTextKeys(error);
+    }
+  }
+  const chosen = next.sheets[index];
+  store.getState().set({ workbook: next, sheetIndex: index, range: chosen ? detectTable(chosen) : null, mapping: {} });
   return null;
 }
 
 export async function readPastedRows(text: string, label: string): Promise<ReadFailure | null> {
   let workbook: ImportedWorkbook;
   try {
-    workbook = { sheets: [{ ...readPastedText(text), name: label }], issues: [] };
+    workbook = textWorkbook(text, label);
   } catch (error) {
     console.warn("batch: could not read the pasted rows", error);
     return readFailureTextKeys(error);

@@ -5,19 +5,18 @@
  */
 import type { CellObject } from "@e965/xlsx";
 import { DATE_1904_OFFSET, UNIX_EPOCH_SERIAL } from "./excelValues";
+import { MAX_CELL_CHARS, MAX_SHEET_COLS, MAX_SHEET_ROWS, ReadRefused, SheetBudget } from "./readLimits";
 import {
   EMPTY_CELL,
   FORMULA_NO_CACHE_MESSAGE,
   cellRef,
   trimSheet,
+  withoutControlCharacters,
   type ImportedSheet,
   type SheetCell,
   type WorkbookIssue,
 } from "./sheet";
-import type { CellBudget } from "./workbookLimits";
 
-export const MAX_SHEET_ROWS = 50_000;
-export const MAX_SHEET_COLS = 256;
 /**
  * Rows the reader builds of each sheet: the kept ones and one more, whose cells show whether
  * anything was cut. Rows past it are never built.
@@ -47,7 +46,7 @@ const GENERAL = "General";
 
 function nonBlank(text: unknown): string | null {
   if (typeof text !== "string") return null;
-  const trimmed = text.trim();
+  const trimmed = withoutControlCharacters(text).trim();
   return trimmed === "" ? null : trimmed;
 }
 
@@ -134,8 +133,6 @@ const NO_FORMATS: NumberFormats = { is_date: () => false, format: () => "" };
 export interface ConvertedSheet {
   sheet: ImportedSheet;
   issues: WorkbookIssue[];
-  /** The cell budget ran out: the sheet was not converted whole and the workbook is refused. */
-  overBudget?: true;
 }
 
 export interface SheetLimits {
@@ -144,11 +141,16 @@ export interface SheetLimits {
    * spans, from the file's own dimension, when that reaches further than the rows it built.
    */
   spannedLastRow?: number;
-  /** Shared by the sheets of one workbook. */
-  budget?: CellBudget;
+  /** The sheet the reader was handed had already been cut to the limits... */
+  truncated?: boolean;
+  /** ...within its first `rowsRead` rows, where its cells or characters ran out first. */
+  rowsRead?: number;
 }
 
-/** A dense SheetJS sheet's rows (`ws["!data"]`) converted within 50,000 rows and 256 columns. */
+/**
+ * A dense SheetJS sheet's rows (`ws["!data"]`) converted within 50,000 rows and 256 columns and
+ * the cells and characters a sheet keeps; throws `ReadRefused` for a text longer than a cell can be.
+ */
 export function sheetFromWorkbook(
   name: string,
   data: ReadonlyArray<ReadonlyArray<CellObject | null | undefined> | null | undefined>,
@@ -158,30 +160,48 @@ export function sheetFromWorkbook(
 ): ConvertedSheet {
   const rows: SheetCell[][] = [];
   const formulaCells: string[] = [];
-  let truncated = (limits.spannedLastRow ?? 0) >= READ_SHEET_ROWS;
+  const budget = new SheetBudget();
+  let truncated = limits.truncated === true || (limits.spannedLastRow ?? 0) >= READ_SHEET_ROWS;
+  let rowsRead = limits.rowsRead ?? MAX_SHEET_ROWS;
   const kept = Math.min(data.length, MAX_SHEET_ROWS);
-  for (let r = 0; r < kept; r++) {
+  let r = 0;
+  for (; r < kept; r++) {
     const source = data[r];
     const row: SheetCell[] = [];
-    rows.push(row);
-    if (!source) continue;
+    if (!source) {
+      rows.push(row);
+      continue;
+    }
     const width = Math.min(source.length, MAX_SHEET_COLS);
     let filled = 0;
+    let text = 0;
+    const formulas: string[] = [];
     for (let c = 0; c < width; c++) {
       const cell = cellFromWorkbook(source[c], date1904, formats);
       row[c] = cell;
-      if (cell.kind !== "empty") filled++;
-      if (cell.kind === "error" && cell.code === "formula-no-cache") formulaCells.push(cellRef(r, c));
+      if (cell.kind === "empty") continue;
+      filled++;
+      if (cell.kind === "text") {
+        if (cell.text.length > MAX_CELL_CHARS) throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(r, c), limit: MAX_CELL_CHARS });
+        text += cell.text.length;
+      }
+      if (cell.kind === "error" && cell.code === "formula-no-cache") formulas.push(cellRef(r, c));
     }
-    if (limits.budget && !limits.budget.take(filled)) return { sheet: { name, cells: [] }, issues: [], overBudget: true };
+    if (!budget.takeRow(filled, text)) {
+      truncated = true;
+      rowsRead = r;
+      break;
+    }
+    rows.push(row);
+    formulaCells.push(...formulas);
     for (let c = MAX_SHEET_COLS; !truncated && c < source.length; c++) truncated = holdsSomething(source[c]);
   }
-  for (let r = MAX_SHEET_ROWS; !truncated && r < data.length; r++) {
+  for (; !truncated && r < data.length; r++) {
     const source = data[r];
-    if (source) truncated = source.some(holdsSomething);
+    if (source && r >= MAX_SHEET_ROWS) truncated = source.some(holdsSomething);
   }
   const issues: WorkbookIssue[] = [];
   if (formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: name, cells: formulaCells });
-  if (truncated) issues.push({ code: "sheet-truncated", sheet: name, rows: MAX_SHEET_ROWS, cols: MAX_SHEET_COLS });
+  if (truncated) issues.push({ code: "sheet-truncated", sheet: name, rows: rowsRead, cols: MAX_SHEET_COLS });
   return { sheet: { name, cells: trimSheet(rows) }, issues };
 }

@@ -1,8 +1,9 @@
 /**
- * What a zip container (XLSX, ODS) would take once opened, read from its own headers before a
- * single byte is inflated. A spreadsheet of a few kilobytes can hold a part that inflates to
- * gigabytes (one shared string, a sheet of whitespace), and the library that reads it inflates every
- * part whole: the sizes have to be known, and refused, first.
+ * The parts of a zip container (XLSX, ODS), found through its own directory, and each part's bytes
+ * inflated as a stream. A spreadsheet of a few kilobytes can hold a part that inflates to gigabytes
+ * (one shared string, a sheet of whitespace), and the sizes its headers declare bound nothing (a
+ * part written as a stream declares none): a part is read as it inflates, never held whole unless
+ * it stays within a bound.
  */
 
 export interface ZipPart {
@@ -12,13 +13,6 @@ export interface ZipPart {
   /** Where the part's compressed bytes begin, and how many there are. */
   dataOffset: number;
   compressedSize: number;
-  /** The largest uncompressed size the part's headers declare. */
-  declaredSize: number;
-  /**
-   * The local header declares no size (a part written with a trailing data descriptor): the
-   * reader then grows its output as long as the data lasts, so the declared size bounds nothing.
-   */
-  unbounded: boolean;
 }
 
 const EOCD = 0x06054b50;
@@ -139,22 +133,23 @@ export function zipParts(bytes: Uint8Array): ZipPart[] | null {
     if (!reader.has(localAt, 30) || reader.u32(localAt) !== LOCAL) return null;
     const localName = reader.u16(localAt + 26);
     const localExtra = reader.u16(localAt + 28);
-    const local = withZip64(reader, localAt + 30 + localName, localExtra, {
-      usize: reader.u32(localAt + 22),
-      csize: reader.u32(localAt + 18),
-      offset: localAt,
-    });
     parts.push({
       name,
       method,
       dataOffset: localAt + 30 + localName + localExtra,
       compressedSize: central.csize,
-      declaredSize: Math.max(central.usize, local.usize),
-      unbounded: method === 8 && local.usize === 0 && central.csize > 0,
     });
   }
   return parts;
 }
+
+const STORED_CHUNK = 64 * 1024;
+/**
+ * Compressed bytes handed to the inflater at a time. Deflate makes at most some 1,032 bytes of one,
+ * and the inflater hands out what a piece makes at once: a part that inflates a thousandfold (a
+ * gigabyte of whitespace, one text of 400 MB) comes out in chunks of at most 2 MB, read one at a time.
+ */
+const INPUT_PIECE = 2 * 1024;
 
 /**
  * A part's inflated bytes, chunk by chunk, never held whole. A damaged stream ends where the damage
@@ -164,10 +159,22 @@ export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerat
   const end = Math.min(bytes.length, part.dataOffset + part.compressedSize);
   const stored = bytes.subarray(part.dataOffset, end);
   if (part.method !== 8) {
-    yield stored;
+    // A stored part is handed out in chunks all the same: a reader of the stream holds one at a time.
+    for (let at = 0; at < stored.length; at += STORED_CHUNK) yield stored.subarray(at, at + STORED_CHUNK);
     return;
   }
-  const reader = new Blob([stored.slice()]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+  const inflater = new DecompressionStream("deflate-raw");
+  const writer = inflater.writable.getWriter();
+  const reader = inflater.readable.getReader();
+  // A piece goes in once the inflater has taken the one before, and it takes the next only once
+  // what it made was read: what is inflated and not read stays within what one piece makes.
+  const feeding = (async () => {
+    for (let at = 0; at < stored.length; at += INPUT_PIECE) {
+      await writer.ready;
+      await writer.write(stored.slice(at, at + INPUT_PIECE));
+    }
+    await writer.close();
+  })().catch(() => undefined);
   try {
     for (;;) {
       const { done, value } = await reader.read();
@@ -178,19 +185,44 @@ export async function* zipStream(bytes: Uint8Array, part: ZipPart): AsyncGenerat
     return;
   } finally {
     await reader.cancel().catch(() => undefined);
+    await feeding;
   }
 }
 
 /**
- * Inflates one part as a counted stream and stops as soon as it passes `limit`: the size a part
- * really has when its headers do not bound it. Answers the bytes counted (at most a chunk past the
- * limit); memory stays at one chunk whatever the part holds.
+ * A part inflated whole, or null once it passes `limit` bytes (nothing more is inflated then): for
+ * the small parts a reader needs beside the sheets (the workbook, its styles, its relationships).
  */
-export async function inflatedSize(bytes: Uint8Array, part: ZipPart, limit: number): Promise<number> {
+export async function inflatePart(bytes: Uint8Array, part: ZipPart, limit: number): Promise<Uint8Array | null> {
+  const chunks: Uint8Array[] = [];
   let total = 0;
   for await (const chunk of zipStream(bytes, part)) {
     total += chunk.byteLength;
-    if (total > limit) break;
+    if (total > limit) return null;
+    chunks.push(chunk);
   }
-  return total;
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return out;
+}
+
+/** A part's chunks up to `limit` bytes, and whether it went on past them (it is not inflated further). */
+export function upTo(chunks: AsyncIterable<Uint8Array>, limit: number): { chunks: AsyncIterable<Uint8Array>; passed: () => boolean } {
+  let passed = false;
+  async function* bounded(): AsyncGenerator<Uint8Array> {
+    let total = 0;
+    for await (const chunk of chunks) {
+      total += chunk.byteLength;
+      if (total > limit) {
+        passed = true;
+        return;
+      }
+      yield chunk;
+    }
+  }
+  return { chunks: bounded(), passed: () => passed };
 }

@@ -146,3 +146,12 @@ export function passwordProtectedWorkbook(): SpreadsheetFile {
   const written = XLSX.CFB.write(container, { type: "array" }) as ArrayLike<number>;
   return { name: "locked.xlsx", bytes: Uint8Array.from(written) };
 }
+
+/** A payee holding a NUL and a bell, as a file saved in another encoding leaves them. */
+export function controlCharactersWorkbook(bookType: "xlsx" | "xls" | "ods"): SpreadsheetFile {
+  const rows: Row[] = [
+    ["Payee", "Amount"],
+    ["Nile\u0000 Traders\u0007", 100],
+  ];
+  return { name: `payees.${bookType}`, bytes: workbookBytes(rows, bookType === "xls" ? "biff8" : bookType) };
+}

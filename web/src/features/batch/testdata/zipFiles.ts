@@ -15,6 +15,8 @@ export interface ZipPartSource {
   declared?: { central?: number; local?: number };
   /** Written as a stream is: sizes after the data, none in the local header. */
   descriptor?: boolean;
+  /** The deflate level (6 when absent): 1 makes a part of a gigabyte in a second. */
+  level?: number;
 }
 
 interface Compressed {
@@ -24,7 +26,7 @@ interface Compressed {
 }
 
 async function deflatePart(part: ZipPartSource): Promise<Compressed> {
-  const deflate = createDeflateRaw({ level: 6 });
+  const deflate = createDeflateRaw({ level: part.level ?? 6 });
   const out: Buffer[] = [];
   deflate.on("data", (chunk: Buffer) => out.push(chunk));
   let crc = 0;
@@ -150,6 +152,8 @@ const WORKBOOK_RELS =
   '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>' +
   '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>';
 const SHEET_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>';
+/** A sheet part's beginning, up to its first row. */
+export const SHEET_START = SHEET_HEAD;
 const SHEET_TAIL = "</sheetData></worksheet>";
 const SST_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>';
 const SST_TAIL = "</t></si></sst>";
@@ -157,7 +161,7 @@ const SST_TAIL = "</t></si></sst>";
 const part = (name: string, text: string): ZipPartSource => ({ name, pieces: () => [text] });
 
 /** An XLSX of one sheet: its sheet data and the one shared string, each given in pieces. */
-function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterable<string>): Promise<Uint8Array> {
+function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterable<string>, level?: number): Promise<Uint8Array> {
   return writeZip([
     part("[Content_Types].xml", CONTENT_TYPES),
     part("_rels/.rels", ROOT_RELS),
@@ -165,6 +169,7 @@ function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterabl
     part("xl/_rels/workbook.xml.rels", WORKBOOK_RELS),
     {
       name: "xl/worksheets/sheet1.xml",
+      level,
       pieces: function* () {
         yield SHEET_HEAD;
         yield* sheetData();
@@ -173,6 +178,7 @@ function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterabl
     },
     {
       name: "xl/sharedStrings.xml",
+      level,
       pieces: function* () {
         yield SST_HEAD;
         yield* sharedString();
@@ -182,6 +188,9 @@ function workbook(sheetData: () => Iterable<string>, sharedString: () => Iterabl
   ]);
 }
 
+/** Parts of hundreds of megabytes are deflated fast, a few megabytes on disk all the same. */
+const levelFor = (bytes: number) => (bytes > 64 * MIB ? 1 : undefined);
+
 const HEADER_ROW = '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>Amount</t></is></c></row>';
 
 /** A workbook whose one shared string is `bytes` long: a few hundred kilobytes on disk. */
@@ -189,6 +198,7 @@ export function sharedStringWorkbook(bytes: number): Promise<Uint8Array> {
   return workbook(
     () => [HEADER_ROW],
     () => repeated("A", bytes),
+    levelFor(bytes),
   );
 }
 
@@ -200,6 +210,7 @@ export function whitespaceWorkbook(bytes: number): Promise<Uint8Array> {
       yield* repeated(" ", bytes);
     },
     () => ["Payee"],
+    levelFor(bytes),
   );
 }
 
@@ -213,4 +224,213 @@ export function tallRowsWorkbook(rows: number): Promise<Uint8Array> {
     },
     () => ["Payee"],
   );
+}
+
+export interface ExcelStyleSheet {
+  name: string;
+  /** Rows of the sheet, its header row included. */
+  rows: number;
+}
+
+const EXCEL_COLUMNS = ["Payee", "Amount", "Due date", "Memo", "Cheque no", "Invoice", "Project", "Contract"] as const;
+const PAYEES = ["أحمد علي حسن", "شركة النيل للتجارة", "Acme Trading LLC", "محمود عبد الرحمن", "Cairo Build Co.", "منى إبراهيم", "Delta Supplies", "يوسف خالد"];
+const PROJECTS = ["النخيل", "Palm Hills", "المروج", "Green Valley", "الياسمين"];
+
+const escapeXml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+
+/**
+ * A workbook as Excel writes one: every text in the shared strings, cells and rows with their
+ * references, amounts and dates through number formats in the styles, a dimension and the parts
+ * around the sheet data. Eight columns of cheques on each sheet: payee, amount, due date, memo,
+ * cheque number, invoice, project, contract; texts in Arabic and English, most of them different
+ * on every row. 30,000 rows take some 12 MiB of parts and 1.6 MB on disk.
+ */
+export function excelStyleWorkbook(sheets: readonly ExcelStyleSheet[]): Promise<Uint8Array> {
+  const strings: string[] = [];
+  const known = new Map<string, number>();
+  const sst = (text: string) => {
+    let index = known.get(text);
+    if (index === undefined) {
+      index = strings.length;
+      strings.push(text);
+      known.set(text, index);
+    }
+    return index;
+  };
+  const sheetXml = (sheetRows: number): string[] => {
+    const rows = sheetRows - 1;
+    const lastRef = `H${sheetRows}`;
+    const pieces = [
+      `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">` +
+        `<dimension ref="A1:${lastRef}"/><sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews><sheetFormatPr defaultRowHeight="15"/><sheetData>`,
+    ];
+    let row = `<row r="1" spans="1:8">`;
+    EXCEL_COLUMNS.forEach((title, c) => (row += `<c r="${String.fromCharCode(65 + c)}1" t="s"><v>${sst(title)}</v></c>`));
+    pieces.push(row + "</row>");
+    let batch = "";
+    for (let i = 0; i < rows; i++) {
+      const r = i + 2;
+      const amount = ((i * 7919) % 250_000) + 100 + (i % 4) * 0.25;
+      const serial = 45_658 + (i % 730);
+      batch +=
+        `<row r="${r}" spans="1:8">` +
+        `<c r="A${r}" t="s"><v>${sst(`${PAYEES[i % PAYEES.length]} ${Math.floor(i / PAYEES.length) % 997}`)}</v></c>` +
+        `<c r="B${r}" s="1"><v>${amount}</v></c>` +
+        `<c r="C${r}" s="2"><v>${serial}</v></c>` +
+        `<c r="D${r}" t="s"><v>${sst(`Rent for unit ${i + 1} — قسط ${(i % 12) + 1}`)}</v></c>` +
+        `<c r="E${r}"><v>${100_000 + i}</v></c>` +
+        `<c r="F${r}" t="s"><v>${sst(`INV-${String(i + 1).padStart(6, "0")}`)}</v></c>` +
+        `<c r="G${r}" t="s"><v>${sst(PROJECTS[i % PROJECTS.length]!)}</v></c>` +
+        `<c r="H${r}" t="s"><v>${sst(`C-2025-${String(i + 1).padStart(6, "0")}`)}</v></c>` +
+        "</row>";
+      if (batch.length > 256 * 1024) {
+        pieces.push(batch);
+        batch = "";
+      }
+    }
+    pieces.push(batch, `</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></worksheet>`);
+    return pieces;
+  };
+  const sheetParts = sheets.map((sheet) => sheetXml(sheet.rows));
+  const sharedStrings = () => {
+    const pieces = [
+      `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="${strings.length}" uniqueCount="${strings.length}">`,
+    ];
+    let batch = "";
+    for (const text of strings) {
+      batch += `<si><t>${escapeXml(text)}</t></si>`;
+      if (batch.length > 256 * 1024) {
+        pieces.push(batch);
+        batch = "";
+      }
+    }
+    pieces.push(batch, "</sst>");
+    return pieces;
+  };
+  const sheetNames = sheets.map(
+    (sheet, i) => `<sheet name="${escapeXml(sheet.name)}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`,
+  );
+  return writeZip([
+    part(
+      "[Content_Types].xml",
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>' +
+        '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>' +
+        sheets.map((_, i) => `<Override PartName="/xl/worksheets/sheet${i + 1}.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>`).join("") +
+        '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>' +
+        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>',
+    ),
+    part("_rels/.rels", ROOT_RELS),
+    part(
+      "xl/workbook.xml",
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">' +
+        `<workbookPr defaultThemeVersion="166925"/><bookViews><workbookView xWindow="0" yWindow="0" windowWidth="28800" windowHeight="12300"/></bookViews><sheets>${sheetNames.join("")}</sheets><calcPr calcId="191029"/></workbook>`,
+    ),
+    part(
+      "xl/_rels/workbook.xml.rels",
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+        sheets.map((_, i) => `<Relationship Id="rId${i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`).join("") +
+        `<Relationship Id="rId${sheets.length + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>` +
+        `<Relationship Id="rId${sheets.length + 2}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>`,
+    ),
+    part(
+      "xl/styles.xml",
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
+        '<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts>' +
+        '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>' +
+        '<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
+        '<cellXfs count="3"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/><xf numFmtId="4" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>' +
+        '<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs></styleSheet>',
+    ),
+    ...sheetParts.map((pieces, i) => ({ name: `xl/worksheets/sheet${i + 1}.xml`, pieces: () => pieces })),
+    { name: "xl/sharedStrings.xml", pieces: sharedStrings },
+  ]);
+}
+
+/**
+ * A workbook whose one shared text of `chars` characters is named by `cells` cells, one a row
+ * under a header: a few kilobytes on disk, and as many copies of the text as cells once expanded.
+ */
+export function sharedTextNamedByManyWorkbook(chars: number, cells: number): Promise<Uint8Array> {
+  return workbook(
+    function* () {
+      yield HEADER_ROW.replace('<c r="A1" t="s"><v>0</v></c>', '<c r="A1" t="inlineStr"><is><t>Payee</t></is></c>');
+      let batch = "";
+      for (let r = 2; r <= cells + 1; r++) {
+        batch += `<row><c t="s"><v>0</v></c></row>`;
+        if (batch.length > 256 * 1024) {
+          yield batch;
+          batch = "";
+        }
+      }
+      yield batch;
+    },
+    () => repeated("A", chars),
+  );
+}
+
+const STYLES =
+  '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
+  '<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/>' +
+  '<xf numFmtId="4" applyNumberFormat="1"/></cellXfs></styleSheet>';
+
+/**
+ * The parts around sheets with the given names (at "xl/worksheets/sheet1.xml" and on): no shared
+ * strings, no styles.
+ */
+export function excelParts(...sheetNames: string[]): ZipPartSource[] {
+  const sheets = sheetNames.map((name, i) => `<sheet name="${escapeXml(name)}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`).join("");
+  const rels = sheetNames
+    .map((_, i) => `<Relationship Id="rId${i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`)
+    .join("");
+  return [
+    part("[Content_Types].xml", CONTENT_TYPES),
+    part("_rels/.rels", ROOT_RELS),
+    part("xl/workbook.xml", WORKBOOK.replace(/<sheets>.*<\/sheets>/, `<sheets>${sheets}</sheets>`)),
+    part("xl/_rels/workbook.xml.rels", WORKBOOK_RELS.replace(/<Relationship .*<\/Relationships>/, `${rels}</Relationships>`)),
+  ];
+}
+
+/**
+ * Cells of every kind the reader meets, written by hand as other writers write them: texts in runs
+ * with formatting, entities and Excel's escapes, a text with a phonetic guide, a formula's text
+ * result, booleans, errors known and unknown, a formula with and one without its saved result,
+ * cells without references, and empty styled cells. With `prefix`, every element carries one (as
+ * some libraries write them).
+ */
+export function oddCellsWorkbook(prefix = ""): Promise<Uint8Array> {
+  const x = prefix ? `${prefix}:` : "";
+  const ns = prefix ? `xmlns:${prefix}` : "xmlns";
+  const sheet =
+    `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><${x}worksheet ${ns}="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><${x}sheetData>` +
+    `<${x}row r="1"><${x}c r="A1" t="inlineStr"><${x}is><${x}r><${x}t>Nile </${x}t></${x}r><${x}r><${x}rPr><${x}b/></${x}rPr><${x}t xml:space="preserve">&amp; Co &#1575;</${x}t></${x}r></${x}is></${x}c>` +
+    `<${x}c r="B1" t="s"><${x}v>0</${x}v></${x}c><${x}c r="C1" t="s"><${x}v>1</${x}v></${x}c>` +
+    `<${x}c r="D1" t="str"><${x}f>A1&amp;"x"</${x}f><${x}v>Nile &amp; x</${x}v></${x}c><${x}c r="E1" t="b"><${x}v>1</${x}v></${x}c>` +
+    `<${x}c r="F1" t="e"><${x}v>#DIV/0!</${x}v></${x}c><${x}c r="G1" t="e"><${x}v>#SPILL!</${x}v></${x}c>` +
+    `<${x}c r="H1"><${x}f>1+1</${x}f><${x}v>2</${x}v></${x}c><${x}c r="I1" t="n"><${x}f>1+1</${x}f></${x}c><${x}c r="J1" s="1"/></${x}row>` +
+    `<${x}row r="3"><${x}c t="inlineStr"><${x}is><${x}t>no reference</${x}t></${x}is></${x}c><${x}c s="2"><${x}v>1234.5</${x}v></${x}c><${x}c s="1"><${x}v>45658</${x}v></${x}c>` +
+    `<${x}c r="E3" s="2"/><${x}c r="F3" t="s"><${x}v>0</${x}v></${x}c></${x}row>` +
+    `</${x}sheetData></${x}worksheet>`;
+  const strings =
+    `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><${x}sst ${ns}="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">` +
+    `<${x}si><${x}t>Line_x000D_Two &lt;3&gt;</${x}t></${x}si>` +
+    `<${x}si><${x}r><${x}t>漢</${x}t></${x}r><${x}rPh sb="0" eb="1"><${x}t>かん</${x}t></${x}rPh><${x}r><${x}t>字</${x}t></${x}r></${x}si></${x}sst>`;
+  return writeZip([
+    part(
+      "[Content_Types].xml",
+      CONTENT_TYPES.replace("</Types>", '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/></Types>'),
+    ),
+    part("_rels/.rels", ROOT_RELS),
+    part("xl/workbook.xml", WORKBOOK),
+    part(
+      "xl/_rels/workbook.xml.rels",
+      WORKBOOK_RELS.replace(
+        "</Relationships>",
+        '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>',
+      ),
+    ),
+    part("xl/styles.xml", STYLES),
+    part("xl/worksheets/sheet1.xml", sheet),
+    part("xl/sharedStrings.xml", strings),
+  ]);
 }

@@ -16,6 +16,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
+import { MAX_SHEET_ROWS } from "@/features/batch/readLimits";
 import { storeTemplate } from "../support/storeTemplate";
 import { until } from "../support/until";
 import { launchDesktop, type DesktopSession } from "../support/webdriver";
@@ -197,13 +198,14 @@ it.skipIf(only === "print")("reads a 200,000-row CSV to its review", async () =>
   await launchWithTemplate();
   await toSourceStep();
   const before = webProcessMemory();
-  const ms = await timeToReview(file, ROWS);
+  // A batch reads the sheet's first 50,000 rows: the header and 49,999 cheques.
+  const ms = await timeToReview(file, Math.min(ROWS, MAX_SHEET_ROWS - 1));
   const after = webProcessMemory();
   const bare = await bareSplit(ROWS);
   expect(bare).toBeGreaterThan(0);
   console.log(
     [
-      `batch CSV: ${ROWS.toLocaleString("en")} rows (${(readFileSync(file).length / MB).toFixed(1)} MB) from the open dialog to the review, the desktop program under Xvfb`,
+      `batch CSV: ${ROWS.toLocaleString("en")} rows (${(readFileSync(file).length / MB).toFixed(1)} MB; a batch reads the first 50,000) from the open dialog to the review, the desktop program under Xvfb`,
       `  to the review   ${(ms / 1000).toFixed(2)} s; bare split of the same text in the page ${(bare / 1000).toFixed(2)} s; ratio ${(ms / bare).toFixed(1)}   goal <= 5 s`,
       `  web process     peak ${(after.peak / MB).toFixed(0)} MB; on the source step before ${(before.rss / MB).toFixed(0)} MB; ratio ${(after.peak / before.rss).toFixed(2)}   goal <= 1024 MB`,
     ].join("\n"),
