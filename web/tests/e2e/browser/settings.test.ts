@@ -30,7 +30,7 @@ const texts = {
     words: "المبلغ كتابةً",
     fonts: "الخطوط",
     reduceMotion: "تقليل الحركة",
-    only: "إنهاء الإنجليزية بـ “only”",
+    only: "إنهاء الإنجليزية بـ «only»",
     currency: "العملة الافتراضية",
     offsetX: "الإزاحة أفقيًا",
     printerName: "اسم الطابعة",
