@@ -58,6 +58,7 @@ export {
   type PrintService,
   type PrintServiceDeps,
 } from "./printService";
-export { paperOptionTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
+export { savePdfThenRecord, type PdfOutcome } from "./pdfOutcome";
+export { paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
 export { SystemPrinterField, type SystemPrinterFieldProps } from "./SystemPrinterField";
 export { useSystemPrinter, type SystemPrinterChoice, type SystemPrinterDeps } from "./useSystemPrinter";

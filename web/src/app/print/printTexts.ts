@@ -69,3 +69,11 @@ export function paperOptionTexts(rotation: PrintRotation): PaperOptionTexts {
     rotation === 0 ? "print:paper.a4_centerHelp" : rotation === 180 ? "print:turned.helpWide" : "print:turned.helpNarrow";
   return { id: "a4_center", label: "print:paper.label", name: "print:paper.a4_center", help, helpValues: { rotation } };
 }
+
+/** A PDF written to disk whose record in the history failed: the file is there, and the user is told where. */
+export function pdfNotRecordedTexts(translate: Translate, path: string, error: unknown): { title: string; body: string } {
+  return {
+    title: translate("common:errors.pdfNotRecorded"),
+    body: translate("common:errors.pdfNotRecordedBody", { path: `\u2068${path}\u2069`, reason: `\u2068${printErrorText(translate, error)}\u2069` }),
+  };
+}

@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { missingImageLabels } from "@/app/files";
 import type { FieldLanguage, Template } from "@/app/model/template";
-import type { PrinterProfilesChoice } from "@/app/print";
+import { pdfNotRecordedTexts, type PrinterProfilesChoice } from "@/app/print";
 import { useToast } from "@/app/ui";
 import { PrintDialog } from "@/features/print";
 import { BatchPrintOptions } from "./BatchPrintOptions";
@@ -74,8 +74,12 @@ export function BatchPrintDialog({ mode, onClose, template, lang, context, print
   };
 
   const exportPdf = async () => {
-    const path = await saveBatchPdf(context, printable);
-    if (path !== null) toast.show({ tone: "success", title: t("print.pdfSaved") });
+    const outcome = await saveBatchPdf(context, printable);
+    if (outcome.kind === "saved") toast.show({ tone: "success", title: t("print.pdfSaved") });
+    else if (outcome.kind === "notRecorded") {
+      console.error("batch: the saved PDF could not be recorded", outcome.error);
+      toast.show({ tone: "warning", ...pdfNotRecordedTexts(t, outcome.path, outcome.error), durationMs: 0 });
+    }
   };
 
   return (

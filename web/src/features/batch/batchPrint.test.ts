@@ -195,7 +195,7 @@ describe("saving a batch as a PDF", () => {
     const failed = batchParts(context, everything(), false)[0]!;
     await failed.prepare("Office HP"); // a draft for every row first, left by a send that failed
     await failed.release!();
-    expect(await exportBatchPdf(context, everything(), pdfDeps("/tmp/may.pdf", names))).toBe("/tmp/may.pdf");
+    expect(await exportBatchPdf(context, everything(), pdfDeps("/tmp/may.pdf", names))).toEqual({ kind: "saved", path: "/tmp/may.pdf" });
     expect(names).toEqual([`${sampleTemplate().name} 2026-04-30.pdf`]);
     expect(store.getState().rows.map((row) => row.status)).toEqual(["pending", "pending", "pending"]);
 
@@ -212,7 +212,7 @@ describe("saving a batch as a PDF", () => {
 
   it("creates exported cheques for rows without a draft, and nothing when the save is cancelled", async () => {
     const { store, context, db, everything } = await setUp(2);
-    expect(await exportBatchPdf(context, everything(), pdfDeps(null))).toBeNull();
+    expect(await exportBatchPdf(context, everything(), pdfDeps(null))).toEqual({ kind: "cancelled" });
     expect(await db.select("SELECT COUNT(*) AS n FROM cheques")).toEqual([{ n: 0 }]);
     expect(store.getState().batchId).toBeNull();
 
@@ -222,6 +222,17 @@ describe("saving a batch as a PDF", () => {
       { status: "exported_pdf", path: "/tmp/b.pdf" },
     ]);
     expect(store.getState().rows.every((row) => row.chequeId !== null && row.status === "pending")).toBe(true);
+  });
+
+  it("says the file was saved when recording it fails, keeping the rows recorded before the failure", async () => {
+    const refused = new Error("database is locked");
+    let created = 0;
+    const { db, context, everything } = await setUp(3, (repo) => ({
+      ...repo,
+      create: (input) => (++created === 2 ? Promise.reject(refused) : repo.create(input)),
+    }));
+    expect(await exportBatchPdf(context, everything(), pdfDeps("/tmp/c.pdf"))).toEqual({ kind: "notRecorded", path: "/tmp/c.pdf", error: refused });
+    expect(await db.select("SELECT COUNT(*) AS n FROM cheques")).toEqual([{ n: 1 }]);
   });
 });
 

@@ -6,6 +6,7 @@
 import type { BatchesRepo } from "@/app/data/repos/batches";
 import type { ChequesRepo, SentMark } from "@/app/data/repos/cheques";
 import type { ChequeJob } from "@/app/model/cheque";
+import { savePdfThenRecord, type PdfOutcome } from "@/app/print";
 import { formatDayText } from "@/app/model/dates";
 import { formatAmountText, fromMinorUnits, toMinorUnits } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
@@ -289,9 +290,9 @@ export interface ExportBatchDeps {
 /**
  * Saves the rows as one PDF and records each as exported. The rows stay unprinted: an export is
  * not a print. Each row takes its cheque id as it is recorded, so a failure halfway keeps the ones
- * already done. Answers the path, or null when the save was cancelled.
+ * already done; the file stays saved whatever the recording does, and the outcome says so.
  */
-export async function exportBatchPdf(context: BatchPrintContext, rows: readonly BatchRow[], deps: ExportBatchDeps): Promise<string | null> {
+export async function exportBatchPdf(context: BatchPrintContext, rows: readonly BatchRow[], deps: ExportBatchDeps): Promise<PdfOutcome> {
   const state = context.store.getState();
   const positions = rowsById(state);
   const entries = rows.map((row) => ({ row, values: toBatchValues(row, state.defaults), run: context.snapshotOfRow(row) }));
@@ -300,30 +301,30 @@ export async function exportBatchPdf(context: BatchPrintContext, rows: readonly 
     snapshot: run.snapshot,
     values,
   }));
-  const path = await deps.exportPdf(jobs, `${deps.safeFileName(context.template.name)} ${deps.today}.pdf`);
-  if (path === null) return null;
-  const batchId = await ensureBatch(context);
-  for (const { row, values, run } of entries) {
-    const batchPos = positions.get(row.id)?.position ?? null;
-    const content = { values, snapshot: run.snapshot, language: run.language, batchPos };
-    if (row.chequeId !== null && (await context.cheques.markExported(row.chequeId, path, content))) continue;
-    const created = await context.cheques.create({
-      batchId,
-      templateId: context.template.id,
-      snapshot: run.snapshot,
-      values,
-      serialNo: null,
-      status: "exported_pdf",
-      outputPath: path,
-      language: run.language,
-      batchRow: row.origin,
-      batchPos,
-    });
-    context.store.getState().updateRow(row.id, { chequeId: created.id });
-  }
-  await touchQuietly(
-    context,
-    entries.map(({ values }) => values.payee),
-  );
-  return path;
+  const record = async (path: string) => {
+    const batchId = await ensureBatch(context);
+    for (const { row, values, run } of entries) {
+      const batchPos = positions.get(row.id)?.position ?? null;
+      const content = { values, snapshot: run.snapshot, language: run.language, batchPos };
+      if (row.chequeId !== null && (await context.cheques.markExported(row.chequeId, path, content))) continue;
+      const created = await context.cheques.create({
+        batchId,
+        templateId: context.template.id,
+        snapshot: run.snapshot,
+        values,
+        serialNo: null,
+        status: "exported_pdf",
+        outputPath: path,
+        language: run.language,
+        batchRow: row.origin,
+        batchPos,
+      });
+      context.store.getState().updateRow(row.id, { chequeId: created.id });
+    }
+    await touchQuietly(
+      context,
+      entries.map(({ values }) => values.payee),
+    );
+  };
+  return savePdfThenRecord(() => deps.exportPdf(jobs, `${deps.safeFileName(context.template.name)} ${deps.today}.pdf`), record);
 }

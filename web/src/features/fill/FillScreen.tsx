@@ -15,7 +15,7 @@ import { chequeCurrency, emptyChequeValues, hasAmountToPrint, snapshotOf, type C
 import { compareIso, todayIso } from "@/app/model/dates";
 import { labelIn } from "@/app/model/fields";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
-import { exportChequesPdf, printErrorText, profileCaption, profileLabel, usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { exportChequesPdf, pdfNotRecordedTexts, printErrorText, profileCaption, profileLabel, savePdfThenRecord, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useChequeRender, useWordsSettings } from "@/app/render";
 import { touchPayee, touchPayees, useRunTemplates } from "@/app/run";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
@@ -28,7 +28,6 @@ import { useDraftRoadsOut } from "./draftRoadsOut";
 import { FillForm } from "./FillForm";
 import { FillPreview } from "./FillPreview";
 import { chequeLabel, fillJob, wordsFields } from "./job";
-import { savePdfThenRecord } from "./pdfOutcome";
 import { fillWarnings } from "./warnings";
 import { effectiveLanguage } from "@/app/i18n/languages";
 
@@ -192,12 +191,7 @@ export function FillScreen() {
       if (outcome.kind === "saved") toast.show({ tone: "success", title: t("pdfSaved") });
       else if (outcome.kind === "notRecorded") {
         console.error("fill: the saved PDF could not be recorded", outcome.error);
-        toast.show({
-          tone: "warning",
-          title: t("pdfNotRecorded.title"),
-          body: t("pdfNotRecorded.body", { path: `\u2068${outcome.path}\u2069`, reason: `\u2068${printErrorText(t, outcome.error)}\u2069` }),
-          durationMs: 0,
-        });
+        toast.show({ tone: "warning", ...pdfNotRecordedTexts(t, outcome.path, outcome.error), durationMs: 0 });
       }
     } catch (error) {
       toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });

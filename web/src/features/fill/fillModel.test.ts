@@ -4,7 +4,6 @@ import { defaultKeepClear, newField } from "@/app/model/fields";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import { amountHint, amountTextProblem, freshAmountEntry, keepOwnWords, takePendingAmount, typeAmount, withInstalmentNumber, withInstalmentTotal, writeWords, type AmountEntry } from "./amountEntry";
 import { chequeLabel } from "./job";
-import { savePdfThenRecord } from "./pdfOutcome";
 import { fillWarnings, type FillWarningInput } from "./warnings";
 import { weekdayName } from "./weekday";
 
@@ -152,20 +151,5 @@ describe("weekday hint", () => {
 
   it("names nothing for no date", () => {
     expect(weekdayName("", "en")).toBe("");
-  });
-});
-
-describe("saving the PDF", () => {
-  it("tells a file saved and not recorded from one not saved at all", async () => {
-    const refused = new Error("database is locked");
-    await expect(savePdfThenRecord(async () => "/home/u/a.pdf", async () => {})).resolves.toEqual({ kind: "saved", path: "/home/u/a.pdf" });
-    await expect(savePdfThenRecord(async () => null, async () => {})).resolves.toEqual({ kind: "cancelled" });
-    await expect(
-      savePdfThenRecord(
-        async () => "/home/u/a.pdf",
-        () => Promise.reject(refused),
-      ),
-    ).resolves.toEqual({ kind: "notRecorded", path: "/home/u/a.pdf", error: refused });
-    await expect(savePdfThenRecord(() => Promise.reject(new Error("disk full")), async () => {})).rejects.toThrow("disk full");
   });
 });

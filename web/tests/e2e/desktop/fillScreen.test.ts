@@ -13,6 +13,7 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import batchAr from "@/features/batch/i18n/ar.json";
 import fillAr from "@/features/fill/i18n/ar.json";
+import commonAr from "@/app/i18n/ar.json";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -241,7 +242,7 @@ describe("one cheque from the fill screen", () => {
       writeFileSync(dialogAnswer, target + "\n");
       await app().execute('[...document.querySelectorAll("[data-fill-screen] header button")].find((b) => b.textContent.includes("PDF")).focus()');
       await app().pressKeys(ENTER);
-      const toast = await waitInPage<string>(`[...document.querySelectorAll("[data-toast-stack] *")].find((e) => e.textContent.startsWith(${JSON.stringify(fillAr.pdfNotRecorded.title)}))?.textContent`);
+      const toast = await waitInPage<string>(`[...document.querySelectorAll("[data-toast-stack] *")].find((e) => e.textContent.startsWith(${JSON.stringify(commonAr.errors.pdfNotRecorded)}))?.textContent`);
       expect(existsSync(target)).toBe(true);
       expect(toast).toContain(`\u2068${target}\u2069`);
       expect(toast).toContain("TQ refused");
