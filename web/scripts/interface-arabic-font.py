@@ -41,6 +41,25 @@ def coverage_records(coverage, records):
     return dict(zip(coverage.glyphs, records))
 
 
+def subtables_of(gpos, kind):
+    return [sub for lookup in lookups_of(gpos, kind) for sub in lookup.SubTable]
+
+
+def mark_classes(coverage, records):
+    """mark -> (its class, its anchor's height)."""
+    return {g: (r.Class, r.MarkAnchor.YCoordinate) for g, r in coverage_records(coverage, records).items()}
+
+
+def holder_heights(coverage, records, anchors_of):
+    """glyph -> {class: anchor height} for the glyphs marks attach to; `anchors_of` picks a record's anchors (or None)."""
+    heights = {}
+    for g, r in coverage_records(coverage, records).items():
+        anchors = anchors_of(r)
+        if anchors is not None:
+            heights[g] = {c: a.YCoordinate for c, a in enumerate(anchors) if a is not None}
+    return heights
+
+
 def level(y):
     return int(round(y / STEP)) * STEP
 
@@ -50,44 +69,22 @@ class Attachments:
 
     def __init__(self, gpos):
         # mark -> (class, anchor y) per lookup kind; glyph -> {class: anchor y} per lookup kind.
-        self.mark_base = []
-        for lookup in lookups_of(gpos, MARK_BASE):
-            for sub in lookup.SubTable:
-                marks = coverage_records(sub.MarkCoverage, sub.MarkArray.MarkRecord)
-                bases = coverage_records(sub.BaseCoverage, sub.BaseArray.BaseRecord)
-                self.mark_base.append(
-                    (
-                        {g: (r.Class, r.MarkAnchor.YCoordinate) for g, r in marks.items()},
-                        {g: {c: a.YCoordinate for c, a in enumerate(r.BaseAnchor) if a is not None} for g, r in bases.items()},
-                    )
-                )
-        self.mark_lig = []
-        for lookup in lookups_of(gpos, MARK_LIG):
-            for sub in lookup.SubTable:
-                marks = coverage_records(sub.MarkCoverage, sub.MarkArray.MarkRecord)
-                ligs = coverage_records(sub.LigatureCoverage, sub.LigatureArray.LigatureAttach)
-                # A mark after a ligature is taken to sit on its last component.
-                self.mark_lig.append(
-                    (
-                        {g: (r.Class, r.MarkAnchor.YCoordinate) for g, r in marks.items()},
-                        {
-                            g: {c: a.YCoordinate for c, a in enumerate(r.ComponentRecord[-1].LigatureAnchor) if a is not None}
-                            for g, r in ligs.items()
-                            if r.ComponentRecord
-                        },
-                    )
-                )
-        self.mark_mark = []
-        for lookup in lookups_of(gpos, MARK_MARK):
-            for sub in lookup.SubTable:
-                marks = coverage_records(sub.Mark1Coverage, sub.Mark1Array.MarkRecord)
-                under = coverage_records(sub.Mark2Coverage, sub.Mark2Array.Mark2Record)
-                self.mark_mark.append(
-                    (
-                        {g: (r.Class, r.MarkAnchor.YCoordinate) for g, r in marks.items()},
-                        {g: {c: a.YCoordinate for c, a in enumerate(r.Mark2Anchor) if a is not None} for g, r in under.items()},
-                    )
-                )
+        self.mark_base = [
+            (mark_classes(sub.MarkCoverage, sub.MarkArray.MarkRecord), holder_heights(sub.BaseCoverage, sub.BaseArray.BaseRecord, lambda r: r.BaseAnchor))
+            for sub in subtables_of(gpos, MARK_BASE)
+        ]
+        # A mark after a ligature is taken to sit on its last component.
+        self.mark_lig = [
+            (
+                mark_classes(sub.MarkCoverage, sub.MarkArray.MarkRecord),
+                holder_heights(sub.LigatureCoverage, sub.LigatureArray.LigatureAttach, lambda r: r.ComponentRecord[-1].LigatureAnchor if r.ComponentRecord else None),
+            )
+            for sub in subtables_of(gpos, MARK_LIG)
+        ]
+        self.mark_mark = [
+            (mark_classes(sub.Mark1Coverage, sub.Mark1Array.MarkRecord), holder_heights(sub.Mark2Coverage, sub.Mark2Array.Mark2Record, lambda r: r.Mark2Anchor))
+            for sub in subtables_of(gpos, MARK_MARK)
+        ]
 
     def shift(self, mark, before, raised):
         """How far `mark` moves up after `before` (whose own copy is raised by `raised`), or None."""
