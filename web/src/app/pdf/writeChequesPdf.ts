@@ -7,13 +7,15 @@
  * object per operator, and compressed by the platform.
  */
 import fontkit from "@pdf-lib/fontkit";
-import type { Font, Glyph } from "@pdf-lib/fontkit";
+import type { Font } from "@pdf-lib/fontkit";
 import {
+  beginMarkedContent,
   beginText,
   concatTransformationMatrix,
   degrees,
   drawImage,
   drawLine,
+  endMarkedContent,
   endText,
   numberToString,
   PDFDocument,
@@ -35,7 +37,7 @@ import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalog
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
 import { deflateFor } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
-import { characterMapGlyphs, embedWholeFont, type Deflate, type WholeFont } from "./wholeFont";
+import { embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
 const k = PT_PER_MM;
@@ -55,7 +57,6 @@ interface DocumentFont extends ShapeFont {
   readonly engine: ShapingEngine;
   readonly parsed: Font;
   readonly bytes: Uint8Array;
-  readonly mapped: Map<number, Glyph>;
   embedded: WholeFont | null;
 }
 
@@ -96,9 +97,9 @@ async function loadFonts(renders: readonly ChequeRender[], deps: PdfWriterDeps):
     [...fontsOf(renders)].map(async ([key, { family, weight }]) => {
       const bytes = await deps.loadFont(family, weight);
       const parsed = fontkit.create(bytes);
-      // Before the font shapes anything (see characterMapGlyphs).
-      const mapped = characterMapGlyphs(parsed);
-      const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, mapped, embedded: null };
+      // Before the font shapes anything (see settleGlyphCharacters).
+      settleGlyphCharacters(parsed);
+      const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, embedded: null };
       return [key, font] as const;
     }),
   );
@@ -129,7 +130,7 @@ function fontFor(ctx: PdfDrawContext, family: string, weight: number): DocumentF
 }
 
 function embedded(ctx: PdfDrawContext, font: DocumentFont): WholeFont {
-  font.embedded ??= embedWholeFont(ctx.doc.context, font.parsed, font.bytes, font.mapped, ctx.deflate);
+  font.embedded ??= embedWholeFont(ctx.doc.context, font.parsed, font.bytes, ctx.deflate);
   return font.embedded;
 }
 
@@ -172,23 +173,27 @@ class PageContent {
   /** The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. */
   glyphs(shaped: ShapedText<DocumentFont>, at: { x0: number; y0: number; sizePt: number; sx: number; color: string }): void {
     if (shaped.glyphs.length === 0) return;
-    // Every glyph drawn goes into its font's widths and map back to text.
-    for (const segment of shaped.segments) embedded(this.ctx, segment.font).use(segment.glyphs);
     const [r, g, b] = colourOf(at.color);
-    this.push(pushGraphicsState(), setFillingRgbColor(r, g, b), beginText());
+    // Each line is marked off as content of its own: pdf.js otherwise adds a letter that carries a
+    // vowel sign, drawn first in a right-to-left line, to the text of the line drawn before.
+    this.push(beginMarkedContent("Span"), pushGraphicsState(), setFillingRgbColor(r, g, b), beginText());
     const sx = numberText(at.sx);
     let current: DocumentFont | null = null;
+    let font: WholeFont | null = null;
     for (const glyph of shaped.glyphs) {
-      if (glyph.font !== current) {
+      if (glyph.font !== current || !font) {
         current = glyph.font;
-        this.push(setFontAndSize(this.fontName(embedded(this.ctx, current)), at.sizePt));
+        font = embedded(this.ctx, current);
+        this.push(setFontAndSize(this.fontName(font), at.sizePt));
       }
-      // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string.
+      // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string; the code
+      // shows the glyph and reads back as the text it was drawn for.
       const x = numberText(at.x0 + glyph.x * at.sx);
       const y = numberText(at.y0 + glyph.dy);
-      this.parts.push(`${sx} 0 0 1 ${x} ${y} Tm\n<${glyph.glyphId.toString(16).padStart(4, "0")}> Tj\n`);
+      const code = font.codeFor(glyph.glyphId, glyph.text);
+      this.parts.push(`${sx} 0 0 1 ${x} ${y} Tm\n<${code.toString(16).padStart(4, "0")}> Tj\n`);
     }
-    this.push(endText(), popGraphicsState());
+    this.push(endText(), popGraphicsState(), endMarkedContent());
   }
 
   private fontName(font: WholeFont): PDFName {
