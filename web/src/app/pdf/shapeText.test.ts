@@ -109,3 +109,20 @@ describe("shapeText", () => {
     }
   });
 });
+
+describe("the text each glyph stands for", () => {
+  const cairo = engine("Cairo");
+  const roboto = engine("Roboto");
+  // Glyphs left to right on the page; a right-to-left run's are read back turned around, so a
+  // glyph drawn for several of its letters holds them as they are seen.
+  it.each([
+    ["dots the font draws apart from their letter carry no text", naskh, "ش", "rtl", ["", "ش"]],
+    ["a bracket drawn mirrored stands for the bracket the text has", naskh, "(مصر)", "rtl", [")", "ر", "ص", "م", "("]],
+    ["a Latin ligature stands for its letters", roboto, "fi", "ltr", ["fi"]],
+    ["an Arabic ligature stands for its letters", cairo, "مصر", "rtl", ["رص", "م"]],
+    ["a vowel sign joins its letter's text", naskh, "هاً", "rtl", ["", "ًا", "ه"]],
+    ["a combining accent joins its letter's text", notoSans, "e\u0301", "ltr", ["e\u0301", ""]],
+  ] as const)("%s", (_name, font, text, dir, texts) => {
+    expect(shapeText(text, dir, { primary: font, fallback: naskh }, 12).glyphs.map((glyph) => glyph.text)).toEqual(texts);
+  });
+});
