@@ -64,12 +64,13 @@ function pageOf(ops: readonly TextOp[]) {
 describe("the PDF's text read back", () => {
   const shown = [...SHOWN, MARKED];
   let bytes: Uint8Array;
+  // Eighteen whole fonts to parse and compress: seconds alone, more beside the other suites.
   beforeAll(async () => {
     bytes = await writeChequesPdf(
       faces.map((face) => pageOf(linesOf(face.family, face.weight, shown))),
       deps,
     );
-  });
+  }, 60_000);
 
   it("is the text shown, by pdftotext, in every family (Arabic in a Latin one drawn in the fallback)", () => {
     const expected = shown.map((line) => line.text);
