@@ -10,6 +10,7 @@
  */
 import type { GlyphRun } from "@pdf-lib/fontkit";
 import type { TextDirection } from "../model/language";
+import { tolerateMissingAnchors } from "./missingAnchors";
 import type { ShapingEngine } from "./shapeText";
 
 /** The engine's per-layout record of one glyph (the characters it took in). */
@@ -61,6 +62,7 @@ export interface LaidOutRun {
  * own (a mark the font split off) gets "".
  */
 export function layoutWithTexts(font: ShapingEngine, shown: string, logical: string, dir: TextDirection): LaidOutRun {
+  tolerateMissingAnchors(font);
   const watch = watchOf(font);
   if (watch) watch.last = null;
   const run = font.layout(shown, undefined, undefined, undefined, dir);

@@ -30,8 +30,13 @@ export interface ShapedGlyph<F extends ShapeFont> {
   x: number;
   /** Vertical offset in points (up). */
   dy: number;
-  /** The characters of the text the glyph stands for, in logical order ("" for a mark split off its letter). */
+  /**
+   * The characters of the text the glyph stands for, in the order they are seen on the page, left
+   * to right (a right-to-left ligature's letters reversed); "" for a mark split off its letter.
+   */
   text: string;
+  /** Points the pen moves on after the glyph, letter spacing aside. */
+  advance: number;
 }
 
 export interface ShapedSegment<F extends ShapeFont> {
@@ -198,8 +203,9 @@ export function placeText<F extends ShapeFont>(laidOut: LaidOutText<F>, sizePt: 
   for (const glyph of laidOut.glyphs) {
     const scale = sizePt / glyph.font.engine.unitsPerEm;
     const { font, glyphId, text } = glyph;
-    shaped.glyphs.push({ font, glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale, text });
-    pen += glyph.xAdvance * scale;
+    const advance = glyph.xAdvance * scale;
+    shaped.glyphs.push({ font, glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale, text, advance });
+    pen += advance;
     if (letterSpacing !== 0 && glyph.xAdvance > 0) pen += letterSpacing;
   }
   shaped.widthPt = pen;

@@ -16,8 +16,18 @@ export interface WholeFont {
   readonly ref: PDFRef;
   /** The name a page's resources know the font by (its PostScript name). */
   readonly resourceTag: string;
-  /** The two-byte code that shows `glyphId` and reads back as `text`. */
+  /** The two-byte code that shows `glyphId` and reads back as `text` (one character at most). */
   codeFor(glyphId: number, text: string): number;
+  /**
+   * A code for a glyph of no width that paints nothing: written in text render mode 3 beside a
+   * drawn glyph, it hands readers one more character of that glyph's text.
+   */
+  textCode(character: string): number;
+  /**
+   * A code of a hundredth of an em that paints nothing and reads as U+0000, which text readers
+   * drop: where it stands it tells pdf.js where the pen is (see `needsLeadIn`).
+   */
+  leadInCode(): number;
   /** Writes the font's objects; call once, after the last glyph was drawn. */
   finish(): Promise<void>;
 }
@@ -27,6 +37,8 @@ interface Code {
   code: number;
   glyphId: number;
   text: string;
+  /** Thousandths of an em, when not the glyph's own advance. */
+  width?: number;
 }
 
 /**
@@ -99,7 +111,7 @@ function widthsArray(codes: readonly Code[], widthOf: (glyphId: number) => numbe
       widths.push(run, code.code);
       run = [];
     }
-    run.push(widthOf(code.glyphId));
+    run.push(code.width ?? widthOf(code.glyphId));
   });
   if (codes.length > 0) widths.push(run);
   return widths;
@@ -125,6 +137,36 @@ function fontFlags(font: Font): number {
   if (familyClass === 10) flags |= 1 << 3;
   if (font.head.macStyle.italic) flags |= 1 << 6;
   return flags;
+}
+
+/** The width, in thousandths of an em, of the codes that carry text without ink. */
+export const EDGE_WIDTH = 10;
+
+/** Characters fonts give a glyph of no width and no outline. */
+const INVISIBLE_CHARACTERS = [0x200b, 0x2060, 0xfeff, 0x200c, 0x200d];
+
+/**
+ * A glyph of `font` to carry text without ink: one of no width and no outline where the font has
+ * one; else one of no width (painting nothing anyway in text render mode 3); else the space. Its
+ * own advance matters where a PDF rewriter (Ghostscript) puts the glyphs' widths back.
+ */
+function inklessGlyph(font: Font): number {
+  const blank = (id: number) => {
+    const glyph = font.getGlyph(id);
+    return glyph.advanceWidth === 0 && glyph.path.toSVG() === "";
+  };
+  for (const codePoint of INVISIBLE_CHARACTERS) {
+    if (!font.hasGlyphForCodePoint(codePoint)) continue;
+    const id = font.glyphForCodePoint(codePoint).id;
+    if (blank(id)) return id;
+  }
+  let narrow: number | null = null;
+  for (let id = 1; id < font.numGlyphs; id += 1) {
+    if (font.getGlyph(id).advanceWidth !== 0) continue;
+    if (blank(id)) return id;
+    narrow ??= id;
+  }
+  return narrow ?? font.glyphForCodePoint(0x20).id;
 }
 
 /**
@@ -153,23 +195,35 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
     while (nextCode <= LAST_CODE && TEXTLESS.has(nextCode)) nextCode += 1;
     return nextCode <= LAST_CODE ? nextCode++ : null;
   };
+  let inkless: number | null = null;
+  const codeOf = (glyphId: number, text: string, width?: number): number => {
+    const key = `${glyphId}|${text}|${width ?? ""}`;
+    const known = codes.get(key);
+    if (known) return known.code;
+    const code = freshCode(text === "");
+    if (code === null) {
+      // Every code is given out: the glyph's first code still draws it, reading back as its first text.
+      const first = firstCodeOf.get(glyphId);
+      if (first === undefined) throw new Error(`font ${postscriptName}: more glyphs drawn than a PDF font can show`);
+      return first;
+    }
+    if (!firstCodeOf.has(glyphId)) firstCodeOf.set(glyphId, code);
+    codes.set(key, width === undefined ? { code, glyphId, text } : { code, glyphId, text, width });
+    return code;
+  };
   return {
     ref,
     resourceTag: postscriptName,
     codeFor(glyphId, text) {
-      const key = `${glyphId}|${text}`;
-      const known = codes.get(key);
-      if (known) return known.code;
-      const code = freshCode(text === "");
-      if (code === null) {
-        // Every code is given out: the glyph's first code still draws it, reading back as its first text.
-        const first = firstCodeOf.get(glyphId);
-        if (first === undefined) throw new Error(`font ${postscriptName}: more glyphs drawn than a PDF font can show`);
-        return first;
-      }
-      if (!firstCodeOf.has(glyphId)) firstCodeOf.set(glyphId, code);
-      codes.set(key, { code, glyphId, text });
-      return code;
+      return codeOf(glyphId, text);
+    },
+    textCode(character) {
+      inkless ??= inklessGlyph(font);
+      return codeOf(inkless, character, EDGE_WIDTH);
+    },
+    leadInCode() {
+      inkless ??= inklessGlyph(font);
+      return codeOf(inkless, "\u0000", EDGE_WIDTH);
     },
     async finish() {
       const scale = 1000 / font.unitsPerEm;

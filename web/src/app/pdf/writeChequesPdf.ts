@@ -37,7 +37,8 @@ import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalog
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
 import { deflateFor } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
-import { embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
+import { glyphTextParts, needsLeadIn } from "./textLayer";
+import { EDGE_WIDTH, embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
 const k = PT_PER_MM;
@@ -170,7 +171,11 @@ class PageContent {
     return this.parts.join("");
   }
 
-  /** The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. */
+  /**
+   * The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. Each
+   * glyph's text goes to readers one character per code (see textLayer): characters beyond the
+   * glyph's own are written beside it in glyphs that paint nothing.
+   */
   glyphs(shaped: ShapedText<DocumentFont>, at: { x0: number; y0: number; sizePt: number; sx: number; color: string }): void {
     if (shaped.glyphs.length === 0) return;
     const [r, g, b] = colourOf(at.color);
@@ -178,20 +183,37 @@ class PageContent {
     // vowel sign, drawn first in a right-to-left line, to the text of the line drawn before.
     this.push(beginMarkedContent("Span"), pushGraphicsState(), setFillingRgbColor(r, g, b), beginText());
     const sx = numberText(at.sx);
+    // The width of a character written beside a glyph: it stands just outside the glyph's left
+    // edge or just inside its right one, so readers see no gap before the next glyph.
+    const edge = (at.sizePt * EDGE_WIDTH) / 1000;
     let current: DocumentFont | null = null;
     let font: WholeFont | null = null;
+    let invisible = false;
+    /** The last character handed to readers on this line; null before the first. */
+    let lastText: string | null = null;
+    const show = (code: number, x: number, y: string, paint: boolean) => {
+      if (paint === invisible) {
+        invisible = !paint;
+        this.parts.push(paint ? "0 Tr\n" : "3 Tr\n");
+      }
+      // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string.
+      this.parts.push(`${sx} 0 0 1 ${numberText(at.x0 + x * at.sx)} ${y} Tm\n<${code.toString(16).padStart(4, "0")}> Tj\n`);
+    };
     for (const glyph of shaped.glyphs) {
       if (glyph.font !== current || !font) {
         current = glyph.font;
         font = embedded(this.ctx, current);
         this.push(setFontAndSize(this.fontName(font), at.sizePt));
       }
-      // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string; the code
-      // shows the glyph and reads back as the text it was drawn for.
-      const x = numberText(at.x0 + glyph.x * at.sx);
       const y = numberText(at.y0 + glyph.dy);
-      const code = font.codeFor(glyph.glyphId, glyph.text);
-      this.parts.push(`${sx} 0 0 1 ${x} ${y} Tm\n<${code.toString(16).padStart(4, "0")}> Tj\n`);
+      const { before, own, after } = glyphTextParts(glyph.text);
+      if (before.length > 0) {
+        if (needsLeadIn(lastText)) show(font.leadInCode(), glyph.x - 2 * edge, y, false);
+        for (const character of before) show(font.textCode(character), glyph.x - edge, y, false);
+      }
+      show(font.codeFor(glyph.glyphId, own), glyph.x, y, true);
+      for (const character of after) show(font.textCode(character), glyph.x + glyph.advance - edge, y, false);
+      lastText = after.at(-1) ?? (own || before.at(-1)) ?? lastText;
     }
     this.push(endText(), popGraphicsState(), endMarkedContent());
   }

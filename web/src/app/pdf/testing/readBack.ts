@@ -62,7 +62,7 @@ export function ghostscriptPages(bytes: Uint8Array): string[][] {
     execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", `-sOutputFile=${join(folder, "page-%d.txt")}`, file]);
     const pages: string[][] = [];
     for (let number = 1; existsSync(join(folder, `page-${number}.txt`)); number += 1) {
-      const text = readFileSync(join(folder, `page-${number}.txt`), "utf8").replace(/\p{Cf}/gu, "");
+      const text = readFileSync(join(folder, `page-${number}.txt`), "utf8").replace(/[\p{Cf}\0]/gu, "");
       pages.push(text.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
     }
     return pages;
@@ -126,7 +126,7 @@ export async function pdfjsPages(bytes: Uint8Array, rtl: (page: number, line: nu
         .map((items, line) => {
           const x = (item: PdfjsItem) => item.transform[4] ?? 0;
           const ordered = [...items].sort((a, b) => (rtl(number, line) ? x(b) - x(a) : x(a) - x(b)));
-          return ordered.map((item) => item.str).join("").trim();
+          return ordered.map((item) => item.str).join("").replaceAll("\0", "").trim();
         });
       pages.push(texts);
     }
