@@ -5,8 +5,8 @@
  * first made for: the base shape of ش is the glyph of س, and the "fi" ligature is the glyph of
  * U+FB01. What a glyph stands for in one layout (a ligature's letters, nothing for dots the font
  * split off their letter) the engine keeps only in its per-layout records, which it drops when the
- * layout ends; they are read just before that. Each record says how many of the run's characters
- * its glyph took in; read in logical order, those counts cut the text into the glyphs' own texts.
+ * layout ends; they are read just before that. Each record lists the run's characters its glyph
+ * took in, in logical order.
  */
 import type { GlyphRun } from "@pdf-lib/fontkit";
 import type { TextDirection } from "../model/language";
@@ -25,13 +25,13 @@ interface RecordingEngine {
 }
 
 interface Watch {
-  /** Characters taken in by each glyph of the last layout, in logical order; null when unknown. */
-  last: number[] | null;
+  /** The characters each glyph of the last layout took in, in logical order; null when unknown. */
+  last: number[][] | null;
 }
 
 const watches = new WeakMap<object, Watch | null>();
 
-/** The engine of `font`, watched so that each layout leaves its glyphs' character counts behind. */
+/** The engine of `font`, watched so that each layout leaves its glyphs' characters behind. */
 function watchOf(font: ShapingEngine): Watch | null {
   if (watches.has(font)) return watches.get(font) ?? null;
   let watch: Watch | null = null;
@@ -40,7 +40,7 @@ function watchOf(font: ShapingEngine): Watch | null {
   if (engine && typeof cleanup === "function") {
     const found: Watch = { last: null };
     engine.cleanup = function (this: RecordingEngine) {
-      found.last = this.glyphInfos?.map((record) => record.codePoints.length) ?? null;
+      found.last = this.glyphInfos?.map((record) => [...record.codePoints]) ?? null;
       cleanup.call(this);
     };
     watch = found;
@@ -68,17 +68,12 @@ export function layoutWithTexts(font: ShapingEngine, shown: string, logical: str
   const run = font.layout(shown, undefined, undefined, undefined, dir);
   const characters = Array.from(logical);
   // Without an advanced engine every glyph is the character map's glyph of what it took in.
-  const counts = watch ? watch.last : run.glyphs.map((glyph) => glyph.codePoints.length);
-  const logicalOrder = counts && counts.length === run.glyphs.length && sum(counts) === characters.length ? counts : null;
+  const records = watch ? watch.last : run.glyphs.map((glyph) => glyph.codePoints);
+  const taken = records && records.length === run.glyphs.length ? charactersTaken(records, Array.from(shown)) : null;
   let texts: string[];
-  if (logicalOrder) {
-    let at = 0;
-    texts = logicalOrder.map((count) => {
-      const text = characters.slice(at, at + count).join("");
-      at += count;
-      return text;
-    });
-    joinMarksToBases(texts);
+  if (taken) {
+    joinMarksToBases(taken, characters);
+    texts = taken.map((indices) => indices.map((index) => characters[index] ?? "").join(""));
     if (dir === "rtl") texts.reverse();
   } else {
     // The engine said nothing usable: the shared glyphs' characters, the best left to go on.
@@ -94,19 +89,53 @@ const MARKS_ONLY = /^\p{M}+$/u;
 const SPACES_ONLY = /^\s+$/u;
 
 /**
- * A mark drawn as a glyph of its own (a vowel sign, tanween) joins the text of its letter's
- * glyph, the cluster's first: a reader that meets the mark's own character drawn off the baseline
- * starts a new line with it. `texts` in logical order.
+ * A mark drawn as a glyph of its own (a vowel sign, tanween) joins the characters of its letter's
+ * glyph, the cluster's first, where it stands in the text (a lam-alef ligature takes the lam's
+ * vowel sign between its two letters): a reader that meets the mark's own character drawn off the
+ * baseline starts a new line with it. `taken` holds each glyph's characters, in logical order.
  */
-function joinMarksToBases(texts: string[]): void {
+function joinMarksToBases(taken: number[][], characters: readonly string[]): void {
   let base = -1;
-  texts.forEach((text, index) => {
+  taken.forEach((indices, index) => {
+    const text = indices.map((at) => characters[at] ?? "").join("");
     if (text === "") return;
-    if (base >= 0 && MARKS_ONLY.test(text)) {
-      texts[base] += text;
-      texts[index] = "";
+    const joining = taken[base];
+    if (joining && MARKS_ONLY.test(text)) {
+      joining.push(...indices);
+      joining.sort((a, b) => a - b);
+      taken[index] = [];
     } else base = SPACES_ONLY.test(text) ? -1 : index;
   });
+}
+
+/**
+ * For each glyph's characters (in logical order), where in `shown` each stands; null unless the
+ * glyphs took in as many characters as `shown` has. The glyphs come in logical order, so each
+ * character is the first of its kind not yet taken, even when a ligature takes letters that are
+ * not side by side (lam and alef around the lam's vowel sign). The engine may name a character by
+ * another that shares its glyph (see settleGlyphCharacters); such a one takes the first character
+ * not yet taken.
+ */
+function charactersTaken(records: readonly (readonly number[])[], shown: readonly string[]): number[][] | null {
+  if (sum(records.map((record) => record.length)) !== shown.length) return null;
+  const points = shown.map((character) => character.codePointAt(0));
+  const used = new Array<boolean>(points.length).fill(false);
+  let firstFree = 0;
+  const take = (point: number) => {
+    let found = -1;
+    for (let index = firstFree; index < points.length; index += 1) {
+      if (used[index]) continue;
+      if (found < 0) found = index;
+      if (points[index] === point) {
+        found = index;
+        break;
+      }
+    }
+    used[found] = true;
+    while (used[firstFree]) firstFree += 1;
+    return found;
+  };
+  return records.map((record) => record.map(take));
 }
 
 function sum(values: readonly number[]): number {

@@ -35,6 +35,8 @@ export interface ShapedGlyph<F extends ShapeFont> {
    * to right (a right-to-left ligature's letters reversed); "" for a mark split off its letter.
    */
   text: string;
+  /** Points from the text's start to where the pen stood for the glyph (`x` less its offset). */
+  pen: number;
   /** Points the pen moves on after the glyph, letter spacing aside. */
   advance: number;
 }
@@ -204,7 +206,7 @@ export function placeText<F extends ShapeFont>(laidOut: LaidOutText<F>, sizePt: 
     const scale = sizePt / glyph.font.engine.unitsPerEm;
     const { font, glyphId, text } = glyph;
     const advance = glyph.xAdvance * scale;
-    shaped.glyphs.push({ font, glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale, text, advance });
+    shaped.glyphs.push({ font, glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale, text, pen, advance });
     pen += advance;
     if (letterSpacing !== 0 && glyph.xAdvance > 0) pen += letterSpacing;
   }

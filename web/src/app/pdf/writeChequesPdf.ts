@@ -207,12 +207,14 @@ class PageContent {
       }
       const y = numberText(at.y0 + glyph.dy);
       const { before, own, after } = glyphTextParts(glyph.text);
+      // Beside a letter its characters share its baseline; marks with no letter keep the line's.
+      const besideY = own === "" ? numberText(at.y0) : y;
       if (before.length > 0) {
-        if (needsLeadIn(lastText)) show(font.leadInCode(), glyph.x - 2 * edge, y, false);
-        for (const character of before) show(font.textCode(character), glyph.x - edge, y, false);
+        if (needsLeadIn(lastText)) show(font.leadInCode(), glyph.pen - 2 * edge, besideY, false);
+        for (const character of before) show(font.textCode(character), glyph.pen - edge, besideY, false);
       }
       show(font.codeFor(glyph.glyphId, own), glyph.x, y, true);
-      for (const character of after) show(font.textCode(character), glyph.x + glyph.advance - edge, y, false);
+      for (const character of after) show(font.textCode(character), glyph.pen + glyph.advance - edge, besideY, false);
       lastText = after.at(-1) ?? (own || before.at(-1)) ?? lastText;
     }
     this.push(endText(), popGraphicsState(), endMarkedContent());
