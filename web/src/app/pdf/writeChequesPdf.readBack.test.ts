@@ -27,7 +27,7 @@ import type { TextDirection } from "../model/language";
 import { fontCatalogue, printWeights } from "../render/fontCatalogue";
 import type { TextOp } from "../render/types";
 import { loadNodeFont } from "./testing/nodeFonts";
-import { expectedLine, ghostscriptPages, ghostscriptRewrite, hasGhostscript, pdfjsPages, pdftotextPages, rasterise } from "./testing/readBack";
+import { expectedLine, ghostscriptPages, ghostscriptRewrite, pdfjsRead, pdftotextPages, rasterise } from "./testing/readBack";
 import { PT_PER_MM, writeChequesPdf, type PdfWriterDeps } from "./writeChequesPdf";
 
 const k = PT_PER_MM;
@@ -45,59 +45,92 @@ const SHOWN: readonly Shown[] = [
   { text: "(مصر)", dir: "rtl" },
   // "fi" drawn as one glyph in most families.
   { text: "five fifty", dir: "ltr" },
+  // Tanween drawn off the baseline, as amounts in words have it, on the line's leftmost letter.
+  { text: "أحد عشر ألفاً", dir: "rtl" },
 ];
-/** Tanween drawn off the baseline, as amounts in words have it. */
-const MARKED: Shown = { text: "أحد عشر ألفاً", dir: "rtl" };
+/**
+ * Kasra under a final feh (Noto Sans Arabic has no anchor for it where fontkit first looks),
+ * tanween on a letter with a space to its left, and a vowel sign inside a lam-alef ligature.
+ */
+const VOWELLED: Shown = { text: "ألفِ جنيهٍ لَا غير", dir: "rtl" };
+const shown = [...SHOWN, VOWELLED];
 
-const faces = fontCatalogue.flatMap((entry) => printWeights.map((weight) => ({ family: entry.family, weight })));
+const faces = fontCatalogue.flatMap((entry) => printWeights.map((weight) => ({ family: entry.family, script: entry.script, weight })));
+type Face = (typeof faces)[number];
 
 /** One line per text, one under the other, right-to-left ones aligned right. */
-function linesOf(family: string, weight: number, shown: readonly Shown[]): TextOp[] {
+function linesOf(family: string, weight: number, lines: readonly Shown[]): TextOp[] {
   const font = { family, weight, sizePt: 14, color: "#000000", letterSpacing: 0 };
-  return shown.map(({ text, dir }, index) => textOp(`f${index}`, { text, dir, align: dir === "rtl" ? "right" : "left", x: 5, y: 4 + index * 12, w: 160, h: 10, font }));
+  return lines.map(({ text, dir }, index) => textOp(`f${index}`, { text, dir, align: dir === "rtl" ? "right" : "left", x: 5, y: 4 + index * 12, w: 160, h: 10, font }));
 }
 
 function pageOf(ops: readonly TextOp[]) {
-  return chequeOf(ops.map((op) => fieldOf(op.fieldId, [op])), 175, 60);
+  return chequeOf(ops.map((op) => fieldOf(op.fieldId, [op])), 175, 70);
+}
+
+/** The lines as they are seen, left to right: right-to-left ones turned around. */
+const seen = (lines: readonly Shown[]) => lines.map((line) => (line.dir === "rtl" ? [...line.text].reverse().join("") : line.text));
+
+/** Each page's lines that `keep` names for its face, by their place among the lines shown. */
+function kept(pages: readonly (readonly string[])[], keep: (face: Face, line: Shown) => boolean): string[][] {
+  return pages.map((page, at) => page.filter((_text, index) => keep(faces[at] as Face, shown[index] as Shown)));
 }
 
 describe("the PDF's text read back", () => {
-  const shown = [...SHOWN, MARKED];
+  const texts = shown.map((line) => line.text);
   let bytes: Uint8Array;
+  let rewritten: Uint8Array;
   // Eighteen whole fonts to parse and compress: seconds alone, more beside the other suites.
   beforeAll(async () => {
     bytes = await writeChequesPdf(
       faces.map((face) => pageOf(linesOf(face.family, face.weight, shown))),
       deps,
     );
+    rewritten = ghostscriptRewrite(bytes);
   }, 60_000);
 
   it("is the text shown, by pdftotext, in every family (Arabic in a Latin one drawn in the fallback)", () => {
-    const expected = shown.map((line) => line.text);
-    expect(pdftotextPages(bytes)).toEqual(faces.map(() => expected));
+    // Left out, as poppler reads them whoever wrote the PDF: a line of one-letter words ("a b c"
+    // reads "abc" unless its spaces are 0.4 em wide), and brackets around Latin at the end of an
+    // Arabic line ("شركة (Acme)" reads "شركة ()Acme": both brackets go before the Latin run).
+    expect(pdftotextPages(bytes)).toEqual(faces.map(() => texts));
   });
 
-  it("is the text shown, by pdf.js, in every family", async () => {
-    const pages = await pdfjsPages(bytes, (_page, line) => shown[line]?.dir === "rtl");
-    expect(pages).toEqual(faces.map(() => shown.map((line) => line.text)));
-  });
-});
-
-describe.skipIf(!hasGhostscript)("the PDF's text read by Ghostscript", () => {
-  // Ghostscript 10.0's reader garbles a code that maps to more than one character (a ligature,
-  // a letter with its vowel sign), so these are the texts Noto Naskh Arabic draws one glyph per
-  // character, dots and brackets included.
-  const naskh = printWeights.map((weight) => pageOf(linesOf("Noto Naskh Arabic", weight, SHOWN)));
-
-  it("is the text shown, as it lays lines out left to right", async () => {
-    const pages = ghostscriptPages(await writeChequesPdf(naskh, deps));
-    const seen = SHOWN.map((line) => (line.dir === "rtl" ? [...line.text].reverse().join("") : line.text));
-    expect(pages).toEqual(naskh.map(() => seen));
+  it("is the text shown, by pdf.js placing its items, in every family, and as its viewer copies it where a line is one font at one height", async () => {
+    const { placed, copied } = await pdfjsRead(bytes, (_page, line) => shown[line]?.dir === "rtl");
+    expect(placed).toEqual(faces.map(() => texts));
+    // pdf.js copies a line's items in the order they are drawn, left to right: a right-to-left
+    // line drawn in two fonts (Arabic in a Latin family: spaces and brackets in the family) or
+    // whose letters climb as they join (Amiri) comes out in pieces in that order.
+    const oneFont = (face: Face, line: Shown) => line.dir === "ltr" || (face.script === "arabic" && face.family !== "Amiri");
+    expect(kept(copied, oneFont)).toEqual(faces.map((face) => shown.filter((line) => oneFont(face, line)).map((line) => line.text)));
   });
 
-  it("stays the text shown after Ghostscript rewrites the PDF", async () => {
-    const rewritten = ghostscriptRewrite(await writeChequesPdf(naskh, deps));
-    expect(pdftotextPages(rewritten)).toEqual(naskh.map(() => SHOWN.map((line) => line.text)));
+  it("is the text shown, by Ghostscript, as it lays lines out left to right, in every family", () => {
+    // Where a font draws a vowel sign on the baseline (Noto Sans Arabic's kasra and tanween under
+    // a final letter, Amiri's kasra), Ghostscript's text device puts a run of spaces after the
+    // letter ("جنيهٍ" reads "ٍه    ينج"), which it does not without the vowel sign.
+    const onBaseline = (face: Face, line: Shown) => line === VOWELLED && (face.family === "Noto Sans Arabic" || face.family === "Amiri");
+    const read = (face: Face, line: Shown) => !onBaseline(face, line);
+    expect(kept(ghostscriptPages(bytes), read)).toEqual(faces.map((face) => seen(shown.filter((line) => read(face, line)))));
+  });
+
+  it("stays the text shown after Ghostscript rewrites the PDF, in every family", () => {
+    // The rewrite may change which of Amiri's tall lines poppler reads first: each line's text counts.
+    const pages = pdftotextPages(rewritten).map((page) => [...page].sort());
+    expect(pages).toEqual(faces.map(() => [...texts].sort()));
+    // Ghostscript's text device reads the Arabic fonts of its own rewrite as glyph numbers, whoever
+    // wrote the PDF (pdf-lib's own embedding of Noto Naskh Arabic too): it reads the Latin lines.
+    const latin = (_face: Face, line: Shown) => line.dir === "ltr";
+    const latinTexts = shown.filter((line) => line.dir === "ltr").map((line) => line.text);
+    expect(kept(ghostscriptPages(rewritten), latin)).toEqual(faces.map(() => latinTexts));
+  });
+
+  it("has each code stand for one character at most", async () => {
+    const maps = toUnicodeMaps(await PDFDocument.load(bytes, { updateMetadata: false }));
+    const targets = maps.flatMap((map) => [...map.matchAll(/^<[0-9A-F]{4}> <([0-9A-F]*)>$/gm)].map((entry) => entry[1]));
+    expect(targets.length).toBeGreaterThan(300);
+    expect(targets.filter((target) => target?.length !== 4)).toEqual([]);
   });
 });
 
@@ -124,9 +157,13 @@ describe("the map back to text", () => {
 
 describe("the page drawn", () => {
   it("is, to the pixel, a PDF showing the same glyphs by their ids", async () => {
-    const ops = [...linesOf("Noto Naskh Arabic", 400, SHOWN), ...linesOf("Roboto", 700, [...SHOWN, MARKED]).map((op) => ({ ...op, y: op.y + 34, scaleX: 0.9 }))];
-    const written = await writeChequesPdf([chequeOf(ops.map((op, index) => fieldOf(`f${index}`, [op])), 175, 90)], deps);
-    const bare = await glyphIdsPdf(ops, 175, 90);
+    const ops = [
+      ...linesOf("Noto Naskh Arabic", 400, shown),
+      ...linesOf("Roboto", 700, shown).map((op) => ({ ...op, y: op.y + 60, scaleX: 0.9 })),
+      ...linesOf("Cairo", 400, [VOWELLED]).map((op) => ({ ...op, y: op.y + 120 })),
+    ];
+    const written = await writeChequesPdf([chequeOf(ops.map((op, index) => fieldOf(`f${index}`, [op])), 175, 140)], deps);
+    const bare = await glyphIdsPdf(ops, 175, 140);
     const [ours, theirs] = [rasterise(written), rasterise(bare)];
     expect(ours.length).toBeGreaterThan(1000);
     expect(ours.equals(theirs)).toBe(true);

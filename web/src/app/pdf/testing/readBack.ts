@@ -3,10 +3,11 @@
  * the render model and the writer's formulas say each line must be: for tests that run in Node.
  */
 import fontkit from "@pdf-lib/fontkit";
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import type { TextItem } from "pdfjs-dist/types/src/display/api";
 import type { TextOp } from "../../render/types";
 import { fallbackFontFamily } from "../../render/fontCatalogue";
 import { shapeText, type ShapeFont, type ShapingEngine } from "../shapeText";
@@ -49,13 +50,12 @@ export function rasterise(bytes: Uint8Array, dpi = 150): Buffer {
   });
 }
 
-export const hasGhostscript = spawnSync("gs", ["--version"]).status === 0;
-
 /**
  * Each page's lines as Ghostscript's text device reads them. It lays lines out as they are seen,
- * left to right, and puts a glyph drawn off the baseline on a line of its own: invisible format
- * characters (what the codes of textless glyphs fall back to) are dropped, and so are the lines
- * they leave empty.
+ * left to right, and gives every glyph a character, putting one drawn off the baseline on a line of
+ * its own: invisible format characters (what the codes of glyphs without text fall back to) and
+ * U+0000 (the lead-in before a right-to-left letter's vowel signs) are dropped, and so are the
+ * lines they leave empty.
  */
 export function ghostscriptPages(bytes: Uint8Array): string[][] {
   return withPdfFile(bytes, (folder, file) => {
@@ -78,19 +78,23 @@ export function ghostscriptRewrite(bytes: Uint8Array): Uint8Array {
   });
 }
 
-interface PdfjsItem {
-  str: string;
-  transform: number[];
+/** A page's text as pdf.js gives it: placed by where its items stand, and as its viewer copies it. */
+export interface PdfjsReading {
+  placed: string[][];
+  copied: string[][];
 }
 
 /**
- * Each page's lines as pdf.js reads them. pdf.js gives a run of one font as one item, its text
- * in logical order; items come in the order they are drawn, which for a right-to-left line in
- * several fonts (Arabic in a Latin family: spaces and brackets in the family, letters in the
- * fallback) is left to right. A line's items are put in reading order by where they stand, as a
- * viewer that lays them out does: right to left in the lines `rtl` names (by page, then line).
+ * Each page's lines as pdf.js reads them, two ways. pdf.js gives a run of one font as one item,
+ * its text in logical order; items come in the order they are drawn, which for a right-to-left
+ * line in several fonts (Arabic in a Latin family: spaces and brackets in the family, letters in
+ * the fallback) is left to right.
+ * - placed: a line's items put in reading order by where they stand, as a viewer that lays them
+ *   out does: right to left in the lines `rtl` names (by page, then line).
+ * - copied: the items in the order pdf.js gives them, a line ending where it marks one, U+0000
+ *   dropped: what its viewer puts on the clipboard when the page is selected and copied.
  */
-export async function pdfjsPages(bytes: Uint8Array, rtl: (page: number, line: number) => boolean): Promise<string[][]> {
+export async function pdfjsRead(bytes: Uint8Array, rtl: (page: number, line: number) => boolean): Promise<PdfjsReading> {
   // pdf.js asks for a newer script runtime than Node 20 has.
   const promises = Promise as unknown as { withResolvers?: () => unknown };
   promises.withResolvers ??= () => {
@@ -105,15 +109,19 @@ export async function pdfjsPages(bytes: Uint8Array, rtl: (page: number, line: nu
   const { getDocument } = await import("pdfjs-dist/legacy/build/pdf.mjs");
   const loading = getDocument({ data: bytes.slice(), disableFontFace: true, verbosity: 0 });
   const doc = await loading.promise;
+  const withoutNul = (text: string) => text.replaceAll("\0", "");
   try {
-    const pages: string[][] = [];
+    const reading: PdfjsReading = { placed: [], copied: [] };
     for (let number = 1; number <= doc.numPages; number += 1) {
-      const content = await (await doc.getPage(number)).getTextContent();
+      const content = await (await doc.getPage(number)).getTextContent({ includeMarkedContent: true });
+      const items = content.items.filter((item) => "str" in item);
+      const copied = withoutNul(items.map((item) => item.str + (item.hasEOL ? "\n" : "")).join(""));
+      reading.copied.push(copied.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
       // Lines by baseline, top to bottom: pdf.js marks line ends on whichever item comes next.
-      const lines: PdfjsItem[][] = [];
+      const lines: TextItem[][] = [];
       let baseline = Number.NaN;
-      for (const item of content.items) {
-        if (!("str" in item) || item.str === "") continue;
+      for (const item of items) {
+        if (item.str === "") continue;
         const y = item.transform[5] ?? 0;
         if (!(Math.abs(y - baseline) < 2)) {
           lines.push([]);
@@ -121,19 +129,24 @@ export async function pdfjsPages(bytes: Uint8Array, rtl: (page: number, line: nu
         }
         lines.at(-1)?.push(item);
       }
-      const texts = lines
-        .filter((items) => items.some((item) => item.str.trim() !== ""))
-        .map((items, line) => {
-          const x = (item: PdfjsItem) => item.transform[4] ?? 0;
-          const ordered = [...items].sort((a, b) => (rtl(number, line) ? x(b) - x(a) : x(a) - x(b)));
-          return ordered.map((item) => item.str).join("").replaceAll("\0", "").trim();
+      const placed = lines
+        .filter((line) => line.some((item) => item.str.trim() !== ""))
+        .map((line, index) => {
+          const x = (item: TextItem) => item.transform[4] ?? 0;
+          const ordered = [...line].sort((a, b) => (rtl(number, index) ? x(b) - x(a) : x(a) - x(b)));
+          return withoutNul(ordered.map((item) => item.str).join("")).trim();
         });
-      pages.push(texts);
+      reading.placed.push(placed);
     }
-    return pages;
+    return reading;
   } finally {
     await loading.destroy();
   }
+}
+
+/** Each page's lines as pdf.js reads them, placed by where its items stand (see `pdfjsRead`). */
+export async function pdfjsPages(bytes: Uint8Array, rtl: (page: number, line: number) => boolean): Promise<string[][]> {
+  return (await pdfjsRead(bytes, rtl)).placed;
 }
 
 export interface ReadLine {
