@@ -39,3 +39,18 @@ export function glyphTextParts(text: string): GlyphTextParts {
 export function needsLeadIn(lastText: string | null): boolean {
   return lastText === null || /^\s$/u.test(lastText);
 }
+
+/**
+ * The font to show a blank glyph (a space between words) in: that of the glyphs on both sides of
+ * it, when they share one other than its own; else null. pdf.js makes one item of each stretch of
+ * one font and copies items in the order they are drawn, so Arabic words drawn in the fallback
+ * with a Latin family's spaces between them would be copied last word first. A space paints
+ * nothing in any font, so the page looks the same.
+ */
+export function blankShownIn<F>(glyphs: readonly { font: F; text: string }[], index: number): F | null {
+  const [before, glyph, after] = [glyphs[index - 1], glyphs[index], glyphs[index + 1]];
+  if (!before || !glyph || !after || !BLANK.test(glyph.text)) return null;
+  return before.font === after.font && before.font !== glyph.font ? before.font : null;
+}
+
+const BLANK = /^\s+$/u;

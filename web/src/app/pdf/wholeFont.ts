@@ -28,6 +28,11 @@ export interface WholeFont {
    * drop: where it stands it tells pdf.js where the pen is (see `needsLeadIn`).
    */
   leadInCode(): number;
+  /**
+   * A code that shows the font's space glyph (no ink) `width` thousandths of an em wide and reads
+   * as `blank`: a blank of another font drawn between this font's glyphs (see `blankShownIn`).
+   */
+  blankCode(blank: string, width: number): number;
   /** Writes the font's objects; call once, after the last glyph was drawn. */
   finish(): Promise<void>;
 }
@@ -224,6 +229,9 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
     leadInCode() {
       inkless ??= inklessGlyph(font);
       return codeOf(inkless, "\u0000", EDGE_WIDTH);
+    },
+    blankCode(blank, width) {
+      return codeOf(font.glyphForCodePoint(0x20).id, blank, Math.round(width));
     },
     async finish() {
       const scale = 1000 / font.unitsPerEm;

@@ -99,11 +99,13 @@ describe("the PDF's text read back", () => {
   it("is the text shown, by pdf.js placing its items, in every family, and as its viewer copies it where a line is one font at one height", async () => {
     const { placed, copied } = await pdfjsRead(bytes, (_page, line) => shown[line]?.dir === "rtl");
     expect(placed).toEqual(faces.map(() => texts));
-    // pdf.js copies a line's items in the order they are drawn, left to right: a right-to-left
-    // line drawn in two fonts (Arabic in a Latin family: spaces and brackets in the family) or
-    // whose letters climb as they join (Amiri) comes out in pieces in that order.
-    const oneFont = (face: Face, line: Shown) => line.dir === "ltr" || (face.script === "arabic" && face.family !== "Amiri");
-    expect(kept(copied, oneFont)).toEqual(faces.map((face) => shown.filter((line) => oneFont(face, line)).map((line) => line.text)));
+    // pdf.js copies a line's items in the order they are drawn, left to right, and starts an item
+    // where the font changes or the baseline climbs: brackets drawn in a Latin family around Arabic
+    // in the fallback, and Amiri's letters that climb as they join (ش before ر), come out in that order.
+    const inPieces = (face: Face, line: Shown) =>
+      (face.script === "latin" && line === SHOWN[1]) || (face.family === "Amiri" && line === SHOWN[0]);
+    const whole = (face: Face, line: Shown) => !inPieces(face, line);
+    expect(kept(copied, whole)).toEqual(faces.map((face) => shown.filter((line) => whole(face, line)).map((line) => line.text)));
   });
 
   it("is the text shown, by Ghostscript, as it lays lines out left to right, in every family", () => {

@@ -37,7 +37,7 @@ import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalog
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
 import { deflateFor } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
-import { glyphTextParts, needsLeadIn } from "./textLayer";
+import { blankShownIn, glyphTextParts, needsLeadIn } from "./textLayer";
 import { EDGE_WIDTH, embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
@@ -187,7 +187,7 @@ class PageContent {
     // edge or just inside its right one, so readers see no gap before the next glyph.
     const edge = (at.sizePt * EDGE_WIDTH) / 1000;
     let current: DocumentFont | null = null;
-    let font: WholeFont | null = null;
+    let currentFont: WholeFont | null = null;
     let invisible = false;
     /** The last character handed to readers on this line; null before the first. */
     let lastText: string | null = null;
@@ -199,13 +199,23 @@ class PageContent {
       // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string.
       this.parts.push(`${sx} 0 0 1 ${numberText(at.x0 + x * at.sx)} ${y} Tm\n<${code.toString(16).padStart(4, "0")}> Tj\n`);
     };
-    for (const glyph of shaped.glyphs) {
-      if (glyph.font !== current || !font) {
-        current = glyph.font;
-        font = embedded(this.ctx, current);
-        this.push(setFontAndSize(this.fontName(font), at.sizePt));
+    const use = (wanted: DocumentFont): WholeFont => {
+      if (wanted !== current || !currentFont) {
+        current = wanted;
+        currentFont = embedded(this.ctx, current);
+        this.push(setFontAndSize(this.fontName(currentFont), at.sizePt));
       }
+      return currentFont;
+    };
+    for (const [index, glyph] of shaped.glyphs.entries()) {
       const y = numberText(at.y0 + glyph.dy);
+      const blankFont = blankShownIn(shaped.glyphs, index);
+      if (blankFont) {
+        show(use(blankFont).blankCode(glyph.text, (glyph.advance * 1000) / at.sizePt), glyph.x, y, true);
+        lastText = glyph.text;
+        continue;
+      }
+      const font = use(glyph.font);
       const { before, own, after } = glyphTextParts(glyph.text);
       // Beside a letter its characters share its baseline; marks with no letter keep the line's.
       const besideY = own === "" ? numberText(at.y0) : y;
