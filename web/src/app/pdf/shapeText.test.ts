@@ -1,10 +1,12 @@
 import fontkit from "@pdf-lib/fontkit";
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { createShaper, fontRuns, shapeText, visualRuns, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { createShaper, fontRuns, layoutText, shapeText, visualRuns, type ShapeFont, type ShapingEngine } from "./shapeText";
 import { nodeFontPath } from "./testing/nodeFonts";
 
-const engine = (family: string): ShapeFont => ({ engine: fontkit.create(readFileSync(nodeFontPath(family, 400))) as ShapingEngine });
+const engine = (family: string, weight = 400): ShapeFont => ({
+  engine: fontkit.create(readFileSync(nodeFontPath(family, weight))) as ShapingEngine,
+});
 const notoSans = engine("Noto Sans");
 const naskh = engine("Noto Naskh Arabic");
 
@@ -107,5 +109,39 @@ describe("shapeText", () => {
     for (const [text, dir, fonts, size, spacing] of [...cases, ...cases]) {
       expect(shape(text, dir, fonts, size, spacing)).toEqual(shapeText(text, dir, fonts, size, spacing));
     }
+  });
+});
+
+describe("the text each glyph stands for", () => {
+  const cairo = engine("Cairo");
+  const roboto = engine("Roboto");
+  // Glyphs left to right on the page; a right-to-left run's are read back turned around, so a
+  // glyph drawn for several of its letters holds them as they are seen.
+  it.each([
+    ["dots the font draws apart from their letter carry no text", naskh, "ش", "rtl", ["", "ش"]],
+    ["a bracket drawn mirrored stands for the bracket the text has", naskh, "(مصر)", "rtl", [")", "ر", "ص", "م", "("]],
+    ["a Latin ligature stands for its letters", roboto, "fi", "ltr", ["fi"]],
+    ["an Arabic ligature stands for its letters", cairo, "مصر", "rtl", ["رص", "م"]],
+    ["a vowel sign joins its letter's text", naskh, "هاً", "rtl", ["", "ًا", "ه"]],
+    ["a ligature around its first letter's vowel sign takes it where the text has it", cairo, "لَا", "rtl", ["", "اَل"]],
+    ["a combining accent joins its letter's text", notoSans, "e\u0301", "ltr", ["e\u0301", ""]],
+  ] as const)("%s", (_name, font, text, dir, texts) => {
+    expect(shapeText(text, dir, { primary: font, fallback: naskh }, 12).glyphs.map((glyph) => glyph.text)).toEqual(texts);
+  });
+});
+
+describe("a mark whose letter has no anchor for it in a lookup's first subtable", () => {
+  // Noto Sans Arabic gives feh no anchor for kasra and kasratan in the first subtable of its
+  // mark attachment and one in a later subtable. The positions are the browser's shaper's.
+  it.each([
+    ["kasra under a final feh", 400, "ألفِ", [425, 318, -25], [281, 774, -48]],
+    ["kasra under a final feh, bold", 700, "ألفِ", [425, 349, -18], [281, 759, 26]],
+    ["kasratan under a lone feh", 400, "فٍ", [426, 342, -31], [281, 683, 38]],
+    ["kasratan under a lone feh, bold", 700, "فٍ", [426, 366, -31], [281, 682, 129]],
+  ] as const)("%s is laid out where the later subtable puts it", (_name, weight, text, mark, dots) => {
+    const font = engine("Noto Sans Arabic", weight);
+    const glyphs = layoutText(text, "rtl", { primary: font, fallback: font }).glyphs;
+    const placed = glyphs.slice(0, 2).map((glyph) => [glyph.glyphId, glyph.xOffset, glyph.yOffset]);
+    expect(placed).toEqual([mark, dots]);
   });
 });

@@ -6,6 +6,7 @@
 import type { Glyph, GlyphRun } from "@pdf-lib/fontkit";
 import bidiFactory from "bidi-js";
 import type { TextDirection } from "../model/language";
+import { layoutWithTexts } from "./glyphTexts";
 
 /** What shaping needs of the font engine's parsed font (layout takes script, language and direction too). */
 export interface ShapingEngine {
@@ -29,14 +30,21 @@ export interface ShapedGlyph<F extends ShapeFont> {
   x: number;
   /** Vertical offset in points (up). */
   dy: number;
+  /**
+   * The characters of the text the glyph stands for, in the order they are seen on the page, left
+   * to right (a right-to-left ligature's letters reversed); "" for a mark split off its letter.
+   */
+  text: string;
+  /** Points from the text's start to where the pen stood for the glyph (`x` less its offset). */
+  pen: number;
+  /** Points the pen moves on after the glyph, letter spacing aside. */
+  advance: number;
 }
 
 export interface ShapedSegment<F extends ShapeFont> {
   text: string;
   font: F;
   dir: TextDirection;
-  /** The engine's glyphs of this segment, as drawn: the PDF font must know each of them. */
-  glyphs: Glyph[];
 }
 
 export interface ShapedText<F extends ShapeFont> {
@@ -70,13 +78,18 @@ function mirrored(text: string): string {
 
 /** The text's runs in visual order (left to right on the page), right-to-left runs mirrored. */
 export function visualRuns(text: string, dir: TextDirection): VisualRun[] {
+  return orderedRuns(text, dir).map((run) => ({ text: run.rtl ? mirrored(run.text) : run.text, rtl: run.rtl }));
+}
+
+/** The text's runs in visual order, each with its characters as the text holds them (not mirrored). */
+function orderedRuns(text: string, dir: TextDirection): VisualRun[] {
   if (text === "") return [];
   const { levels } = bidiEngine().getEmbeddingLevels(text, dir);
-  const runs: { text: string; level: number }[] = [];
+  const runs: { start: number; end: number; level: number }[] = [];
   let start = 0;
   for (let i = 1; i <= text.length; i += 1) {
     if (i === text.length || levels[i] !== levels[start]) {
-      runs.push({ text: text.slice(start, i), level: levels[start] ?? 0 });
+      runs.push({ start, end: i, level: levels[start] ?? 0 });
       start = i;
     }
   }
@@ -98,10 +111,7 @@ export function visualRuns(text: string, dir: TextDirection): VisualRun[] {
       i = end;
     }
   }
-  return runs.map((run) => {
-    const rtl = run.level % 2 === 1;
-    return { text: rtl ? mirrored(run.text) : run.text, rtl };
-  });
+  return runs.map((run) => ({ text: text.slice(run.start, run.end), rtl: run.level % 2 === 1 }));
 }
 
 /**
@@ -128,12 +138,35 @@ export interface LaidOutGlyph<F extends ShapeFont> {
   xAdvance: number;
   xOffset: number;
   yOffset: number;
+  /** The characters it stands for (see `ShapedGlyph`). */
+  text: string;
 }
 
 /** A text laid out by the font engine: its drawn glyphs in visual order and its font runs. */
 export interface LaidOutText<F extends ShapeFont> {
   glyphs: LaidOutGlyph<F>[];
   segments: ShapedSegment<F>[];
+}
+
+/** A font run of one bidirectional run: the characters drawn, and the same characters as the text holds them. */
+interface Piece<F> {
+  font: F;
+  shown: string;
+  held: string;
+}
+
+/** A run's font runs in visual order; a right-to-left run's characters are drawn mirrored. */
+function piecesOf<F extends ShapeFont>(run: VisualRun, fonts: { primary: F; fallback: F }): Piece<F>[] {
+  const held = Array.from(run.text);
+  let at = 0;
+  const pieces = fontRuns(run.rtl ? mirrored(run.text) : run.text, fonts.primary, fonts.fallback).map((piece) => {
+    // Mirroring swaps one character for another, so the two texts line up character by character.
+    const count = Array.from(piece.text).length;
+    const found: Piece<F> = { font: piece.font, shown: piece.text, held: held.slice(at, at + count).join("") };
+    at += count;
+    return found;
+  });
+  return run.rtl ? pieces.reverse() : pieces;
 }
 
 /**
@@ -143,13 +176,11 @@ export interface LaidOutText<F extends ShapeFont> {
 export function layoutText<F extends ShapeFont>(text: string, dir: TextDirection, fonts: { primary: F; fallback: F }): LaidOutText<F> {
   const laidOut: LaidOutText<F> = { glyphs: [], segments: [] };
   if (text === "") return laidOut;
-  for (const run of visualRuns(text, dir)) {
-    const pieces = fontRuns(run.text, fonts.primary, fonts.fallback);
-    if (run.rtl) pieces.reverse();
+  for (const run of orderedRuns(text, dir)) {
     const runDir: TextDirection = run.rtl ? "rtl" : "ltr";
-    for (const piece of pieces) {
+    for (const piece of piecesOf(run, fonts)) {
       const engine = piece.font.engine;
-      const layout = engine.layout(piece.text, undefined, undefined, undefined, runDir);
+      const { run: layout, texts } = layoutWithTexts(engine, piece.shown, piece.held, runDir);
       const space = engine.glyphForCodePoint(0x20);
       layout.glyphs.forEach((glyph, index) => {
         const position = layout.positions[index];
@@ -158,9 +189,10 @@ export function layoutText<F extends ShapeFont>(text: string, dir: TextDirection
         const hidden =
           glyph.id === space.id && position.xAdvance === 0 && position.xOffset === 0 && position.yOffset === 0;
         if (hidden) return;
-        laidOut.glyphs.push({ font: piece.font, glyphId: glyph.id, xAdvance: position.xAdvance, xOffset: position.xOffset, yOffset: position.yOffset });
+        const { xAdvance, xOffset, yOffset } = position;
+        laidOut.glyphs.push({ font: piece.font, glyphId: glyph.id, xAdvance, xOffset, yOffset, text: texts[index] ?? "" });
       });
-      laidOut.segments.push({ text: piece.text, font: piece.font, dir: runDir, glyphs: layout.glyphs });
+      laidOut.segments.push({ text: piece.shown, font: piece.font, dir: runDir });
     }
   }
   return laidOut;
@@ -172,8 +204,10 @@ export function placeText<F extends ShapeFont>(laidOut: LaidOutText<F>, sizePt: 
   let pen = 0;
   for (const glyph of laidOut.glyphs) {
     const scale = sizePt / glyph.font.engine.unitsPerEm;
-    shaped.glyphs.push({ font: glyph.font, glyphId: glyph.glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale });
-    pen += glyph.xAdvance * scale;
+    const { font, glyphId, text } = glyph;
+    const advance = glyph.xAdvance * scale;
+    shaped.glyphs.push({ font, glyphId, x: pen + glyph.xOffset * scale, dy: glyph.yOffset * scale, text, pen, advance });
+    pen += advance;
     if (letterSpacing !== 0 && glyph.xAdvance > 0) pen += letterSpacing;
   }
   shaped.widthPt = pen;

@@ -1,10 +1,11 @@
 /**
- * A TrueType font embedded whole in a PDF (a Type 0 font over a CID font, glyph ids as codes),
- * built with pdf-lib's object API. Its widths and its map back to text cover the glyphs of the
- * font's character map and every glyph the document draws with it, so the contextual forms that
- * shaping picks (Arabic letters joined in a word) read back with their width and letter too.
+ * A TrueType font embedded whole in a PDF (a Type 0 font over a CID font), built with pdf-lib's
+ * object API. The font file is left untouched. Each code a page shows stands for one glyph and one
+ * text, so a text reader gets back exactly the characters that glyph was drawn for: a glyph drawn
+ * for two texts (the base of س and of ش, a bracket and its mirror) has a code for each, and the
+ * font's CID-to-glyph map sends both to that one glyph.
  */
-import type { Font, Glyph } from "@pdf-lib/fontkit";
+import type { Font } from "@pdf-lib/fontkit";
 import { PDFString, type PDFContext, type PDFRef } from "pdf-lib";
 
 /** Compresses a stream's bytes with the deflate of zlib; the PDF's FlateDecode. */
@@ -15,24 +16,73 @@ export interface WholeFont {
   readonly ref: PDFRef;
   /** The name a page's resources know the font by (its PostScript name). */
   readonly resourceTag: string;
-  /** Glyphs drawn with the font, to be described in it. */
-  use(glyphs: readonly Glyph[]): void;
+  /** The two-byte code that shows `glyphId` and reads back as `text` (one character at most). */
+  codeFor(glyphId: number, text: string): number;
+  /**
+   * A code for a glyph of no width that paints nothing: written in text render mode 3 beside a
+   * drawn glyph, it hands readers one more character of that glyph's text.
+   */
+  textCode(character: string): number;
+  /**
+   * A code of a hundredth of an em that paints nothing and reads as U+0000, which text readers
+   * drop: where it stands it tells pdf.js where the pen is (see `needsLeadIn`).
+   */
+  leadInCode(): number;
+  /**
+   * A code that shows the font's space glyph (no ink) `width` thousandths of an em wide and reads
+   * as `blank`: a blank of another font drawn between this font's glyphs (see `blankShownIn`).
+   */
+  blankCode(blank: string, width: number): number;
   /** Writes the font's objects; call once, after the last glyph was drawn. */
   finish(): Promise<void>;
 }
 
-const hex4 = (value: number) => value.toString(16).toUpperCase().padStart(4, "0");
-
-/** One code point as UTF-16 in hexadecimal. */
-function utf16Hex(codePoint: number): string {
-  if (codePoint < 0x10000) return hex4(codePoint);
-  const offset = codePoint - 0x10000;
-  return hex4(0xd800 + (offset >> 10)) + hex4(0xdc00 + (offset & 0x3ff));
+/** One code of the font: the glyph it shows and the text it reads back as. */
+interface Code {
+  code: number;
+  glyphId: number;
+  text: string;
+  /** Thousandths of an em, when not the glyph's own advance. */
+  width?: number;
 }
 
-/** The ToUnicode CMap: each glyph id to the characters it was drawn for. */
-function toUnicodeCmap(glyphs: readonly Glyph[]): string {
-  const entries = glyphs.map((glyph) => `<${hex4(glyph.id)}> <${glyph.codePoints.map(utf16Hex).join("")}>`);
+/**
+ * Codes for glyphs that stand for no text of their own (dots a font splits off their letter, a
+ * vowel sign whose text went to its letter). Readers disagree on such a glyph. Poppler starts a
+ * new line at any character drawn off the baseline, so these codes have no entry in the map back
+ * to text, which poppler skips; pdf.js then takes the code itself for the character, so each is an
+ * invisible format character (Unicode's Cf), which pdf.js drops. Those with no effect on
+ * direction come first. A font runs out of them only past some forty such glyphs in one document;
+ * then the codes are ordinary ones, still without text.
+ */
+const TEXTLESS_CODES = [
+  0x180e, 0x200b, 0x200c, 0x200d, 0x2060, 0x2061, 0x2062, 0x2063, 0x2064, 0x206a, 0x206b, 0x206c, 0x206d, 0x206e, 0x206f,
+  0x061c, 0x200e, 0x200f, 0x2066, 0x2067, 0x2068, 0x2069, 0x202a, 0x202b, 0x202c, 0x202d, 0x202e, 0x00ad, 0x0600, 0x0601,
+  0x0602, 0x0603, 0x0604, 0x0605, 0x06dd, 0x070f, 0x0890, 0x0891, 0x08e2, 0xfeff, 0xfff9, 0xfffa, 0xfffb,
+];
+const TEXTLESS = new Set(TEXTLESS_CODES);
+const LAST_CODE = 0xffff;
+
+const hex4 = (value: number) => value.toString(16).toUpperCase().padStart(4, "0");
+
+/** A text as UTF-16 in hexadecimal. */
+function utf16Hex(text: string): string {
+  let out = "";
+  for (let i = 0; i < text.length; i += 1) out += hex4(text.charCodeAt(i));
+  return out;
+}
+
+/** The most entries one CMap block may hold; Ghostscript drops a map with a longer block, text and all. */
+const CMAP_BLOCK = 100;
+
+/** The ToUnicode CMap: each code to the text its glyph was drawn for, in blocks a reader accepts. */
+function toUnicodeCmap(codes: readonly Code[]): string {
+  const mapped = codes.filter((code) => code.text !== "");
+  const blocks: string[] = [];
+  for (let start = 0; start < mapped.length; start += CMAP_BLOCK) {
+    const block = mapped.slice(start, start + CMAP_BLOCK);
+    blocks.push(`${block.length} beginbfchar`, ...block.map((code) => `<${hex4(code.code)}> <${utf16Hex(code.text)}>`), "endbfchar");
+  }
   return [
     "/CIDInit /ProcSet findresource begin",
     "12 dict begin",
@@ -47,9 +97,7 @@ function toUnicodeCmap(glyphs: readonly Glyph[]): string {
     "1 begincodespacerange",
     "<0000><ffff>",
     "endcodespacerange",
-    `${entries.length} beginbfchar`,
-    ...entries,
-    "endbfchar",
+    ...blocks,
     "endcmap",
     "CMapName currentdict /CMap defineresource pop",
     "end",
@@ -57,21 +105,32 @@ function toUnicodeCmap(glyphs: readonly Glyph[]): string {
   ].join("\n");
 }
 
-/** The CID font's W array: runs of consecutive glyph ids with their widths in thousandths of an em. */
-function widthsArray(glyphs: readonly Glyph[], scale: number): (number | number[])[] {
+/** The CID font's W array: runs of consecutive codes with their glyphs' widths in thousandths of an em. */
+function widthsArray(codes: readonly Code[], widthOf: (glyphId: number) => number): (number | number[])[] {
   const widths: (number | number[])[] = [];
   let run: number[] = [];
-  glyphs.forEach((glyph, index) => {
-    const previous = glyphs[index - 1];
-    if (!previous) widths.push(glyph.id);
-    else if (glyph.id - previous.id !== 1) {
-      widths.push(run, glyph.id);
+  codes.forEach((code, index) => {
+    const previous = codes[index - 1];
+    if (!previous) widths.push(code.code);
+    else if (code.code - previous.code !== 1) {
+      widths.push(run, code.code);
       run = [];
     }
-    run.push(glyph.advanceWidth * scale);
+    run.push(code.width ?? widthOf(code.glyphId));
   });
-  widths.push(run);
+  if (codes.length > 0) widths.push(run);
   return widths;
+}
+
+/** The CID-to-glyph map as a stream's bytes: two bytes per code, big-endian, up to the highest code. */
+function cidToGidMap(codes: readonly Code[]): Uint8Array {
+  const highest = codes.reduce((max, code) => Math.max(max, code.code), 0);
+  const bytes = new Uint8Array((highest + 1) * 2);
+  for (const { code, glyphId } of codes) {
+    bytes[code * 2] = glyphId >> 8;
+    bytes[code * 2 + 1] = glyphId & 255;
+  }
+  return bytes;
 }
 
 /** The font descriptor's flags (PDF 32000 9.8.2): symbolic, as every embedded font here is. */
@@ -85,40 +144,100 @@ function fontFlags(font: Font): number {
   return flags;
 }
 
+/** The width, in thousandths of an em, of the codes that carry text without ink. */
+export const EDGE_WIDTH = 10;
+
+/** Characters fonts give a glyph of no width and no outline. */
+const INVISIBLE_CHARACTERS = [0x200b, 0x2060, 0xfeff, 0x200c, 0x200d];
+
 /**
- * The glyphs of the font's character map. Call it on a freshly parsed font, before any shaping:
- * the font engine keeps one glyph per id with the characters it was first asked for, and a glyph
- * several characters share (a letter and its presentation form) must read back as the character
- * map's first of them, whatever a document drew first.
+ * A glyph of `font` to carry text without ink: one of no width and no outline where the font has
+ * one; else one of no width (painting nothing anyway in text render mode 3); else the space. Its
+ * own advance matters where a PDF rewriter (Ghostscript) puts the glyphs' widths back.
  */
-export function characterMapGlyphs(font: Font): Map<number, Glyph> {
-  const glyphs = new Map<number, Glyph>();
-  for (const codePoint of font.characterSet) {
-    const glyph = font.glyphForCodePoint(codePoint);
-    if (!glyphs.has(glyph.id)) glyphs.set(glyph.id, glyph);
+function inklessGlyph(font: Font): number {
+  const blank = (id: number) => {
+    const glyph = font.getGlyph(id);
+    return glyph.advanceWidth === 0 && glyph.path.toSVG() === "";
+  };
+  for (const codePoint of INVISIBLE_CHARACTERS) {
+    if (!font.hasGlyphForCodePoint(codePoint)) continue;
+    const id = font.glyphForCodePoint(codePoint).id;
+    if (blank(id)) return id;
   }
-  return glyphs;
+  let narrow: number | null = null;
+  for (let id = 1; id < font.numGlyphs; id += 1) {
+    if (font.getGlyph(id).advanceWidth !== 0) continue;
+    if (blank(id)) return id;
+    narrow ??= id;
+  }
+  return narrow ?? font.glyphForCodePoint(0x20).id;
 }
 
 /**
- * Embeds `font` (parsed from `bytes`) whole in the document of `context`; `mapped` are its
- * character map's glyphs (`characterMapGlyphs`), which the embedding goes on to extend.
+ * Fixes the characters the font engine keeps with each glyph of the font's character map: the
+ * engine keeps one glyph object per id with the characters it was first asked for, and its shaping
+ * reads them, so a glyph several characters share (a letter and its presentation form) must carry
+ * the character map's first of them whatever a document shaped first. Call it on a freshly parsed
+ * font, before any shaping.
  */
-export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Array, mapped: Map<number, Glyph>, deflate: Deflate): WholeFont {
+export function settleGlyphCharacters(font: Font): void {
+  for (const codePoint of font.characterSet) font.glyphForCodePoint(codePoint);
+}
+
+/** Embeds `font` (parsed from `bytes`) whole in the document of `context`. */
+export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Array, deflate: Deflate): WholeFont {
   const ref = context.nextRef();
   const postscriptName = font.postscriptName || "Font";
   const baseFont = context.addRandomSuffix(postscriptName);
-  const glyphs = new Map(mapped);
+  const codes = new Map<string, Code>();
+  const firstCodeOf = new Map<number, number>();
+  let nextCode = 1;
+  let nextTextless = 0;
+  /** A fresh code, or null when all 65,535 are given out. */
+  const freshCode = (textless: boolean): number | null => {
+    if (textless && nextTextless < TEXTLESS_CODES.length) return TEXTLESS_CODES[nextTextless++] ?? null;
+    while (nextCode <= LAST_CODE && TEXTLESS.has(nextCode)) nextCode += 1;
+    return nextCode <= LAST_CODE ? nextCode++ : null;
+  };
+  let inkless: number | null = null;
+  const codeOf = (glyphId: number, text: string, width?: number): number => {
+    const key = `${glyphId}|${text}|${width ?? ""}`;
+    const known = codes.get(key);
+    if (known) return known.code;
+    const code = freshCode(text === "");
+    if (code === null) {
+      // Every code is given out: the glyph's first code still draws it, reading back as its first text.
+      const first = firstCodeOf.get(glyphId);
+      if (first === undefined) throw new Error(`font ${postscriptName}: more glyphs drawn than a PDF font can show`);
+      return first;
+    }
+    if (!firstCodeOf.has(glyphId)) firstCodeOf.set(glyphId, code);
+    codes.set(key, width === undefined ? { code, glyphId, text } : { code, glyphId, text, width });
+    return code;
+  };
   return {
     ref,
     resourceTag: postscriptName,
-    use(drawn) {
-      for (const glyph of drawn) if (!glyphs.has(glyph.id)) glyphs.set(glyph.id, glyph);
+    codeFor(glyphId, text) {
+      return codeOf(glyphId, text);
+    },
+    textCode(character) {
+      inkless ??= inklessGlyph(font);
+      return codeOf(inkless, character, EDGE_WIDTH);
+    },
+    leadInCode() {
+      inkless ??= inklessGlyph(font);
+      return codeOf(inkless, "\u0000", EDGE_WIDTH);
+    },
+    blankCode(blank, width) {
+      return codeOf(font.glyphForCodePoint(0x20).id, blank, Math.round(width));
     },
     async finish() {
       const scale = 1000 / font.unitsPerEm;
-      const sorted = [...glyphs.values()].sort((a, b) => a.id - b.id);
-      const [file, cmap] = await Promise.all([deflate(bytes), deflate(new TextEncoder().encode(toUnicodeCmap(sorted)))]);
+      const sorted = [...codes.values()].sort((a, b) => a.code - b.code);
+      const cmapText = new TextEncoder().encode(toUnicodeCmap(sorted));
+      const [file, cmap, cidMap] = await Promise.all([deflate(bytes), deflate(cmapText), deflate(cidToGidMap(sorted))]);
       const fileRef = context.register(context.stream(file, { Filter: "FlateDecode" }));
       const { minX, minY, maxX, maxY } = font.bbox;
       const descriptorRef = context.register(
@@ -140,11 +259,11 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
         context.obj({
           Type: "Font",
           Subtype: "CIDFontType2",
-          CIDToGIDMap: "Identity",
+          CIDToGIDMap: context.register(context.stream(cidMap, { Filter: "FlateDecode" })),
           BaseFont: baseFont,
           CIDSystemInfo: { Registry: PDFString.of("Adobe"), Ordering: PDFString.of("Identity"), Supplement: 0 },
           FontDescriptor: descriptorRef,
-          W: widthsArray(sorted, scale),
+          W: widthsArray(sorted, (glyphId) => font.getGlyph(glyphId).advanceWidth * scale),
         }),
       );
       const cmapRef = context.register(context.stream(cmap, { Filter: "FlateDecode" }));

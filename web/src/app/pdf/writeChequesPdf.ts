@@ -7,13 +7,15 @@
  * object per operator, and compressed by the platform.
  */
 import fontkit from "@pdf-lib/fontkit";
-import type { Font, Glyph } from "@pdf-lib/fontkit";
+import type { Font } from "@pdf-lib/fontkit";
 import {
+  beginMarkedContent,
   beginText,
   concatTransformationMatrix,
   degrees,
   drawImage,
   drawLine,
+  endMarkedContent,
   endText,
   numberToString,
   PDFDocument,
@@ -35,7 +37,8 @@ import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalog
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
 import { deflateFor } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
-import { characterMapGlyphs, embedWholeFont, type Deflate, type WholeFont } from "./wholeFont";
+import { blankShownIn, glyphTextParts, needsLeadIn } from "./textLayer";
+import { EDGE_WIDTH, embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
 const k = PT_PER_MM;
@@ -55,7 +58,6 @@ interface DocumentFont extends ShapeFont {
   readonly engine: ShapingEngine;
   readonly parsed: Font;
   readonly bytes: Uint8Array;
-  readonly mapped: Map<number, Glyph>;
   embedded: WholeFont | null;
 }
 
@@ -96,9 +98,9 @@ async function loadFonts(renders: readonly ChequeRender[], deps: PdfWriterDeps):
     [...fontsOf(renders)].map(async ([key, { family, weight }]) => {
       const bytes = await deps.loadFont(family, weight);
       const parsed = fontkit.create(bytes);
-      // Before the font shapes anything (see characterMapGlyphs).
-      const mapped = characterMapGlyphs(parsed);
-      const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, mapped, embedded: null };
+      // Before the font shapes anything (see settleGlyphCharacters).
+      settleGlyphCharacters(parsed);
+      const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, embedded: null };
       return [key, font] as const;
     }),
   );
@@ -129,7 +131,7 @@ function fontFor(ctx: PdfDrawContext, family: string, weight: number): DocumentF
 }
 
 function embedded(ctx: PdfDrawContext, font: DocumentFont): WholeFont {
-  font.embedded ??= embedWholeFont(ctx.doc.context, font.parsed, font.bytes, font.mapped, ctx.deflate);
+  font.embedded ??= embedWholeFont(ctx.doc.context, font.parsed, font.bytes, ctx.deflate);
   return font.embedded;
 }
 
@@ -169,26 +171,63 @@ class PageContent {
     return this.parts.join("");
   }
 
-  /** The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. */
+  /**
+   * The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. Each
+   * glyph's text goes to readers one character per code (see textLayer): characters beyond the
+   * glyph's own are written beside it in glyphs that paint nothing.
+   */
   glyphs(shaped: ShapedText<DocumentFont>, at: { x0: number; y0: number; sizePt: number; sx: number; color: string }): void {
     if (shaped.glyphs.length === 0) return;
-    // Every glyph drawn goes into its font's widths and map back to text.
-    for (const segment of shaped.segments) embedded(this.ctx, segment.font).use(segment.glyphs);
     const [r, g, b] = colourOf(at.color);
-    this.push(pushGraphicsState(), setFillingRgbColor(r, g, b), beginText());
+    // Each line is marked off as content of its own: pdf.js otherwise adds a letter that carries a
+    // vowel sign, drawn first in a right-to-left line, to the text of the line drawn before.
+    this.push(beginMarkedContent("Span"), pushGraphicsState(), setFillingRgbColor(r, g, b), beginText());
     const sx = numberText(at.sx);
+    // The width of a character written beside a glyph: it stands just outside the glyph's left
+    // edge or just inside its right one, so readers see no gap before the next glyph.
+    const edge = (at.sizePt * EDGE_WIDTH) / 1000;
     let current: DocumentFont | null = null;
-    for (const glyph of shaped.glyphs) {
-      if (glyph.font !== current) {
-        current = glyph.font;
-        this.push(setFontAndSize(this.fontName(embedded(this.ctx, current)), at.sizePt));
+    let currentFont: WholeFont | null = null;
+    let invisible = false;
+    /** The last character handed to readers on this line; null before the first. */
+    let lastText: string | null = null;
+    const show = (code: number, x: number, y: string, paint: boolean) => {
+      if (paint === invisible) {
+        invisible = !paint;
+        this.parts.push(paint ? "0 Tr\n" : "3 Tr\n");
       }
       // Written as pdf-lib writes setTextMatrix and showText with a hexadecimal string.
-      const x = numberText(at.x0 + glyph.x * at.sx);
+      this.parts.push(`${sx} 0 0 1 ${numberText(at.x0 + x * at.sx)} ${y} Tm\n<${code.toString(16).padStart(4, "0")}> Tj\n`);
+    };
+    const use = (wanted: DocumentFont): WholeFont => {
+      if (wanted !== current || !currentFont) {
+        current = wanted;
+        currentFont = embedded(this.ctx, current);
+        this.push(setFontAndSize(this.fontName(currentFont), at.sizePt));
+      }
+      return currentFont;
+    };
+    for (const [index, glyph] of shaped.glyphs.entries()) {
       const y = numberText(at.y0 + glyph.dy);
-      this.parts.push(`${sx} 0 0 1 ${x} ${y} Tm\n<${glyph.glyphId.toString(16).padStart(4, "0")}> Tj\n`);
+      const blankFont = blankShownIn(shaped.glyphs, index);
+      if (blankFont) {
+        show(use(blankFont).blankCode(glyph.text, (glyph.advance * 1000) / at.sizePt), glyph.x, y, true);
+        lastText = glyph.text;
+        continue;
+      }
+      const font = use(glyph.font);
+      const { before, own, after } = glyphTextParts(glyph.text);
+      // Beside a letter its characters share its baseline; marks with no letter keep the line's.
+      const besideY = own === "" ? numberText(at.y0) : y;
+      if (before.length > 0) {
+        if (needsLeadIn(lastText)) show(font.leadInCode(), glyph.pen - 2 * edge, besideY, false);
+        for (const character of before) show(font.textCode(character), glyph.pen - edge, besideY, false);
+      }
+      show(font.codeFor(glyph.glyphId, own), glyph.x, y, true);
+      for (const character of after) show(font.textCode(character), glyph.pen + glyph.advance - edge, besideY, false);
+      lastText = after.at(-1) ?? (own || before.at(-1)) ?? lastText;
     }
-    this.push(endText(), popGraphicsState());
+    this.push(endText(), popGraphicsState(), endMarkedContent());
   }
 
   private fontName(font: WholeFont): PDFName {

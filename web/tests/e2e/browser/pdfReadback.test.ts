@@ -1,11 +1,12 @@
 // PDFs made in Chromium from real renders (print fonts, canvas measuring) and read back with
 // pdftotext: every line's ends and baseline within 0.05 mm of the render model and the writer's
-// formulas, upright in each alignment and script, and turned 90° about its first zone's centre.
+// formulas, upright in each alignment and script, and turned 90° about its first zone's centre;
+// and pdf.js reads back the text typed.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { emptyChequeValues, type ChequeJob } from "@/app/model/cheque";
 import { newField } from "@/app/model/fields";
 import type { Field } from "@/app/model/template";
-import { expectedLine, readLines } from "@/app/pdf/testing/readBack";
+import { expectedLine, pdfjsPages, readLines } from "@/app/pdf/testing/readBack";
 import type { ChequeRender, TextOp } from "@/app/render/types";
 import { openHarness, type HarnessSession } from "./support";
 
@@ -82,4 +83,9 @@ it("turns a field 90° clockwise about the centre of its first zone", () => {
   expect(Math.abs(line!.yMin - (oy + (expected.left - ox)))).toBeLessThan(MM_005);
   expect(Math.abs(line!.yMax - (oy + (expected.right - ox)))).toBeLessThan(MM_005);
   expect(Math.abs(line!.xMax - expected.ascent - (ox - (expected.baseline - oy)))).toBeLessThan(MM_005);
+});
+
+it("reads back through pdf.js as the names typed, Arabic letters with their dots and brackets", async () => {
+  const pages = await pdfjsPages(made.pdf, (page) => onlyText(made.renders[page - 1]!).dir === "rtl");
+  expect(pages.slice(0, upright.length)).toEqual(upright.map(([, , name]) => [name]));
 });

@@ -118,6 +118,10 @@ describe("saving as a PDF through the export", () => {
     ]);
     const title = /^Title:\s+(.*)$/m.exec(execFileSync("pdfinfo", [target], { encoding: "utf8" }))?.[1];
     expect(title).toBe("TQ E2E book 175");
+    // The text reads back as typed: Arabic letters with their dots, brackets the right way round.
+    const pages = execFileSync("pdftotext", [target, "-"], { encoding: "utf8" }).replace(/[\u202a-\u202e]/g, "").split("\f");
+    expect(pages[0]?.split("\n").filter(Boolean)).toEqual(["TQ E2E Ada Lovelace", "دفعة أكتوبر (الأولى)"]);
+    expect(pages[1]).toContain("دفعة أكتوبر (الأولى)");
   });
 
   it("answers null without an error when the save dialog is closed", async () => {

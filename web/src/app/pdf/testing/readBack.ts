@@ -1,17 +1,153 @@
 /**
- * Reading a PDF back the way a text reader does (poppler's pdftotext) and where the render model
- * and the writer's formulas say each line must be: for tests that run in Node.
+ * Reading a PDF back the way text readers do (poppler's pdftotext, pdf.js, Ghostscript) and where
+ * the render model and the writer's formulas say each line must be: for tests that run in Node.
  */
 import fontkit from "@pdf-lib/fontkit";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import type { TextItem } from "pdfjs-dist/types/src/display/api";
 import type { TextOp } from "../../render/types";
 import { fallbackFontFamily } from "../../render/fontCatalogue";
 import { shapeText, type ShapeFont, type ShapingEngine } from "../shapeText";
 import { PT_PER_MM } from "../writeChequesPdf";
 import { nodeFontPath } from "./nodeFonts";
+
+/** Runs `work` with a fresh folder holding the PDF as "in.pdf", and removes the folder after. */
+function withPdfFile<T>(bytes: Uint8Array, work: (folder: string, file: string) => T): T {
+  const folder = mkdtempSync(join(tmpdir(), "tallyquill-readback-"));
+  try {
+    const file = join(folder, "in.pdf");
+    writeFileSync(file, bytes);
+    return work(folder, file);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** The lines of each page, empty lines dropped. */
+function pagesOf(text: string): string[][] {
+  const pages = text.split("\f");
+  if (pages.at(-1)?.trim() === "") pages.pop();
+  return pages.map((page) => page.split("\n").filter((line) => line.trim() !== ""));
+}
+
+/** Direction marks and isolates pdftotext wraps runs in; they are its own, not the document's. */
+const DIRECTION_MARKS = /[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+/** Each page's lines as pdftotext reads them (in logical order), without its direction marks. */
+export function pdftotextPages(bytes: Uint8Array): string[][] {
+  const text = withPdfFile(bytes, (_folder, file) => execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }));
+  return pagesOf(text.replace(DIRECTION_MARKS, ""));
+}
+
+/** The first page as pdftoppm draws it at `dpi`: the bytes of a PPM picture. */
+export function rasterise(bytes: Uint8Array, dpi = 150): Buffer {
+  return withPdfFile(bytes, (folder, file) => {
+    execFileSync("pdftoppm", ["-r", String(dpi), "-singlefile", file, join(folder, "page")]);
+    return readFileSync(join(folder, "page.ppm"));
+  });
+}
+
+/**
+ * Each page's lines as Ghostscript's text device reads them. It lays lines out as they are seen,
+ * left to right, and gives every glyph a character, putting one drawn off the baseline on a line of
+ * its own: invisible format characters (what the codes of glyphs without text fall back to) and
+ * U+0000 (the lead-in before a right-to-left letter's vowel signs) are dropped, and so are the
+ * lines they leave empty.
+ */
+export function ghostscriptPages(bytes: Uint8Array): string[][] {
+  return withPdfFile(bytes, (folder, file) => {
+    execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", `-sOutputFile=${join(folder, "page-%d.txt")}`, file]);
+    const pages: string[][] = [];
+    for (let number = 1; existsSync(join(folder, `page-${number}.txt`)); number += 1) {
+      const text = readFileSync(join(folder, `page-${number}.txt`), "utf8").replace(/[\p{Cf}\0]/gu, "");
+      pages.push(text.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
+    }
+    return pages;
+  });
+}
+
+/** The PDF as Ghostscript rewrites it (the usual compress or archive step). */
+export function ghostscriptRewrite(bytes: Uint8Array): Uint8Array {
+  return withPdfFile(bytes, (folder, file) => {
+    const out = join(folder, "out.pdf");
+    execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", `-sOutputFile=${out}`, file]);
+    return new Uint8Array(readFileSync(out));
+  });
+}
+
+/** A page's text as pdf.js gives it: placed by where its items stand, and as its viewer copies it. */
+export interface PdfjsReading {
+  placed: string[][];
+  copied: string[][];
+}
+
+/**
+ * Each page's lines as pdf.js reads them, two ways. pdf.js gives a run of one font as one item,
+ * its text in logical order; items come in the order they are drawn, which for a right-to-left
+ * line in several fonts (Arabic in a Latin family: spaces and brackets in the family, letters in
+ * the fallback) is left to right.
+ * - placed: a line's items put in reading order by where they stand, as a viewer that lays them
+ *   out does: right to left in the lines `rtl` names (by page, then line).
+ * - copied: the items in the order pdf.js gives them, a line ending where it marks one, U+0000
+ *   dropped: what its viewer puts on the clipboard when the page is selected and copied.
+ */
+export async function pdfjsRead(bytes: Uint8Array, rtl: (page: number, line: number) => boolean): Promise<PdfjsReading> {
+  // pdf.js asks for a newer script runtime than Node 20 has.
+  const promises = Promise as unknown as { withResolvers?: () => unknown };
+  promises.withResolvers ??= () => {
+    let resolve: unknown;
+    let reject: unknown;
+    const promise = new Promise((yes, no) => {
+      resolve = yes;
+      reject = no;
+    });
+    return { promise, resolve, reject };
+  };
+  const { getDocument } = await import("pdfjs-dist/legacy/build/pdf.mjs");
+  const loading = getDocument({ data: bytes.slice(), disableFontFace: true, verbosity: 0 });
+  const doc = await loading.promise;
+  const withoutNul = (text: string) => text.replaceAll("\0", "");
+  try {
+    const reading: PdfjsReading = { placed: [], copied: [] };
+    for (let number = 1; number <= doc.numPages; number += 1) {
+      const content = await (await doc.getPage(number)).getTextContent({ includeMarkedContent: true });
+      const items = content.items.filter((item) => "str" in item);
+      const copied = withoutNul(items.map((item) => item.str + (item.hasEOL ? "\n" : "")).join(""));
+      reading.copied.push(copied.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
+      // Lines by baseline, top to bottom: pdf.js marks line ends on whichever item comes next.
+      const lines: TextItem[][] = [];
+      let baseline = Number.NaN;
+      for (const item of items) {
+        if (item.str === "") continue;
+        const y = item.transform[5] ?? 0;
+        if (!(Math.abs(y - baseline) < 2)) {
+          lines.push([]);
+          baseline = y;
+        }
+        lines.at(-1)?.push(item);
+      }
+      const placed = lines
+        .filter((line) => line.some((item) => item.str.trim() !== ""))
+        .map((line, index) => {
+          const x = (item: TextItem) => item.transform[4] ?? 0;
+          const ordered = [...line].sort((a, b) => (rtl(number, index) ? x(b) - x(a) : x(a) - x(b)));
+          return withoutNul(ordered.map((item) => item.str).join("")).trim();
+        });
+      reading.placed.push(placed);
+    }
+    return reading;
+  } finally {
+    await loading.destroy();
+  }
+}
+
+/** Each page's lines as pdf.js reads them, placed by where its items stand (see `pdfjsRead`). */
+export async function pdfjsPages(bytes: Uint8Array, rtl: (page: number, line: number) => boolean): Promise<string[][]> {
+  return (await pdfjsRead(bytes, rtl)).placed;
+}
 
 export interface ReadLine {
   xMin: number;
@@ -23,29 +159,29 @@ export interface ReadLine {
 
 /** Each text line of a page (1 = the first) as pdftotext reads it: points from the page's top-left corner. */
 export function readLines(bytes: Uint8Array, page = 1): ReadLine[] {
-  const work = mkdtempSync(join(tmpdir(), "tallyquill-readback-"));
-  try {
-    const file = join(work, "read.pdf");
-    writeFileSync(file, bytes);
-    const html = execFileSync("pdftotext", ["-bbox-layout", "-f", String(page), "-l", String(page), file, "-"], { encoding: "utf8" });
-    const lines: ReadLine[] = [];
-    const pattern = /<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([\s\S]*?)<\/line>/g;
-    for (const match of html.matchAll(pattern)) {
-      const words = [...(match[5] ?? "").matchAll(/>([^<]*)<\/word>/g)].map((word) => word[1]).join(" ");
-      lines.push({ xMin: Number(match[1]), yMin: Number(match[2]), xMax: Number(match[3]), yMax: Number(match[4]), text: words });
-    }
-    return lines;
-  } finally {
-    rmSync(work, { recursive: true, force: true });
+  const html = withPdfFile(bytes, (_folder, file) =>
+    execFileSync("pdftotext", ["-bbox-layout", "-f", String(page), "-l", String(page), file, "-"], { encoding: "utf8" }),
+  );
+  const lines: ReadLine[] = [];
+  const pattern = /<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([\s\S]*?)<\/line>/g;
+  for (const match of html.matchAll(pattern)) {
+    const words = [...(match[5] ?? "").matchAll(/>([^<]*)<\/word>/g)].map((word) => word[1]).join(" ");
+    lines.push({ xMin: Number(match[1]), yMin: Number(match[2]), xMax: Number(match[3]), yMax: Number(match[4]), text: words });
   }
+  return lines;
 }
 
-const engines = new Map<string, ShapeFont>();
-function engineOf(family: string, weight: number): ShapeFont {
+/** A font file parsed once, known by its path. */
+interface FileFont extends ShapeFont {
+  path: string;
+}
+
+const engines = new Map<string, FileFont>();
+function engineOf(family: string, weight: number): FileFont {
   const path = nodeFontPath(family, weight);
   let found = engines.get(path);
   if (!found) {
-    found = { engine: fontkit.create(readFileSync(path)) as ShapingEngine };
+    found = { engine: fontkit.create(readFileSync(path)) as ShapingEngine, path };
     engines.set(path, found);
   }
   return found;
@@ -58,6 +194,8 @@ export interface ExpectedLine {
   baseline: number;
   /** The primary font's ascent at the size: pdftotext's box starts this far above the baseline. */
   ascent: number;
+  /** The glyphs drawn, left to right: the font file, the glyph, points from `left` and up from the baseline. */
+  glyphs: { path: string; glyphId: number; x: number; dy: number }[];
 }
 
 /** Where a text op's line belongs, by the model and the writer's formulas, on an upright field. */
@@ -71,5 +209,6 @@ export function expectedLine(op: Pick<TextOp, "x" | "y" | "w" | "h" | "text" | "
   const x0 = op.align === "center" ? left + (op.w * k - width) / 2 : op.align === "left" ? left : left + op.w * k - width;
   const a = (primary.engine.ascent / primary.engine.unitsPerEm) * op.font.sizePt;
   const d = (primary.engine.descent / primary.engine.unitsPerEm) * op.font.sizePt;
-  return { left: x0, right: x0 + width, baseline: op.y * k + (op.h * k - (a - d)) / 2 + a, ascent: a };
+  const glyphs = shaped.glyphs.map((glyph) => ({ path: glyph.font.path, glyphId: glyph.glyphId, x: glyph.x, dy: glyph.dy }));
+  return { left: x0, right: x0 + width, baseline: op.y * k + (op.h * k - (a - d)) / 2 + a, ascent: a, glyphs };
 }
