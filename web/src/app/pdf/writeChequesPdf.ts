@@ -33,8 +33,9 @@ import type { FieldFont } from "../model/template";
 import { isTurned } from "../model/geometry";
 import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalogue";
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
-import { deflateFor } from "./deflate";
+import { compressingOnce, deflateFor, type CompressedStreams } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { sheetContent, type SheetPage } from "./sheetPage";
 import { characterMapGlyphs, embedWholeFont, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
@@ -43,6 +44,8 @@ const k = PT_PER_MM;
 export interface PdfWriterDeps {
   loadFont(family: string, weight: number): Promise<Uint8Array>;
   loadImage(assetId: string, tint: string | null): Promise<PictureBytes | null>;
+  /** Shared by the documents of one print, so each font file is compressed once for all of them. */
+  compressed?: CompressedStreams;
 }
 
 export interface PdfInfo {
@@ -339,10 +342,15 @@ function drawField(ctx: PdfDrawContext, content: PageContent, field: FieldRender
 const PAGES_PER_TURN = 100;
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
+/**
+ * Without `sheets` every cheque has a page of its own size (the export); with them, cheque i is
+ * drawn on sheets[i] as it goes through a printer.
+ */
 export async function writeChequesPdf(
   renders: readonly ChequeRender[],
   deps: PdfWriterDeps,
   info: PdfInfo = {},
+  sheets?: readonly SheetPage[],
 ): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
   if (info.title) doc.setTitle(info.title);
@@ -351,16 +359,18 @@ export async function writeChequesPdf(
     doc.setProducer(info.creator);
   }
   const [fonts, images] = await Promise.all([loadFonts(renders, deps), loadImages(doc, renders, deps)]);
-  const ctx: PdfDrawContext = { doc, deflate: deflateFor(doc.context), fonts, images, shape: createShaper<DocumentFont>() };
+  const deflate = deps.compressed ? compressingOnce(deflateFor(doc.context), deps.compressed) : deflateFor(doc.context);
+  const ctx: PdfDrawContext = { doc, deflate, fonts, images, shape: createShaper<DocumentFont>() };
   const encoder = new TextEncoder();
   // Each page's stream is compressed while the next pages are drawn, and given to its page in order.
   const streams: { page: PDFPage; compressed: Promise<Uint8Array> }[] = [];
   for (const [index, render] of renders.entries()) {
     const pageHeight = render.heightMm * k;
-    const page = doc.addPage([render.widthMm * k, pageHeight]);
+    const sheet = sheets?.[index];
+    const page = doc.addPage(sheet ? [sheet.widthMm * k, sheet.heightMm * k] : [render.widthMm * k, pageHeight]);
     const content = new PageContent(page, pageHeight, ctx);
     for (const field of render.fields) drawField(ctx, content, field);
-    const text = content.text();
+    const text = sheet ? sheetContent(content.text(), render.widthMm, render.heightMm, sheet) : content.text();
     if (text !== "") streams.push({ page, compressed: ctx.deflate(encoder.encode(text)) });
     if (index % PAGES_PER_TURN === PAGES_PER_TURN - 1) await nextTurn();
   }
