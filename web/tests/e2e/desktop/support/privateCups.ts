@@ -1,9 +1,9 @@
 // A private CUPS server for one test file (scripts/test-cups): its queues save every job as a PDF
 // in `jobs`, so a test reads back exactly what the program printed without a real printer.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll } from "vitest";
 
@@ -22,6 +22,11 @@ export interface PrivateCups {
   waitForJobs(count: number, timeoutMs?: number): Promise<string[]>;
   /** Waits for a job not among `before` (names read earlier); its whole path. */
   waitForNewJob(before: ReadonlySet<string>, timeoutMs?: number): Promise<string>;
+  /**
+   * The PDF documents of a saved job (its whole path), each as a file of its own. The queue saves
+   * a job of several documents as one file, the documents one after another.
+   */
+  documentsOf(job: string): string[];
   stop(): void;
 }
 
@@ -67,10 +72,36 @@ export function startPrivateCups(folder: string): PrivateCups {
         timeoutMs,
       );
     },
+    documentsOf(job) {
+      const split = join(folder, "documents");
+      mkdirSync(split, { recursive: true });
+      const stem = join(split, basename(job, ".pdf"));
+      return splitDocuments(readFileSync(job)).map((document, index) => {
+        const file = `${stem}-${index + 1}.pdf`;
+        writeFileSync(file, document);
+        return file;
+      });
+    },
     stop() {
       execFileSync(join(scripts, "stop.sh"), [folder], { stdio: "ignore" });
     },
   };
+}
+
+/** PDF documents written one after another: each starts "%PDF-" where the one before ended "%%EOF". */
+export function splitDocuments(bytes: Buffer): Buffer[] {
+  const documents: Buffer[] = [];
+  let start = 0;
+  for (let end = bytes.indexOf("%%EOF"); end >= 0; end = bytes.indexOf("%%EOF", end + 5)) {
+    let next = end + 5;
+    while (next < bytes.length && (bytes[next] === 0x0a || bytes[next] === 0x0d)) next += 1;
+    if (next === bytes.length || bytes.subarray(next, next + 5).toString("latin1") === "%PDF-") {
+      documents.push(bytes.subarray(start, next));
+      start = next;
+    }
+  }
+  if (start < bytes.length) documents.push(bytes.subarray(start));
+  return documents;
 }
 
 /** The work folder and private CUPS server of one test file. */
@@ -132,6 +163,11 @@ export function privateCupsForFile(prefix: string, session: () => { dispose(): P
       return file;
     },
   };
+}
+
+/** A saved job's pages, over all its documents. */
+export function jobPages(cups: PrivateCups, job: string): number {
+  return cups.documentsOf(job).reduce((sum, document) => sum + pdfPages(document).pages, 0);
 }
 
 /** A PDF's page count and first page size, read by pdfinfo. */
