@@ -88,9 +88,9 @@ async function printNative(request: Record<string, unknown> | string, document: 
   return session!.executeAsync<Answer>(SEND_DOCUMENT, document.toString("base64"), text);
 }
 
-/** The text of every page of a saved job, in order, over all its documents. */
+/** The text of every page of a saved job, in order. */
 function printedPages(job: string): string[] {
-  return work.cups.documentsOf(job).flatMap((document) => [...execFileSync("pdftotext", [document, "-"], { encoding: "utf8" }).matchAll(/TQ E2E page \d+/g)].map((m) => m[0]));
+  return [...execFileSync("pdftotext", [job, "-"], { encoding: "utf8" }).matchAll(/TQ E2E page \d+/g)].map((m) => m[0]);
 }
 
 beforeAll(async () => {

@@ -15,7 +15,7 @@ import { buildAlignmentTestPage, testPageColours } from "@/features/alignment/te
 import { mapChequePoint, placeChequeOnPage } from "@/app/print/placement";
 import type { PrinterProfile } from "@/app/data/repos/printerProfiles";
 import type { ChequeRender, LineOp } from "@/app/render/types";
-import { jobPages, pdfPages, privateCupsForFile } from "./support/privateCups";
+import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -443,11 +443,11 @@ describe("a part of many cheques", () => {
     const jobs: ChequeJob[] = Array.from({ length: 250 }, (_, i) => ({ snapshot, values: { ...emptyChequeValues(), payee: `TQ E2E payee ${i + 1}` } }));
     const before = new Set(work.cups.savedJobs());
     const printed = await printJobs(jobs);
-    expect(work.cups.savedJobs().filter((name) => !before.has(name))).toHaveLength(1);
-    const documents = work.cups.documentsOf(printed);
-    expect(documents.map((document) => pdfPages(document).pages)).toEqual([100, 100, 50]);
-    expect(jobPages(work.cups, printed)).toBe(250);
-    const payees = documents.flatMap((document) => [...execFileSync("pdftotext", [document, "-"], { encoding: "utf8" }).matchAll(/TQ E2E payee (\d+)/g)].map((m) => Number(m[1])));
+    const added = work.cups.savedJobs().filter((name) => !before.has(name));
+    expect(added).toHaveLength(1);
+    expect(work.cups.jobDocuments(added[0]!).map((document) => pdfPages(document).pages)).toEqual([100, 100, 50]);
+    expect(pdfPages(printed).pages).toBe(250);
+    const payees = [...execFileSync("pdftotext", [printed, "-"], { encoding: "utf8" }).matchAll(/TQ E2E payee (\d+)/g)].map((m) => Number(m[1]));
     expect(payees).toEqual(jobs.map((_, i) => i + 1));
   });
 });

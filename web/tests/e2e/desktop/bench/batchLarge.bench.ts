@@ -10,14 +10,13 @@
 // TQ_BENCH_TRACE=<file> writes the print's memory samples there: milliseconds from the click, the
 // web process's MB, and the jobs the queue holds; where in the send the peak comes.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { basename, join } from "node:path";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
-import { splitDocuments } from "../support/privateCups";
 import { storeTemplate } from "../support/storeTemplate";
 import { until } from "../support/until";
 import { launchDesktop, type DesktopSession } from "../support/webdriver";
@@ -162,15 +161,15 @@ function bareSplit(rows: number): Promise<number> {
 }
 
 const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
-/** A saved job's documents, each written to a file of its own (the queue saves them one after another). */
-const documentsOf = (file: string) =>
-  splitDocuments(readFileSync(file)).map((document, index) => {
-    const path = join(work, `${basename(file, ".pdf")}-document-${index + 1}.pdf`);
-    writeFileSync(path, document);
-    return path;
-  });
-const pagesOf = (file: string) =>
-  documentsOf(file).reduce((sum, document) => sum + Number(/^Pages:\s+(\d+)/m.exec(execFileSync("pdfinfo", [document], { encoding: "utf8" }))?.[1]), 0);
+const pagesOf = (file: string) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync("pdfinfo", [file], { encoding: "utf8" }))?.[1]);
+/** A saved job's documents as the program sent them (the queue keeps those of a job of several apart). */
+const documentsOf = (name: string) => {
+  const folder = join(jobs, name.replace(/\.pdf$/, ".documents"));
+  if (!existsSync(folder)) return [join(jobs, name)];
+  return readdirSync(folder)
+    .sort((a, b) => a.localeCompare(b, "en", { numeric: true }))
+    .map((file) => join(folder, file));
+};
 
 const LIVE = "[data-overlay-backdrop]:not([inert])";
 const inDialog = (selector: string) => `document.querySelector(${JSON.stringify(`${LIVE} ${selector}`)})`;
@@ -181,6 +180,8 @@ function sqlite(file: string, query: string): string {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-batch-bench-"));
+  // cupsd's filters run as "lp" and must pass through to the server's folder.
+  chmodSync(work, 0o711);
   cups = join(work, "cups");
   const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
   const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
@@ -288,7 +289,7 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
   // The bare figures: the same documents through lp, each job as the program sent it; the same
   // UPDATE on a copy of the file.
   const ours = savedJobs().filter((name) => !jobsBefore.has(name));
-  const documents = ours.map((name) => documentsOf(join(jobs, name)));
+  const documents = ours.map(documentsOf);
   const lpBefore = new Set(savedJobs());
   const lpStarted = Date.now();
   for (const job of documents) execFileSync("lp", ["-d", "Q", ...job], { env: { ...process.env, ...env }, stdio: "ignore" });
