@@ -44,8 +44,22 @@ const k = PT_PER_MM;
 export interface PdfWriterDeps {
   loadFont(family: string, weight: number): Promise<Uint8Array>;
   loadImage(assetId: string, tint: string | null): Promise<PictureBytes | null>;
-  /** Shared by the documents of one print, so each font file is compressed once for all of them. */
-  compressed?: CompressedStreams;
+  /**
+   * Given to every document of one print: each font is parsed (and its tables decoded by the first
+   * shaping) once for all of them, and its file compressed once.
+   */
+  shared?: SharedFonts;
+}
+
+/** What the documents of one print share of their fonts, by the bytes of each font file. */
+export interface SharedFonts {
+  parsed: WeakMap<Uint8Array, ParsedFont>;
+  compressed: CompressedStreams;
+}
+
+interface ParsedFont {
+  parsed: Font;
+  mapped: Map<number, Glyph>;
 }
 
 export interface PdfInfo {
@@ -94,13 +108,22 @@ function fontsOf(renders: readonly ChequeRender[]): Map<string, { family: string
   return wanted;
 }
 
+function parsedFont(bytes: Uint8Array, shared: SharedFonts | undefined): ParsedFont {
+  let found = shared?.parsed.get(bytes);
+  if (!found) {
+    const parsed = fontkit.create(bytes);
+    // Before the font shapes anything (see characterMapGlyphs).
+    found = { parsed, mapped: characterMapGlyphs(parsed) };
+    shared?.parsed.set(bytes, found);
+  }
+  return found;
+}
+
 async function loadFonts(renders: readonly ChequeRender[], deps: PdfWriterDeps): Promise<Map<string, DocumentFont>> {
   const loaded = await Promise.all(
     [...fontsOf(renders)].map(async ([key, { family, weight }]) => {
       const bytes = await deps.loadFont(family, weight);
-      const parsed = fontkit.create(bytes);
-      // Before the font shapes anything (see characterMapGlyphs).
-      const mapped = characterMapGlyphs(parsed);
+      const { parsed, mapped } = parsedFont(bytes, deps.shared);
       const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, mapped, embedded: null };
       return [key, font] as const;
     }),
@@ -359,7 +382,7 @@ export async function writeChequesPdf(
     doc.setProducer(info.creator);
   }
   const [fonts, images] = await Promise.all([loadFonts(renders, deps), loadImages(doc, renders, deps)]);
-  const deflate = deps.compressed ? compressingOnce(deflateFor(doc.context), deps.compressed) : deflateFor(doc.context);
+  const deflate = deps.shared ? compressingOnce(deflateFor(doc.context), deps.shared.compressed) : deflateFor(doc.context);
   const ctx: PdfDrawContext = { doc, deflate, fonts, images, shape: createShaper<DocumentFont>() };
   const encoder = new TextEncoder();
   // Each page's stream is compressed while the next pages are drawn, and given to its page in order.

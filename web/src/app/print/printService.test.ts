@@ -36,6 +36,8 @@ interface SentDocument {
   bytes: number;
   pages: ChequeRender[];
   sheets: SheetPage[];
+  /** What the writer was given to share between the documents of one print. */
+  shared?: unknown;
 }
 
 interface Harness {
@@ -56,7 +58,7 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
   const sendingAtPrint: number[] = [];
   const store = createPrintDocumentStore((url) => revoked.push(url));
   const natives = createNativePrintsStore();
-  const written = new Map<number, { pages: ChequeRender[]; sheets: SheetPage[] }>();
+  const written = new Map<number, Pick<SentDocument, "pages" | "sheets" | "shared">>();
   const listeners = new Set<() => void>();
   const fakeWindow = {
     listeners,
@@ -84,7 +86,7 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
         if (op.kind === "image") await loads.loadImage(op.assetId, op.tint || null);
       }
       const bytes = new Uint8Array(written.size + 1);
-      written.set(bytes.length, { pages: [...renders], sheets: [...sheets] });
+      written.set(bytes.length, { pages: [...renders], sheets: [...sheets], shared: loads.shared });
       return bytes;
     },
     printNative: async (request, document) => {
@@ -208,6 +210,11 @@ describe("print, natively", () => {
     expect(onSent.mock.calls).toEqual([PAGES_PER_DOCUMENT, 2 * PAGES_PER_DOCUMENT, jobs.length].map((sent) => [sent, jobs.length]));
     // Each document's pages are drawn as it goes, in order.
     expect(h.sent.flatMap((document) => document.pages.map((page) => page.fields[0]?.text))).toEqual(jobs.map((_, i) => `Pay ${i}`));
+    // The part's documents share their fonts; the next part starts afresh.
+    expect(new Set(h.sent.map((document) => document.shared)).size).toBe(1);
+    await createPrintService(h.deps).print([job("A")], profile);
+    expect(h.sent.at(-1)!.shared).toBeDefined();
+    expect(h.sent.at(-1)!.shared).not.toBe(h.sent[0]!.shared);
   });
 
   it("ends the job early once a document was taken and a later one fails at the host, saying how many pages went", async () => {

@@ -9,7 +9,7 @@ import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { getServices } from "../data/services";
 import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes, type PrintImageUrls } from "../images";
 import type { ChequeJob } from "../model/cheque";
-import type { CompressedStreams } from "../pdf/deflate";
+import type { SharedFonts } from "../pdf/writeChequesPdf";
 import type { SheetPage } from "../pdf/sheetPage";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
@@ -78,7 +78,7 @@ export interface PrintWindow {
 /** The PDF writer as the print service calls it; without sheets, pages at each cheque's size. */
 export type WritePdf = (
   renders: readonly ChequeRender[],
-  loads: { loadFont: PrintServiceDeps["loadFont"]; loadImage: PrintServiceDeps["loadImage"]; compressed?: CompressedStreams },
+  loads: { loadFont: PrintServiceDeps["loadFont"]; loadImage: PrintServiceDeps["loadImage"]; shared?: SharedFonts },
   info: { title?: string; creator?: string },
   sheets?: readonly SheetPage[],
 ) => Promise<Uint8Array>;
@@ -222,8 +222,9 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, sheets.profile));
     const runs = groupPagesBySize(placements, PAGES_PER_DOCUMENT);
     const job = deps.newJobId();
-    // Fonts and pictures are loaded, and font files compressed, once for all the part's documents.
-    const loads = { loadFont: deps.loadFont, loadImage: loadedOnce(deps.loadImage), compressed: new WeakMap() };
+    // Fonts and pictures are loaded, fonts parsed and their files compressed, once for all the part's documents.
+    const shared: SharedFonts = { parsed: new WeakMap(), compressed: new WeakMap() };
+    const loads = { loadFont: deps.loadFont, loadImage: loadedOnce(deps.loadImage), shared };
     const info = { ...(source.title === undefined ? {} : { title: source.title }), creator: APP_NAME };
     let sent = 0;
     deps.nativePrints.begin();
