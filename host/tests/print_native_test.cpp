@@ -108,6 +108,14 @@ void expect_answer(const Reply& reply, bool ok, const std::string& value) {
   EXPECT_EQ(reply.value, value);
 }
 
+// The job ended early with a Close-Job: what it had accepted prints, nothing more.
+void expect_closed_with(const FakePrintSpooler::Job& job, const std::vector<std::string>& documents,
+                        const std::string& what = {}) {
+  EXPECT_EQ(job.documents, documents) << what;
+  EXPECT_TRUE(job.closed) << what;
+  EXPECT_FALSE(job.cancelled || job.ended_by_last) << what;
+}
+
 TEST_F(PrintNative, APartsDocumentsAreOneJobSentInOrder) {
   // The first two arrive together: the second waits for the first, on the same task.
   auto first = send(Doc{.body = pdf(1)});
@@ -144,11 +152,8 @@ TEST_F(PrintNative, AFailingDocumentClosesItsJobWithWhatWasAccepted) {
   };
   expect_answer(sent(Doc{.body = pdf(1)}), true, "printed");
   expect_answer(sent(Doc{.body = pdf(2)}), false, "PrintFailed: Document format not supported.");
-  auto seen = spooler->jobs();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].documents, std::vector<std::string>{pdf(1)});
-  EXPECT_TRUE(seen[0].closed);
-  EXPECT_FALSE(seen[0].cancelled);
+  ASSERT_EQ(spooler->jobs().size(), 1u);
+  expect_closed_with(spooler->jobs()[0], {pdf(1)});
 
   // The page's close that follows finds nothing left to do.
   expect_answer(sent(close_of("part-1")), true, "closed");
@@ -163,11 +168,8 @@ TEST_F(PrintNative, AFailingDocumentClosesItsJobWithWhatWasAccepted) {
 TEST_F(PrintNative, TheClosingRequestEndsAPartEarly) {
   expect_answer(sent(Doc{.body = pdf(1)}), true, "printed");
   expect_answer(sent(close_of("part-1")), true, "closed");
-  auto seen = spooler->jobs();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].documents, std::vector<std::string>{pdf(1)});
-  EXPECT_TRUE(seen[0].closed);
-  EXPECT_FALSE(seen[0].ended_by_last);
+  ASSERT_EQ(spooler->jobs().size(), 1u);
+  expect_closed_with(spooler->jobs()[0], {pdf(1)});
 
   // A part nobody opened, or one closed before: nothing to do.
   expect_answer(sent(close_of("never-opened")), true, "closed");
@@ -184,9 +186,7 @@ TEST_F(PrintNative, ALaterDocumentMustKeepThePrinterAndPageSize) {
   for (const auto& [changed, what] : changes) {
     expect_answer(sent(Doc{.job = changed.job}), true, "printed");
     expect_answer(sent(changed), false, "PrintFailed: the print job changed its printer or page size");
-    const auto job = spooler->jobs().back();
-    EXPECT_EQ(job.documents.size(), 1u) << what;
-    EXPECT_TRUE(job.closed) << what;
+    expect_closed_with(spooler->jobs().back(), {pdf(1)}, what);
   }
   EXPECT_EQ(spooler->jobs().size(), 3u);
 }
@@ -205,9 +205,7 @@ TEST_F(PrintNative, DocumentsRefusedBeforeTheSpoolerEndTheirPart) {
     document.job = "part-" + std::to_string(++n);
     expect_answer(sent(Doc{.job = document.job}), true, "printed");
     expect_answer(sent(document), false, text);
-    const auto job = spooler->jobs().back();
-    EXPECT_EQ(job.documents, std::vector<std::string>{pdf(1)}) << text;
-    EXPECT_TRUE(job.closed) << text;
+    expect_closed_with(spooler->jobs().back(), {pdf(1)}, text);
 
     // As the first document of a part: no job is opened for it.
     document.job = "first-" + std::to_string(n);

@@ -112,53 +112,38 @@ bool is_request_member(std::string_view key) {
   return key == kWidth || key == kHeight || key == kPrinter || key == kPages || key == kJob || key == kLast;
 }
 
+// A member the request must have, read by `read`; the error is the whole rejection text.
+template <typename Read>
+auto read_required(const json& request, std::string_view key, Read read) -> decltype(read(request)) {
+  auto found = request.find(key);
+  if (found == request.end()) return std::unexpected(argument_error("missing field `" + std::string(key) + "`"));
+  auto value = read(*found);
+  if (!value) return std::unexpected(argument_error(value.error()));
+  return value;
+}
+
+// Reads the members in the order the request declares them, so the first wrong one is reported.
 std::expected<PrintRequest, std::string> read_members(const json& request, std::optional<std::string> repeated) {
   if (!request.is_object()) return std::unexpected(argument_error(invalid_type(request, "struct PrintRequest")));
   if (repeated) return std::unexpected(argument_error("duplicate field `" + *repeated + "`"));
 
-  PrintRequest out;
-  auto member = [&](std::string_view key) -> const json* {
-    auto it = request.find(key);
-    return it == request.end() ? nullptr : &*it;
-  };
-  auto missing = [](std::string_view key) { return argument_error("missing field `" + std::string(key) + "`"); };
-
-  const json* width = member(kWidth);
-  if (!width) return std::unexpected(missing(kWidth));
-  auto w = read_length(*width);
-  if (!w) return std::unexpected(argument_error(w.error()));
-  out.page_width_mm = *w;
-
-  const json* height = member(kHeight);
-  if (!height) return std::unexpected(missing(kHeight));
-  auto h = read_length(*height);
-  if (!h) return std::unexpected(argument_error(h.error()));
-  out.page_height_mm = *h;
-
-  if (const json* printer = member(kPrinter)) {
-    auto p = read_printer(*printer);
-    if (!p) return std::unexpected(argument_error(p.error()));
-    out.printer = std::move(*p);
+  auto width = read_required(request, kWidth, read_length);
+  if (!width) return std::unexpected(width.error());
+  auto height = read_required(request, kHeight, read_length);
+  if (!height) return std::unexpected(height.error());
+  std::optional<std::string> printer;
+  if (auto found = request.find(kPrinter); found != request.end()) {
+    auto named = read_printer(*found);
+    if (!named) return std::unexpected(argument_error(named.error()));
+    printer = std::move(*named);
   }
-
-  const json* pages = member(kPages);
-  if (!pages) return std::unexpected(missing(kPages));
-  auto n = read_page_count(*pages);
-  if (!n) return std::unexpected(argument_error(n.error()));
-  out.pages = *n;
-
-  const json* job = member(kJob);
-  if (!job) return std::unexpected(missing(kJob));
-  auto id = read_job_id(*job);
-  if (!id) return std::unexpected(argument_error(id.error()));
-  out.job = std::move(*id);
-
-  const json* last = member(kLast);
-  if (!last) return std::unexpected(missing(kLast));
-  auto is_last = read_flag(*last);
-  if (!is_last) return std::unexpected(argument_error(is_last.error()));
-  out.last = *is_last;
-  return out;
+  auto pages = read_required(request, kPages, read_page_count);
+  if (!pages) return std::unexpected(pages.error());
+  auto job = read_required(request, kJob, read_job_id);
+  if (!job) return std::unexpected(job.error());
+  auto last = read_required(request, kLast, read_flag);
+  if (!last) return std::unexpected(last.error());
+  return PrintRequest{*width, *height, std::move(printer), *pages, std::move(*job), *last};
 }
 
 // Watches the parser for a member of the request object that appears twice. Keys of other objects
