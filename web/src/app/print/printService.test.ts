@@ -36,8 +36,8 @@ interface SentDocument {
   bytes: number;
   pages: ChequeRender[];
   sheets: SheetPage[];
-  /** What the writer was given to share between the documents of one print. */
-  shared?: unknown;
+  /** The part's writer that wrote it. */
+  writer?: number;
 }
 
 interface Harness {
@@ -46,6 +46,8 @@ interface Harness {
   shownAtPrint: (PrintDocument | null)[];
   /** Native prints under way at each hand-over. */
   sendingAtPrint: number[];
+  /** Sheet writers started and ended: one per part. */
+  writers: { started: number; ended: number };
   revoked: string[];
   window: PrintWindow & { listeners: Set<() => void> };
 }
@@ -58,7 +60,8 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
   const sendingAtPrint: number[] = [];
   const store = createPrintDocumentStore((url) => revoked.push(url));
   const natives = createNativePrintsStore();
-  const written = new Map<number, Pick<SentDocument, "pages" | "sheets" | "shared">>();
+  const written = new Map<number, Pick<SentDocument, "pages" | "sheets" | "writer">>();
+  const writers = { started: 0, ended: 0 };
   const listeners = new Set<() => void>();
   const fakeWindow = {
     listeners,
@@ -80,14 +83,21 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
     resolvePrintImageUrls: async () => ({ urls: { stamp: "blob:stamp-tinted" }, owned: ["blob:stamp-tinted"] }),
     store,
     nativePlatform: () => "linux",
+    writePdf: async () => new Uint8Array(0),
     // Each document is as many bytes long as its number, so the fake host can tell them apart.
-    writePdf: async (renders, loads, _info, sheets = []) => {
-      for (const op of renders.flatMap((render) => render.fields.flatMap((field) => field.ops))) {
-        if (op.kind === "image") await loads.loadImage(op.assetId, op.tint || null);
-      }
-      const bytes = new Uint8Array(written.size + 1);
-      written.set(bytes.length, { pages: [...renders], sheets: [...sheets], shared: loads.shared });
-      return bytes;
+    startSheetWriter: (loadImage) => {
+      const writer = (writers.started += 1);
+      return {
+        async write(renders, sheets) {
+          for (const op of renders.flatMap((render) => render.fields.flatMap((field) => field.ops))) {
+            if (op.kind === "image") await loadImage(op.assetId, op.tint || null);
+          }
+          const bytes = new Uint8Array(written.size + 1);
+          written.set(bytes.length, { pages: [...renders], sheets: [...sheets], writer });
+          return bytes;
+        },
+        end: () => void (writers.ended += 1),
+      };
     },
     printNative: async (request, document) => {
       shownAtPrint.push(store.getState().doc);
@@ -105,7 +115,7 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
     loadImage: async () => null,
     ...changes,
   };
-  return { deps, sent, shownAtPrint, sendingAtPrint, revoked, window: fakeWindow };
+  return { deps, sent, shownAtPrint, sendingAtPrint, revoked, writers, window: fakeWindow };
 }
 
 const profile = { ...defaultPrinterProfile(), printerName: "Office" };
@@ -210,11 +220,11 @@ describe("print, natively", () => {
     expect(onSent.mock.calls).toEqual([PAGES_PER_DOCUMENT, 2 * PAGES_PER_DOCUMENT, jobs.length].map((sent) => [sent, jobs.length]));
     // Each document's pages are drawn as it goes, in order.
     expect(h.sent.flatMap((document) => document.pages.map((page) => page.fields[0]?.text))).toEqual(jobs.map((_, i) => `Pay ${i}`));
-    // The part's documents share their fonts; the next part starts afresh.
-    expect(new Set(h.sent.map((document) => document.shared)).size).toBe(1);
+    // One writer writes the part's documents and ends with it; the next part has its own.
+    expect(h.sent.map((document) => document.writer)).toEqual([1, 1, 1]);
     await createPrintService(h.deps).print([job("A")], profile);
-    expect(h.sent.at(-1)!.shared).toBeDefined();
-    expect(h.sent.at(-1)!.shared).not.toBe(h.sent[0]!.shared);
+    expect(h.sent.at(-1)!.writer).toBe(2);
+    expect(h.writers).toEqual({ started: 2, ended: 2 });
   });
 
   it("ends the job early once a document was taken and a later one fails at the host, saying how many pages went", async () => {
@@ -236,6 +246,7 @@ describe("print, natively", () => {
       [0, true, false],
     ]);
     expect(new Set(h.sent.map(({ request }) => request.job)).size).toBe(1);
+    expect(h.writers).toEqual({ started: 1, ended: 1 });
   });
 
   it("checks every cheque before the first document, and ends the job early when a later page no longer fits as it is drawn", async () => {
@@ -246,18 +257,18 @@ describe("print, natively", () => {
     expect(late.sent).toEqual([]);
 
     // Fitting also gives up after a time: the same cheque can fit when checked and not when drawn.
-    let sent = false;
+    let written = false;
     const h = harness({
       renderContext: () => ({
         defaultCurrency: "EGP",
         wordsStyle: { en: { ...defaultWordsStyles.en }, ar: { ...defaultWordsStyles.ar } },
-        measure: (text: string, font: MeasureFont) => (sent && text.startsWith("Slow") ? 1000 : text.length * font.sizePt * 0.2),
+        measure: (text: string, font: MeasureFont) => (written && text.startsWith("Slow") ? 1000 : text.length * font.sizePt * 0.2),
       }),
     });
-    const base = h.deps.printNative;
-    h.deps.printNative = async (request, document) => {
-      sent = true;
-      return base(request, document);
+    const start = h.deps.startSheetWriter;
+    h.deps.startSheetWriter = (loadImage) => {
+      const writer = start(loadImage);
+      return { ...writer, write: (...args) => ((written = true), writer.write(...args)) };
     };
     const jobs = Array.from({ length: PAGES_PER_DOCUMENT + 2 }, (_, i) => job("A", { note_1: i === PAGES_PER_DOCUMENT + 1 ? "Slow" : "Pay" }));
     const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);

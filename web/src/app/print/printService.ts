@@ -9,7 +9,7 @@ import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { getServices } from "../data/services";
 import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes, type PrintImageUrls } from "../images";
 import type { ChequeJob } from "../model/cheque";
-import type { SharedFonts } from "../pdf/writeChequesPdf";
+import { createSheetWriter, startSheetWriterWorker, type SheetWriter } from "../pdf/sheetWriter";
 import type { SheetPage } from "../pdf/sheetPage";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
@@ -75,12 +75,11 @@ export interface PrintWindow {
   print(): unknown;
 }
 
-/** The PDF writer as the print service calls it; without sheets, pages at each cheque's size. */
+/** The PDF writer as the export calls it: a page at each cheque's size. */
 export type WritePdf = (
   renders: readonly ChequeRender[],
-  loads: { loadFont: PrintServiceDeps["loadFont"]; loadImage: PrintServiceDeps["loadImage"]; shared?: SharedFonts },
+  loads: { loadFont: PrintServiceDeps["loadFont"]; loadImage: PrintServiceDeps["loadImage"] },
   info: { title?: string; creator?: string },
-  sheets?: readonly SheetPage[],
 ) => Promise<Uint8Array>;
 
 export interface PrintServiceDeps {
@@ -96,6 +95,8 @@ export interface PrintServiceDeps {
   /** Told when a native print begins and ends: it shows nothing while it runs. */
   nativePrints: { begin(): void; end(): void };
   writePdf: WritePdf;
+  /** A writer for the printed sheets of one part, its pictures loaded through `loadImage`; ended with the part. */
+  startSheetWriter(loadImage: PrintServiceDeps["loadImage"]): SheetWriter;
   pagesReady(): Promise<void>;
   window(): PrintWindow;
   loadFont(family: string, weight: number): Promise<Uint8Array>;
@@ -222,12 +223,18 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, sheets.profile));
     const runs = groupPagesBySize(placements, PAGES_PER_DOCUMENT);
     const job = deps.newJobId();
-    // Fonts and pictures are loaded, fonts parsed and their files compressed, once for all the part's documents.
-    const shared: SharedFonts = { parsed: new WeakMap(), compressed: new WeakMap() };
-    const loads = { loadFont: deps.loadFont, loadImage: loadedOnce(deps.loadImage), shared };
+    // Pictures are loaded once for all the part's documents; the writer keeps their fonts.
+    const writer = deps.startSheetWriter(loadedOnce(deps.loadImage));
     const info = { ...(source.title === undefined ? {} : { title: source.title }), creator: APP_NAME };
+    const write = async (run: (typeof runs)[number]): Promise<Uint8Array> => {
+      const pages = source.draw(run.start, run.end);
+      const onSheets = pages.map((_, i) => printSheet(placements[run.start + i]!, sheets.adjustments?.[run.start + i] ?? null, sheets.pageMarks));
+      return writer.write(pages, onSheets, info);
+    };
     let sent = 0;
     deps.nativePrints.begin();
+    // The next document is written while the host takes this one; its failure is the next run's.
+    let next: Promise<Uint8Array> | null = null;
     try {
       for (const [position, run] of runs.entries()) {
         const request: PrintRequest = {
@@ -239,9 +246,10 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           last: position === runs.length - 1,
         };
         try {
-          const pages = source.draw(run.start, run.end);
-          const onSheets = pages.map((_, i) => printSheet(placements[run.start + i]!, sheets.adjustments?.[run.start + i] ?? null, sheets.pageMarks));
-          const document = await deps.writePdf(pages, loads, info, onSheets);
+          const document = await (next ?? write(run));
+          const following = runs[position + 1];
+          next = following ? write(following) : null;
+          next?.catch(() => undefined);
           const answer = await deps.printNative(request, document);
           if (answer === "cancelled") throw new PrintCancelledError();
         } catch (error) {
@@ -253,6 +261,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         onSent?.(sent, source.sizes.length);
       }
     } finally {
+      writer.end();
       deps.nativePrints.end();
     }
   }
@@ -396,6 +405,8 @@ export const printService: PrintService = createPrintService({
   nativePrints: nativePrintsStore.getState(),
   // The PDF library is large and only printing and exporting need it: it loads with the first.
   writePdf: async (...args) => (await import("../pdf/writeChequesPdf")).writeChequesPdf(...args),
+  startSheetWriter: (loadImage) =>
+    createSheetWriter({ loadImage, loadFont: loadFontBytes, startWorker: typeof Worker === "undefined" ? null : startSheetWriterWorker }),
   pagesReady,
   window: () => window,
   loadFont: loadFontBytes,
