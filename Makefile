@@ -38,8 +38,7 @@ test: web ## set up, build, then run every suite (host, web, browser, desktop)
 test-host: web ## host unit tests (GoogleTest, ASan + UBSan)
 	@cmake -S host -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
-# The web view printer tests need a display: without one they would be skipped, not run.
-	@cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	@cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 test-web: setup ## web unit and component tests (Vitest)
 	@cd web && npx tsc --noEmit -p tsconfig.json && npx vitest run

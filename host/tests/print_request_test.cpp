@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "framework/command.hpp"
+
 namespace tq::print {
 namespace {
 
@@ -11,26 +13,29 @@ constexpr const char* kInvalid = "invalid args `request` for command `print_nati
 
 struct Case {
   const char* name;
-  std::string body;   // the command's JSON arguments as sent
+  std::string text;   // the request as the page wrote it, before percent-encoding
   std::string error;  // empty: accepted
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string request(const std::string& members) { return R"({"request":{)" + members + "}}"; }
+// A request with the members every case needs besides the ones it is about.
+std::string request(const std::string& members, const std::string& part = R"("job":"part-1","last":true)") {
+  return "{" + members + "," + part + "}";
+}
 
 class PrintRequestTable : public testing::TestWithParam<Case> {};
 
 TEST_P(PrintRequestTable, ReadsAndChecks) {
   const Case& c = GetParam();
-  auto read = read_print_request_body(c.body);
+  auto read = read_print_request_text(c.text);
   std::string error;
   if (!read) {
     error = read.error();
   } else if (auto fits = check_print_request(*read); !fits) {
     error = fits.error();
   }
-  EXPECT_EQ(error, c.error) << c.body;
+  EXPECT_EQ(error, c.error) << c.text;
 }
 
 const std::string k512 = std::string(510, 'P') + "\xC3\xA9";  // 512 bytes, ends inside no character
@@ -66,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"duplicate_printer",
              request(R"("pageWidthMm":210,"printer":"A","pageHeightMm":297,"pages":1,"printer":"B")"),
              std::string(kInvalid) + "duplicate field `printer`"},
-        Case{"duplicate_request", R"({"request":{"pageWidthMm":210,"pageHeightMm":297,"pages":1},"request":{}})",
-             std::string(kInvalid) + "duplicate field `request`"},
+        Case{"duplicate_last", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"last":false)"),
+             std::string(kInvalid) + "duplicate field `last`"},
         Case{"repeated_unknown_member_ignored",
              request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"x":1,"x":2)"), ""},
         Case{"repeated_key_in_nested_value_ignored",
@@ -76,7 +81,32 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(kInvalid) + "missing field `pageWidthMm`"},
         Case{"missing_pages", request(R"("pageWidthMm":210,"pageHeightMm":297)"),
              std::string(kInvalid) + "missing field `pages`"},
-        Case{"missing_request", R"({})", std::string(kInvalid) + "command print_native missing required key request"},
+        Case{"not_an_object", R"([210,297])", std::string(kInvalid) + "invalid type: sequence, expected struct PrintRequest"},
+        Case{"not_json", R"({"pageWidthMm":210,)", std::string(kInvalid) + "the request is not valid JSON"},
+        Case{"nested_too_deep", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"x":)" +
+                                        std::string(200, '[') + std::string(200, ']')),
+             std::string(kInvalid) + "the request is nested too deeply"},
+        Case{"missing_job", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("last":true)"),
+             std::string(kInvalid) + "missing field `job`"},
+        Case{"missing_last", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"a")"),
+             std::string(kInvalid) + "missing field `last`"},
+        Case{"last_text", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"a","last":"true")"),
+             std::string(kInvalid) + "invalid type: string \"true\", expected a boolean"},
+        Case{"job_64", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)",
+                               R"("job":")" + std::string(62, 'a') + R"(-_","last":false)"),
+             ""},
+        Case{"job_65", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)",
+                               R"("job":")" + std::string(65, 'a') + R"(","last":false)"),
+             std::string(kInvalid) + "invalid value: string \"" + std::string(65, 'a') +
+                 "\", expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
+        Case{"job_empty", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"","last":false)"),
+             std::string(kInvalid) + "invalid value: string \"\", expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
+        Case{"job_with_a_slash", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"a/b","last":false)"),
+             std::string(kInvalid) + "invalid value: string \"a/b\", expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
+        Case{"job_arabic_digits", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", "\"job\":\"\u0661\",\"last\":false"),
+             std::string(kInvalid) + "invalid value: string \"\u0661\", expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
+        Case{"job_number", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":7,"last":false)"),
+             std::string(kInvalid) + "invalid type: integer `7`, expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
         Case{"width_text", request(R"("pageWidthMm":"210","pageHeightMm":297,"pages":1)"),
              std::string(kInvalid) + "invalid type: string \"210\", expected f64"},
         Case{"printer_null", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"printer":null)"), ""},
@@ -93,26 +123,50 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(kInvalid) + "invalid type: integer `5`, expected a string"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(PrintRequest, KeepsThePrinterNameExactlyAsGiven) {
-  auto read =
-      read_print_request_body(request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"printer":" Office ")"));
+TEST(PrintRequest, KeepsWhatItRead) {
+  auto read = read_print_request_text(
+      request(R"("pageWidthMm":210.25,"pageHeightMm":99,"pages":2,"printer":" Office ")", R"("job":"p-7_x","last":false)"));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->printer, " Office ");
-  EXPECT_TRUE(check_print_request(*read));
-}
-
-TEST(PrintRequest, AbsentPrinterMeansTheDefault) {
-  auto read = read_print_request_body(request(R"("pageWidthMm":210.25,"pageHeightMm":99,"pages":2)"));
-  ASSERT_TRUE(read);
-  EXPECT_FALSE(read->printer);
   EXPECT_DOUBLE_EQ(read->page_width_mm, 210.25);
   EXPECT_EQ(read->pages, 2u);
+  EXPECT_EQ(read->job, "p-7_x");
+  EXPECT_FALSE(read->last);
+  EXPECT_TRUE(check_print_request(*read));
+
+  auto default_printer = read_print_request_text(request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)"));
+  ASSERT_TRUE(default_printer);
+  EXPECT_FALSE(default_printer->printer);
+  EXPECT_TRUE(default_printer->last);
 }
 
-TEST(PrintRequest, ParsedArgumentsReadTheSame) {
-  auto read = read_print_request(nlohmann::json::parse(request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":3)")));
-  ASSERT_TRUE(read);
+// The request travels percent-encoded in its header, as encodeURIComponent writes it.
+TEST(PrintRequest, FromItsHeader) {
+  auto call_with = [](std::optional<std::string> header) {
+    framework::CommandCall call;
+    call.name = "print_native";
+    if (header) call.headers.push_back({"x-tallyquill-print", std::move(*header)});
+    return call;
+  };
+  auto read = read_print_request(call_with(
+      "%7B%22pageWidthMm%22%3A210%2C%22pageHeightMm%22%3A297%2C%22printer%22%3A%22%D8%B7%D8%A7%D8%A8%D8%B9%D8%A9%20"
+      "1%22%2C%22pages%22%3A3%2C%22job%22%3A%22a1%22%2C%22last%22%3Atrue%7D"));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->printer, "\u0637\u0627\u0628\u0639\u0629 1");
   EXPECT_EQ(read->pages, 3u);
+
+  const std::pair<std::optional<std::string>, std::string> refused[] = {
+      {std::nullopt, "missing header x-tallyquill-print"},
+      {"%7B%2", "header x-tallyquill-print is not valid URI-encoded UTF-8"},
+      {"%7B%G1%7D", "header x-tallyquill-print is not valid URI-encoded UTF-8"},
+      {"%C3%28", "header x-tallyquill-print is not valid URI-encoded UTF-8"},
+      {"{\"job\":\"\xC3\xA9\"}", "header x-tallyquill-print is not ASCII"},
+  };
+  for (const auto& [header, detail] : refused) {
+    auto failed = read_print_request(call_with(header));
+    ASSERT_FALSE(failed) << detail;
+    EXPECT_EQ(failed.error(), kInvalid + detail);
+  }
 }
 
 TEST(PrintRequest, DecimalsAreShortestWithoutExponent) {

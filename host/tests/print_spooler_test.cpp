@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/print_spooler_cups.hpp"
 #include "print/printer_list.hpp"
@@ -62,6 +66,34 @@ TEST(SpoolerMedia, StandardAndCustomSizes) {
   EXPECT_EQ(media_for_size(175, 80.5), "custom_175x80.5mm_175x80.5mm");
 }
 
+// A one-page A4 PDF whose page says `text`: small, and whole enough for pdfinfo and pdfunite.
+std::string one_page_pdf(const std::string& text) {
+  const std::string content = "BT /F1 24 Tf 72 720 Td (" + text + ") Tj ET";
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < std::size(objects); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    out += entry;
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 // The CUPS fixture scripts, found from this source file (host/tests/ -> scripts/test-cups/).
 fs::path fixture(const char* script) {
   return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "test-cups" / script;
@@ -74,6 +106,8 @@ class CupsSpooler : public testing::Test {
     if (!fs::exists("/usr/sbin/cupsd")) return;
     char pattern[] = "/tmp/tq-cups-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
+    // The filter cupsd puts before the backend of a job of several documents runs as "lp".
+    fs::permissions(pattern, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
     dir_ = fs::path(pattern) / "cups";
     const std::string start = fixture("start.sh").string() + " '" + dir_.string() + "' >/dev/null 2>&1";
     if (std::system(start.c_str()) != 0) return;
@@ -93,22 +127,58 @@ class CupsSpooler : public testing::Test {
 
   static int lpadmin(const std::string& args) { return std::system(("lpadmin " + args + " 2>/dev/null").c_str()); }
 
-  static fs::path pdf_file() {
-    const fs::path path = dir_ / "job.pdf";
-    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n% a tiny document\n%%EOF\n";
-    return path;
-  }
-
-  static std::size_t saved_jobs() {
-    std::size_t n = 0;
+  static std::set<std::string> saved_jobs() {
+    std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_ / "jobs"))
-      if (entry.path().extension() == ".pdf") ++n;
-    return n;
+      if (entry.path().extension() == ".pdf") names.insert(entry.path().filename().string());
+    return names;
   }
 
-  static std::string saved_job(int id) {
-    std::ifstream in(dir_ / "jobs" / (std::to_string(id) + ".pdf"), std::ios::binary);
+  static std::vector<std::string> saved_since(const std::set<std::string>& before) {
+    std::vector<std::string> added;
+    std::ranges::set_difference(saved_jobs(), before, std::back_inserter(added));
+    return added;
+  }
+
+  // The jobs saved since `before`, waiting (bounded) until there are `count`: the backend writes
+  // after the spooler has taken the job.
+  static std::vector<std::string> new_jobs(const std::set<std::string>& before, std::size_t count) {
+    for (int i = 0; i < 400 && saved_since(before).size() < count; ++i) usleep(25'000);
+    return saved_since(before);
+  }
+
+  static std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static int page_count(const fs::path& pdf) {
+    const std::string command = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
+    char line[256];
+    while (out && std::fgets(line, sizeof line, out.get()))
+      if (std::string_view(line).starts_with("Pages:")) return std::atoi(line + 6);
+    return -1;
+  }
+
+  // Jobs of the queue not yet finished: pending, held while their documents come, or printing;
+  // waiting (bounded) for no more than `expected`: a job is marked done just after its backend ends.
+  static int unfinished_jobs(int expected) {
+    int count = 0;
+    for (int i = 0; i < 400; ++i) {
+      cups_job_t* jobs = nullptr;
+      count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Q", 0, CUPS_WHICHJOBS_ACTIVE);
+      cupsFreeJobs(count, jobs);
+      if (count <= expected) break;
+      usleep(25'000);
+    }
+    return count;
+  }
+
+  static std::unique_ptr<SpooledJob> open(std::optional<std::string> printer = "Q") {
+    auto job = make_print_spooler()->open_job(SpoolJobOptions{std::move(printer), 210, 297, "test"});
+    EXPECT_TRUE(job) << (job ? "" : job.error().reason);
+    return job ? std::move(*job) : nullptr;
   }
 
   static inline fs::path dir_;
@@ -121,34 +191,87 @@ TEST_F(CupsSpooler, PrintsOnTheNamedAndTheDefaultQueueAndListsThem) {
   EXPECT_EQ(list.printers, std::vector<std::string>{"Q"});
   EXPECT_EQ(list.default_printer, "Q");
 
-  const std::size_t before = saved_jobs();
-  EXPECT_TRUE(spooler->submit(SpoolJob{"Q", pdf_file().string(), 210, 297, "test"}));
-  EXPECT_TRUE(spooler->submit(SpoolJob{std::nullopt, pdf_file().string(), 210, 297, "test"}));
-  // The backend writes after the job was accepted: wait for it (bounded).
-  for (int i = 0; i < 200 && saved_jobs() < before + 2; ++i) usleep(25'000);
-  EXPECT_EQ(saved_jobs(), before + 2);
+  const auto before = saved_jobs();
+  for (auto printer : {std::optional<std::string>("Q"), std::optional<std::string>()}) {
+    auto job = open(printer);
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->send_document(one_page_pdf("alone"), true));
+  }
+  EXPECT_EQ(new_jobs(before, 2).size(), 2u);
+}
+
+// A part of several documents is one job: held while its documents come (another job passes it
+// meanwhile), then printed whole, its documents in order.
+TEST_F(CupsSpooler, APartsDocumentsPrintAsOneJob) {
+  const std::string documents[] = {one_page_pdf("first"), one_page_pdf("second"), one_page_pdf("third")};
+  auto before = saved_jobs();
+  auto part = open();
+  ASSERT_TRUE(part);
+  ASSERT_TRUE(part->send_document(documents[0], false));
+  ASSERT_TRUE(part->send_document(documents[1], false));
+
+  auto other = open();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->send_document(one_page_pdf("another program's"), true));
+  auto passed = new_jobs(before, 1);
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(page_count(dir_ / "jobs" / passed[0]), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "jobs" / (fs::path(passed[0]).stem().string() + ".documents")));
+  // The queue takes its jobs in order: had the part been printable, it would have printed first.
+  EXPECT_EQ(unfinished_jobs(1), 1) << "the open part is no longer waiting for its documents";
+  EXPECT_EQ(saved_since(before).size(), 1u) << "the open part printed before its last document";
+
+  before = saved_jobs();
+  ASSERT_TRUE(part->send_document(documents[2], true));
+  auto printed = new_jobs(before, 1);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(page_count(dir_ / "jobs" / printed[0]), 3);
+  const fs::path sent = dir_ / "jobs" / (fs::path(printed[0]).stem().string() + ".documents");
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(read_file(sent / (std::to_string(n) + ".pdf")), documents[n - 1]) << "document " << n;
+}
+
+TEST_F(CupsSpooler, ACancelledPartPrintsNothingAndAClosedOneWhatItWasSent) {
+  auto before = saved_jobs();
+  auto cancelled = open();
+  ASSERT_TRUE(cancelled);
+  ASSERT_TRUE(cancelled->send_document(one_page_pdf("never"), false));
+  EXPECT_TRUE(cancelled->cancel());
+
+  auto closed = open();
+  ASSERT_TRUE(closed);
+  ASSERT_TRUE(closed->send_document(one_page_pdf("one"), false));
+  ASSERT_TRUE(closed->send_document(one_page_pdf("two"), false));
+  EXPECT_TRUE(closed->close());
+  auto printed = new_jobs(before, 1);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(page_count(dir_ / "jobs" / printed[0]), 2);
+  // The cancelled part would stay held, or would have printed before the closed one.
+  EXPECT_EQ(unfinished_jobs(0), 0) << "the cancelled part still waits to print";
+  EXPECT_EQ(saved_since(before).size(), 1u) << "the cancelled part printed";
 }
 
 TEST_F(CupsSpooler, RefusingMissingAndAbsentQueuesAreUnavailable) {
   auto spooler = make_print_spooler();
-  auto unknown = spooler->submit(SpoolJob{"NoSuchQueue", pdf_file().string(), 210, 297, "test"});
+  auto options = [](std::optional<std::string> printer) { return SpoolJobOptions{std::move(printer), 210, 297, "test"}; };
+  auto unknown = spooler->open_job(options("NoSuchQueue"));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind, SpoolError::Kind::unavailable);
 
-  const std::size_t before = saved_jobs();
-  auto cut_short = spooler->submit(SpoolJob{std::string("Q\0x", 3), pdf_file().string(), 210, 297, "test"});
+  const auto before = saved_jobs();
+  auto cut_short = spooler->open_job(options(std::string("Q\0x", 3)));
   ASSERT_FALSE(cut_short) << "a name with a NUL is no queue, not the queue named by its first part";
   EXPECT_EQ(cut_short.error().kind, SpoolError::Kind::unavailable);
   EXPECT_EQ(saved_jobs(), before);
 
   ASSERT_EQ(std::system("cupsreject Q 2>/dev/null"), 0);
-  auto refused = spooler->submit(SpoolJob{"Q", pdf_file().string(), 210, 297, "test"});
+  auto refused = spooler->open_job(options("Q"));
   std::system("cupsaccept Q 2>/dev/null");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, SpoolError::Kind::unavailable);
 
   ASSERT_EQ(lpadmin("-x Q"), 0);
-  auto none = spooler->submit(SpoolJob{std::nullopt, pdf_file().string(), 210, 297, "test"});
+  auto none = spooler->open_job(options(std::nullopt));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().kind, SpoolError::Kind::unavailable);
   const print::PrinterList empty = print::make_printer_list(spooler->printers());

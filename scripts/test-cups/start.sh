@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts a private CUPS server for print tests, entirely under one temporary folder:
 # its own configuration, socket, spool and logs, and a queue "Q" whose backend saves every job
-# as <dir>/jobs/<job-id>.pdf. Nothing of the machine's own CUPS is read or changed.
+# as <dir>/jobs/<job-id>.pdf (a job of several documents also as each document, see save-backend.sh).
+# Nothing of the machine's own CUPS is read or changed.
 #
 #   scripts/test-cups/start.sh <empty-dir>
 # prints the variables a client needs (CUPS_SERVER=..., TQ_CUPS_PID=...) one per line.
@@ -12,6 +13,19 @@ dir=${1:?usage: start.sh <dir>}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# A job of several documents reaches the backend through a filter that cupsd runs as the
+# unprivileged user "lp", reading the spooled documents under <dir>: every folder above <dir> must
+# let other users pass (a folder from mktemp -d or mkdtemp does not until chmod o+x).
+up=$dir
+while [[ $up != / ]]; do
+  up=$(dirname "$up")
+  mode=$(stat -c %A "$up")
+  if [[ ${mode: -1} != [xt] ]]; then
+    echo "start.sh: $up does not let other users pass (chmod o+x it): cupsd's filters run as lp" >&2
+    exit 1
+  fi
+done
 
 mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,jobs,home,bin/backend}
 chmod 0755 "$dir" "$dir"/jobs

@@ -91,6 +91,9 @@ struct RunOptions {
   bool automation = false;               // let WebKitWebDriver drive the main view (tests only)
   bool trace_first_command = false;      // write "[startup] first command" on stderr (start-up benchmark)
   bool trace_assets = false;             // write "[startup] asset <path> <bytes>" for each asset served (start-up benchmark)
+  // The main view's page is gone: a new document starts loading, its web process ended, or the
+  // window was destroyed. Main thread; must not wait.
+  std::function<void()> on_page_gone;
 };
 
 struct RunError {

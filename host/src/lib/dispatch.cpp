@@ -57,8 +57,13 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
   // Tasks of the run time: reading and checking their request (a PDF body of up to 256 MiB) happens
   // there too; each keeps `reply` until the command ends.
   if (name == "print_native") {
-    framework::spawn_command(std::move(reply), [call = std::move(call)](framework::Responder& answer) mutable {
-      print::print_native(std::move(call), std::move(answer));
+    auto jobs = app.state().get<print::OpenPrintJobs>();  // registered at start-up
+    if (!jobs) {
+      reply.reject(not_available_yet(name));
+      return true;
+    }
+    framework::spawn_command(std::move(reply), [call = std::move(call), jobs](framework::Responder& answer) mutable {
+      print::print_native(std::move(call), std::move(answer), *jobs);
     });
     return true;
   }

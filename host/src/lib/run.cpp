@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -14,14 +15,20 @@
 #include "lib/setup.hpp"
 #include "lib/window_theme.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/print_spooler.hpp"
 #include "platform/private_folder.hpp"
 #include "plugins/app_folders.hpp"
 #include "platform/locale_language.hpp"
+#include "print/open_print_jobs.hpp"
 
 namespace tq::lib {
 namespace {
 
 constexpr std::size_t kContextStackBytes = 8u * 1024u * 1024u;
+// How long the program, once its window is gone, waits for the spooler to cancel the print jobs left
+// open: long enough for a spooler that answers, short enough that one that hangs cannot keep the
+// process from ending.
+constexpr std::chrono::seconds kCancelPrintsAtExit{5};
 
 struct ContextJob {
   const std::function<config::AppContext(config::AppContextInputs)>& build;
@@ -72,6 +79,10 @@ int run(const LaunchOptions& launch, StartupServices services) {
   // The SQL plugin's open databases are shared state too: installing an update closes them.
   auto databases = std::make_shared<sql::SqlConnections>();
   builder.state().manage(databases);
+  // The print jobs the page has open between the documents of a part.
+  auto print_jobs = std::make_shared<print::OpenPrintJobs>(
+      print::OpenPrintJobs::Options{.spooler = platform::make_print_spooler()});
+  builder.state().manage(print_jobs);
   for (auto& plugin : make_plugins(databases)) builder.plugin(std::move(plugin));
   auto folders = std::make_shared<platform::XdgKnownFolders>();
   builder.setup([folders](framework::AppHandle& app) { return setup_app(app, *folders); });
@@ -105,7 +116,13 @@ int run(const LaunchOptions& launch, StartupServices services) {
   options.automation = launch.automation;
   options.trace_first_command = launch.trace_first_command;
   options.trace_assets = launch.trace_assets;
+  // A part the page can no longer see through (it cannot ask the user how many cheques came out
+  // right) must not print: the spooler would print it, whole or not, once it stopped waiting.
+  options.on_page_gone = [print_jobs] { print_jobs->cancel_all(); };
   auto ran = builder.run(std::move(options));
+  print_jobs->cancel_all();
+  if (!print_jobs->wait_until_idle(kCancelPrintsAtExit))
+    services.write_error("[print] the spooler did not confirm that the open print jobs were cancelled\n");
   if (!ran) {
     if (ran.error().kind == framework::RunError::Kind::setup)
       services.write_error("Failed to setup app: " + ran.error().text + "\n");

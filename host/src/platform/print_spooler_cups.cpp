@@ -1,7 +1,7 @@
 #include "platform/print_spooler_cups.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace tq::platform {
@@ -17,6 +17,9 @@ struct DestFree {
 struct DestInfoFree {
   void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
+struct HttpClose {
+  void operator()(http_t* http) const { httpClose(http); }
+};
 struct OptionsFree {
   int count = 0;
   cups_option_t* options = nullptr;
@@ -26,9 +29,10 @@ struct OptionsFree {
   ~OptionsFree() { cupsFreeOptions(count, options); }
   void add(const char* name, const char* value) { count = cupsAddOption(name, value, count, &options); }
 };
-struct FileClose {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+
+using Http = std::unique_ptr<http_t, HttpClose>;
+using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+using DestInfo = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 
 bool refuses_jobs(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS || status == IPP_STATUS_ERROR_NOT_FOUND ||
@@ -39,12 +43,92 @@ bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING
 
 SpoolError unavailable() { return SpoolError{SpoolError::Kind::unavailable, {}}; }
 
+// The verdict of the last request this thread made (libcups keeps it per thread).
 SpoolError last_error() {
   const ipp_status_t status = cupsLastError();
   if (refuses_jobs(status)) return unavailable();
   const char* text = cupsLastErrorString();
   return SpoolError{SpoolError::Kind::failed, text && *text ? text : ippErrorString(status)};
 }
+
+// A connection of its own to the scheduler the environment names, as libcups's per-thread default
+// connection would make it. A job keeps one for its documents: its documents may be sent from
+// different threads of the pool, and the per-thread default would lose the job between them.
+Http connect_to_scheduler() {
+  return Http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30'000, nullptr));
+}
+
+// The queue and what it supports, asked over `http`.
+struct Queue {
+  Dest dest;
+  DestInfo info;
+};
+std::expected<Queue, SpoolError> find_queue(http_t* http, const std::optional<std::string>& printer) {
+  // CUPS reads names as C strings: a name with a NUL would reach the queue named by its first part.
+  if (printer && printer->find('\0') != std::string::npos) return std::unexpected(unavailable());
+  Dest dest(cupsGetNamedDest(http, printer ? printer->c_str() : nullptr, nullptr));
+  if (!dest) return std::unexpected(unavailable());
+  DestInfo info(cupsCopyDestInfo(http, dest.get()));
+  if (!info) return std::unexpected(last_error());
+  return Queue{std::move(dest), std::move(info)};
+}
+
+class CupsJob final : public SpooledJob {
+ public:
+  CupsJob(Http http, Queue queue, int id, std::string title)
+      : http_(std::move(http)),
+        queue_(std::move(queue)),
+        id_(id),
+        printer_(queue_.dest->name ? queue_.dest->name : ""),
+        title_(std::move(title)) {}
+
+  std::expected<void, SpoolError> send_document(std::string_view pdf, bool last) override {
+    http_t* http = http_.get();
+    if (cupsStartDestDocument(http, queue_.dest.get(), queue_.info.get(), id_, title_.c_str(), CUPS_FORMAT_PDF, 0,
+                              nullptr, last ? 1 : 0) != HTTP_STATUS_CONTINUE)
+      return std::unexpected(last_error());
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (std::size_t at = 0; at < pdf.size(); at += kChunk) {
+      const std::size_t size = std::min(kChunk, pdf.size() - at);
+      if (cupsWriteRequestData(http, pdf.data() + at, size) != HTTP_STATUS_CONTINUE) {
+        (void)cupsFinishDestDocument(http, queue_.dest.get(), queue_.info.get());
+        return std::unexpected(last_error());
+      }
+    }
+    if (!succeeded(cupsFinishDestDocument(http, queue_.dest.get(), queue_.info.get())))
+      return std::unexpected(last_error());
+    return {};
+  }
+
+  // Closing and cancelling talk over connections of their own: a document that failed half-way may
+  // have left the job's connection unusable, and a cancel must not wait for a document on its way.
+  std::expected<void, SpoolError> close() override {
+    return with_queue([&](http_t* http, Queue& queue) {
+      return cupsCloseDestJob(http, queue.dest.get(), queue.info.get(), id_);
+    });
+  }
+
+  std::expected<void, SpoolError> cancel() override {
+    return with_queue([&](http_t* http, Queue& queue) { return cupsCancelDestJob(http, queue.dest.get(), id_); });
+  }
+
+ private:
+  template <typename Request>
+  std::expected<void, SpoolError> with_queue(Request request) const {
+    Http http = connect_to_scheduler();
+    if (!http) return std::unexpected(unavailable());
+    auto queue = find_queue(http.get(), printer_);
+    if (!queue) return std::unexpected(queue.error());
+    if (!succeeded(request(http.get(), *queue))) return std::unexpected(last_error());
+    return {};
+  }
+
+  Http http_;
+  Queue queue_;  // read by send_document only
+  const int id_;
+  const std::string printer_;  // the queue's own name, for the other connections
+  const std::string title_;
+};
 
 class CupsSpooler final : public PrintSpooler {
  public:
@@ -55,22 +139,15 @@ class CupsSpooler final : public PrintSpooler {
     return printers_from_cups_dests(dests, count);
   }
 
-  std::expected<void, SpoolError> submit(const SpoolJob& job) override {
-    // CUPS reads names as C strings: a name with a NUL would reach the queue named by its first part.
-    if (job.printer && job.printer->find('\0') != std::string::npos) return std::unexpected(unavailable());
-    std::unique_ptr<cups_dest_t, DestFree> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, job.printer ? job.printer->c_str() : nullptr, nullptr));
-    if (!dest) return std::unexpected(unavailable());
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  std::expected<std::unique_ptr<SpooledJob>, SpoolError> open_job(const SpoolJobOptions& job) override {
+    Http http = connect_to_scheduler();
+    if (!http) return std::unexpected(unavailable());
+    auto queue = find_queue(http.get(), job.printer);
+    if (!queue) return std::unexpected(queue.error());
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", queue->dest->num_options, queue->dest->options);
     if (accepting && std::string_view(accepting) == "false") return std::unexpected(unavailable());
 
-    std::unique_ptr<cups_dinfo_t, DestInfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
-    if (!info) return std::unexpected(last_error());
-
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(job.pdf_path.c_str(), "rb"));
-    if (!file) return std::unexpected(SpoolError{SpoolError::Kind::failed, "the printed pages could not be read"});
-
-    // Page for page, exactly as laid out: the page already holds the printer's corrections.
+    // Page for page, exactly as laid out: the pages already hold the printer's corrections.
     OptionsFree options;
     const std::string media = media_for_size(job.page_width_mm, job.page_height_mm);
     options.add(CUPS_COPIES, "1");
@@ -79,33 +156,11 @@ class CupsSpooler final : public PrintSpooler {
     options.add("print-scaling", "none");
     options.add(CUPS_MEDIA, media.c_str());
 
-    int job_id = 0;
-    if (!succeeded(cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info.get(), &job_id, job.title.c_str(),
+    int id = 0;
+    if (!succeeded(cupsCreateDestJob(http.get(), queue->dest.get(), queue->info.get(), &id, job.title.c_str(),
                                      options.count, options.options)))
       return std::unexpected(last_error());
-
-    auto abandon = [&](SpoolError error) -> std::expected<void, SpoolError> {
-      cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest.get(), job_id);
-      return std::unexpected(std::move(error));
-    };
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), job_id, job.title.c_str(), CUPS_FORMAT_PDF, 0,
-                              nullptr, 1) != HTTP_STATUS_CONTINUE)
-      return abandon(last_error());
-    char buffer[64 * 1024];
-    for (;;) {
-      const std::size_t read = std::fread(buffer, 1, sizeof buffer, file.get());
-      if (read > 0 && cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer, read) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get());
-        return abandon(last_error());
-      }
-      if (read < sizeof buffer) break;
-    }
-    if (std::ferror(file.get())) {
-      cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get());
-      return abandon(SpoolError{SpoolError::Kind::failed, "the printed pages could not be read"});
-    }
-    if (!succeeded(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get()))) return abandon(last_error());
-    return {};
+    return std::make_unique<CupsJob>(std::move(http), std::move(*queue), id, job.title);
   }
 };
 

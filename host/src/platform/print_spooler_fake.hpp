@@ -1,10 +1,8 @@
 #pragma once
-// A spooler for tests: lists what it is given, records what it is asked to print, and answers
-// every submission with `verdict`.
+// A spooler for tests: lists what it is given, records every job it is asked to open with the
+// documents it was sent and how it ended, and answers as the test says.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -14,43 +12,76 @@ namespace tq::platform {
 
 class FakePrintSpooler final : public PrintSpooler {
  public:
+  // What the spooler saw of one job.
+  struct Job {
+    SpoolJobOptions options;
+    std::vector<std::string> documents;  // the accepted documents, in order
+    bool ended_by_last = false;          // a document marked last was accepted
+    bool closed = false;
+    bool cancelled = false;
+  };
+
   SpoolerPrinters listed;
-  std::expected<void, SpoolError> verdict;
+  std::expected<void, SpoolError> open_verdict;
+  // Asked for each document before it is accepted, with the job's index and the document's number
+  // in its job (from 1). May block (a document on its way).
+  std::function<std::expected<void, SpoolError>(std::size_t job, std::size_t document)> document_verdict;
 
   SpoolerPrinters printers() override { return listed; }
 
-  std::expected<void, SpoolError> submit(const SpoolJob& job) override {
-    std::lock_guard lock(mutex_);
-    submitted_.push_back(job);
-    std::error_code ignored;
-    modes_.push_back(std::filesystem::status(job.pdf_path, ignored).permissions());
-    std::ifstream in(job.pdf_path, std::ios::binary);
-    documents_.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return verdict;
+  std::expected<std::unique_ptr<SpooledJob>, SpoolError> open_job(const SpoolJobOptions& options) override {
+    std::lock_guard lock(state_->mutex);
+    if (!open_verdict) return std::unexpected(open_verdict.error());
+    state_->jobs.push_back(Job{options, {}, false, false, false});
+    return std::make_unique<FakeJob>(state_, state_->jobs.size() - 1, document_verdict);
   }
 
-  [[nodiscard]] std::vector<SpoolJob> submitted() const {
-    std::lock_guard lock(mutex_);
-    return submitted_;
-  }
-
-  // The access rights of each submitted file when it was submitted.
-  [[nodiscard]] std::vector<std::filesystem::perms> modes() const {
-    std::lock_guard lock(mutex_);
-    return modes_;
-  }
-
-  // The bytes of each submitted file, read when it was submitted.
-  [[nodiscard]] std::vector<std::string> documents() const {
-    std::lock_guard lock(mutex_);
-    return documents_;
+  [[nodiscard]] std::vector<Job> jobs() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->jobs;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<SpoolJob> submitted_;
-  std::vector<std::string> documents_;
-  std::vector<std::filesystem::perms> modes_;
+  struct State {
+    std::mutex mutex;
+    std::vector<Job> jobs;
+  };
+
+  class FakeJob final : public SpooledJob {
+   public:
+    FakeJob(std::shared_ptr<State> state, std::size_t index,
+            std::function<std::expected<void, SpoolError>(std::size_t, std::size_t)> verdict)
+        : state_(std::move(state)), index_(index), verdict_(std::move(verdict)) {}
+
+    std::expected<void, SpoolError> send_document(std::string_view pdf, bool last) override {
+      ++sent_;
+      if (verdict_)
+        if (auto verdict = verdict_(index_, sent_); !verdict) return verdict;
+      std::lock_guard lock(state_->mutex);
+      Job& job = state_->jobs[index_];
+      job.documents.emplace_back(pdf);
+      job.ended_by_last = last;
+      return {};
+    }
+    std::expected<void, SpoolError> close() override {
+      std::lock_guard lock(state_->mutex);
+      state_->jobs[index_].closed = true;
+      return {};
+    }
+    std::expected<void, SpoolError> cancel() override {
+      std::lock_guard lock(state_->mutex);
+      state_->jobs[index_].cancelled = true;
+      return {};
+    }
+
+   private:
+    std::shared_ptr<State> state_;
+    std::size_t index_;
+    std::function<std::expected<void, SpoolError>(std::size_t, std::size_t)> verdict_;
+    std::size_t sent_ = 0;
+  };
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace tq::platform

@@ -4,12 +4,12 @@
 
 #include "platform/print_spooler.hpp"
 #include "platform/save_dialog.hpp"
-#include "platform/web_view_printer.hpp"
 #include "plugins/app_folders.hpp"
 #include "print/pdf_file.hpp"
 #include "print/print_request.hpp"
 #include "print/printer_list.hpp"
 #include "print/save_pdf_request.hpp"
+#include "print/whole_pdf.hpp"
 
 namespace tq::print {
 namespace {
@@ -17,11 +17,12 @@ namespace {
 using framework::CommandCall;
 using framework::Responder;
 
-void print_on_main_thread(PrintJob job) {
-  framework::post_to_main([job = std::move(job)]() mutable {
-    auto printer = platform::make_web_view_printer({.spooler = platform::make_print_spooler()});
-    printer->print(std::move(job));
-  });
+// What keeps a document from the printer before the spooler is asked.
+std::expected<void, std::string> check_document(const PrintRequest& request, std::string_view pdf) {
+  if (auto fits = check_print_request(request); !fits) return fits;
+  if (pdf.size() > kMaxPdfBytes) return std::unexpected("PrintFailed: the PDF is too large");
+  if (!holds_whole_pdf(pdf)) return std::unexpected("PrintFailed: the pages could not be rendered");
+  return {};
 }
 
 // Writes the chosen file on the blocking pool and answers the SavePdfReply. If the task is dropped
@@ -69,26 +70,28 @@ class PdfWrite {
 
 }  // namespace
 
-void print_native(CommandCall call, Responder responder, const PrintHandOver& hand_over) {
+void print_native(CommandCall call, Responder responder, OpenPrintJobs& jobs) {
   // Only the main window's page reaches the command channel; a call without a window is not one.
   if (call.window_label.empty()) return responder.reject("current webview is not a WebviewWindow");
 
-  auto request = call.body.empty() ? read_print_request(call.args) : read_print_request_body(call.body);
+  auto request = read_print_request(call);
   if (!request) return responder.reject(request.error());
-  if (auto fits = check_print_request(*request); !fits) return responder.reject(fits.error());
 
+  const bool closing = call.body.empty() && request->pages == 0 && request->last;
   auto slot = make_reply_slot();
-  std::move(slot.receiver).on_answer([responder = std::move(responder)](std::optional<PrintOutcome> outcome) mutable {
-    if (!outcome) return responder.reject(kPrintEndedWithoutAnswer);
-    if (!*outcome) return responder.reject(outcome->error());
-    responder.resolve("printed");
-  });
-  hand_over(PrintJob{std::move(request->printer), request->page_width_mm, request->page_height_mm, request->pages,
-                     std::move(slot.sender)});
-}
+  std::move(slot.receiver)
+      .on_answer([responder = std::move(responder), closing](std::optional<PrintOutcome> outcome) mutable {
+        if (!outcome) return responder.reject(kPrintEndedWithoutAnswer);
+        if (!*outcome) return responder.reject(outcome->error());
+        responder.resolve(closing ? "closed" : "printed");
+      });
 
-void print_native(CommandCall call, Responder responder) {
-  print_native(std::move(call), std::move(responder), print_on_main_thread);
+  if (closing) return jobs.close(request->job, std::move(slot.sender));
+  if (auto fits = check_document(*request, call.body); !fits)
+    return jobs.refuse(request->job, std::move(fits.error()), std::move(slot.sender));
+  jobs.print(JobDocument{std::move(request->job), std::move(request->printer), request->page_width_mm,
+                         request->page_height_mm, std::move(call.body), request->last},
+             std::move(slot.sender));
 }
 
 nlohmann::json list_printers() { return to_json(make_printer_list(platform::make_print_spooler()->printers())); }

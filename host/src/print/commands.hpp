@@ -1,6 +1,6 @@
 #pragma once
 // The host commands of printing, as the command dispatcher calls them:
-// `print_native` (silent print of the shown pages), `list_printers`, `save_pdf`.
+// `print_native` (one PDF document of a part to the printer, silently), `list_printers`, `save_pdf`.
 
 #include <filesystem>
 #include <functional>
@@ -10,14 +10,15 @@
 #include "framework/command.hpp"
 #include "framework/main_thread.hpp"
 #include "plugins/dialog/file_dialogs.hpp"
-#include "print/print_job.hpp"
+#include "print/open_print_jobs.hpp"
 
 namespace tq::print {
 
-// Answers "printed", or rejects with the failure text. Any thread; the print itself runs on the main
-// thread and the answer comes when the spooler has taken or refused the pages. No time limit: a late
-// real print after a timed-out answer would invite a double-printed cheque.
-void print_native(framework::CommandCall call, framework::Responder responder);
+// Sends the body's PDF as the next document of the request's job and answers "printed" once the
+// spooler has taken it; an empty body with `pages` 0 and `last` ends the job early and answers
+// "closed". Rejects with the failure text. Any thread; the spooler's work runs on the blocking pool.
+// No time limit: a late real print after a timed-out answer would invite a double-printed cheque.
+void print_native(framework::CommandCall call, framework::Responder responder, OpenPrintJobs& jobs);
 
 // The spooler's printers and default printer; never fails. Blocks while the spooler answers: run it
 // on the blocking pool.
@@ -26,10 +27,7 @@ nlohmann::json list_printers();
 // Rejects with a request error before any dialog; afterwards answers a SavePdfReply.
 void save_pdf(framework::CommandCall call, framework::Responder responder);
 
-// The same commands with their surroundings given (tests).
-using PrintHandOver = std::function<void(PrintJob)>;
-void print_native(framework::CommandCall call, framework::Responder responder, const PrintHandOver& hand_over);
-
+// The same command with its surroundings given (tests).
 struct SavePdfServices {
   std::function<void(framework::Task)> run_on_main = framework::post_to_main;
   std::function<void(framework::Task)> run_blocking = framework::spawn_blocking;

@@ -1,12 +1,14 @@
 #include "print/print_request.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
-#include <vector>
 
 #include "framework/command.hpp"
+#include "framework/command_channel.hpp"
+#include "print/request_header.hpp"
 #include "print/unicode_text.hpp"
 
 namespace tq::print {
@@ -79,78 +81,79 @@ std::expected<std::optional<std::string>, std::string> read_printer(const json& 
   return value.get<std::string>();
 }
 
+bool is_job_id_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The page's id of a part: it names the part's job in what the host keeps between documents.
+std::expected<std::string, std::string> read_job_id(const json& value) {
+  constexpr std::string_view kExpected = "1 to 64 characters of A-Z, a-z, 0-9, _ and -";
+  if (!value.is_string()) return std::unexpected(invalid_type(value, kExpected));
+  const auto& id = value.get_ref<const std::string&>();
+  if (id.empty() || id.size() > kMaxJobIdBytes || !std::ranges::all_of(id, is_job_id_char))
+    return std::unexpected("invalid value: " + unexpected(value) + ", expected " + std::string(kExpected));
+  return id;
+}
+
+std::expected<bool, std::string> read_flag(const json& value) {
+  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
+  return value.get<bool>();
+}
+
 // The members of the request object, in the order the request declares them.
 constexpr std::string_view kWidth = "pageWidthMm";
 constexpr std::string_view kHeight = "pageHeightMm";
 constexpr std::string_view kPrinter = "printer";
 constexpr std::string_view kPages = "pages";
+constexpr std::string_view kJob = "job";
+constexpr std::string_view kLast = "last";
 
 bool is_request_member(std::string_view key) {
-  return key == kWidth || key == kHeight || key == kPrinter || key == kPages;
+  return key == kWidth || key == kHeight || key == kPrinter || key == kPages || key == kJob || key == kLast;
 }
 
-std::expected<PrintRequest, std::string> read_members(const json& args, std::optional<std::string> repeated) {
-  if (!args.is_object()) return std::unexpected(argument_error(invalid_type(args, "a map")));
-  auto found = args.find(kArgument);
-  if (found == args.end()) return std::unexpected(argument_error(framework::missing_key(kCommand, kArgument)));
-  const json& request = *found;
+// A member the request must have, read by `read`; the error is the whole rejection text.
+template <typename Read>
+auto read_required(const json& request, std::string_view key, Read read) -> decltype(read(request)) {
+  auto found = request.find(key);
+  if (found == request.end()) return std::unexpected(argument_error("missing field `" + std::string(key) + "`"));
+  auto value = read(*found);
+  if (!value) return std::unexpected(argument_error(value.error()));
+  return value;
+}
+
+// Reads the members in the order the request declares them, so the first wrong one is reported.
+std::expected<PrintRequest, std::string> read_members(const json& request, std::optional<std::string> repeated) {
   if (!request.is_object()) return std::unexpected(argument_error(invalid_type(request, "struct PrintRequest")));
   if (repeated) return std::unexpected(argument_error("duplicate field `" + *repeated + "`"));
 
-  PrintRequest out;
-  auto member = [&](std::string_view key) -> const json* {
-    auto it = request.find(key);
-    return it == request.end() ? nullptr : &*it;
-  };
-  auto missing = [](std::string_view key) { return argument_error("missing field `" + std::string(key) + "`"); };
-
-  const json* width = member(kWidth);
-  if (!width) return std::unexpected(missing(kWidth));
-  auto w = read_length(*width);
-  if (!w) return std::unexpected(argument_error(w.error()));
-  out.page_width_mm = *w;
-
-  const json* height = member(kHeight);
-  if (!height) return std::unexpected(missing(kHeight));
-  auto h = read_length(*height);
-  if (!h) return std::unexpected(argument_error(h.error()));
-  out.page_height_mm = *h;
-
-  if (const json* printer = member(kPrinter)) {
-    auto p = read_printer(*printer);
-    if (!p) return std::unexpected(argument_error(p.error()));
-    out.printer = std::move(*p);
+  auto width = read_required(request, kWidth, read_length);
+  if (!width) return std::unexpected(width.error());
+  auto height = read_required(request, kHeight, read_length);
+  if (!height) return std::unexpected(height.error());
+  std::optional<std::string> printer;
+  if (auto found = request.find(kPrinter); found != request.end()) {
+    auto named = read_printer(*found);
+    if (!named) return std::unexpected(argument_error(named.error()));
+    printer = std::move(*named);
   }
-
-  const json* pages = member(kPages);
-  if (!pages) return std::unexpected(missing(kPages));
-  auto n = read_page_count(*pages);
-  if (!n) return std::unexpected(argument_error(n.error()));
-  out.pages = *n;
-  return out;
+  auto pages = read_required(request, kPages, read_page_count);
+  if (!pages) return std::unexpected(pages.error());
+  auto job = read_required(request, kJob, read_job_id);
+  if (!job) return std::unexpected(job.error());
+  auto last = read_required(request, kLast, read_flag);
+  if (!last) return std::unexpected(last.error());
+  return PrintRequest{*width, *height, std::move(printer), *pages, std::move(*job), *last};
 }
 
-// Watches the parser for a member that appears twice: in the argument object ("request") or in the
-// request object itself (one of its four members). Keys of other objects do not matter here.
+// Watches the parser for a member of the request object that appears twice. Keys of other objects
+// (values nested in members the request does not name) do not matter here.
 class RepeatedMemberWatch {
  public:
-  bool on_event(int /*depth*/, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        frames_.push_back(start_frame(true));
-        break;
-      case json::parse_event_t::array_start:
-        frames_.push_back(start_frame(false));
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case json::parse_event_t::key:
-        on_key(parsed.get<std::string>());
-        break;
-      case json::parse_event_t::value:
-        break;
+  bool on_event(int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key && depth == 1) {
+      auto key = parsed.get<std::string>();
+      if (is_request_member(key) && !seen_.insert(key).second && !repeated_) repeated_ = std::move(key);
     }
     return true;
   }
@@ -158,31 +161,7 @@ class RepeatedMemberWatch {
   [[nodiscard]] const std::optional<std::string>& repeated() const { return repeated_; }
 
  private:
-  enum class Role { arguments, request, other };
-  struct Frame {
-    Role role;
-    std::string last_key;
-    std::set<std::string, std::less<>> keys;
-  };
-
-  Frame start_frame(bool is_object) const {
-    Role role = Role::other;
-    if (is_object && frames_.empty()) role = Role::arguments;
-    if (is_object && frames_.size() == 1 && frames_[0].role == Role::arguments && frames_[0].last_key == kArgument)
-      role = Role::request;
-    return Frame{role, {}, {}};
-  }
-
-  void on_key(std::string key) {
-    if (frames_.empty()) return;
-    Frame& frame = frames_.back();
-    const bool watched =
-        (frame.role == Role::arguments && key == kArgument) || (frame.role == Role::request && is_request_member(key));
-    if (watched && !frame.keys.insert(key).second && !repeated_) repeated_ = key;
-    frame.last_key = std::move(key);
-  }
-
-  std::vector<Frame> frames_;
+  std::set<std::string, std::less<>> seen_;
   std::optional<std::string> repeated_;
 };
 
@@ -195,17 +174,21 @@ std::string format_decimal(double value) {
   return std::string(buffer, end);
 }
 
-std::expected<PrintRequest, std::string> read_print_request_body(std::string_view body) {
+std::expected<PrintRequest, std::string> read_print_request_text(std::string_view text) {
+  // Parsing recurses once per level: the channel's own depth rule keeps a hostile header from the stack.
+  if (framework::json_nests_too_deep(text)) return std::unexpected(argument_error("the request is nested too deeply"));
   RepeatedMemberWatch watch;
-  json args = json::parse(
-      body, [&](int depth, json::parse_event_t event, json& parsed) { return watch.on_event(depth, event, parsed); },
+  json request = json::parse(
+      text, [&](int depth, json::parse_event_t event, json& parsed) { return watch.on_event(depth, event, parsed); },
       /*allow_exceptions=*/false);
-  if (args.is_discarded()) return std::unexpected(argument_error("the arguments are not valid JSON"));
-  return read_members(args, watch.repeated());
+  if (request.is_discarded()) return std::unexpected(argument_error("the request is not valid JSON"));
+  return read_members(request, watch.repeated());
 }
 
-std::expected<PrintRequest, std::string> read_print_request(const json& args) {
-  return read_members(args, std::nullopt);
+std::expected<PrintRequest, std::string> read_print_request(const framework::CommandCall& call) {
+  auto text = required_header(call, kPrintRequestHeader);
+  if (!text) return std::unexpected(argument_error(text.error()));
+  return read_print_request_text(*text);
 }
 
 std::expected<void, std::string> check_print_request(const PrintRequest& request) {

@@ -1,7 +1,8 @@
 #pragma once
-// The one-shot reply slot of one silent print. The main-thread side and the spooler step each hold
-// a share of the sending end; the command holds the receiving end. Only the first outcome counts,
-// and when every share is gone without an outcome the receiver learns that none will come.
+// The one-shot reply slot of one print call. The job's queued step holds the sending end until the
+// spooler has answered; the command holds the receiving end. Only the first outcome counts, and when
+// every share is gone without an outcome (the step was dropped unrun) the receiver learns that none
+// will come.
 
 #include <expected>
 #include <functional>

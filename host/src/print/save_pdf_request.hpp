@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "print/request_header.hpp"
+
 namespace tq::framework {
 struct CommandCall;
 }
@@ -25,10 +27,6 @@ inline constexpr std::string_view kCountHeader = "x-tallyquill-count";
 // The PDF's bytes from a raw body (the bytes themselves) or a JSON body (an array of byte values).
 [[nodiscard]] std::expected<std::string, std::string> pdf_bytes_from_raw(std::string body);
 [[nodiscard]] std::expected<std::string, std::string> pdf_bytes_from_json(const nlohmann::json& body);
-
-// The header's value, percent-decoded, as UTF-8 text.
-[[nodiscard]] std::expected<std::string, std::string> required_header(const framework::CommandCall& call,
-                                                                      std::string_view name);
 
 // The save dialog's default file name made from the page's suggestion.
 [[nodiscard]] std::expected<std::string, std::string> pdf_file_name(std::string_view suggested);

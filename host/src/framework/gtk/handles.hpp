@@ -53,38 +53,4 @@ using GUnique = std::unique_ptr<T, GFreeWith<Free>>;
 using GErrorPtr = GUnique<GError, g_error_free>;
 using GCharPtr = GUnique<gchar, g_free>;
 
-// Disconnects a signal handler when it goes out of scope (unless the instance went first).
-class SignalConnection {
- public:
-  SignalConnection() = default;
-  SignalConnection(gpointer instance, gulong id) : instance_(instance), id_(id) {
-    g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
-  }
-  SignalConnection(SignalConnection&& other) noexcept { *this = std::move(other); }
-  SignalConnection& operator=(SignalConnection&& other) noexcept {
-    if (this != &other) {
-      disconnect();
-      if (other.instance_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(other.instance_), &other.instance_);
-      instance_ = std::exchange(other.instance_, nullptr);
-      id_ = std::exchange(other.id_, 0);
-      if (instance_ != nullptr) g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
-    }
-    return *this;
-  }
-  SignalConnection(const SignalConnection&) = delete;
-  SignalConnection& operator=(const SignalConnection&) = delete;
-  ~SignalConnection() { disconnect(); }
-
-  void disconnect() {
-    if (instance_ == nullptr) return;
-    g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
-    g_signal_handler_disconnect(instance_, id_);
-    instance_ = nullptr;
-  }
-
- private:
-  gpointer instance_ = nullptr;
-  gulong id_ = 0;
-};
-
 }  // namespace tq::framework::gtk

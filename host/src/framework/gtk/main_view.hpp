@@ -1,6 +1,7 @@
 #pragma once
 // GTK-typed access to the main window's web view, for the few host modules that must call WebKit
-// directly (silent printing). Include only from .cpp files; never from a public header.
+// directly (a dialog's parent window, the test seams). Include only from .cpp files; never from a
+// public header.
 
 #include <webkit2/webkit2.h>
 

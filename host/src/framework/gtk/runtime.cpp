@@ -121,8 +121,17 @@ void on_view_close(WebKitWebView*, gpointer data) {
   if (runtime.window != nullptr) gtk_widget_destroy(runtime.window);
 }
 
+// Whatever the old page had started on the host and can no longer finish (an open print job)
+// hears that it is gone.
+void page_gone(const Runtime& runtime) {
+  if (runtime.options.on_page_gone) runtime.options.on_page_gone();
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<Runtime*>(data)->events.page_unloaded();
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto& runtime = *static_cast<Runtime*>(data);
+  runtime.events.page_unloaded();
+  page_gone(runtime);
 }
 
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
@@ -145,6 +154,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   std::fprintf(stderr, "[window] web process ended: %s; reloading\n", termination_reason(reason));
   std::fflush(stderr);
   runtime.events.page_unloaded();
+  page_gone(runtime);
   webkit_web_view_reload(view);
 }
 
@@ -160,6 +170,7 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   auto& runtime = *static_cast<Runtime*>(data);
   runtime.window = nullptr;
   runtime.view = nullptr;
+  page_gone(runtime);
   runtime.request_exit(runtime.exit_code);
 }
 

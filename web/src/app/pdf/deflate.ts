@@ -42,3 +42,23 @@ export function deflateFor(context: PDFContext): Deflate {
     return compressed;
   };
 }
+
+/** Compressed bytes kept by the bytes they came from, for several documents to share. */
+export type CompressedStreams = WeakMap<Uint8Array, Promise<Uint8Array>>;
+
+/**
+ * `deflate` that compresses the same bytes once for every document given the same `kept`: the
+ * documents of one print embed the same font files, each several hundred kilobytes.
+ */
+export function compressingOnce(deflate: Deflate, kept: CompressedStreams): Deflate {
+  return (bytes) => {
+    let compressed = kept.get(bytes);
+    if (!compressed) {
+      compressed = deflate(bytes);
+      kept.set(bytes, compressed);
+      // A failure is not kept: the next document tries again.
+      compressed.catch(() => kept.delete(bytes));
+    }
+    return compressed;
+  };
+}

@@ -6,7 +6,7 @@ import type { FieldFont } from "../model/template";
 import type { CrossingOp, FieldRender, LineOp } from "../render/types";
 import { loadNodeFont, nodeFontPath } from "./testing/nodeFonts";
 import { expectedLine, readLines } from "./testing/readBack";
-import { PT_PER_MM, writeChequesPdf, type PdfWriterDeps } from "./writeChequesPdf";
+import { PT_PER_MM, writeChequesPdf, type PdfWriterDeps, type SharedFonts } from "./writeChequesPdf";
 
 const k = PT_PER_MM;
 
@@ -156,6 +156,32 @@ describe("writeChequesPdf", () => {
       const decoded = decodePDFRawStream(font).decode();
       expect(files.some((file) => file.length === decoded.length && file.equals(Buffer.from(decoded)))).toBe(true);
     }
+  });
+
+  it("writes the documents of one print from fonts parsed and compressed once, each document whole", async () => {
+    const shared: SharedFonts = { parsed: new WeakMap(), compressed: new WeakMap() };
+    const fontFile = (bytes: Uint8Array) => {
+      const doc = PDFDocument.load(bytes, { updateMetadata: false });
+      return doc.then((loaded) =>
+        loaded.context
+          .enumerateIndirectObjects()
+          .map(([, object]) => object)
+          .filter((object): object is PDFDict => object instanceof PDFDict && object.has(PDFName.of("FontFile2")))
+          .map((descriptor) => Buffer.from(decodePDFRawStream(loaded.context.lookup(descriptor.get(PDFName.of("FontFile2"))) as PDFRawStream).decode())),
+      );
+    };
+    const cheque = (text: string) => [chequeOf([fieldOf("f", [textOp("f", { text, dir: "rtl", align: "right", font: arabic, h: 10 })])])];
+    const texts = ["شركة الأمل", "مائة جنيه فقط", "شركة الأمل"];
+    const documents: Uint8Array[] = [];
+    for (const text of texts) documents.push(await writeChequesPdf(cheque(text), { ...deps(), shared }));
+    // Each reads back as the same cheque written alone, and embeds the font whole.
+    for (const [index, text] of texts.entries()) {
+      expect(readLines(documents[index]!)).toEqual(readLines(await writeChequesPdf(cheque(text), deps())));
+    }
+    const [first, second] = await Promise.all([fontFile(documents[0]!), fontFile(documents[1]!)]);
+    expect(first).toHaveLength(1);
+    expect(second![0]!.equals(first![0]!)).toBe(true);
+    expect(second![0]!.equals(readFileSync(nodeFontPath("Noto Naskh Arabic", 700)))).toBe(true);
   });
 
   it("fails the whole PDF when a font cannot be loaded", async () => {

@@ -35,8 +35,9 @@ import type { FieldFont } from "../model/template";
 import { isTurned } from "../model/geometry";
 import { fallbackFontFamily, findFont, printWeight } from "../render/fontCatalogue";
 import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, TextOp } from "../render/types";
-import { deflateFor } from "./deflate";
+import { compressingOnce, deflateFor, type CompressedStreams } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
+import { sheetContent, type SheetPage } from "./sheetPage";
 import { blankShownIn, glyphTextParts, needsLeadIn } from "./textLayer";
 import { EDGE_WIDTH, embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
 
@@ -46,7 +47,19 @@ const k = PT_PER_MM;
 export interface PdfWriterDeps {
   loadFont(family: string, weight: number): Promise<Uint8Array>;
   loadImage(assetId: string, tint: string | null): Promise<PictureBytes | null>;
+  /**
+   * Given to every document of one print: each font is parsed (and its tables decoded by the first
+   * shaping) once for all of them, and its file compressed once.
+   */
+  shared?: SharedFonts;
 }
+
+/** What the documents of one print share of their fonts, by the bytes of each font file. */
+export interface SharedFonts {
+  parsed: WeakMap<Uint8Array, Font>;
+  compressed: CompressedStreams;
+}
+
 
 export interface PdfInfo {
   title?: string;
@@ -93,13 +106,22 @@ function fontsOf(renders: readonly ChequeRender[]): Map<string, { family: string
   return wanted;
 }
 
+function parsedFont(bytes: Uint8Array, shared: SharedFonts | undefined): Font {
+  let found = shared?.parsed.get(bytes);
+  if (!found) {
+    found = fontkit.create(bytes);
+    // Before the font shapes anything (see settleGlyphCharacters).
+    settleGlyphCharacters(found);
+    shared?.parsed.set(bytes, found);
+  }
+  return found;
+}
+
 async function loadFonts(renders: readonly ChequeRender[], deps: PdfWriterDeps): Promise<Map<string, DocumentFont>> {
   const loaded = await Promise.all(
     [...fontsOf(renders)].map(async ([key, { family, weight }]) => {
       const bytes = await deps.loadFont(family, weight);
-      const parsed = fontkit.create(bytes);
-      // Before the font shapes anything (see settleGlyphCharacters).
-      settleGlyphCharacters(parsed);
+      const parsed = parsedFont(bytes, deps.shared);
       const font: DocumentFont = { engine: parsed as ShapingEngine, parsed, bytes, embedded: null };
       return [key, font] as const;
     }),
@@ -378,10 +400,15 @@ function drawField(ctx: PdfDrawContext, content: PageContent, field: FieldRender
 const PAGES_PER_TURN = 100;
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
+/**
+ * Without `sheets` every cheque has a page of its own size (the export); with them, cheque i is
+ * drawn on sheets[i] as it goes through a printer.
+ */
 export async function writeChequesPdf(
   renders: readonly ChequeRender[],
   deps: PdfWriterDeps,
   info: PdfInfo = {},
+  sheets?: readonly SheetPage[],
 ): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
   if (info.title) doc.setTitle(info.title);
@@ -390,16 +417,18 @@ export async function writeChequesPdf(
     doc.setProducer(info.creator);
   }
   const [fonts, images] = await Promise.all([loadFonts(renders, deps), loadImages(doc, renders, deps)]);
-  const ctx: PdfDrawContext = { doc, deflate: deflateFor(doc.context), fonts, images, shape: createShaper<DocumentFont>() };
+  const deflate = deps.shared ? compressingOnce(deflateFor(doc.context), deps.shared.compressed) : deflateFor(doc.context);
+  const ctx: PdfDrawContext = { doc, deflate, fonts, images, shape: createShaper<DocumentFont>() };
   const encoder = new TextEncoder();
   // Each page's stream is compressed while the next pages are drawn, and given to its page in order.
   const streams: { page: PDFPage; compressed: Promise<Uint8Array> }[] = [];
   for (const [index, render] of renders.entries()) {
     const pageHeight = render.heightMm * k;
-    const page = doc.addPage([render.widthMm * k, pageHeight]);
+    const sheet = sheets?.[index];
+    const page = doc.addPage(sheet ? [sheet.widthMm * k, sheet.heightMm * k] : [render.widthMm * k, pageHeight]);
     const content = new PageContent(page, pageHeight, ctx);
     for (const field of render.fields) drawField(ctx, content, field);
-    const text = content.text();
+    const text = sheet ? sheetContent(content.text(), render.widthMm, render.heightMm, sheet) : content.text();
     if (text !== "") streams.push({ page, compressed: ctx.deflate(encoder.encode(text)) });
     if (index % PAGES_PER_TURN === PAGES_PER_TURN - 1) await nextTurn();
   }

@@ -1,9 +1,8 @@
 import type { CSSProperties } from "react";
 import { mm } from "../cheque/surfaceStyles";
+import { cornerMark } from "./printSheets";
 
-const MARK_MM = 6;
-const INSET_MM = 3;
-const STROKE_MM = 0.3;
+const { sizeMm: MARK_MM, insetMm: INSET_MM, strokeMm: STROKE_MM } = cornerMark;
 const STROKE = `${mm(STROKE_MM)} solid #000000`;
 
 /** One L-shaped corner mark; `right` and `bottom` say which corner. */

@@ -1,17 +1,30 @@
 import { describe, expect, it, vi } from "vitest";
 import type { HostInternals } from "../platform/shell";
-import { NativePrintError, printNative, type InvokeCommand } from "./nativePrint";
+import { closingRequest, NativePrintError, printNative, type InvokeCommand, type PrintRequest } from "./nativePrint";
 import { nativePrintPlatformOf, platformFromUserAgent } from "./platform";
 
-const request = { pageWidthMm: 210, pageHeightMm: 297, printer: "Office", pages: 3 };
+const request: PrintRequest = { pageWidthMm: 210, pageHeightMm: 297, printer: "Office ÄÖ · طابعة", pages: 3, job: "part-1", last: false };
+const pdf = new TextEncoder().encode("%PDF-1.7 … %%EOF");
 const withInvoke = (invoke: InvokeCommand) => ({ loadInvoke: async () => invoke });
 
 describe("printNative", () => {
-  it("sends the request once under the key request and answers the host's answer", async () => {
-    const invoke = vi.fn(async () => "printed");
-    await expect(printNative(request, withInvoke(invoke))).resolves.toBe("printed");
-    expect(invoke).toHaveBeenCalledExactlyOnceWith("print_native", { request });
-    await expect(printNative(request, withInvoke(async () => "cancelled"))).resolves.toBe("cancelled");
+  it("sends the document's bytes as the body and the request, percent-encoded JSON, in its header; answers the host's answer", async () => {
+    const invoke = vi.fn<InvokeCommand>(async () => "printed");
+    await expect(printNative(request, pdf, withInvoke(invoke))).resolves.toBe("printed");
+    expect(invoke).toHaveBeenCalledExactlyOnceWith("print_native", pdf, { headers: { "x-tallyquill-print": expect.any(String) } });
+    const header = invoke.mock.calls[0]![2].headers!["x-tallyquill-print"]!;
+    // A header carries only plain ASCII; the printer's name comes back whole.
+    expect(header).toMatch(/^[\x21-\x7e]+$/);
+    expect(JSON.parse(decodeURIComponent(header))).toEqual(request);
+    await expect(printNative(request, pdf, withInvoke(async () => "cancelled"))).resolves.toBe("cancelled");
+  });
+
+  it("ends a part with an empty document, no pages and the part's last flag, and takes the host's closed", async () => {
+    const invoke = vi.fn<InvokeCommand>(async () => "closed");
+    await expect(printNative(closingRequest(request), new Uint8Array(0), withInvoke(invoke))).resolves.toBe("closed");
+    const header = invoke.mock.calls[0]![2].headers!["x-tallyquill-print"]!;
+    expect(JSON.parse(decodeURIComponent(header))).toEqual({ ...request, pages: 0, last: true });
+    expect(invoke.mock.calls[0]![1]).toHaveLength(0);
   });
 
   it.each([
@@ -22,7 +35,7 @@ describe("printNative", () => {
     [{ toString: (): string => "odd" }, "printFailed", "odd"],
     [null, "printFailed", "null"],
   ])("turns the rejection %s into code %s", async (reason, code, detail) => {
-    const failing = printNative(request, withInvoke(async () => Promise.reject(reason)));
+    const failing = printNative(request, pdf, withInvoke(async () => Promise.reject(reason)));
     const error = (await failing.catch((e: unknown) => e)) as NativePrintError;
     expect(error).toBeInstanceOf(NativePrintError);
     expect({ name: error.name, code: error.code, detail: error.detail, message: error.message }).toEqual({
@@ -34,9 +47,9 @@ describe("printNative", () => {
   });
 
   it("fails when the bridge cannot be loaded, and never reads another answer as printed", async () => {
-    const unloadable = await printNative(request, { loadInvoke: () => Promise.reject(new Error("chunk failed")) }).catch((e: unknown) => e);
+    const unloadable = await printNative(request, pdf, { loadInvoke: () => Promise.reject(new Error("chunk failed")) }).catch((e: unknown) => e);
     expect(unloadable).toMatchObject({ name: "NativePrintError", code: "printFailed", detail: "chunk failed" });
-    const odd = await printNative(request, withInvoke(async () => ({ ok: true }))).catch((e: unknown) => e);
+    const odd = await printNative(request, pdf, withInvoke(async () => ({ ok: true }))).catch((e: unknown) => e);
     expect(odd).toMatchObject({ code: "printFailed", detail: 'PrintFailed: unexpected answer {"ok":true}' });
   });
 });

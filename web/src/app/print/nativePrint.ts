@@ -1,15 +1,30 @@
+/**
+ * The page's side of the host's silent print, and the errors a print ends with. The page writes
+ * the printed sheets itself as PDF documents; the host hands each to the printer as the next
+ * document of one printer job, so a part's cheques come out together.
+ */
 import { errorText } from "@/app/model/errorText";
-/** The page's side of the host's silent print, and the errors a print ends with. */
+import type { InvokeArgs, InvokeOptions } from "../platform/bridge";
 
-/** One call's pages: their size, the system printer (null: the system's default) and their count. */
+/** One document: its page size, the system printer (null: the system's default), its page count and its part. */
 export interface PrintRequest {
   pageWidthMm: number;
   pageHeightMm: number;
   printer?: string | null;
   pages: number;
+  /** The part's printer job: the same for every document of one part. */
+  job: string;
+  /** The part's last document: the job is complete once the host has it. */
+  last: boolean;
 }
 
-export type NativePrintAnswer = "printed" | "cancelled";
+/** "closed" answers a request that ended a part early. */
+export type NativePrintAnswer = "printed" | "closed" | "cancelled";
+
+const ANSWERS: readonly unknown[] = ["printed", "closed", "cancelled"] satisfies NativePrintAnswer[];
+
+/** The header the request travels in, beside the document's bytes. */
+export const PRINT_REQUEST_HEADER = "x-tallyquill-print";
 
 export type NativePrintErrorCode = "printerUnavailable" | "printFailed";
 
@@ -49,7 +64,7 @@ export class PrintPartlySentError extends Error {
   }
 }
 
-export type InvokeCommand = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+export type InvokeCommand = (command: string, args: InvokeArgs, options: InvokeOptions) => Promise<unknown>;
 
 export interface NativePrintDeps {
   loadInvoke: () => Promise<InvokeCommand>;
@@ -65,18 +80,26 @@ export function nativePrintErrorOf(reason: unknown): NativePrintError {
   return new NativePrintError(text.startsWith("PrinterUnavailable") ? "printerUnavailable" : "printFailed", text);
 }
 
-/** Prints the shown pages through the host, once; never retried. */
-export async function printNative(request: PrintRequest, deps: NativePrintDeps = bridgeDeps): Promise<NativePrintAnswer> {
+/**
+ * Hands one PDF document of a part to the host, once; never retried. An empty document with no
+ * pages ends the part's job where it stands: what the host already took still prints.
+ */
+export async function printNative(request: PrintRequest, document: Uint8Array, deps: NativePrintDeps = bridgeDeps): Promise<NativePrintAnswer> {
   let answer: unknown;
   try {
     const invoke = await deps.loadInvoke();
-    answer = await invoke("print_native", { request });
+    answer = await invoke("print_native", document, { headers: { [PRINT_REQUEST_HEADER]: encodeURIComponent(JSON.stringify(request)) } });
   } catch (reason) {
     throw nativePrintErrorOf(reason);
   }
   // Anything else would let a print that may not have happened read as done.
-  if (answer !== "printed" && answer !== "cancelled") {
+  if (!ANSWERS.includes(answer)) {
     throw new NativePrintError("printFailed", `PrintFailed: unexpected answer ${JSON.stringify(answer) ?? String(answer)}`);
   }
-  return answer;
+  return answer as NativePrintAnswer;
+}
+
+/** The request that ends a part's job early: no pages, an empty document, the part's last. */
+export function closingRequest(opened: PrintRequest): PrintRequest {
+  return { ...opened, pages: 0, last: true };
 }

@@ -6,8 +6,11 @@ import type { MeasureFont } from "../model/fit";
 import type { Field } from "../model/template";
 import { defaultWordsStyles } from "../model/words";
 import { PrintCancelledError, NativePrintError, PrintPartlySentError, type PrintRequest } from "./nativePrint";
+import type { SheetPage } from "../pdf/sheetPage";
+import type { ChequeRender } from "../render/types";
 import { createPrintDocumentStore, type PrintDocument } from "./printDocument";
-import { ChequeBlockedError, createPrintService, PAGES_PER_JOB, type PrintServiceDeps, type PrintWindow } from "./printService";
+import { ChequeBlockedError, createPrintService, PAGES_PER_DOCUMENT, type PrintServiceDeps, type PrintWindow } from "./printService";
+import { createNativePrintsStore, isPrintUnderWay } from "./printUnderWay";
 import { defaultPrinterProfile } from "./profiles";
 
 const LONG = "word ".repeat(400);
@@ -26,20 +29,39 @@ function job(templateId: string, notes: Record<string, string> = { note_1: "Pay"
 
 const shift = (offsetXMm: number): PrintAdjustment => ({ offsetXMm, offsetYMm: 0, scaleX: 100, scaleY: 100 });
 
+/** One document the host was handed: its request, its pages and where each lands. */
+interface SentDocument {
+  request: PrintRequest;
+  /** Empty for the request that ends a job early. */
+  bytes: number;
+  pages: ChequeRender[];
+  sheets: SheetPage[];
+  /** The part's writer that wrote it. */
+  writer?: number;
+}
+
 interface Harness {
   deps: PrintServiceDeps;
-  requests: PrintRequest[];
-  revoked: string[];
+  sent: SentDocument[];
   shownAtPrint: (PrintDocument | null)[];
+  /** Native prints under way at each hand-over. */
+  sendingAtPrint: number[];
+  /** Sheet writers started and ended: one per part. */
+  writers: { started: number; ended: number };
+  revoked: string[];
   window: PrintWindow & { listeners: Set<() => void> };
 }
 
 /** Fakes around the real store; each text code unit is 0.2 mm per point wide. */
 function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => unknown = () => undefined): Harness {
   const revoked: string[] = [];
-  const requests: PrintRequest[] = [];
+  const sent: SentDocument[] = [];
   const shownAtPrint: (PrintDocument | null)[] = [];
+  const sendingAtPrint: number[] = [];
   const store = createPrintDocumentStore((url) => revoked.push(url));
+  const natives = createNativePrintsStore();
+  const written = new Map<number, Pick<SentDocument, "pages" | "sheets" | "writer">>();
+  const writers = { started: 0, ended: 0 };
   const listeners = new Set<() => void>();
   const fakeWindow = {
     listeners,
@@ -60,13 +82,31 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
     savedAdjustments: async () => ({}),
     resolvePrintImageUrls: async () => ({ urls: { stamp: "blob:stamp-tinted" }, owned: ["blob:stamp-tinted"] }),
     store,
-    revoke: (url) => revoked.push(url),
     nativePlatform: () => "linux",
-    printNative: async (request) => {
-      shownAtPrint.push(store.getState().doc);
-      requests.push(request);
-      return "printed";
+    writePdf: async () => new Uint8Array(0),
+    // Each document is as many bytes long as its number, so the fake host can tell them apart.
+    startSheetWriter: (loadImage) => {
+      const writer = (writers.started += 1);
+      return {
+        async write(renders, sheets) {
+          for (const op of renders.flatMap((render) => render.fields.flatMap((field) => field.ops))) {
+            if (op.kind === "image") await loadImage(op.assetId, op.tint || null);
+          }
+          const bytes = new Uint8Array(written.size + 1);
+          written.set(bytes.length, { pages: [...renders], sheets: [...sheets], writer });
+          return bytes;
+        },
+        end: () => void (writers.ended += 1),
+      };
     },
+    printNative: async (request, document) => {
+      shownAtPrint.push(store.getState().doc);
+      sendingAtPrint.push(natives.getState().sending);
+      sent.push({ request, bytes: document.length, ...(written.get(document.length) ?? { pages: [], sheets: [] }) });
+      return request.pages === 0 ? "closed" : "printed";
+    },
+    newJobId: () => `job-${sent.length}`,
+    nativePrints: natives.getState(),
     pagesReady: async () => undefined,
     window: () => fakeWindow,
     loadFont: async () => {
@@ -75,7 +115,7 @@ function harness(changes: Partial<PrintServiceDeps> = {}, browserPrint: () => un
     loadImage: async () => null,
     ...changes,
   };
-  return { deps, requests, revoked, shownAtPrint, window: fakeWindow };
+  return { deps, sent, shownAtPrint, sendingAtPrint, revoked, writers, window: fakeWindow };
 }
 
 const profile = { ...defaultPrinterProfile(), printerName: "Office" };
@@ -115,146 +155,164 @@ describe("print, natively", () => {
   it("does nothing for an empty job list", async () => {
     const h = harness();
     await createPrintService(h.deps).print([], profile);
-    expect(h.requests).toEqual([]);
+    expect(h.sent).toEqual([]);
     expect(h.deps.store.getState().doc).toBeNull();
   });
 
-  it("refuses the whole job when a cheque overflows, unless it is the alignment test", async () => {
+  it("refuses the whole job when a cheque overflows, unless it is the alignment test, whose sheet carries the corner marks", async () => {
     const h = harness();
     const service = createPrintService(h.deps);
     const jobs = [job("A"), job("A", { note_1: LONG, note_2: LONG })];
     const error = await service.print(jobs, profile).catch((reason: unknown) => reason);
     expect(error).toBeInstanceOf(ChequeBlockedError);
     expect((error as ChequeBlockedError).blocked).toEqual([{ index: 1, fieldIds: ["note_1", "note_2"] }]);
-    expect(h.requests).toEqual([]);
-    expect(h.shownAtPrint).toEqual([]);
+    expect(h.sent).toEqual([]);
 
     await service.print(jobs, profile, { alignmentTest: true });
-    expect(h.requests).toHaveLength(1);
-    expect(h.shownAtPrint[0]?.pageMarks).toBe(true);
+    expect(h.sent).toHaveLength(1);
+    expect(h.sent[0]!.sheets.map((sheet) => sheet.marks.length)).toEqual([8, 8]);
   });
 
-  it("sends three A4 cheques in one call with the chosen printer, or null for the default", async () => {
+  it("hands three A4 cheques over as one document of one job, on the chosen printer or the default, placed and corrected per template, showing nothing", async () => {
     const h = harness({ savedAdjustments: async () => ({ B: shift(3) }) });
     const service = createPrintService(h.deps);
     const jobs = [job("A"), job("B"), job("A")];
     await service.print(jobs, profile, { printer: "Q", adjustments: { A: shift(1) } });
     await service.print(jobs, profile);
-    expect(h.requests).toEqual([
-      { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3 },
-      { pageWidthMm: 210, pageHeightMm: 297, printer: null, pages: 3 },
+    expect(h.sent.map((document) => document.request)).toEqual([
+      { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3, job: "job-0", last: true },
+      { pageWidthMm: 210, pageHeightMm: 297, printer: null, pages: 3, job: "job-1", last: true },
     ]);
-    const shown = h.shownAtPrint[0];
-    expect(shown?.pages).toHaveLength(3);
-    expect(shown?.adjustments).toEqual([shift(1), shift(3), shift(1)]);
-    expect(shown?.pageMarks).toBe(false);
-    expect(shown?.ownedUrls).toEqual(["blob:stamp-tinted"]);
-    // Printed: the container is empty and the print's own URLs are gone.
-    expect(h.deps.store.getState().doc).toBeNull();
-    expect(h.revoked).toEqual(["blob:stamp-tinted", "blob:stamp-tinted"]);
+    const [first] = h.sent;
+    expect(first!.pages).toHaveLength(3);
+    // A 175 mm cheque sits 17.5 mm from the sheet's left edge, moved by its template's correction.
+    expect(first!.sheets.map((sheet) => [sheet.widthMm, sheet.heightMm, sheet.chequeToSheet.e, sheet.chequeToSheet.a, sheet.marks.length])).toEqual([
+      [210, 297, 18.5, 1, 0],
+      [210, 297, 20.5, 1, 0],
+      [210, 297, 18.5, 1, 0],
+    ]);
+    // Nothing is shown in the print container, yet the print counts as under way while it sends.
+    expect(h.shownAtPrint).toEqual([null, null]);
+    expect(h.sendingAtPrint).toEqual([1, 1]);
+    expect(isPrintUnderWay(h.deps.store, { getState: () => ({ sending: 0 }) } as never)).toBe(false);
   });
 
   it.each([
     ["a host failure", () => Promise.reject(new NativePrintError("printerUnavailable", "PrinterUnavailable")), NativePrintError],
     ["a cancelled print", () => Promise.resolve("cancelled" as const), PrintCancelledError],
-  ])("leaves the container empty and the tinted URLs revoked after %s", async (_name, printNative, kind) => {
-    const h = harness({ printNative });
+  ])("passes %s of the first document on as it is, with no job left to end", async (_name, printNative, kind) => {
+    const natives = createNativePrintsStore();
+    const h = harness({ printNative, nativePrints: natives.getState() });
     await expect(createPrintService(h.deps).print([job("A")], profile)).rejects.toBeInstanceOf(kind);
-    expect(h.deps.store.getState().doc).toBeNull();
-    expect(h.revoked).toEqual(["blob:stamp-tinted"]);
+    expect(natives.getState().sending).toBe(0);
   });
 
-  it("sends a long run in jobs of at most PAGES_PER_JOB pages, and a failure after one went out says how many pages had", async () => {
-    const jobs = Array.from({ length: 2 * PAGES_PER_JOB + 1 }, () => job("A"));
-    const whole = harness();
-    const onSent = vi.fn();
-    await createPrintService(whole.deps).print(jobs, profile, { onSent });
-    expect(whole.requests.map((request) => request.pages)).toEqual([PAGES_PER_JOB, PAGES_PER_JOB, 1]);
-    expect(onSent.mock.calls).toEqual([PAGES_PER_JOB, 2 * PAGES_PER_JOB, jobs.length].map((sent) => [sent, jobs.length]));
-    expect(whole.shownAtPrint.map((doc) => doc?.pages.length)).toEqual([PAGES_PER_JOB, PAGES_PER_JOB, 1]);
-    // The tinted pictures outlive every job but the last.
-    expect(whole.shownAtPrint.map((doc) => doc?.ownedUrls)).toEqual([[], [], ["blob:stamp-tinted"]]);
-
-    let calls = 0;
-    const failing = harness({
-      printNative: async () => {
-        calls += 1;
-        if (calls === 2) throw new NativePrintError("printFailed", "PrintFailed: out of paper");
-        return "printed";
-      },
-    });
-    const error = await createPrintService(failing.deps).print(jobs, profile).catch((reason: unknown) => reason);
-    expect(error).toBeInstanceOf(PrintPartlySentError);
-    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_JOB);
-    expect((error as PrintPartlySentError).cause).toBeInstanceOf(NativePrintError);
-    expect(calls).toBe(2);
-    expect(failing.deps.store.getState().doc).toBeNull();
-    expect(failing.revoked).toEqual(["blob:stamp-tinted"]);
-  });
-
-  it("checks every cheque before the first job, then draws each job's pages as it goes, in order", async () => {
-    const jobs = Array.from({ length: 2 * PAGES_PER_JOB + 1 }, (_, i) => job("A", { note_1: `Pay ${i}` }));
+  it("sends a long run as documents of at most PAGES_PER_DOCUMENT pages of one job, the last marked, with progress after each", async () => {
+    const jobs = Array.from({ length: 2 * PAGES_PER_DOCUMENT + 1 }, (_, i) => job("A", { note_1: `Pay ${i}` }));
     const h = harness();
-    await createPrintService(h.deps).print(jobs, profile);
-    const printed = h.shownAtPrint.flatMap((doc) => doc?.pages.map((page) => page.fields[0]?.text) ?? []);
-    expect(printed).toEqual(jobs.map((_, i) => `Pay ${i}`));
-    // A cheque of the last job that does not fit stops the print before anything is sent.
-    const late = harness();
-    const blocked = [...jobs.slice(0, -1), job("A", { note_1: LONG })];
-    const error = await createPrintService(late.deps).print(blocked, profile).catch((reason: unknown) => reason);
-    expect((error as ChequeBlockedError).blocked).toEqual([{ index: 2 * PAGES_PER_JOB, fieldIds: ["note_1"] }]);
-    expect(late.requests).toEqual([]);
+    const onSent = vi.fn();
+    await createPrintService(h.deps).print(jobs, profile, { onSent });
+    expect(h.sent.map(({ request }) => [request.pages, request.job, request.last])).toEqual([
+      [PAGES_PER_DOCUMENT, "job-0", false],
+      [PAGES_PER_DOCUMENT, "job-0", false],
+      [1, "job-0", true],
+    ]);
+    expect(onSent.mock.calls).toEqual([PAGES_PER_DOCUMENT, 2 * PAGES_PER_DOCUMENT, jobs.length].map((sent) => [sent, jobs.length]));
+    // Each document's pages are drawn as it goes, in order.
+    expect(h.sent.flatMap((document) => document.pages.map((page) => page.fields[0]?.text))).toEqual(jobs.map((_, i) => `Pay ${i}`));
+    // One writer writes the part's documents and ends with it; the next part has its own.
+    expect(h.sent.map((document) => document.writer)).toEqual([1, 1, 1]);
+    await createPrintService(h.deps).print([job("A")], profile);
+    expect(h.sent.at(-1)!.writer).toBe(2);
+    expect(h.writers).toEqual({ started: 2, ended: 2 });
   });
 
-  it("stops with the pages sent so far when a page no longer fits as it is drawn", async () => {
+  it("ends the job early once a document was taken and a later one fails at the host, saying how many pages went", async () => {
+    const jobs = Array.from({ length: 2 * PAGES_PER_DOCUMENT + 1 }, () => job("A"));
+    const h = harness();
+    const base = h.deps.printNative;
+    h.deps.printNative = async (request, document) => {
+      const answer = await base(request, document);
+      if (h.sent.length === 2) throw new NativePrintError("printFailed", "PrintFailed: out of paper");
+      return answer;
+    };
+    const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
+    expect(error).toBeInstanceOf(PrintPartlySentError);
+    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_DOCUMENT);
+    expect((error as PrintPartlySentError).cause).toBeInstanceOf(NativePrintError);
+    expect(h.sent.map(({ request, bytes }) => [request.pages, request.last, bytes > 0])).toEqual([
+      [PAGES_PER_DOCUMENT, false, true],
+      [PAGES_PER_DOCUMENT, false, true],
+      [0, true, false],
+    ]);
+    expect(new Set(h.sent.map(({ request }) => request.job)).size).toBe(1);
+    expect(h.writers).toEqual({ started: 1, ended: 1 });
+  });
+
+  it("checks every cheque before the first document, and ends the job early when a later page no longer fits as it is drawn", async () => {
+    const late = harness();
+    const blocked = [...Array.from({ length: 2 * PAGES_PER_DOCUMENT }, () => job("A")), job("A", { note_1: LONG })];
+    const refused = await createPrintService(late.deps).print(blocked, profile).catch((reason: unknown) => reason);
+    expect((refused as ChequeBlockedError).blocked).toEqual([{ index: 2 * PAGES_PER_DOCUMENT, fieldIds: ["note_1"] }]);
+    expect(late.sent).toEqual([]);
+
     // Fitting also gives up after a time: the same cheque can fit when checked and not when drawn.
-    let sent = false;
+    let written = false;
     const h = harness({
       renderContext: () => ({
         defaultCurrency: "EGP",
         wordsStyle: { en: { ...defaultWordsStyles.en }, ar: { ...defaultWordsStyles.ar } },
-        measure: (text: string, font: MeasureFont) => (sent && text.startsWith("Slow") ? 1000 : text.length * font.sizePt * 0.2),
+        measure: (text: string, font: MeasureFont) => (written && text.startsWith("Slow") ? 1000 : text.length * font.sizePt * 0.2),
       }),
-      printNative: async (request) => {
-        h.requests.push(request);
-        sent = true;
-        return "printed";
-      },
     });
-    const jobs = Array.from({ length: PAGES_PER_JOB + 2 }, (_, i) => job("A", { note_1: i === PAGES_PER_JOB + 1 ? "Slow" : "Pay" }));
+    const start = h.deps.startSheetWriter;
+    h.deps.startSheetWriter = (loadImage) => {
+      const writer = start(loadImage);
+      return { ...writer, write: (...args) => ((written = true), writer.write(...args)) };
+    };
+    const jobs = Array.from({ length: PAGES_PER_DOCUMENT + 2 }, (_, i) => job("A", { note_1: i === PAGES_PER_DOCUMENT + 1 ? "Slow" : "Pay" }));
     const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
     expect(error).toBeInstanceOf(PrintPartlySentError);
-    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_JOB);
-    expect(((error as PrintPartlySentError).cause as ChequeBlockedError).blocked).toEqual([{ index: PAGES_PER_JOB + 1, fieldIds: ["note_1"] }]);
-    expect(h.requests).toHaveLength(1);
-    expect(h.deps.store.getState().doc).toBeNull();
+    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_DOCUMENT);
+    expect(((error as PrintPartlySentError).cause as ChequeBlockedError).blocked).toEqual([{ index: PAGES_PER_DOCUMENT + 1, fieldIds: ["note_1"] }]);
+    expect(h.sent.map(({ request }) => [request.pages, request.last])).toEqual([
+      [PAGES_PER_DOCUMENT, false],
+      [0, true],
+    ]);
   });
 
-  it("looks up every picture the cheques print, each once", async () => {
+  it("reports the failure that stopped the print when ending the job early fails too", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const h = harness();
+    const base = h.deps.printNative;
+    h.deps.printNative = async (request, document) => {
+      await base(request, document);
+      if (h.sent.length === 1) return "printed";
+      throw new NativePrintError("printFailed", h.sent.length === 2 ? "PrintFailed: jammed" : "PrintFailed: gone");
+    };
+    const jobs = Array.from({ length: PAGES_PER_DOCUMENT + 1 }, () => job("A"));
+    const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
+    expect(((error as PrintPartlySentError).cause as NativePrintError).detail).toBe("PrintFailed: jammed");
+    expect(warn).toHaveBeenCalledWith("print: the printer job could not be ended early: PrintFailed: gone");
+    warn.mockRestore();
+  });
+
+  it("loads each picture once for all the documents of a part", async () => {
     const picture = (assetId: string, tint: string | null) =>
       newField("image", { id: `image_${assetId}`, patch: { image: { assetId, opacity: 1, tint, sourceAssetId: null, crop: null, cropShape: null } } });
     const withPictures = (...fields: Field[]): ChequeJob => ({ snapshot: snapshot("P", fields), values: emptyChequeValues() });
-    const asked: string[][] = [];
+    const loads: string[] = [];
     const h = harness({
-      resolvePrintImageUrls: async (renders) => {
-        asked.push(renders.flatMap((render) => render.fields.flatMap((field) => field.ops.flatMap((op) => (op.kind === "image" ? [`${op.assetId}${op.tint ?? ""}`] : [])))));
-        return { urls: {}, owned: [] };
+      loadImage: async (assetId, tint) => {
+        loads.push(`${assetId}${tint ?? ""}`);
+        return null;
       },
     });
     const stamp = picture("stamp", null);
-    await createPrintService(h.deps).print(
-      [withPictures(stamp), withPictures(stamp), withPictures(stamp, picture("seal", "#112233")), withPictures(picture("stamp", "#445566"))],
-      profile,
-    );
-    expect(new Set(asked.flat())).toEqual(new Set(["stamp", "seal#112233", "stamp#445566"]));
-  });
-
-  it("revokes the owned URLs itself when no page was shown", async () => {
-    const h = harness();
-    const service = createPrintService(h.deps);
-    const doc = { pages: [], profile, imageUrls: {}, ownedUrls: ["blob:a"], pageMarks: false };
-    await expect(service.printNatively(doc, null)).resolves.toBeUndefined();
-    expect(h.revoked).toEqual(["blob:a"]);
+    const jobs = [...Array.from({ length: PAGES_PER_DOCUMENT + 1 }, () => withPictures(stamp)), withPictures(stamp, picture("seal", "#112233"))];
+    await createPrintService(h.deps).print(jobs, profile);
+    expect(h.sent).toHaveLength(2);
+    expect(loads.sort()).toEqual(["seal#112233", "stamp"]);
   });
 });
 
@@ -262,7 +320,7 @@ describe("print in a browser", () => {
   it("shows the pages while the browser prints and empties the container after it returns", async () => {
     const h = harness({ nativePlatform: () => null });
     await createPrintService(h.deps).print([job("A"), job("B")], profile);
-    expect(h.requests).toEqual([]);
+    expect(h.sent).toEqual([]);
     expect(h.shownAtPrint[0]?.pages).toHaveLength(2);
     expect(h.deps.store.getState().doc).toBeNull();
     expect(h.window.listeners.size).toBe(0);

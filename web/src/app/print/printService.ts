@@ -1,33 +1,40 @@
 /**
  * The one way the page prints cheques or makes their PDF: render with the saved preferences,
- * refuse the whole job when a text does not fit, then show the pages and have the host (or the
- * browser) print them, or hand the renders to the PDF writer. Keeps nothing between calls.
+ * refuse the whole job when a text does not fit, then either write the printed sheets as PDF
+ * documents for the host to print (the desktop program), or show the pages for the browser's own
+ * print, or hand the renders to the PDF writer. Keeps nothing between calls.
  */
 import type { PrintAdjustment } from "../data/repos/printAdjustments";
 import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { getServices } from "../data/services";
-import { decodeImages, imageOps, loadImageForPdf, resolvePrintImageUrls, tintedImageKey, type PictureBytes, type PrintImageUrls } from "../images";
+import { decodeImages, loadImageForPdf, resolvePrintImageUrls, type PictureBytes, type PrintImageUrls } from "../images";
 import type { ChequeJob } from "../model/cheque";
+import { createSheetWriter, startSheetWriterWorker, type SheetWriter } from "../pdf/sheetWriter";
+import type { SheetPage } from "../pdf/sheetPage";
 import type { HostPlatform } from "../platform/shell";
 import { uiSettingsStore } from "../prefs/store";
+import { newId } from "../start/ids";
 import { APP_NAME } from "../start/constants";
 import { loadFontBytes, loadPrintFonts } from "../render/fonts";
 import { getTextMeasurer } from "../render/measure";
 import { createChequeRenderer, renderCheques } from "../render/renderCheque";
 import type { ChequeRender, RenderContext } from "../render/types";
-import { printNative, PrintCancelledError, PrintPartlySentError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
+import { errorText } from "../model/errorText";
+import { closingRequest, printNative, PrintCancelledError, PrintPartlySentError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
 import { groupPagesBySize } from "./pageLayout";
 import { placeChequeOnPage } from "./placement";
 import { nativePrintPlatform } from "./platform";
 import { printDocumentStore, type PrintDocumentInput, type PrintDocumentStore } from "./printDocument";
 import { PRINT_ROOT_ID } from "./PrintRoot";
+import { printSheet } from "./printSheets";
+import { nativePrintsStore } from "./printUnderWay";
 
 /**
- * The most pages one host print shows and sends: the web process lays out and turns into a PDF
- * only what is shown, so a batch of thousands of cheques goes out in jobs of this size, one after
- * the other, and never holds more than these pages at once.
+ * The most pages one PDF document of a native print holds: the page never holds more than one
+ * document's renders and bytes, however many cheques a part has; the part's documents go to the
+ * host one after another as one printer job.
  */
-export const PAGES_PER_JOB = 100;
+export const PAGES_PER_DOCUMENT = 100;
 
 export interface PrintOptions {
   /** The system printer; null or absent: the system's default printer. */
@@ -37,8 +44,8 @@ export interface PrintOptions {
   /** The alignment test page: no overflow check, corner marks on the paper. */
   alignmentTest?: boolean;
   /**
-   * Told how many pages the host has taken so far, after each job of a long run: the dialog's
-   * progress. Not called in a browser, which prints everything at once.
+   * Told how many pages the host has taken so far, after each document of a long run: the
+   * dialog's progress. Not called in a browser, which prints everything at once.
    */
   onSent?(pages: number, of: number): void;
 }
@@ -68,26 +75,43 @@ export interface PrintWindow {
   print(): unknown;
 }
 
+/** The PDF writer as the export calls it: a page at each cheque's size. */
+export type WritePdf = (
+  renders: readonly ChequeRender[],
+  loads: { loadFont: PrintServiceDeps["loadFont"]; loadImage: PrintServiceDeps["loadImage"] },
+  info: { title?: string; creator?: string },
+) => Promise<Uint8Array>;
+
 export interface PrintServiceDeps {
   loadPrintFonts(): Promise<void>;
   renderContext(): RenderContext;
   savedAdjustments(printerName: string): Promise<Record<string, PrintAdjustment>>;
   resolvePrintImageUrls(renders: readonly ChequeRender[]): Promise<PrintImageUrls>;
   store: PrintDocumentStore;
-  revoke(url: string): void;
   nativePlatform(): HostPlatform | null;
-  printNative(request: PrintRequest): Promise<NativePrintAnswer>;
+  printNative(request: PrintRequest, document: Uint8Array): Promise<NativePrintAnswer>;
+  /** An id for one part's printer job. */
+  newJobId(): string;
+  /** Told when a native print begins and ends: it shows nothing while it runs. */
+  nativePrints: { begin(): void; end(): void };
+  writePdf: WritePdf;
+  /** A writer for the printed sheets of one part, its pictures loaded through `loadImage`; ended with the part. */
+  startSheetWriter(loadImage: PrintServiceDeps["loadImage"]): SheetWriter;
   pagesReady(): Promise<void>;
   window(): PrintWindow;
   loadFont(family: string, weight: number): Promise<Uint8Array>;
   loadImage(assetId: string, tint: string | null): Promise<PictureBytes | null>;
 }
 
+/** The pages of a native print, and what places them on their sheets. */
+export type NativePrintDocument = Pick<PrintDocumentInput, "pages" | "profile" | "adjustments" | "pageMarks">;
+
 export interface PrintService {
   print(jobs: readonly ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<void>;
   exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array>;
   pagesReady(): Promise<void>;
-  printNatively(doc: PrintDocumentInput, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void>;
+  /** Writes the document's sheets and has the host print them as one printer job. */
+  printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void>;
   printInBrowser(doc: PrintDocumentInput): Promise<void>;
   findOverflows(renders: readonly ChequeRender[]): BlockedCheque[];
   renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]>;
@@ -115,47 +139,55 @@ function isPromiseLike(value: unknown): value is PromiseLike<unknown> {
   return typeof value === "object" && value !== null && typeof (value as { then?: unknown }).then === "function";
 }
 
-/** A print's document without its pages, which a native print draws a run at a time. */
-type NativeDocument = Omit<PrintDocumentInput, "pages" | "id">;
+/** A native print without its pages, which it draws a document at a time. */
+type SheetsOf = Omit<NativePrintDocument, "pages">;
 
-/** The pages of a native print: their sizes up front, their renders drawn a run at a time, in order. */
+/** The pages of a native print: their sizes up front, their renders drawn a document at a time, in order. */
 interface PageSource {
   sizes: readonly { widthMm: number; heightMm: number }[];
   /** The renders of the pages from `start` to `end` (exclusive). */
   draw(start: number, end: number): ChequeRender[];
+  /** The first job's name: the documents' title. */
+  title?: string;
 }
 
 /** What a print needs to know of all its cheques before the first page goes out. */
 interface CheckedJobs {
   sizes: { widthMm: number; heightMm: number }[];
   blocked: BlockedCheque[];
-  /** The renders that bring a picture (or a tint of one) no earlier render has. */
-  withNewPictures: ChequeRender[];
 }
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
- * Renders every job once, keeping only its size, its overflows and the pictures it brings. Between
- * runs of pages it lets the page's other tasks in: checking thousands of cheques takes a while.
+ * Renders every job once, keeping only its size and its overflows. Between runs of pages it lets
+ * the page's other tasks in: checking thousands of cheques takes a while.
  */
 async function checkJobs(jobs: readonly ChequeJob[], context: RenderContext): Promise<CheckedJobs> {
   const render = createChequeRenderer(context);
-  const checked: CheckedJobs = { sizes: [], blocked: [], withNewPictures: [] };
-  const pictures = new Set<string>();
+  const checked: CheckedJobs = { sizes: [], blocked: [] };
   for (const [index, job] of jobs.entries()) {
-    if (index > 0 && index % PAGES_PER_JOB === 0) await nextTask();
+    if (index > 0 && index % PAGES_PER_DOCUMENT === 0) await nextTask();
     const page = render(job);
     checked.sizes.push({ widthMm: page.widthMm, heightMm: page.heightMm });
     const [blocked] = findOverflows([page]);
     if (blocked) checked.blocked.push({ ...blocked, index });
-    const keys = imageOps([page]).map((op) => (op.tint ? tintedImageKey(op.assetId, op.tint) : op.assetId));
-    if (keys.some((key) => !pictures.has(key))) {
-      for (const key of keys) pictures.add(key);
-      checked.withNewPictures.push(page);
-    }
   }
   return checked;
+}
+
+/** Loads each picture once however many documents of a part draw it. */
+function loadedOnce(load: PrintServiceDeps["loadImage"]): PrintServiceDeps["loadImage"] {
+  const loads = new Map<string, Promise<PictureBytes | null>>();
+  return (assetId, tint) => {
+    const key = `${assetId}|${tint ?? ""}`;
+    let pending = loads.get(key);
+    if (!pending) {
+      pending = load(assetId, tint);
+      loads.set(key, pending);
+    }
+    return pending;
+  };
 }
 
 export function createPrintService(deps: PrintServiceDeps): PrintService {
@@ -182,52 +214,69 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
   }
 
   /**
-   * Shows and sends the pages a run of at most `PAGES_PER_JOB` at a time, drawing each run just
-   * before it is shown: the page never holds more than one run's renders and drawing.
+   * Writes the sheets a document of at most `PAGES_PER_DOCUMENT` pages at a time, drawing each
+   * document's pages just before it is written, and hands the documents to the host as one
+   * printer job. A failure once the host has taken a document ends the job where it stands (what
+   * it took prints) and says how many pages went.
    */
-  async function sendInRuns(doc: NativeDocument, source: PageSource, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
-    const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, doc.profile));
-    const runs = groupPagesBySize(placements, PAGES_PER_JOB);
+  async function sendDocuments(sheets: SheetsOf, source: PageSource, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
+    const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, sheets.profile));
+    const runs = groupPagesBySize(placements, PAGES_PER_DOCUMENT);
+    const job = deps.newJobId();
+    // Pictures are loaded once for all the part's documents; the writer keeps their fonts.
+    const writer = deps.startSheetWriter(loadedOnce(deps.loadImage));
+    const info = { ...(source.title === undefined ? {} : { title: source.title }), creator: APP_NAME };
+    const write = async (run: (typeof runs)[number]): Promise<Uint8Array> => {
+      const pages = source.draw(run.start, run.end);
+      const onSheets = pages.map((_, i) => printSheet(placements[run.start + i]!, sheets.adjustments?.[run.start + i] ?? null, sheets.pageMarks));
+      return writer.write(pages, onSheets, info);
+    };
     let sent = 0;
+    deps.nativePrints.begin();
+    // The next document is written while the host takes this one; its failure is the next run's.
+    let next: Promise<Uint8Array> | null = null;
     try {
       for (const [position, run] of runs.entries()) {
-        const last = position === runs.length - 1;
+        const request: PrintRequest = {
+          pageWidthMm: run.widthMm,
+          pageHeightMm: run.heightMm,
+          printer,
+          pages: run.end - run.start,
+          job,
+          last: position === runs.length - 1,
+        };
         try {
-          const shown: PrintDocumentInput = {
-            profile: doc.profile,
-            imageUrls: doc.imageUrls,
-            pageMarks: doc.pageMarks,
-            pages: source.draw(run.start, run.end),
-            // No URL may be revoked while later runs still draw it.
-            ownedUrls: last ? doc.ownedUrls : [],
-          };
-          if (doc.adjustments) shown.adjustments = doc.adjustments.slice(run.start, run.end);
-          deps.store.getState().show(shown);
-          await deps.pagesReady();
-          const answer = await deps.printNative({
-            pageWidthMm: run.widthMm,
-            pageHeightMm: run.heightMm,
-            printer,
-            pages: run.end - run.start,
-          });
+          const document = await (next ?? write(run));
+          const following = runs[position + 1];
+          next = following ? write(following) : null;
+          next?.catch(() => undefined);
+          const answer = await deps.printNative(request, document);
           if (answer === "cancelled") throw new PrintCancelledError();
         } catch (error) {
-          throw sent > 0 ? new PrintPartlySentError(sent, error) : error;
+          if (sent === 0) throw error;
+          await closeJob(request);
+          throw new PrintPartlySentError(sent, error);
         }
-        sent += run.end - run.start;
+        sent += request.pages;
         onSent?.(sent, source.sizes.length);
       }
     } finally {
-      const shown = deps.store.getState().doc;
-      deps.store.getState().clear();
-      if (shown === null || shown.ownedUrls !== doc.ownedUrls) {
-        for (const url of doc.ownedUrls) deps.revoke(url);
-      }
+      writer.end();
+      deps.nativePrints.end();
     }
   }
 
-  function printNatively(doc: PrintDocumentInput, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
-    return sendInRuns(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, onSent);
+  /** Ends a part's job early; what the host already took prints. The failure that led here is the one reported. */
+  async function closeJob(opened: PrintRequest): Promise<void> {
+    try {
+      await deps.printNative(closingRequest(opened), new Uint8Array(0));
+    } catch (error) {
+      console.warn(`print: the printer job could not be ended early: ${errorText(error)}`);
+    }
+  }
+
+  function printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
+    return sendDocuments(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, onSent);
   }
 
   async function printInBrowser(doc: PrintDocumentInput): Promise<void> {
@@ -268,11 +317,12 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     const checked = await checkJobs(jobs, context);
     if (jobs.length === 0) return;
     if (!options.alignmentTest && checked.blocked.length > 0) throw new ChequeBlockedError(checked.blocked);
-    const images = await deps.resolvePrintImageUrls(checked.withNewPictures);
     const adjustments = await adjustmentsFor(jobs, profile, options.adjustments);
-    // The runs are drawn in order by a renderer of their own, so each page is drawn as it was checked.
+    // The documents are drawn in order by a renderer of their own, so each page is drawn as it was checked.
     const draw = createChequeRenderer(context);
+    const title = jobs[0]?.snapshot.name;
     const source: PageSource = {
+      ...(title === undefined ? {} : { title }),
       sizes: checked.sizes,
       draw(start, end) {
         const pages = jobs.slice(start, end).map(draw);
@@ -283,8 +333,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         return pages;
       },
     };
-    const doc: NativeDocument = { profile, imageUrls: images.urls, ownedUrls: images.owned, adjustments, pageMarks: options.alignmentTest === true };
-    await sendInRuns(doc, source, options.printer ?? null, options.onSent);
+    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options.onSent);
   }
 
   async function printAllInBrowser(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions): Promise<void> {
@@ -311,13 +360,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     const blocked = findOverflows(renders);
     if (blocked.length > 0) throw new ChequeBlockedError(blocked);
     const title = jobs[0]?.snapshot.name;
-    // The PDF library is large and only this needs it: it loads with the first export.
-    const { writeChequesPdf } = await import("../pdf/writeChequesPdf");
-    return writeChequesPdf(
-      renders,
-      { loadFont: deps.loadFont, loadImage: deps.loadImage },
-      { ...(title === undefined ? {} : { title }), creator: APP_NAME },
-    );
+    return deps.writePdf(renders, { loadFont: deps.loadFont, loadImage: deps.loadImage }, { ...(title === undefined ? {} : { title }), creator: APP_NAME });
   }
 
   return {
@@ -356,9 +399,14 @@ export const printService: PrintService = createPrintService({
   savedAdjustments: (printerName) => getServices().repos.printAdjustments.forPrinter(printerName),
   resolvePrintImageUrls,
   store: printDocumentStore,
-  revoke: (url) => URL.revokeObjectURL(url),
   nativePlatform: nativePrintPlatform,
-  printNative: (request) => printNative(request),
+  printNative: (request, document) => printNative(request, document),
+  newJobId: newId,
+  nativePrints: nativePrintsStore.getState(),
+  // The PDF library is large and only printing and exporting need it: it loads with the first.
+  writePdf: async (...args) => (await import("../pdf/writeChequesPdf")).writeChequesPdf(...args),
+  startSheetWriter: (loadImage) =>
+    createSheetWriter({ loadImage, loadFont: loadFontBytes, startWorker: typeof Worker === "undefined" ? null : startSheetWriterWorker }),
   pagesReady,
   window: () => window,
   loadFont: loadFontBytes,

@@ -1,18 +1,17 @@
 /**
  * Under test automation only, the page lets a desktop test print before any screen does: show a
- * document in the print container, then print it through the host. Never present in a normal start.
+ * document in the print container (as the browser's print would print it), and print it through
+ * the host as the program prints. Never present in a normal start.
  */
 import type { PrinterProfile } from "../data/repos/printerProfiles";
 import { saveToChosenFile, type FileFilter } from "../files/saveToChosenFile";
-import { decodeImages } from "../images";
 import type { ChequeJob } from "../model/cheque";
 import { savePdf } from "../pdf/savePdf";
 import { decodeBase64 } from "../platform/fs";
 import { exposeTestSeam } from "../platform/testSeam";
 import { exportChequesPdf } from "./exportChequesPdf";
-import { printNative, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
+import type { PrintRequest } from "./nativePrint";
 import { printDocumentStore, type PrintDocumentInput } from "./printDocument";
-import { PRINT_PAGE_CLASS, PRINT_ROOT_ID } from "./PrintRoot";
 import { printService, type PrintOptions } from "./printService";
 
 export const PRINT_TEST_HANDLE = "__TALLYQUILL_PRINT_TEST__";
@@ -20,8 +19,8 @@ export const PRINT_TEST_HANDLE = "__TALLYQUILL_PRINT_TEST__";
 export interface PrintTestHandle {
   /** Shows the document and answers its id. */
   show(doc: PrintDocumentInput): number;
-  /** Prints the shown pages once they are drawn, fonts and pictures included. */
-  print(request: PrintRequest): Promise<NativePrintAnswer>;
+  /** Prints the shown document's pages through the host on the request's printer: "printed", or the error. */
+  print(request: Pick<PrintRequest, "printer">): Promise<"printed">;
   clear(): void;
   /** Prints cheques through the print service: "printed", or the error it ended with. */
   printJobs(jobs: ChequeJob[], profile: PrinterProfile, options?: PrintOptions): Promise<TestOutcome>;
@@ -51,22 +50,6 @@ function base64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-
-/** Two frames for the shown document to be drawn, then its fonts and pictures. */
-async function shownPagesDrawn(): Promise<void> {
-  await nextFrame();
-  await nextFrame();
-  const id = printDocumentStore.getState().doc?.id;
-  const root = document.getElementById(PRINT_ROOT_ID);
-  const shown = root?.querySelector(`[data-print-doc="${id}"]`);
-  if (id === undefined || !root || !shown || shown.getElementsByClassName(PRINT_PAGE_CLASS).length === 0) {
-    throw new Error("print test: no print page is shown");
-  }
-  await document.fonts.ready;
-  await decodeImages(root);
-}
-
 export function attachPrintTestHandle(): void {
   const handle: PrintTestHandle = {
     show(doc) {
@@ -74,8 +57,10 @@ export function attachPrintTestHandle(): void {
       return printDocumentStore.getState().doc?.id ?? 0;
     },
     async print(request) {
-      await shownPagesDrawn();
-      return printNative(request);
+      const shown = printDocumentStore.getState().doc;
+      if (!shown || shown.pages.length === 0) throw new Error("print test: no print page is shown");
+      await printService.printNatively(shown, request.printer ?? null);
+      return "printed";
     },
     clear() {
       printDocumentStore.getState().clear();

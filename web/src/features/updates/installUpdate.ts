@@ -1,6 +1,6 @@
 /** Restarting into a downloaded update: pending edits saved, the database closed, then the installer. */
 import { getServices } from "@/app/data/services";
-import { printDocumentStore } from "@/app/print/printDocument";
+import { isPrintUnderWay } from "@/app/print/printUnderWay";
 import { blurActiveElement, flushPendingEdits } from "./flushPendingEdits";
 import { updateClient } from "./updateClient";
 import { updateStore, type UpdateStore } from "./updateStore";
@@ -8,7 +8,7 @@ import { updateStore, type UpdateStore } from "./updateStore";
 export type InstallOutcome = "printing" | "started" | "failed";
 
 export interface InstallDeps {
-  /** Whether a print document is shown, i.e. a print is under way. */
+  /** Whether a print is under way: a document shown for the browser, or a native print still sending. */
   printing: () => boolean;
   store: UpdateStore;
   blur: () => void;
@@ -19,7 +19,7 @@ export interface InstallDeps {
 }
 
 const defaultDeps: InstallDeps = {
-  printing: () => printDocumentStore.getState().doc !== null,
+  printing: () => isPrintUnderWay(),
   store: updateStore,
   blur: blurActiveElement,
   flush: () => flushPendingEdits(),

@@ -48,9 +48,11 @@ beforeAll(async () => {
   await session.waitFor("return typeof window.__TALLYQUILL_PRINT_TEST__ === 'object'");
 }, 60_000);
 
+const SIZE_PT = 14;
+
 function arabicField(type: Field["type"], id: string, zone: Zone, family: string, align: FieldAlign): Field {
   const field = newField(type, { id, lang: "ar", zones: [zone] });
-  return { ...field, align, font: { ...field.font, family, sizePt: 14 }, fit: { ...field.fit, shrink: false } };
+  return { ...field, align, font: { ...field.font, family, sizePt: SIZE_PT }, fit: { ...field.fit, shrink: false } };
 }
 
 function job([family, memoAlign, wordsFill]: (typeof FAMILIES)[number]): ChequeJob {
@@ -58,7 +60,7 @@ function job([family, memoAlign, wordsFill]: (typeof FAMILIES)[number]): ChequeJ
   const fields = [words, arabicField("text", "memo", MEMO, family, memoAlign)];
   return {
     snapshot: { templateId: `tq-e2e-arabic-${family}`, name: `TQ E2E ${family}`, ...CHEQUE, fields, schemaVersion: 6 },
-    values: { ...emptyChequeValues(), amount: "250050", fields: { memo: MEMO_TEXT } },
+    values: { ...emptyChequeValues(), amount: "253013.35", fields: { memo: MEMO_TEXT } },
   };
 }
 
@@ -90,14 +92,15 @@ interface Ink {
 
 const dark = (ink: Ink, x: number, y: number) => ink.grey[y * ink.width + x]! < 128;
 
-/** A zone of one PDF page at 600 dpi, in cheque mm; `corner` is where the cheque's corner lies on the page. */
-function rasterise(pdf: string, page: number, zone: Zone, corner: { x: number; y: number }): Ink {
+/** A zone of one PDF page, in cheque mm; `corner` is where the cheque's corner lies on the page. */
+function rasterise(pdf: string, page: number, zone: Zone, corner: { x: number; y: number }, dpi = DPI): Ink {
+  const PX_PER_MM = dpi / 25.4;
   const margin = 3;
   const x = Math.floor((zone.x - margin + corner.x) * PX_PER_MM);
   const y = Math.floor((zone.y - margin + corner.y) * PX_PER_MM);
   const crop = ["-x", String(x), "-y", String(y), "-W", String(Math.ceil((zone.w + 2 * margin) * PX_PER_MM)), "-H", String(Math.ceil((zone.h + 2 * margin) * PX_PER_MM))];
   const out = join(work.folder, `page-${page}-${x}-${y}`);
-  execFileSync("pdftoppm", ["-r", String(DPI), "-gray", "-f", String(page), "-l", String(page), "-singlefile", ...crop, pdf, out]);
+  execFileSync("pdftoppm", ["-r", String(dpi), "-gray", "-f", String(page), "-l", String(page), "-singlefile", ...crop, pdf, out]);
   const bytes = readFileSync(`${out}.pgm`);
   const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(bytes.subarray(0, 64).toString("latin1"));
   if (!header) throw new Error("pdftoppm wrote no 8-bit PGM");
@@ -194,16 +197,92 @@ function drop(reference: Ink, ink: Ink, word: Span): number {
   return best / ink.scale;
 }
 
+/** The program's PDF export of the Arabic cheques and the job the queue saved of the same print. */
+let exported = "";
+let printed = "";
+
+async function printAndExport(): Promise<void> {
+  if (printed) return;
+  const jobs = FAMILIES.map(job);
+  exported = join(work.folder, "export.pdf");
+  writeFileSync(dialogAnswer, exported + "\n");
+  expect(await call("exportPdf", jobs, "TQ E2E arabic.pdf")).toMatchObject({ outcome: "done", path: exported });
+  const before = new Set(work.cups.savedJobs());
+  expect(await call("printJobs", jobs, defaultPrinterProfile(), { printer: "Q" })).toEqual({ outcome: "done" });
+  printed = await work.cups.waitForNewJob(before);
+}
+
+/** A connected patch of ink: its centre and its box, in the picture's unit. */
+interface Blob {
+  x: number;
+  y: number;
+  area: number;
+  width: number;
+  height: number;
+}
+
+/** The picture's patches of ink, each a set of dark pixels touching side or corner. */
+function blobs(ink: Ink): Blob[] {
+  const seen = new Uint8Array(ink.width * ink.height);
+  const found: Blob[] = [];
+  const stack: number[] = [];
+  for (let start = 0; start < seen.length; start += 1) {
+    if (seen[start] || ink.grey[start]! >= 128) continue;
+    seen[start] = 1;
+    stack.push(start);
+    let [area, sumX, sumY] = [0, 0, 0];
+    let [left, top, right, bottom] = [ink.width, ink.height, 0, 0];
+    while (stack.length > 0) {
+      const at = stack.pop()!;
+      const x = at % ink.width;
+      const y = (at - x) / ink.width;
+      area += 1;
+      sumX += x;
+      sumY += y;
+      [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+      for (let dy = -1; dy <= 1; dy += 1) {
+        for (let dx = -1; dx <= 1; dx += 1) {
+          const [nx, ny] = [x + dx, y + dy];
+          if (nx < 0 || ny < 0 || nx >= ink.width || ny >= ink.height) continue;
+          const next = ny * ink.width + nx;
+          if (seen[next] || ink.grey[next]! >= 128) continue;
+          seen[next] = 1;
+          stack.push(next);
+        }
+      }
+    }
+    found.push({
+      x: ink.left + (sumX / area + 0.5) / ink.scale,
+      y: ink.top + (sumY / area + 0.5) / ink.scale,
+      area: area / ink.scale ** 2,
+      width: (right - left + 1) / ink.scale,
+      height: (bottom - top + 1) / ink.scale,
+    });
+  }
+  return found;
+}
+
+const MARKS_DPI = 300;
+const MARK_TOLERANCE_MM = 0.15;
+
+/**
+ * The dots, vowel marks and hamzas of a line: the patches of ink no larger than 0.3 em either way.
+ * Letters, alefs and fill stars are larger; a mark that fell onto its letter on paper joins it
+ * there and is missed.
+ */
+function marksOf(ink: Ink): Blob[] {
+  const most = 0.3 * SIZE_PT * (25.4 / 72);
+  return blobs(ink).filter((blob) => blob.width <= most && blob.height <= most);
+}
+
+/** How far the nearest of `others` lies from `mark` (mm). */
+function nearest(mark: Blob, others: readonly Blob[]): number {
+  return Math.min(Number.POSITIVE_INFINITY, ...others.map((other) => Math.hypot(other.x - mark.x, other.y - mark.y)));
+}
+
 describe("Arabic cheque lines printed through CUPS", () => {
   it("keep every word on the PDF export's baseline and the line where the PDF puts it, in every Arabic print family", async () => {
-    const jobs = FAMILIES.map(job);
-    const exported = join(work.folder, "export.pdf");
-    writeFileSync(dialogAnswer, exported + "\n");
-    expect(await call("exportPdf", jobs, "TQ E2E arabic.pdf")).toMatchObject({ outcome: "done", path: exported });
-    const before = new Set(work.cups.savedJobs());
-    expect(await call("printJobs", jobs, defaultPrinterProfile(), { printer: "Q" })).toEqual({ outcome: "done" });
-    const printed = await work.cups.waitForNewJob(before);
-
+    await printAndExport();
     const corner = mapChequePoint(placeChequeOnPage(CHEQUE.widthMm, CHEQUE.heightMm, defaultPrinterProfile()), 0, 0);
     const misplaced: string[] = [];
     FAMILIES.forEach(([family], index) => {
@@ -226,6 +305,34 @@ describe("Arabic cheque lines printed through CUPS", () => {
       }
     });
     expect(misplaced).toEqual([]);
+  });
+
+  it("put every dot and vowel mark above and below the letters where the PDF export puts it, in every Arabic print family", async () => {
+    await printAndExport();
+    const corner = mapChequePoint(placeChequeOnPage(CHEQUE.widthMm, CHEQUE.heightMm, defaultPrinterProfile()), 0, 0);
+    const report: string[] = [];
+    const astray: string[] = [];
+    FAMILIES.forEach(([family], index) => {
+      for (const [line, zone] of [["words", WORDS], ["memo", MEMO]] as const) {
+        const pdf = rasterise(exported, index + 1, zone, { x: 0, y: 0 }, MARKS_DPI);
+        const paper = rasterise(printed, index + 1, zone, corner, MARKS_DPI);
+        const wanted = marksOf(pdf);
+        const found = marksOf(paper);
+        const offs = wanted.map((mark) => nearest(mark, found));
+        const far = offs.filter((off) => off > MARK_TOLERANCE_MM);
+        report.push(`${family} ${line}: ${wanted.length} marks, ${found.length} on paper, ${far.length} more than ${MARK_TOLERANCE_MM} mm off, worst ${Math.max(0, ...offs).toFixed(2)} mm`);
+        wanted.forEach((mark, i) => {
+          if (offs[i]! > MARK_TOLERANCE_MM) astray.push(`${family} ${line}: the mark at ${mark.x.toFixed(2)}, ${mark.y.toFixed(2)} mm lies ${offs[i]!.toFixed(2)} mm from any on paper`);
+        });
+        // And nothing on paper that the export does not have.
+        for (const mark of found) {
+          const off = nearest(mark, wanted);
+          if (off > MARK_TOLERANCE_MM) astray.push(`${family} ${line}: a mark on paper at ${mark.x.toFixed(2)}, ${mark.y.toFixed(2)} mm lies ${off.toFixed(2)} mm from any in the export`);
+        }
+      }
+    });
+    console.log(report.join("\n"));
+    expect(astray).toEqual([]);
   });
 });
 

@@ -4,6 +4,7 @@
 import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { PDFDocument, StandardFonts } from "pdf-lib";
 import { beforeAll, describe, expect, it } from "vitest";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -37,25 +38,35 @@ const SEND_PDF = `
   }).then(async (r) => done({ status: r.status, body: await r.text() }), (e) => done({ status: -1, body: String(e) }));
 `;
 
-// Lays out `count` A4 print pages the way the print page does, alone on the page.
-const SHOW_PRINT_PAGES = `
-  const count = arguments[0];
-  document.getElementById("tallyquill-print-root")?.remove();
-  for (const child of Array.from(document.body.children)) child.style.display = "none";
-  const root = document.createElement("div");
-  root.id = "tallyquill-print-root";
-  for (let i = 1; i <= count; i += 1) {
-    const page = document.createElement("div");
-    page.className = "tq-print-page";
-    Object.assign(page.style, { width: "210mm", height: "296mm", boxSizing: "border-box", border: "0.5mm solid #000",
-      breakAfter: i < count ? "page" : "auto", overflow: "hidden", font: "12pt sans-serif" });
-    page.textContent = "Page " + i;
-    root.appendChild(page);
-  }
-  document.body.style.margin = "0";
-  document.body.appendChild(root);
-  return document.querySelectorAll("#tallyquill-print-root .tq-print-page").length;
+// Hands one PDF document (given as base64) to print_native with its request (JSON text, sent as it
+// is so that a repeated member can be tried) in the request header, as the page does.
+const SEND_DOCUMENT = `
+  const [base64, request, done] = arguments;
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  fetch("ipc://localhost/print_native", {
+    method: "POST",
+    headers: {
+      "content-type": "application/octet-stream",
+      "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret,
+      "x-tallyquill-print": encodeURIComponent(request),
+    },
+    body: bytes,
+  }).then(async (r) => done({ status: r.status, body: await r.text() }), (e) => done({ status: -1, body: String(e) }));
 `;
+
+/** An A4 document of `count` pages, each framed and numbered from `first`. */
+async function a4Document(count: number, first = 1): Promise<Buffer> {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (let i = 0; i < count; i += 1) {
+    const page = doc.addPage([(210 * 72) / 25.4, (297 * 72) / 25.4]);
+    page.drawRectangle({ x: 10, y: 10, width: page.getWidth() - 20, height: page.getHeight() - 20, borderWidth: 1.4 });
+    page.drawText(`TQ E2E page ${first + i}`, { x: 40, y: page.getHeight() - 60, size: 14, font });
+  }
+  return Buffer.from(await doc.save());
+}
+
+const A4 = { pageWidthMm: 210, pageHeightMm: 297 };
 
 // A file made immutable by a test must be unlocked before the folder can go.
 const work = privateCupsForFile("tallyquill-print-", () => session, { beforeRemove: unlockLockedFile });
@@ -72,8 +83,14 @@ function unlockLockedFile(folder: string): void {
   }
 }
 
-async function printNative(request: Record<string, unknown>): Promise<Answer> {
-  return session!.executeAsync<Answer>(SEND_JSON, "print_native", JSON.stringify({ request }));
+async function printNative(request: Record<string, unknown> | string, document: Buffer): Promise<Answer> {
+  const text = typeof request === "string" ? request : JSON.stringify(request);
+  return session!.executeAsync<Answer>(SEND_DOCUMENT, document.toString("base64"), text);
+}
+
+/** The text of every page of a saved job, in order. */
+function printedPages(job: string): string[] {
+  return [...execFileSync("pdftotext", [job, "-"], { encoding: "utf8" }).matchAll(/TQ E2E page \d+/g)].map((m) => m[0]);
 }
 
 beforeAll(async () => {
@@ -85,10 +102,9 @@ beforeAll(async () => {
 }, 60_000);
 
 describe("silent print", () => {
-  it("prints three A4 pages as one PDF of three 210 x 297 mm pages, on the named and the default queue", async () => {
-    expect(await session!.execute(SHOW_PRINT_PAGES, 3)).toBe(3);
-
-    const named = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3 });
+  it("prints a three-page document as one job of three 210 x 297 mm pages, on the named and the default queue", async () => {
+    const three = await a4Document(3);
+    const named = await printNative({ ...A4, printer: "Q", pages: 3, job: "tq-e2e-named", last: true }, three);
     expect(named).toEqual({ status: 200, body: '"printed"' });
     const [first] = await work.cups.waitForJobs(1);
     const printed = pdfPages(join(work.cups.jobs, first!));
@@ -96,25 +112,46 @@ describe("silent print", () => {
     expect(printed.widthMm).toBeCloseTo(210, 0);
     expect(printed.heightMm).toBeCloseTo(297, 0);
 
-    const byDefault = await printNative({ pageWidthMm: 210, pageHeightMm: 297, pages: 3 });
+    const byDefault = await printNative({ ...A4, pages: 3, job: "tq-e2e-default", last: true }, three);
     expect(byDefault).toEqual({ status: 200, body: '"printed"' });
     await work.cups.waitForJobs(2);
   });
 
-  it("prints twenty requests sent at once: every one answers and every job arrives", async () => {
-    expect(await session!.execute(SHOW_PRINT_PAGES, 3)).toBe(3);
+  it("prints the documents of one part as one job, in order; a part ended early prints what it had", async () => {
+    const before = new Set(work.cups.savedJobs());
+    const part = (job: string, pages: number, last: boolean) => ({ ...A4, printer: "Q", pages, job, last });
+    expect(await printNative(part("tq-e2e-part", 2, false), await a4Document(2, 1))).toEqual({ status: 200, body: '"printed"' });
+    expect(await printNative(part("tq-e2e-part", 1, true), await a4Document(1, 3))).toEqual({ status: 200, body: '"printed"' });
+    const whole = await work.cups.waitForNewJob(before);
+    expect(printedPages(whole)).toEqual(["TQ E2E page 1", "TQ E2E page 2", "TQ E2E page 3"]);
+
+    before.add(whole.split("/").at(-1)!);
+    expect(await printNative(part("tq-e2e-ended", 2, false), await a4Document(2, 1))).toEqual({ status: 200, body: '"printed"' });
+    // Another printer for a later document of the same part is refused; so is a changed page size.
+    const moved = await printNative({ ...part("tq-e2e-ended", 1, false), printer: null }, await a4Document(1, 3));
+    expect(moved).toEqual({ status: 400, body: '"PrintFailed: the print job changed its printer or page size"' });
+    expect(await printNative(part("tq-e2e-ended", 0, true), Buffer.alloc(0))).toEqual({ status: 200, body: '"closed"' });
+    const ended = await work.cups.waitForNewJob(before);
+    expect(printedPages(ended)).toEqual(["TQ E2E page 1", "TQ E2E page 2"]);
+    // Ending a part the host does not know has nothing to do.
+    expect(await printNative(part("tq-e2e-unknown", 0, true), Buffer.alloc(0))).toEqual({ status: 200, body: '"closed"' });
+  });
+
+  it("prints twenty parts sent at once: every one answers and every job arrives", async () => {
+    const one = await a4Document(1);
     const before = work.cups.savedJobs().length;
     await session!.execute(
-      `const [request, count] = arguments;
-       const one = () => fetch("ipc://localhost/print_native", {
+      `const [base64, requests] = arguments;
+       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+       const send = (request) => fetch("ipc://localhost/print_native", {
          method: "POST",
-         headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
-         body: JSON.stringify({ request }),
+         headers: { "content-type": "application/octet-stream", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret, "x-tallyquill-print": encodeURIComponent(JSON.stringify(request)) },
+         body: bytes,
        }).then(async (r) => ({ status: r.status, body: await r.text() }), (e) => ({ status: -1, body: String(e) }));
        window.__printAnswers = null;
-       Promise.all(Array.from({ length: count }, one)).then((answers) => { window.__printAnswers = answers; });`,
-      { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3 },
-      20,
+       Promise.all(requests.map(send)).then((answers) => { window.__printAnswers = answers; });`,
+      one.toString("base64"),
+      Array.from({ length: 20 }, (_, i) => ({ ...A4, printer: "Q", pages: 1, job: `tq-e2e-many-${i}`, last: true })),
     );
     const answers = await session!.waitFor<Answer[]>("return window.__printAnswers", 60_000);
     expect(answers).toEqual(Array.from({ length: 20 }, () => ({ status: 200, body: '"printed"' })));
@@ -123,36 +160,39 @@ describe("silent print", () => {
   });
 
   it("answers PrinterUnavailable for a refusing queue and an unknown name, and prints nothing", async () => {
+    const one = await a4Document(1);
     const before = work.cups.savedJobs().length;
     work.cups.run("cupsreject", "Q");
     try {
-      const refused = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 1 });
+      const refused = await printNative({ ...A4, printer: "Q", pages: 1, job: "tq-e2e-refused", last: true }, one);
       expect(refused).toEqual({ status: 400, body: '"PrinterUnavailable"' });
     } finally {
       work.cups.run("cupsaccept", "Q");
     }
-    const unknown = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "No Such Queue", pages: 1 });
+    const unknown = await printNative({ ...A4, printer: "No Such Queue", pages: 1, job: "tq-e2e-unknown-queue", last: true }, one);
     expect(unknown).toEqual({ status: 400, body: '"PrinterUnavailable"' });
     expect(work.cups.savedJobs().length).toBe(before);
   });
 
-  it("refuses requests that are not a page or not a printer name before printing", async () => {
-    const small = await printNative({ pageWidthMm: 9.99, pageHeightMm: 297, printer: "Q", pages: 2 });
+  it("refuses requests that are not a page, a printer name, a part or a whole PDF before printing", async () => {
+    const one = await a4Document(1);
+    const before = work.cups.savedJobs().length;
+    const request = { ...A4, printer: "Q", pages: 1, job: "tq-e2e-refusals", last: true };
+    const small = await printNative({ ...request, pageWidthMm: 9.99, pages: 2 }, one);
     expect(small).toEqual({ status: 400, body: JSON.stringify("PrintFailed: not a page (9.99 \u00D7 297 mm, 2 pages)") });
-    const blank = await printNative({ pageWidthMm: 210, pageHeightMm: 297, printer: "   ", pages: 1 });
+    const blank = await printNative({ ...request, printer: "   " }, one);
     expect(blank).toEqual({ status: 400, body: '"PrintFailed: not a printer name"' });
-  });
-
-  it("refuses a request that names a member twice", async () => {
-    const repeated = await session!.executeAsync<Answer>(
-      SEND_JSON,
-      "print_native",
-      '{"request":{"pageWidthMm":210,"pageHeightMm":297,"pages":1,"pages":2}}',
-    );
-    expect(repeated).toEqual({
-      status: 400,
-      body: JSON.stringify("invalid args `request` for command `print_native`: duplicate field `pages`"),
-    });
+    const repeated = await printNative('{"pageWidthMm":210,"pageHeightMm":297,"job":"tq-e2e-twice","last":true,"pages":1,"pages":2}', one);
+    expect(repeated).toEqual({ status: 400, body: JSON.stringify("invalid args `request` for command `print_native`: duplicate field `pages`") });
+    for (const job of ["", "../spool", "x".repeat(65)]) {
+      const answer = await printNative({ ...request, job }, one);
+      expect(answer.status, job).toBe(400);
+      expect(JSON.parse(answer.body), job).toMatch(/^invalid args `request` for command `print_native`: /);
+    }
+    const cut = one.subarray(0, one.length - 64);
+    expect(await printNative(request, cut)).toEqual({ status: 400, body: '"PrintFailed: the pages could not be rendered"' });
+    expect(await printNative(request, Buffer.from("hello"))).toEqual({ status: 400, body: '"PrintFailed: the pages could not be rendered"' });
+    expect(work.cups.savedJobs().length).toBe(before);
   });
 
   it("lists the queue and the default printer", async () => {

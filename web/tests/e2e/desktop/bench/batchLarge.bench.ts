@@ -3,13 +3,14 @@
 // "all came out right" recorded. Each figure stands beside a bare one measured in the same run:
 // - the CSV: the same text split by String.split in the same page;
 // - its memory: the web process's peak against its size on the source step, before the file;
-// - the send: the program's own jobs sent again to the same queue with `lp`, the queue's own cost;
+// - the send: the program's own job (one job of several PDF documents) sent again to the same queue
+//   with `lp` as one job of the same documents, the queue's own cost;
 // - the print's memory: the web process's peak against its size on the review, before the print;
 // - the record: the same UPDATE of the 2,000 cheques run by Python's sqlite3 on a copy of the file.
 // TQ_BENCH_TRACE=<file> writes the print's memory samples there: milliseconds from the click, the
 // web process's MB, and the jobs the queue holds; where in the send the peak comes.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -162,6 +163,14 @@ function bareSplit(rows: number): Promise<number> {
 
 const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
 const pagesOf = (file: string) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync("pdfinfo", [file], { encoding: "utf8" }))?.[1]);
+/** A saved job's documents as the program sent them (the queue keeps those of a job of several apart). */
+const documentsOf = (name: string) => {
+  const folder = join(jobs, name.replace(/\.pdf$/, ".documents"));
+  if (!existsSync(folder)) return [join(jobs, name)];
+  return readdirSync(folder)
+    .sort((a, b) => a.localeCompare(b, "en", { numeric: true }))
+    .map((file) => join(folder, file));
+};
 
 const LIVE = "[data-overlay-backdrop]:not([inert])";
 const inDialog = (selector: string) => `document.querySelector(${JSON.stringify(`${LIVE} ${selector}`)})`;
@@ -172,6 +181,8 @@ function sqlite(file: string, query: string): string {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "tallyquill-batch-bench-"));
+  // cupsd's filters run as "lp" and must pass through to the server's folder.
+  chmodSync(work, 0o711);
   cups = join(work, "cups");
   const started = execFileSync(join(fixtures, "start.sh"), [cups], { encoding: "utf8" });
   const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
@@ -277,11 +288,13 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
   );
   expect(sqlite(databaseFile(), "SELECT COUNT(*) FROM cheques WHERE status = 'printed'")).toBe(String(ROWS));
 
-  // The bare figures: the same pages through lp, the same UPDATE on a copy of the file.
+  // The bare figures: the same documents through lp, each job as the program sent it; the same
+  // UPDATE on a copy of the file.
   const ours = savedJobs().filter((name) => !jobsBefore.has(name));
+  const documents = ours.map(documentsOf);
   const lpBefore = new Set(savedJobs());
   const lpStarted = Date.now();
-  for (const name of ours) execFileSync("lp", ["-d", "Q", join(jobs, name)], { env: { ...process.env, ...env }, stdio: "ignore" });
+  for (const job of documents) execFileSync("lp", ["-d", "Q", ...job], { env: { ...process.env, ...env }, stdio: "ignore" });
   await until("the same pages again through lp", () => savedJobs().filter((name) => !lpBefore.has(name)).length, (n) => n >= ours.length, 600_000);
   const lpMs = Date.now() - lpStarted;
   const copy = join(work, "bare.db");
@@ -303,7 +316,7 @@ it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one 
   console.log(
     [
       `batch print: ${ROWS.toLocaleString("en")} rows in one part to the private queue Q, the desktop program under Xvfb`,
-      `  send            ${(sendMs / 1000).toFixed(1)} s to the last page on the queue; the same ${ours.length} jobs through lp ${(lpMs / 1000).toFixed(1)} s; ratio ${(sendMs / lpMs).toFixed(2)}   goal <= 20 s`,
+      `  send            ${(sendMs / 1000).toFixed(1)} s to the last page on the queue (${ours.length} job of ${documents.flat().length} documents); the same through lp ${(lpMs / 1000).toFixed(1)} s; ratio ${(sendMs / lpMs).toFixed(2)}   goal <= 20 s`,
       `  web process     peak ${(peak / MB).toFixed(0)} MB; on the review before the print ${(resting.rss / MB).toFixed(0)} MB (on the source step ${(source.rss / MB).toFixed(0)} MB); ratio ${(peak / resting.rss).toFixed(2)}   goal <= 600 MB`,
       `  "all came out right" recorded  ${recordMs.toFixed(0)} ms; the same UPDATE bare ${bareRecord.toFixed(0)} ms; ratio ${(recordMs / bareRecord).toFixed(1)}   goal <= 2,000 ms`,
     ].join("\n"),

@@ -1,7 +1,9 @@
 // A private CUPS server for one test file (scripts/test-cups): its queues save every job as a PDF
-// in `jobs`, so a test reads back exactly what the program printed without a real printer.
+// in `jobs`, so a test reads back exactly what the program printed without a real printer. A job of
+// several documents (a part the program sent in pieces) is still one PDF there, holding every page,
+// and its documents are kept as sent beside it (`jobDocuments`).
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -16,8 +18,13 @@ export interface PrivateCups {
   readonly env: { CUPS_SERVER: string; HOME: string };
   /** Runs a CUPS command-line tool (lp, cupsreject, …) against this server. */
   run(command: string, ...args: string[]): void;
-  /** The names of the saved jobs' PDFs, in the order the queue took them. */
+  /** The names of the saved jobs' PDFs, one per job, in the order the queue took them. */
   savedJobs(): string[];
+  /**
+   * The documents of a saved job (a name from `savedJobs`), whole paths in the order they were sent:
+   * `<id>.documents/1.pdf`, `2.pdf`, … for a job of several documents, the job's own PDF for one.
+   */
+  jobDocuments(name: string): string[];
   /** Waits until at least `count` jobs are saved; their names. */
   waitForJobs(count: number, timeoutMs?: number): Promise<string[]>;
   /** Waits for a job not among `before` (names read earlier); its whole path. */
@@ -25,7 +32,11 @@ export interface PrivateCups {
   stop(): void;
 }
 
-/** Starts a server under `folder` (made here; removed with the test's own work folder). */
+/**
+ * Starts a server under `folder` (made here; removed with the test's own work folder). Every folder
+ * above it must let other users pass (search permission): a job of several documents goes through a
+ * filter that cupsd runs as "lp".
+ */
 export function startPrivateCups(folder: string): PrivateCups {
   const started = execFileSync(join(scripts, "start.sh"), [folder], { encoding: "utf8" });
   const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
@@ -50,6 +61,14 @@ export function startPrivateCups(folder: string): PrivateCups {
       execFileSync(command, args, { env: { ...process.env, ...env }, stdio: "ignore" });
     },
     savedJobs,
+    jobDocuments(name) {
+      const documents = join(jobs, name.replace(/\.pdf$/, ".documents"));
+      if (!existsSync(documents)) return [join(jobs, name)];
+      return readdirSync(documents)
+        .filter((file) => /^\d+\.pdf$/.test(file))
+        .sort((a, b) => a.localeCompare(b, "en", { numeric: true }))
+        .map((file) => join(documents, file));
+    },
     waitForJobs(count, timeoutMs = 20_000) {
       return waitFor(
         () => (savedJobs().length >= count ? savedJobs() : undefined),
@@ -97,6 +116,8 @@ export function privateCupsForFile(prefix: string, session: () => { dispose(): P
   let cups: PrivateCups | null = null;
   beforeAll(() => {
     folder = mkdtempSync(join(tmpdir(), prefix));
+    // cupsd's filters run as "lp" and must pass through to the server's folder (start.sh checks).
+    chmodSync(folder, 0o711);
     cups = startPrivateCups(join(folder, "cups"));
   });
   afterAll(async () => {

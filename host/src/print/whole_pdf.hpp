@@ -1,0 +1,14 @@
+#pragma once
+// Whether a document the page sends to print is a whole PDF. A page whose writer stopped half-way
+// (its web process ran out of memory, a script failed mid-document) could otherwise send a cut-off
+// file, and a printer may print the pages it can read of it as if they were the cheques.
+
+#include <string_view>
+
+namespace tq::print {
+
+// True when the bytes start with the PDF header and their last kilobyte holds the end-of-file
+// marker that closes every complete PDF.
+[[nodiscard]] bool holds_whole_pdf(std::string_view bytes);
+
+}  // namespace tq::print
