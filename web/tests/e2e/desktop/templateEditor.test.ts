@@ -43,8 +43,11 @@ beforeAll(() => {
   env = work.cups.env;
 });
 
-/** Fills one cheque on the fill screen by keyboard, prints it on Q and confirms it; answers the job's file. */
-async function printFromFill(s: DesktopSession): Promise<string> {
+/**
+ * Fills one cheque on the fill screen by keyboard, prints it on Q and confirms it; answers the job's
+ * file. `again`: the same cheque was printed before, so the dialog asks for the tick first.
+ */
+async function printFromFill(s: DesktopSession, again = false): Promise<string> {
   await s.execute(`location.hash = "#/fill/${template.id}"`);
   await s.waitFor(`return !!document.querySelector("#fill-amount")`);
   const typeInto = async (selector: string, text: string) => {
@@ -63,6 +66,13 @@ async function printFromFill(s: DesktopSession): Promise<string> {
   await s.execute(`document.querySelector("[data-tour=print]").focus()`);
   await s.pressKeys(KEY.enter);
   await s.waitFor(`return [...(document.querySelector("#pj-system-printer")?.options ?? [])].some((option) => option.value === "Q")`);
+  if (again) {
+    await s.waitFor(`return !!document.querySelector("[data-print-again=asked] input[type=checkbox]")`);
+    await s.execute(`document.querySelector("[data-print-again] input[type=checkbox]").focus()`);
+    await s.pressKeys(" ");
+    await s.waitFor(`return !!document.querySelector("[data-print-again=confirmed]")`);
+  }
+  await s.waitFor(`return !!document.querySelector("[data-print-primary]:not(:disabled)")`);
   await s.execute(`document.querySelector("[data-print-primary]").focus()`);
   await s.pressKeys(KEY.enter);
   const job = await work.cups.waitForNewJob(before).catch((error: unknown) => {
@@ -219,7 +229,7 @@ describe("the template editor in the program", () => {
     expect(await shows(session, "Saved")).toBe(true);
     expect(await undoEnabled(session)).toBe(false);
 
-    const secondPrint = payeeBox(await printFromFill(session));
+    const secondPrint = payeeBox(await printFromFill(session, true));
     expect(Math.abs(secondPrint.x - firstPrint.x - (dragged.x - start.x))).toBeLessThanOrEqual(0.3);
     expect(Math.abs(secondPrint.y - firstPrint.y - (dragged.y - start.y))).toBeLessThanOrEqual(0.3);
     await openEditor(session);
