@@ -205,10 +205,18 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
   });
 
   it("the third sheet of a workbook of three sheets × 20,000 rows reaches the review", async () => {
-    // In a page of its own, as after a restart: the 49,999 rows just reviewed are the review's to
-    // hold (some 200 MB), not the reader's, and the batch screen keeps them until new rows replace them.
-    await app().execute("setTimeout(() => location.reload(), 0)");
-    await app().waitForStderr(new RegExp(`(?:${READY.source}[^]*){2}`), START_MS);
+    // After a restart on the same data: the 49,999 rows just reviewed are the review's to hold (some
+    // 200 MB), not the reader's, and the batch screen keeps them until new rows replace them. A
+    // reload would share the web process with the old page, whose memory goes back to the system
+    // seconds later or, now and then, not for a minute: the peak would be the old page's.
+    // The first start's page never died and came back, and never needed the watchdog.
+    expect(app().stderr().match(new RegExp(READY.source, "g"))).toHaveLength(1);
+    expect(stopWatching?.()).toBe(false);
+    const folder = app().folder;
+    await session!.dispose({ keepFolder: true });
+    session = await launchDesktop({ env: { TALLYQUILL_BIN: limit!.bin, TALLYQUILL_TEST_OPEN_DIALOG: openAnswer }, folder });
+    await session.waitForStderr(READY, START_MS);
+    stopWatching = watchMemory(session.pid(), PROGRAM_LIMIT);
     await pick("three months.xlsx");
     const started = Date.now();
     await mappingStep();
@@ -224,8 +232,8 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
   });
 
   it("the page never died and came back, and never needed the watchdog", () => {
-    // One start and the one reload above.
-    expect(app().stderr().match(new RegExp(READY.source, "g"))).toHaveLength(2);
+    // One start since the restart above.
+    expect(app().stderr().match(new RegExp(READY.source, "g"))).toHaveLength(1);
     expect(stopWatching?.()).toBe(false);
     stopWatching = null;
   });
