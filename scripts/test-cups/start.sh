@@ -4,12 +4,19 @@
 # as <dir>/jobs/<job-id>.pdf (a job of several documents also as each document, see save-backend.sh).
 # Nothing of the machine's own CUPS is read or changed.
 #
-#   scripts/test-cups/start.sh <empty-dir>
+#   scripts/test-cups/start.sh <empty-dir> [multiple-operation-timeout-seconds]
+# The second argument shortens how long cupsd holds a job that has not had its last document
+# (MultipleOperationTimeout, 900 s by default) before it prints what it has.
 # prints the variables a client needs (CUPS_SERVER=..., TQ_CUPS_PID=...) one per line.
 # Stop it with scripts/test-cups/stop.sh <dir>.
 set -euo pipefail
 
-dir=${1:?usage: start.sh <dir>}
+dir=${1:?usage: start.sh <dir> [multiple-operation-timeout-seconds]}
+mot=${2:-}
+if [[ -n $mot && ! $mot =~ ^[0-9]+$ ]]; then
+  echo "start.sh: the timeout must be whole seconds" >&2
+  exit 1
+fi
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -59,6 +66,7 @@ Listen $socket
 LogLevel warn
 Browsing No
 WebInterface No
+${mot:+MultipleOperationTimeout $mot}
 DefaultAuthType None
 <Location />
   Order allow,deny

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "framework/main_thread.hpp"
+#include "platform/print_spooler.hpp"
 #include "print/commands.hpp"
+#include "print/queue_recovery.hpp"
 #include "updates/commands.hpp"
 #include "updates/program_install.hpp"
 
@@ -40,10 +42,30 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
     return true;
   }
   if (name == "list_printers") {
-    // The spooler may take minutes to answer (a print server that accepts and stays silent): never
-    // on the main thread.
-    framework::spawn_blocking_command(std::move(reply),
-                                      [](framework::Responder& answer) { answer.resolve(print::list_printers()); });
+    auto spooler = app.state().get<platform::PrintSpooler>();  // registered at start-up
+    if (!spooler) {
+      reply.reject(not_available_yet(name));
+      return true;
+    }
+    // The spooler may be slow to answer (within its time limit): never on the main thread.
+    framework::spawn_blocking_command(std::move(reply), [spooler](framework::Responder& answer) {
+      auto listed = print::list_printers(*spooler);
+      if (!listed) return answer.reject(listed.error());
+      answer.resolve(std::move(*listed));
+    });
+    return true;
+  }
+  if (name == "print_queue_report") {
+    auto recovery = app.state().get<print::QueueRecovery>();
+    if (!recovery) {
+      reply.reject(not_available_yet(name));
+      return true;
+    }
+    // Waits for this start's look at the jobs an earlier run left (each question within the
+    // spooler's time limit).
+    framework::spawn_blocking_command(std::move(reply), [recovery](framework::Responder& answer) {
+      answer.resolve(print::to_json(recovery->report()));
+    });
     return true;
   }
   if (name == "update_status" || name == "update_check") {

@@ -1,5 +1,7 @@
 #include "lib/run.hpp"
 
+#include <charconv>
+
 #include <pthread.h>
 
 #include <chrono>
@@ -19,7 +21,9 @@
 #include "platform/private_folder.hpp"
 #include "plugins/app_folders.hpp"
 #include "platform/locale_language.hpp"
+#include "print/job_journal.hpp"
 #include "print/open_print_jobs.hpp"
+#include "print/queue_recovery.hpp"
 
 namespace tq::lib {
 namespace {
@@ -29,6 +33,20 @@ constexpr std::size_t kContextStackBytes = 8u * 1024u * 1024u;
 // open: long enough for a spooler that answers, short enough that one that hangs cannot keep the
 // process from ending.
 constexpr std::chrono::seconds kCancelPrintsAtExit{5};
+
+// How long each call to the print spooler may wait. Tests of a silent spooler shorten it, under
+// automation only.
+constexpr const char* kTestPrintTimeLimitVariable = "TALLYQUILL_TEST_PRINT_TIME_LIMIT_MS";
+std::chrono::milliseconds print_time_limit(const LaunchOptions& launch, const StartupServices& services) {
+  if (!launch.automation) return platform::kSpoolerTimeLimit;
+  const auto text = services.get_env(kTestPrintTimeLimitVariable);
+  if (!text || text->empty()) return platform::kSpoolerTimeLimit;
+  std::int64_t ms = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), ms);
+  if (error != std::errc() || end != text->data() + text->size() || ms < 100 || ms > 600'000)
+    return platform::kSpoolerTimeLimit;
+  return std::chrono::milliseconds(ms);
+}
 
 struct ContextJob {
   const std::function<config::AppContext(config::AppContextInputs)>& build;
@@ -79,12 +97,19 @@ int run(const LaunchOptions& launch, StartupServices services) {
   // The SQL plugin's open databases are shared state too: installing an update closes them.
   auto databases = std::make_shared<sql::SqlConnections>();
   builder.state().manage(databases);
-  // The print jobs the page has open between the documents of a part.
+  auto folders = std::make_shared<platform::XdgKnownFolders>();
+  // The print jobs the page has open between the documents of a part, and the journal of the
+  // spooler's jobs that are not yet released or cancelled. This start first settles what an earlier
+  // run left there (on a thread of its own; the page waits for it before it asks about a print).
+  std::shared_ptr<platform::PrintSpooler> spooler = platform::make_print_spooler(print_time_limit(launch, services));
+  auto journal = std::make_shared<print::JobJournal>(
+      app_data_dir(*folders).transform([](const auto& dir) { return dir / print::kJobJournalFileName; }));
+  builder.state().manage(spooler);
+  builder.state().manage(std::make_shared<print::QueueRecovery>(spooler, journal));
   auto print_jobs = std::make_shared<print::OpenPrintJobs>(
-      print::OpenPrintJobs::Options{.spooler = platform::make_print_spooler()});
+      print::OpenPrintJobs::Options{.spooler = spooler, .journal = journal});
   builder.state().manage(print_jobs);
   for (auto& plugin : make_plugins(databases)) builder.plugin(std::move(plugin));
-  auto folders = std::make_shared<platform::XdgKnownFolders>();
   builder.setup([folders](framework::AppHandle& app) { return setup_app(app, *folders); });
   // No installer recorded a language here: the user's locale stands in, read while no thread can
   // change the environment.

@@ -2,6 +2,7 @@
 // The system's print spooler: which printers exist, which one is the default, and print jobs made of
 // one or more PDF documents. Linux talks to CUPS; Windows would use the print spooler API.
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -30,38 +31,60 @@ struct SpoolError {
   enum class Kind {
     unavailable,  // no such queue, no queue at all, or the queue refuses jobs
     failed,       // anything else; `reason` says what
+    silent,       // the spooler did not answer within the time limit, or the call was cancelled
   };
   Kind kind = Kind::failed;
   std::string reason;
 };
 
-// One job on a queue. The spooler holds it, printing nothing, until its last document has arrived or
-// it is closed; so no other job can land between its documents. Each job talks to the spooler over a
-// connection of its own. Blocking calls: run them on the blocking pool.
+// Where a job of ours stands at the spooler.
+enum class SpoolJobState {
+  held,      // waiting for its documents or its release: prints nothing
+  waiting,   // released, not yet printing
+  printing,  // the printer is printing it
+  printed,   // done
+  dropped,   // cancelled or aborted: nothing more of it prints
+  unknown,   // the spooler no longer knows it
+};
+
+// One job on a queue. The spooler holds it, printing nothing, until it is released: its documents
+// arrive one by one while it waits, and if the program ends (or is killed) before the release, the
+// job stays held and never prints. So no other job can land between its documents either. Each job
+// talks to the spooler over a connection of its own. Blocking calls (each within the spooler's time
+// limit): run them on the blocking pool.
 class SpooledJob {
  public:
   virtual ~SpooledJob() = default;
-  // Hands over one whole PDF and waits until the spooler has accepted or refused it. `last` ends the
-  // job, which then prints. One document at a time.
+  // The spooler's id of the job.
+  [[nodiscard]] virtual int id() const = 0;
+  // Hands over one whole PDF and waits until the spooler has confirmed it; no answer within the time
+  // limit is a failure. `last` says no document follows. One document at a time.
   [[nodiscard]] virtual std::expected<void, SpoolError> send_document(std::string_view pdf, bool last) = 0;
-  // Ends the job with the documents it has accepted: they print, nothing more is awaited.
-  [[nodiscard]] virtual std::expected<void, SpoolError> close() = 0;
-  // Drops the job: nothing of it prints. Any thread, also while a document is on its way.
+  // Lets the job print, once its last document has been confirmed.
+  [[nodiscard]] virtual std::expected<void, SpoolError> release() = 0;
+  // Drops the job: nothing of it prints. Any thread, also while a document is on its way: that
+  // document's wait ends at once with a `silent` failure.
   [[nodiscard]] virtual std::expected<void, SpoolError> cancel() = 0;
 };
 
 class PrintSpooler {
  public:
   virtual ~PrintSpooler() = default;
-  // Never fails: a spooler that cannot be asked lists nothing.
-  [[nodiscard]] virtual SpoolerPrinters printers() = 0;
-  // Creates a job on the queue and waits for the spooler's verdict. The job prints nothing until a
-  // document marked last arrives or it is closed.
+  // The queues, or why they could not be listed (the spooler did not answer).
+  [[nodiscard]] virtual std::expected<SpoolerPrinters, SpoolError> printers() = 0;
+  // Creates a held job on the queue and waits for the spooler's verdict.
   [[nodiscard]] virtual std::expected<std::unique_ptr<SpooledJob>, SpoolError> open_job(
       const SpoolJobOptions& options) = 0;
+  // A job of ours from an earlier run, by its id.
+  [[nodiscard]] virtual std::expected<SpoolJobState, SpoolError> job_state(int id) = 0;
+  [[nodiscard]] virtual std::expected<void, SpoolError> cancel_job(int id) = 0;
 };
 
+// How long a call waits for the spooler's answer when nothing else is set.
+inline constexpr std::chrono::milliseconds kSpoolerTimeLimit{30'000};
+
 // The CUPS spooler named by the environment (CUPS_SERVER, ~/.cups/lpoptions), else the system's.
-[[nodiscard]] std::unique_ptr<PrintSpooler> make_print_spooler();
+// Every call waits at most `limit` for the spooler (between two pieces of a document on its way).
+[[nodiscard]] std::unique_ptr<PrintSpooler> make_print_spooler(std::chrono::milliseconds limit = kSpoolerTimeLimit);
 
 }  // namespace tq::platform

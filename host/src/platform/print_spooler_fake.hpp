@@ -3,6 +3,7 @@
 // documents it was sent and how it ended, and answers as the test says.
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -17,8 +18,9 @@ class FakePrintSpooler final : public PrintSpooler {
     SpoolJobOptions options;
     std::vector<std::string> documents;  // the accepted documents, in order
     bool ended_by_last = false;          // a document marked last was accepted
-    bool closed = false;
+    bool released = false;
     bool cancelled = false;
+    int id = 0;
   };
 
   SpoolerPrinters listed;
@@ -27,13 +29,29 @@ class FakePrintSpooler final : public PrintSpooler {
   // in its job (from 1). May block (a document on its way).
   std::function<std::expected<void, SpoolError>(std::size_t job, std::size_t document)> document_verdict;
 
-  SpoolerPrinters printers() override { return listed; }
+  // Asked when the job is released.
+  std::expected<void, SpoolError> release_verdict;
+
+  std::expected<SpoolerPrinters, SpoolError> printers() override { return listed; }
 
   std::expected<std::unique_ptr<SpooledJob>, SpoolError> open_job(const SpoolJobOptions& options) override {
     std::lock_guard lock(state_->mutex);
     if (!open_verdict) return std::unexpected(open_verdict.error());
-    state_->jobs.push_back(Job{options, {}, false, false, false});
-    return std::make_unique<FakeJob>(state_, state_->jobs.size() - 1, document_verdict);
+    state_->jobs.push_back(Job{options, {}, false, false, false, static_cast<int>(state_->jobs.size()) + 100});
+    return std::make_unique<FakeJob>(state_, state_->jobs.size() - 1, document_verdict, release_verdict);
+  }
+
+  // Jobs of an earlier run, by id: their state, and whether they were cancelled here.
+  std::map<int, std::expected<SpoolJobState, SpoolError>> earlier;
+  std::vector<int> cancelled_earlier;
+
+  std::expected<SpoolJobState, SpoolError> job_state(int id) override {
+    auto found = earlier.find(id);
+    return found == earlier.end() ? SpoolJobState::unknown : found->second;
+  }
+  std::expected<void, SpoolError> cancel_job(int id) override {
+    cancelled_earlier.push_back(id);
+    return {};
   }
 
   [[nodiscard]] std::vector<Job> jobs() const {
@@ -50,8 +68,11 @@ class FakePrintSpooler final : public PrintSpooler {
   class FakeJob final : public SpooledJob {
    public:
     FakeJob(std::shared_ptr<State> state, std::size_t index,
-            std::function<std::expected<void, SpoolError>(std::size_t, std::size_t)> verdict)
-        : state_(std::move(state)), index_(index), verdict_(std::move(verdict)) {}
+            std::function<std::expected<void, SpoolError>(std::size_t, std::size_t)> verdict,
+            std::expected<void, SpoolError> release_verdict)
+        : state_(std::move(state)), index_(index), verdict_(std::move(verdict)), release_verdict_(release_verdict) {}
+
+    [[nodiscard]] int id() const override { return static_cast<int>(index_) + 100; }
 
     std::expected<void, SpoolError> send_document(std::string_view pdf, bool last) override {
       ++sent_;
@@ -63,9 +84,10 @@ class FakePrintSpooler final : public PrintSpooler {
       job.ended_by_last = last;
       return {};
     }
-    std::expected<void, SpoolError> close() override {
+    std::expected<void, SpoolError> release() override {
+      if (!release_verdict_) return release_verdict_;
       std::lock_guard lock(state_->mutex);
-      state_->jobs[index_].closed = true;
+      state_->jobs[index_].released = true;
       return {};
     }
     std::expected<void, SpoolError> cancel() override {
@@ -78,6 +100,7 @@ class FakePrintSpooler final : public PrintSpooler {
     std::shared_ptr<State> state_;
     std::size_t index_;
     std::function<std::expected<void, SpoolError>(std::size_t, std::size_t)> verdict_;
+    std::expected<void, SpoolError> release_verdict_;
     std::size_t sent_ = 0;
   };
 

@@ -17,11 +17,18 @@ namespace {
 using framework::CommandCall;
 using framework::Responder;
 
+constexpr const char* kNotAPdf = "PrintFailed: the document is not a PDF";
+
 // What keeps a document from the printer before the spooler is asked.
 std::expected<void, std::string> check_document(const PrintRequest& request, std::string_view pdf) {
   if (auto fits = check_print_request(request); !fits) return fits;
   if (pdf.size() > kMaxPdfBytes) return std::unexpected("PrintFailed: the PDF is too large");
-  if (!holds_whole_pdf(pdf)) return std::unexpected("PrintFailed: the pages could not be rendered");
+  if (!holds_whole_pdf(pdf)) return std::unexpected(kNotAPdf);
+  const auto pages = pdf_page_count(pdf);
+  if (!pages) return std::unexpected(kNotAPdf);
+  if (*pages != request.pages)
+    return std::unexpected("PrintFailed: the document holds " + std::to_string(*pages) + " pages, not " +
+                           std::to_string(request.pages));
   return {};
 }
 
@@ -94,7 +101,11 @@ void print_native(CommandCall call, Responder responder, OpenPrintJobs& jobs) {
              std::move(slot.sender));
 }
 
-nlohmann::json list_printers() { return to_json(make_printer_list(platform::make_print_spooler()->printers())); }
+std::expected<nlohmann::json, std::string> list_printers(platform::PrintSpooler& spooler) {
+  auto listed = spooler.printers();
+  if (!listed) return std::unexpected("PrintFailed: " + listed.error().reason);
+  return to_json(make_printer_list(*listed));
+}
 
 void save_pdf(CommandCall call, Responder responder, SavePdfServices services) {
   auto request = read_save_pdf_request(std::move(call));

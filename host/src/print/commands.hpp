@@ -15,14 +15,15 @@
 namespace tq::print {
 
 // Sends the body's PDF as the next document of the request's job and answers "printed" once the
-// spooler has taken it; an empty body with `pages` 0 and `last` ends the job early and answers
-// "closed". Rejects with the failure text. Any thread; the spooler's work runs on the blocking pool.
-// No time limit: a late real print after a timed-out answer would invite a double-printed cheque.
+// spooler has confirmed it (the last one: and the job was released to print); an empty body with
+// `pages` 0 and `last` cancels the job (nothing of the part prints) and answers "closed". Rejects
+// with the failure text. Any thread; the spooler's work runs on the blocking pool, each call to it
+// within the spooler's time limit: a job that got no answer is cancelled, so it never prints later.
 void print_native(framework::CommandCall call, framework::Responder responder, OpenPrintJobs& jobs);
 
-// The spooler's printers and default printer; never fails. Blocks while the spooler answers: run it
-// on the blocking pool.
-nlohmann::json list_printers();
+// The spooler's printers and default printer, or "PrintFailed: the printer server did not answer".
+// Blocks while the spooler answers (within its time limit): run it on the blocking pool.
+std::expected<nlohmann::json, std::string> list_printers(platform::PrintSpooler& spooler);
 
 // Rejects with a request error before any dialog; afterwards answers a SavePdfReply.
 void save_pdf(framework::CommandCall call, framework::Responder responder);

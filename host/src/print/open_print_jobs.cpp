@@ -1,13 +1,14 @@
 #include "print/open_print_jobs.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 namespace tq::print {
 namespace {
 
 constexpr const char* kJobTitle = "Tallyquill";
+// How many ended jobs are remembered to refuse their late documents; the page makes a job per part.
+constexpr std::size_t kEndedKept = 256;
 
 PrintOutcome failure_of(const platform::SpoolError& error) {
   if (error.kind == platform::SpoolError::Kind::unavailable) return std::unexpected("PrinterUnavailable");
@@ -17,10 +18,8 @@ PrintOutcome failure_of(const platform::SpoolError& error) {
 }  // namespace
 
 struct OpenPrintJobs::Step {
-  bool is_document = true;
-  std::string pdf;                     // a document
-  bool last = false;                   // a document
-  std::optional<std::string> failure;  // an end: what to answer once the job has ended
+  std::string pdf;
+  bool last = false;
   ReplySender reply;
 };
 
@@ -34,67 +33,109 @@ struct OpenPrintJobs::Job {
   // Guarded by the registry's mutex.
   std::deque<Step> steps;
   bool working = false;                           // a task of the pool runs the steps
-  bool takes_documents = true;                    // false once its last document or its end is queued
-  bool cancelled = false;                         // the page is gone: nothing of it may print
-  std::shared_ptr<platform::SpooledJob> spooled;  // the spooler's job while it is open
+  bool takes_documents = true;                    // false once its last document is queued or it ended
+  bool documents_pending = false;                 // a document is queued or on its way
+  std::optional<std::string> cancelled;           // why nothing of it may print any more
+  std::shared_ptr<platform::SpooledJob> spooled;  // the spooler's job while it is held
 
   // Touched only by the task that runs the steps.
-  bool ended = false;  // the spooler's job is finished, closed or was never made
+  bool ended = false;  // the spooler's job is released, cancelled or was never made
 };
 
-std::shared_ptr<OpenPrintJobs::Job> OpenPrintJobs::find_open(std::string_view id) const {
-  auto found = std::ranges::find_if(jobs_, [&](const auto& job) { return job->id == id && job->takes_documents; });
+std::shared_ptr<OpenPrintJobs::Job> OpenPrintJobs::find(std::string_view id) const {
+  auto found = std::ranges::find_if(jobs_, [&](const auto& job) { return job->id == id; });
   return found == jobs_.end() ? nullptr : *found;
 }
 
+void OpenPrintJobs::remember_ended(std::string_view id) {
+  if (has_ended(id)) return;
+  ended_.emplace_back(id);
+  if (ended_.size() > kEndedKept) ended_.pop_front();
+}
+
+bool OpenPrintJobs::has_ended(std::string_view id) const { return std::ranges::find(ended_, id) != ended_.end(); }
+
 void OpenPrintJobs::print(JobDocument document, ReplySender reply) {
   std::unique_lock lock(mutex_);
-  auto job = find_open(document.job);
-  if (!job) {
+  auto job = find(document.job);
+  std::shared_ptr<platform::SpooledJob> to_cancel;
+  std::optional<std::string> refused;
+  if (!job && has_ended(document.job)) {
+    refused = kJobEnded;
+  } else if (!job) {
     platform::SpoolJobOptions options{document.printer, document.page_width_mm, document.page_height_mm, kJobTitle};
     job = std::make_shared<Job>(document.job, std::move(options));
     jobs_.push_back(job);
+  } else if (!job->takes_documents) {
+    refused = kJobEnded;
   } else if (job->options.printer != document.printer || job->options.page_width_mm != document.page_width_mm ||
              job->options.page_height_mm != document.page_height_mm) {
-    job->takes_documents = false;
-    return queue(job, Step{false, {}, false, kJobChanged, std::move(reply)}, lock);
+    refused = kJobChanged;
+    to_cancel = cancel_locked(*job, kJobChanged);
+  } else if (job->documents_pending) {
+    // Documents of one part go one after another: a second at once means the page lost its way.
+    refused = kDocumentOnItsWay;
+    to_cancel = cancel_locked(*job, kDocumentOnItsWay);
+  }
+  if (refused) {
+    lock.unlock();
+    if (to_cancel) schedule([self = shared_from_this(), to_cancel] { (void)self->cancel_spooled(*to_cancel); });
+    reply.send(std::unexpected(std::move(*refused)));
+    return;
   }
   if (document.last) job->takes_documents = false;
-  queue(job, Step{true, std::move(document.pdf), document.last, std::nullopt, std::move(reply)}, lock);
+  job->documents_pending = true;
+  queue(job, Step{std::move(document.pdf), document.last, std::move(reply)}, lock);
 }
 
-void OpenPrintJobs::close(std::string_view job, ReplySender reply) { end(job, std::nullopt, std::move(reply)); }
+void OpenPrintJobs::close(std::string_view id, ReplySender reply) { end(id, std::nullopt, std::move(reply)); }
 
-void OpenPrintJobs::refuse(std::string_view job, std::string failure, ReplySender reply) {
-  end(job, std::move(failure), std::move(reply));
+void OpenPrintJobs::refuse(std::string_view id, std::string failure, ReplySender reply) {
+  end(id, std::move(failure), std::move(reply));
 }
 
 void OpenPrintJobs::end(std::string_view id, std::optional<std::string> failure, ReplySender reply) {
-  std::unique_lock lock(mutex_);
-  auto job = find_open(id);
-  if (!job) {
-    lock.unlock();
-    reply.send(failure ? PrintOutcome(std::unexpected(std::move(*failure))) : PrintOutcome());
-    return;
+  std::shared_ptr<platform::SpooledJob> spooled;
+  {
+    std::lock_guard lock(mutex_);
+    auto job = find(id);
+    if (job && !job->cancelled) spooled = cancel_locked(*job, kPrintCancelled);
+    remember_ended(id);
   }
-  job->takes_documents = false;
-  queue(job, Step{false, {}, false, std::move(failure), std::move(reply)}, lock);
+  auto answer = [failure = std::move(failure), reply = std::move(reply)](PrintOutcome cancelled) mutable {
+    reply.send(failure ? PrintOutcome(std::unexpected(std::move(*failure))) : std::move(cancelled));
+  };
+  if (!spooled) return answer({});
+  schedule([self = shared_from_this(), spooled = std::move(spooled), answer = std::move(answer)]() mutable {
+    answer(self->cancel_spooled(*spooled));
+  });
+}
+
+std::shared_ptr<platform::SpooledJob> OpenPrintJobs::cancel_locked(Job& job, std::string reason) {
+  if (!job.cancelled) job.cancelled = std::move(reason);
+  job.takes_documents = false;
+  remember_ended(job.id);
+  // A job whose spooler job is still being made is cancelled by its own task once it is made.
+  return std::exchange(job.spooled, nullptr);
+}
+
+PrintOutcome OpenPrintJobs::cancel_spooled(platform::SpooledJob& spooled) {
+  auto cancelled = spooled.cancel();
+  if (!cancelled) return failure_of(cancelled.error());
+  options_.journal->remove(spooled.id());
+  return {};
 }
 
 void OpenPrintJobs::cancel_all() {
   std::vector<std::shared_ptr<platform::SpooledJob>> open;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& job : jobs_) {
-      job->cancelled = true;
-      job->takes_documents = false;
-      // A job whose spooler job is still being made is cancelled by its own task once it is made.
-      if (job->spooled) open.push_back(std::exchange(job->spooled, nullptr));
-    }
+    for (const auto& job : jobs_)
+      if (auto spooled = cancel_locked(*job, kPageEnded)) open.push_back(std::move(spooled));
     std::erase_if(jobs_, [](const auto& job) { return !job->working; });
   }
   for (auto& spooled : open)
-    schedule([spooled = std::move(spooled)] { (void)spooled->cancel(); });
+    schedule([self = shared_from_this(), spooled = std::move(spooled)] { (void)self->cancel_spooled(*spooled); });
 }
 
 bool OpenPrintJobs::wait_until_idle(std::chrono::milliseconds limit) {
@@ -136,20 +177,36 @@ void OpenPrintJobs::work(const std::shared_ptr<Job>& job) {
       step.emplace(std::move(job->steps.front()));
       job->steps.pop_front();
     }
-    if (step->is_document)
-      send(*job, *step);
-    else
-      finish(*job, *step);
+    send(*job, *step);
   }
 }
 
 void OpenPrintJobs::send(Job& job, Step& step) {
-  auto cancelled = [&] {
+  // What the page hears; the document's step is over once it is sent.
+  auto answer = [&](PrintOutcome outcome) {
+    {
+      std::lock_guard lock(mutex_);
+      job.documents_pending = false;
+    }
+    step.reply.send(std::move(outcome));
+  };
+  auto cancelled = [&]() -> std::optional<std::string> {
     std::lock_guard lock(mutex_);
     return job.cancelled;
   };
-  if (cancelled()) return (void)step.reply.send(std::unexpected(kPageEnded));
-  if (job.ended) return (void)step.reply.send(std::unexpected(kJobEnded));
+  // Ends the part here: the spooler's job (if this task still holds it) is cancelled.
+  auto give_up = [&](PrintOutcome failure) {
+    job.ended = true;
+    std::shared_ptr<platform::SpooledJob> spooled;
+    {
+      std::lock_guard lock(mutex_);
+      spooled = cancel_locked(job, failure.error());
+    }
+    if (spooled) (void)cancel_spooled(*spooled);
+    answer(std::move(failure));
+  };
+  if (auto reason = cancelled()) return answer(std::unexpected(*reason));
+  if (job.ended) return answer(std::unexpected(kJobEnded));
 
   std::shared_ptr<platform::SpooledJob> spooled;
   {
@@ -158,14 +215,12 @@ void OpenPrintJobs::send(Job& job, Step& step) {
   }
   if (!spooled) {
     auto opened = options_.spooler->open_job(job.options);
-    if (!opened) {
-      job.ended = true;
-      std::lock_guard lock(mutex_);
-      job.takes_documents = false;
-      return (void)step.reply.send(failure_of(opened.error()));
-    }
+    if (!opened) return give_up(failure_of(opened.error()));
     spooled = std::move(*opened);
-    bool gone = false;
+    // Known before any document goes: should the program end without releasing or cancelling it,
+    // the next start finds it.
+    options_.journal->add(spooled->id());
+    std::optional<std::string> gone;
     {
       std::lock_guard lock(mutex_);
       gone = job.cancelled;
@@ -173,44 +228,31 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     }
     if (gone) {
       job.ended = true;
-      (void)spooled->cancel();
-      return (void)step.reply.send(std::unexpected(kPageEnded));
+      (void)cancel_spooled(*spooled);
+      return answer(std::unexpected(*gone));
     }
   }
 
   auto sent = spooled->send_document(step.pdf, step.last);
   step.pdf = {};  // a document can be a hundred pages of pictures: let it go before anything else
-  if (cancelled()) {
-    job.ended = true;  // cancel_all took the spooler's job and cancels it
-    return (void)step.reply.send(std::unexpected(kPageEnded));
+  if (auto reason = cancelled()) {
+    job.ended = true;  // whoever cancelled took the spooler's job and cancels it
+    return answer(std::unexpected(*reason));
   }
-  if (!sent || step.last) {
-    // A failed document ends its part: what the spooler accepted before it prints as it is.
-    if (!sent) (void)spooled->close();
-    job.ended = true;
-    std::lock_guard lock(mutex_);
-    job.takes_documents = false;
-    job.spooled = nullptr;
-  }
-  step.reply.send(sent ? PrintOutcome() : failure_of(sent.error()));
-}
+  if (!sent) return give_up(failure_of(sent.error()));
+  if (!step.last) return answer({});
 
-void OpenPrintJobs::finish(Job& job, Step& step) {
-  std::shared_ptr<platform::SpooledJob> spooled;
-  bool gone = false;
+  // Every document is in: the job may print.
+  auto released = spooled->release();
+  if (!released) return give_up(failure_of(released.error()));
+  options_.journal->remove(spooled->id());
+  job.ended = true;
   {
     std::lock_guard lock(mutex_);
-    spooled = std::exchange(job.spooled, nullptr);
-    gone = job.cancelled;
+    job.spooled = nullptr;
+    remember_ended(job.id);
   }
-  PrintOutcome closed;
-  if (spooled && !job.ended) {
-    if (auto done = spooled->close(); !done) closed = failure_of(done.error());
-  }
-  job.ended = true;
-  if (step.failure) return (void)step.reply.send(std::unexpected(std::move(*step.failure)));
-  if (gone) return (void)step.reply.send(std::unexpected(kPageEnded));
-  step.reply.send(std::move(closed));
+  answer({});
 }
 
 }  // namespace tq::print

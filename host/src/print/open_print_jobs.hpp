@@ -1,12 +1,17 @@
 #pragma once
 // The print jobs the page has open: one spooler job per part of a print, made of the part's
 // documents, which the page sends one `print_native` call at a time. Per job it keeps the spooler's
-// job (with its own connection), the printer and the page size. A job's work runs on the blocking
-// pool, one step after another; nothing here ever waits on the spooler on the calling thread.
+// job (with its own connection), the printer and the page size. The spooler holds the job until its
+// last document is confirmed and only then is it released to print: a part that fails, is cancelled,
+// or is left unfinished (the page went elsewhere, the program was killed) never prints. Every job the
+// spooler names is written to the journal before its first document goes, and leaves it once released
+// or cancelled. A job's work runs on the blocking pool, one step after another; nothing here ever
+// waits on the spooler on the calling thread.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +22,7 @@
 
 #include "framework/main_thread.hpp"
 #include "platform/print_spooler.hpp"
+#include "print/job_journal.hpp"
 #include "print/reply_slot.hpp"
 
 namespace tq::print {
@@ -34,6 +40,8 @@ struct JobDocument {
 inline constexpr const char* kJobChanged = "PrintFailed: the print job changed its printer or page size";
 inline constexpr const char* kPageEnded = "PrintFailed: the page ended while printing";
 inline constexpr const char* kJobEnded = "PrintFailed: the print job has already ended";
+inline constexpr const char* kPrintCancelled = "PrintFailed: the print was cancelled";
+inline constexpr const char* kDocumentOnItsWay = "PrintFailed: another document of the print job was still on its way";
 
 // Made with std::make_shared: the work it hands to the pool keeps it alive.
 class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
@@ -41,26 +49,31 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   struct Options {
     std::shared_ptr<platform::PrintSpooler> spooler;
     std::function<void(framework::Task)> run_blocking = framework::spawn_blocking;
+    std::shared_ptr<JobJournal> journal = std::make_shared<JobJournal>(std::nullopt);
   };
   explicit OpenPrintJobs(Options options) : options_(std::move(options)) {}
   OpenPrintJobs(const OpenPrintJobs&) = delete;
   OpenPrintJobs& operator=(const OpenPrintJobs&) = delete;
 
   // Sends the document as the next one of its job; the first document of an unknown job opens the
-  // job on its printer. `reply` gets success once the spooler has accepted the document, or the
-  // failure text ("PrinterUnavailable", "PrintFailed: ..."). A document marked last finishes the job;
-  // a failing one ends it as `close` does. Any thread.
+  // job on its printer. `reply` gets success once the spooler has confirmed the document (and, for
+  // the one marked last, released the job to print), or the failure text ("PrinterUnavailable",
+  // "PrintFailed: ..."). A failing document cancels its job: nothing of the part prints. A document
+  // for a job that has ended, or one that comes while another of its job is on its way, is refused
+  // (the second also cancels the job). Any thread.
   void print(JobDocument document, ReplySender reply);
 
-  // Ends the job with the documents it has accepted (they print), then answers success; a job it
-  // does not know needs nothing. Any thread.
+  // The page ends the part early (it failed or was cancelled): the job is cancelled at once, a
+  // document on its way stops waiting (its answer: "the print was cancelled"), and nothing of the part
+  // prints. Answers success once the spooler confirmed the cancel; a job it does not know needs
+  // nothing. Any thread.
   void close(std::string_view job, ReplySender reply);
 
-  // Ends the job as `close` does, then answers `failure`: a document refused before it reached the
-  // spooler ends its part too. Any thread.
+  // A document refused before it reached the spooler: its job is cancelled as `close` does, and the
+  // answer is `failure`. Any thread.
   void refuse(std::string_view job, std::string failure, ReplySender reply);
 
-  // The page that opened the jobs is gone: every job not yet finished is cancelled and nothing of it
+  // The page that opened the jobs is gone: every job not yet released is cancelled and nothing of it
   // prints. Their answers, if anyone still waits, are "the page ended while printing". Any thread.
   void cancel_all();
 
@@ -72,15 +85,21 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   struct Job;
   struct Step;
 
-  // The job of `id` that still takes documents, or null.
-  std::shared_ptr<Job> find_open(std::string_view id) const;
+  // The job of `id`, or null.
+  std::shared_ptr<Job> find(std::string_view id) const;
   // Queues `step` on `job` and starts the job's worker when it has none. Releases `lock`.
   void queue(const std::shared_ptr<Job>& job, Step step, std::unique_lock<std::mutex>& lock);
   void end(std::string_view job, std::optional<std::string> failure, ReplySender reply);
+  // Marks `job` cancelled with `reason` for whatever of it still waits, and answers its spooler job
+  // for the caller to cancel (off the lock). Under the lock.
+  std::shared_ptr<platform::SpooledJob> cancel_locked(Job& job, std::string reason);
+  // Cancels the spooler's job; a confirmed cancel leaves the journal.
+  PrintOutcome cancel_spooled(platform::SpooledJob& spooled);
+  void remember_ended(std::string_view id);  // under the lock
+  [[nodiscard]] bool has_ended(std::string_view id) const;  // under the lock
   // Runs the job's steps, one after another, until none is left.
   void work(const std::shared_ptr<Job>& job);
   void send(Job& job, Step& step);
-  void finish(Job& job, Step& step);
   // Hands `task` to the blocking pool, counted until it has run or was dropped.
   void schedule(framework::Task task);
 
@@ -88,6 +107,7 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   mutable std::mutex mutex_;
   std::condition_variable idle_;
   std::vector<std::shared_ptr<Job>> jobs_;  // every job with an open spooler job or work left
+  std::deque<std::string> ended_;           // ids of recent jobs that ended: a late document is refused
   std::size_t running_ = 0;                 // tasks handed to the pool and not yet finished
 };
 
