@@ -14,7 +14,7 @@ export function SystemPrinterField({ id, printers }: SystemPrinterFieldProps) {
   if (!printers.enabled) return null;
   const none = !printers.loading && printers.printers.length === 0;
   return (
-    <FormField label={t("print:systemPrinter.label")} hint={t("print:systemPrinter.hint")} error={none ? t("print:systemPrinter.none") : undefined} htmlFor={id}>
+    <FormField label={t("print:systemPrinter.label")} hint={t("print:systemPrinter.hint")} error={none ? t(printers.silent ? "print:systemPrinter.silent" : "print:systemPrinter.none") : undefined} htmlFor={id}>
       <Select
         id={id}
         value={printers.selected ?? ""}

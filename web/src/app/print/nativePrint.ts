@@ -26,7 +26,10 @@ const ANSWERS: readonly unknown[] = ["printed", "closed", "cancelled"] satisfies
 /** The header the request travels in, beside the document's bytes. */
 export const PRINT_REQUEST_HEADER = "x-tallyquill-print";
 
-export type NativePrintErrorCode = "printerUnavailable" | "printFailed";
+export type NativePrintErrorCode = "printerUnavailable" | "printerSilent" | "printFailed";
+
+/** The host's words for a print server that took a request and gave no answer within its limit. */
+export const PRINTER_SILENT_TEXT = "the printer server did not answer";
 
 export class NativePrintError extends Error {
   override readonly name = "NativePrintError";
@@ -77,12 +80,14 @@ const bridgeDeps: NativePrintDeps = {
 /** The host's error text as the error the print dialogs explain. */
 export function nativePrintErrorOf(reason: unknown): NativePrintError {
   const text = errorText(reason);
-  return new NativePrintError(text.startsWith("PrinterUnavailable") ? "printerUnavailable" : "printFailed", text);
+  if (text.startsWith("PrinterUnavailable")) return new NativePrintError("printerUnavailable", text);
+  return new NativePrintError(text.includes(PRINTER_SILENT_TEXT) ? "printerSilent" : "printFailed", text);
 }
 
 /**
- * Hands one PDF document of a part to the host, once; never retried. An empty document with no
- * pages ends the part's job where it stands: what the host already took still prints.
+ * Hands one PDF document of a part to the host, once; never retried. The host holds the part's
+ * printer job until its last document is in, and only then lets it print. An empty document with no
+ * pages cancels the part's job: nothing of it prints.
  */
 export async function printNative(request: PrintRequest, document: Uint8Array, deps: NativePrintDeps = bridgeDeps): Promise<NativePrintAnswer> {
   let answer: unknown;
@@ -99,7 +104,7 @@ export async function printNative(request: PrintRequest, document: Uint8Array, d
   return answer as NativePrintAnswer;
 }
 
-/** The request that ends a part's job early: no pages, an empty document, the part's last. */
+/** The request that ends a part's job early (the host cancels it: nothing of the part prints): no pages, an empty document, the part's last. */
 export function closingRequest(opened: PrintRequest): PrintRequest {
   return { ...opened, pages: 0, last: true };
 }

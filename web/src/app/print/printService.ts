@@ -36,6 +36,12 @@ import { nativePrintsStore } from "./printUnderWay";
  */
 export const PAGES_PER_DOCUMENT = 100;
 
+// The desktop tests make parts of several documents from a few cheques (test handle only).
+let pagesPerDocument = PAGES_PER_DOCUMENT;
+export function setPagesPerDocumentForTests(pages: number): void {
+  pagesPerDocument = Math.max(1, Math.floor(pages));
+}
+
 export interface PrintOptions {
   /** The system printer; null or absent: the system's default printer. */
   printer?: string | null;
@@ -48,6 +54,11 @@ export interface PrintOptions {
    * dialog's progress. Not called in a browser, which prints everything at once.
    */
   onSent?(pages: number, of: number): void;
+  /**
+   * Aborted when the user cancels, or the screen that printed goes: the part's printer job is
+   * cancelled at once, even with a document on its way, and nothing of it prints.
+   */
+  signal?: AbortSignal;
 }
 
 export interface BlockedCheque {
@@ -92,6 +103,8 @@ export interface PrintServiceDeps {
   printNative(request: PrintRequest, document: Uint8Array): Promise<NativePrintAnswer>;
   /** An id for one part's printer job. */
   newJobId(): string;
+  /** The most pages one document of a part holds. */
+  pagesPerDocument?(): number;
   /** Told when a native print begins and ends: it shows nothing while it runs. */
   nativePrints: { begin(): void; end(): void };
   writePdf: WritePdf;
@@ -111,7 +124,7 @@ export interface PrintService {
   exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array>;
   pagesReady(): Promise<void>;
   /** Writes the document's sheets and has the host print them as one printer job. */
-  printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void>;
+  printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"], signal?: AbortSignal): Promise<void>;
   printInBrowser(doc: PrintDocumentInput): Promise<void>;
   findOverflows(renders: readonly ChequeRender[]): BlockedCheque[];
   renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]>;
@@ -219,9 +232,16 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
    * printer job. A failure once the host has taken a document ends the job where it stands (what
    * it took prints) and says how many pages went.
    */
-  async function sendDocuments(sheets: SheetsOf, source: PageSource, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
+  async function sendDocuments(
+    sheets: SheetsOf,
+    source: PageSource,
+    printer: string | null,
+    onSent?: PrintOptions["onSent"],
+    signal?: AbortSignal,
+  ): Promise<void> {
+    if (signal?.aborted) throw new PrintCancelledError();
     const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, sheets.profile));
-    const runs = groupPagesBySize(placements, PAGES_PER_DOCUMENT);
+    const runs = groupPagesBySize(placements, deps.pagesPerDocument?.() ?? PAGES_PER_DOCUMENT);
     const job = deps.newJobId();
     // Pictures are loaded once for all the part's documents; the writer keeps their fonts.
     const writer = deps.startSheetWriter(loadedOnce(deps.loadImage));
@@ -232,6 +252,13 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
       return writer.write(pages, onSheets, info);
     };
     let sent = 0;
+    // The host cancels the part's job the moment the user cancels: a document on its way does not
+    // hold the cancel up, and the job never prints.
+    let opened: PrintRequest | null = null;
+    const cancel = () => {
+      if (opened !== null) void closeJob(opened);
+    };
+    signal?.addEventListener("abort", cancel);
     deps.nativePrints.begin();
     // The next document is written while the host takes this one; its failure is the next run's.
     let next: Promise<Uint8Array> | null = null;
@@ -250,9 +277,13 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           const following = runs[position + 1];
           next = following ? write(following) : null;
           next?.catch(() => undefined);
+          if (signal?.aborted) throw new PrintCancelledError();
+          opened = request;
           const answer = await deps.printNative(request, document);
           if (answer === "cancelled") throw new PrintCancelledError();
         } catch (error) {
+          // Cancelled before the part's last document was in: its job never prints.
+          if (signal?.aborted) throw new PrintCancelledError();
           if (sent === 0) throw error;
           await closeJob(request);
           throw new PrintPartlySentError(sent, error);
@@ -261,12 +292,13 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         onSent?.(sent, source.sizes.length);
       }
     } finally {
+      signal?.removeEventListener("abort", cancel);
       writer.end();
       deps.nativePrints.end();
     }
   }
 
-  /** Ends a part's job early; what the host already took prints. The failure that led here is the one reported. */
+  /** Cancels a part's job: nothing of it prints. The failure that led here is the one reported. */
   async function closeJob(opened: PrintRequest): Promise<void> {
     try {
       await deps.printNative(closingRequest(opened), new Uint8Array(0));
@@ -275,8 +307,8 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     }
   }
 
-  function printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"]): Promise<void> {
-    return sendDocuments(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, onSent);
+  function printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"], signal?: AbortSignal): Promise<void> {
+    return sendDocuments(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, onSent, signal);
   }
 
   async function printInBrowser(doc: PrintDocumentInput): Promise<void> {
@@ -333,7 +365,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         return pages;
       },
     };
-    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options.onSent);
+    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options.onSent, options.signal);
   }
 
   async function printAllInBrowser(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions): Promise<void> {
@@ -402,6 +434,7 @@ export const printService: PrintService = createPrintService({
   nativePlatform: nativePrintPlatform,
   printNative: (request, document) => printNative(request, document),
   newJobId: newId,
+  pagesPerDocument: () => pagesPerDocument,
   nativePrints: nativePrintsStore.getState(),
   // The PDF library is large and only printing and exporting need it: it loads with the first.
   writePdf: async (...args) => (await import("../pdf/writeChequesPdf")).writeChequesPdf(...args),

@@ -19,6 +19,7 @@ export function printErrorText(translate: Translate, error: unknown): string {
   }
   if (error instanceof PdfExportError) return translate("common:errors.pdfNotSaved");
   if (error instanceof NativePrintError) {
+    if (error.code === "printerSilent") return translate("print:errors.printerSilent");
     return translate(error.code === "printerUnavailable" ? "print:errors.printerUnavailable" : "print:errors.printFailed");
   }
   if (error instanceof ChequeBlockedError) return translate("common:errors.chequeBlocked", { count: error.blocked.length });

@@ -1,9 +1,13 @@
+import { errorText } from "../model/errorText";
 import { hostCallDeps, type HostCallDeps } from "../platform/hostCall";
+import { PRINTER_SILENT_TEXT } from "./nativePrint";
 
 /** The system's printers as the host lists them, in the spooler's order, and its default printer. */
 export interface PrinterList {
   printers: string[];
   defaultPrinter: string | null;
+  /** The printer server did not answer within the host's limit: the list is empty for that reason. */
+  silent?: boolean;
 }
 
 export type ListPrintersDeps = HostCallDeps;
@@ -30,8 +34,8 @@ export async function listPrinters(deps: ListPrintersDeps = hostCallDeps): Promi
     const invoke = await deps.loadInvoke();
     const answer = await invoke("list_printers");
     return isPrinterList(answer) ? answer : noPrinters();
-  } catch {
-    return noPrinters();
+  } catch (reason) {
+    return errorText(reason).includes(PRINTER_SILENT_TEXT) ? { ...noPrinters(), silent: true } : noPrinters();
   }
 }
 

@@ -12,7 +12,7 @@ import { exposeTestSeam } from "../platform/testSeam";
 import { exportChequesPdf } from "./exportChequesPdf";
 import type { PrintRequest } from "./nativePrint";
 import { printDocumentStore, type PrintDocumentInput } from "./printDocument";
-import { printService, type PrintOptions } from "./printService";
+import { printService, setPagesPerDocumentForTests, type PrintOptions } from "./printService";
 
 export const PRINT_TEST_HANDLE = "__TALLYQUILL_PRINT_TEST__";
 
@@ -28,6 +28,8 @@ export interface PrintTestHandle {
   exportPdf(jobs: ChequeJob[], fileName: string): Promise<TestOutcome & { path?: string | null; bytes?: string }>;
   /** Saves bytes (Base64) through the save dialog and the file plugin, as the screens save non-PDF files. */
   saveFile(bytesBase64: string, defaultName: string, filters: FileFilter[]): Promise<TestOutcome & { path?: string | null }>;
+  /** The most pages one document of a part holds from now on (a part of a few cheques in several documents). */
+  setPagesPerDocument(pages: number): void;
 }
 
 /** Errors do not cross the test driver: they come back as plain data. */
@@ -64,6 +66,9 @@ export function attachPrintTestHandle(): void {
     },
     clear() {
       printDocumentStore.getState().clear();
+    },
+    setPagesPerDocument(pages) {
+      setPagesPerDocumentForTests(pages);
     },
     async printJobs(jobs, profile, options) {
       try {

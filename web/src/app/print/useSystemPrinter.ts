@@ -11,6 +11,8 @@ export interface SystemPrinterChoice {
   printers: string[];
   /** The printer the cheques go to; null before the list arrives and when there is none. */
   selected: string | null;
+  /** The printer server did not answer when asked for the list. */
+  silent?: boolean;
   choose(printerName: string): void;
 }
 
@@ -60,5 +62,5 @@ export function useSystemPrinter(
   const chosen = choiceProfile === profileName ? choice : null;
   let selected: string | null = null;
   if (list !== null) selected = chosen !== null && list.printers.includes(chosen) ? chosen : chooseSystemPrinter(list, profileName);
-  return { enabled, loading: enabled && list === null, printers: list?.printers ?? [], selected, choose };
+  return { enabled, loading: enabled && list === null, printers: list?.printers ?? [], selected, choose, ...(list?.silent ? { silent: true } : {}) };
 }

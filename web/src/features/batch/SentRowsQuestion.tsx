@@ -6,6 +6,7 @@
 import { CircleHelp } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { queueReportLines, usePrintQueueReport } from "@/app/print";
 import { Button, FormField, Select } from "@/app/ui";
 import { batchPartLabel } from "./batchPrint";
 import type { BatchRow } from "./batchRows";
@@ -42,8 +43,13 @@ export function positionRuns(positions: readonly number[]): string {
   return runs.join(", ");
 }
 
-export function SentRowsQuestion({ rows, count, busy, onAnswer }: SentRowsQuestionProps) {
+export function SentRowsQuestion({ rows, count, busy: answering, onAnswer }: SentRowsQuestionProps) {
   const { t } = useTranslation("batch");
+  // The host first settles, at the printer's queue, what the program left there when it stopped:
+  // the user answers once nothing sent earlier can still print unseen.
+  const queue = usePrintQueueReport(true);
+  const busy = answering || queue.loading;
+  const queueLines = queue.loading ? ["print:queue.checking"] : queueReportLines(queue.report);
   const [partial, setPartial] = useState(false);
   const [good, setGood] = useState("");
   const sent = rows.length;
@@ -66,6 +72,11 @@ export function SentRowsQuestion({ rows, count, busy, onAnswer }: SentRowsQuesti
           </h2>
           <p className="m-0 font-medium">{t("review.sent.rows", { count: sent, rows: runs })}</p>
           <p className="m-0 text-fg-muted">{t("review.sent.body")}</p>
+          {queueLines.map((key) => (
+            <p key={key} data-queue-report={key.slice("print:queue.".length)} className="m-0 font-medium">
+              {t(key)}
+            </p>
+          ))}
         </div>
       </div>
       {partial ? (

@@ -87,6 +87,16 @@ export function PrintDialog(props: PrintDialogProps) {
   // Set at once on the first click, before any re-render could disable the button.
   const working = useRef(false);
   const confirming = useRef(false);
+  // The part being sent: the Cancel button, or the dialog going away (the screen left), cancels it.
+  const sending = useRef<AbortController | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      sending.current?.abort();
+    };
+  }, []);
 
   useEffect(() => {
     if (!open) return;
@@ -126,10 +136,16 @@ export function PrintDialog(props: PrintDialogProps) {
     if (!current || !part) return;
     setStep({ kind: "sending", part: index });
     setSentPages(0);
+    const controller = new AbortController();
+    sending.current = controller;
     try {
       const jobs = await part.prepare(current.profile.printerName);
-      await printService.print(jobs, current.profile, { printer: current.printer, onSent: setSentPages });
+      await printService.print(jobs, current.profile, { printer: current.printer, onSent: setSentPages, signal: controller.signal });
     } catch (error) {
+      sending.current = null;
+      // The screen went while the part was on its way: its job was cancelled and nothing of it
+      // prints; its rows stay sent, and the screen asks about them when it is opened again.
+      if (!mounted.current) return;
       if (error instanceof PrintPartlySentError) {
         // Some of the part went out before the failure: the user says how many came out right,
         // so nothing that printed is ever printed again.
@@ -143,6 +159,7 @@ export function PrintDialog(props: PrintDialogProps) {
       finish();
       return;
     }
+    sending.current = null;
     setStep(index + 1 < current.parts.length ? { kind: "check", part: index } : { kind: "confirm", part: index, partial: false, good: "" });
   }
 
@@ -286,7 +303,13 @@ export function PrintDialog(props: PrintDialogProps) {
     );
 
   let footer: ReactNode = null;
-  if (step.kind === "setup") {
+  if (step.kind === "sending") {
+    footer = (
+      <Button data-print-cancel="" onClick={() => sending.current?.abort()}>
+        {t("common:actions.cancel")}
+      </Button>
+    );
+  } else if (step.kind === "setup") {
     const warned = shownWarnings.length > 0;
     footer = (
       <>
