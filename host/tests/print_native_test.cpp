@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <deque>
 #include <future>
 #include <optional>
@@ -12,6 +16,7 @@
 #include "platform/print_spooler_fake.hpp"
 #include "print/commands.hpp"
 #include "print/print_request.hpp"
+#include "print/queue_recovery.hpp"
 
 namespace tq::print {
 namespace {
@@ -55,7 +60,30 @@ std::string uri_component(std::string_view text) {
   return out;
 }
 
-std::string pdf(int n) { return "%PDF-1.7\n% document " + std::to_string(n) + "\n%%EOF\n"; }
+// A whole PDF of `pages` empty pages, told apart by `n`.
+std::string pdf(int n, int pages = 1) {
+  std::string out = "%PDF-1.7\n% document " + std::to_string(n) + "\n";
+  std::vector<std::size_t> offsets;
+  auto object = [&](const std::string& body) {
+    offsets.push_back(out.size());
+    out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i) object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
 
 struct Doc {
   std::string job = "part-1";
@@ -99,8 +127,9 @@ class PrintNative : public testing::Test {
 
   std::shared_ptr<FakePrintSpooler> spooler = std::make_shared<FakePrintSpooler>();
   ManualPool pool;
-  std::shared_ptr<OpenPrintJobs> jobs =
-      std::make_shared<OpenPrintJobs>(OpenPrintJobs::Options{.spooler = spooler, .run_blocking = pool.runner()});
+  std::shared_ptr<JobJournal> journal = std::make_shared<JobJournal>(std::nullopt);
+  std::shared_ptr<OpenPrintJobs> jobs = std::make_shared<OpenPrintJobs>(
+      OpenPrintJobs::Options{.spooler = spooler, .run_blocking = pool.runner(), .journal = journal});
 };
 
 void expect_answer(const Reply& reply, bool ok, const std::string& value) {
@@ -108,73 +137,109 @@ void expect_answer(const Reply& reply, bool ok, const std::string& value) {
   EXPECT_EQ(reply.value, value);
 }
 
-// The job ended early with a Close-Job: what it had accepted prints, nothing more.
-void expect_closed_with(const FakePrintSpooler::Job& job, const std::vector<std::string>& documents,
-                        const std::string& what = {}) {
+// The job was cancelled before its release: nothing of it prints.
+void expect_cancelled_with(const FakePrintSpooler::Job& job, const std::vector<std::string>& documents,
+                           const std::string& what = {}) {
   EXPECT_EQ(job.documents, documents) << what;
-  EXPECT_TRUE(job.closed) << what;
-  EXPECT_FALSE(job.cancelled || job.ended_by_last) << what;
+  EXPECT_TRUE(job.cancelled) << what;
+  EXPECT_FALSE(job.released) << what;
 }
 
-TEST_F(PrintNative, APartsDocumentsAreOneJobSentInOrder) {
-  // The first two arrive together: the second waits for the first, on the same task.
-  auto first = send(Doc{.body = pdf(1)});
-  auto second = send(Doc{.body = pdf(2)});
-  EXPECT_EQ(pool.waiting(), 1u) << "one task runs a job's documents one after another";
-  EXPECT_FALSE(*first) << "answered before the spooler took it";
-  pool.run_all();
-  expect_answer(first->value(), true, "printed");
-  expect_answer(second->value(), true, "printed");
+TEST_F(PrintNative, APartsDocumentsAreOneHeldJobReleasedAfterTheLast) {
+  // The journal names the job before its first document reaches the spooler.
+  std::vector<JournalEntry> journalled;
+  spooler->document_verdict = [&](std::size_t, std::size_t document) -> std::expected<void, SpoolError> {
+    if (document == 1) journalled = journal->entries();
+    return {};
+  };
+  expect_answer(sent(Doc{.body = pdf(1)}), true, "printed");
+  EXPECT_EQ(journalled, (std::vector<JournalEntry>{{100, false}}));
+  EXPECT_FALSE(spooler->jobs()[0].released) << "released before its last document";
+  expect_answer(sent(Doc{.body = pdf(2)}), true, "printed");
   expect_answer(sent(Doc{.last = true, .body = pdf(3)}), true, "printed");
 
   auto seen = spooler->jobs();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].documents, (std::vector<std::string>{pdf(1), pdf(2), pdf(3)}));
-  EXPECT_TRUE(seen[0].ended_by_last);
-  EXPECT_FALSE(seen[0].closed || seen[0].cancelled);
+  EXPECT_TRUE(seen[0].ended_by_last && seen[0].released);
+  EXPECT_FALSE(seen[0].cancelled);
   EXPECT_EQ(seen[0].options.printer, "Q");
   EXPECT_EQ(seen[0].options.page_width_mm, 210);
   EXPECT_EQ(seen[0].options.page_height_mm, 297);
-  EXPECT_EQ(seen[0].options.title, "Tallyquill");
+  EXPECT_TRUE(journal->entries().empty()) << "a released job stays in the journal";
 
-  // Finished and forgotten: the same id starts a job of its own.
-  expect_answer(sent(Doc{.last = true, .printer = "null"}), true, "printed");
-  seen = spooler->jobs();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_FALSE(seen[1].options.printer);
+  // A document after the last opens nothing: the page went on past its part.
+  expect_answer(sent(Doc{.body = pdf(4)}), false, "PrintFailed: the print job has already ended");
+  EXPECT_EQ(spooler->jobs().size(), 1u);
   EXPECT_TRUE(jobs->wait_until_idle(std::chrono::milliseconds(0)));
 }
 
-TEST_F(PrintNative, AFailingDocumentClosesItsJobWithWhatWasAccepted) {
-  spooler->document_verdict = [](std::size_t, std::size_t document) -> std::expected<void, SpoolError> {
-    if (document == 2) return std::unexpected(SpoolError{SpoolError::Kind::failed, "Document format not supported."});
+TEST_F(PrintNative, ADocumentSentBesideAnotherOfItsPartCancelsThePart) {
+  expect_answer(sent(Doc{.job = "p", .body = pdf(1)}), true, "printed");
+  auto second = send(Doc{.job = "p", .body = pdf(2)});
+  auto beside = send(Doc{.job = "p", .last = true, .body = pdf(3)});
+  pool.run_all();
+  const std::string text = "PrintFailed: another document of the print job was still on its way";
+  expect_answer(beside->value(), false, text);
+  expect_answer(second->value(), false, text);
+  ASSERT_EQ(spooler->jobs().size(), 1u);
+  expect_cancelled_with(spooler->jobs()[0], {pdf(1)});
+  expect_answer(sent(Doc{.job = "p", .last = true, .body = pdf(4)}), false, "PrintFailed: the print job has already ended");
+  EXPECT_EQ(spooler->jobs().size(), 1u);
+}
+
+TEST_F(PrintNative, AFailingOrUnansweredStepCancelsItsJob) {
+  spooler->document_verdict = [](std::size_t job, std::size_t document) -> std::expected<void, SpoolError> {
+    if (job == 0 && document == 2) return std::unexpected(SpoolError{SpoolError::Kind::failed, "Document format not supported."});
+    if (job == 1 && document == 2)
+      return std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"});
     return {};
   };
   expect_answer(sent(Doc{.body = pdf(1)}), true, "printed");
   expect_answer(sent(Doc{.body = pdf(2)}), false, "PrintFailed: Document format not supported.");
-  ASSERT_EQ(spooler->jobs().size(), 1u);
-  expect_closed_with(spooler->jobs()[0], {pdf(1)});
-
+  expect_cancelled_with(spooler->jobs()[0], {pdf(1)});
   // The page's close that follows finds nothing left to do.
   expect_answer(sent(close_of("part-1")), true, "closed");
-  EXPECT_EQ(spooler->jobs().size(), 1u);
+
+  expect_answer(sent(Doc{.job = "silent", .body = pdf(1)}), true, "printed");
+  expect_answer(sent(Doc{.job = "silent", .last = true, .body = pdf(2)}), false,
+                "PrintFailed: the printer server did not answer");
+  expect_cancelled_with(spooler->jobs()[1], {pdf(1)});
+
+  // Every document confirmed, but the release unanswered: cancelled too.
+  spooler->release_verdict = std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"});
+  expect_answer(sent(Doc{.job = "release", .last = true}), false, "PrintFailed: the printer server did not answer");
+  expect_cancelled_with(spooler->jobs()[2], {pdf(1)});
+  EXPECT_TRUE(journal->entries().empty()) << "the confirmed cancels leave the journal";
 
   // A queue that is missing or refuses: no job at all.
   spooler->open_verdict = std::unexpected(SpoolError{SpoolError::Kind::unavailable, {}});
   expect_answer(sent(Doc{.job = "part-2"}), false, "PrinterUnavailable");
-  EXPECT_EQ(spooler->jobs().size(), 1u);
+  EXPECT_EQ(spooler->jobs().size(), 3u);
 }
 
-TEST_F(PrintNative, TheClosingRequestEndsAPartEarly) {
+TEST_F(PrintNative, TheClosingRequestCancelsAPartEvenWithADocumentOnItsWay) {
   expect_answer(sent(Doc{.body = pdf(1)}), true, "printed");
   expect_answer(sent(close_of("part-1")), true, "closed");
   ASSERT_EQ(spooler->jobs().size(), 1u);
-  expect_closed_with(spooler->jobs()[0], {pdf(1)});
+  expect_cancelled_with(spooler->jobs()[0], {pdf(1)});
+  expect_answer(sent(Doc{.last = true, .body = pdf(2)}), false, "PrintFailed: the print job has already ended");
 
-  // A part nobody opened, or one closed before: nothing to do.
+  // The user cancels while a document waits for the spooler: the close does not queue behind it.
+  std::shared_ptr<std::optional<Reply>> closed;
+  spooler->document_verdict = [&](std::size_t job, std::size_t document) -> std::expected<void, SpoolError> {
+    if (job == 1 && document == 2) closed = send(close_of("slow"));
+    return {};
+  };
+  expect_answer(sent(Doc{.job = "slow", .body = pdf(1)}), true, "printed");
+  expect_answer(sent(Doc{.job = "slow", .last = true, .body = pdf(2)}), false, "PrintFailed: the print was cancelled");
+  ASSERT_TRUE(closed && *closed);
+  expect_answer(closed->value(), true, "closed");
+  EXPECT_TRUE(spooler->jobs()[1].cancelled);
+  EXPECT_FALSE(spooler->jobs()[1].released);
+
   expect_answer(sent(close_of("never-opened")), true, "closed");
-  expect_answer(sent(close_of("part-1")), true, "closed");
-  EXPECT_EQ(spooler->jobs().size(), 1u);
+  EXPECT_EQ(spooler->jobs().size(), 2u);
 }
 
 TEST_F(PrintNative, ALaterDocumentMustKeepThePrinterAndPageSize) {
@@ -186,18 +251,23 @@ TEST_F(PrintNative, ALaterDocumentMustKeepThePrinterAndPageSize) {
   for (const auto& [changed, what] : changes) {
     expect_answer(sent(Doc{.job = changed.job}), true, "printed");
     expect_answer(sent(changed), false, "PrintFailed: the print job changed its printer or page size");
-    expect_closed_with(spooler->jobs().back(), {pdf(1)}, what);
+    expect_cancelled_with(spooler->jobs().back(), {pdf(1)}, what);
   }
   EXPECT_EQ(spooler->jobs().size(), 3u);
 }
 
 TEST_F(PrintNative, DocumentsRefusedBeforeTheSpoolerEndTheirPart) {
+  const std::string not_a_pdf = "PrintFailed: the document is not a PDF";
   const std::pair<Doc, std::string> refused[] = {
       {Doc{.body = pdf(2), .pages = 0}, "PrintFailed: not a page (210 \u00D7 297 mm, 0 pages)"},
       {Doc{.last = false, .body = "", .pages = 0}, "PrintFailed: not a page (210 \u00D7 297 mm, 0 pages)"},
-      {Doc{.body = ""}, "PrintFailed: the pages could not be rendered"},
-      {Doc{.body = "%PDF-1.7\n1 0 obj << >> endobj\n"}, "PrintFailed: the pages could not be rendered"},
-      {Doc{.body = "<html>%%EOF"}, "PrintFailed: the pages could not be rendered"},
+      {Doc{.body = ""}, not_a_pdf},
+      {Doc{.body = "%PDF-1.7\n1 0 obj << >> endobj\n"}, not_a_pdf},
+      {Doc{.body = "<html>%%EOF"}, not_a_pdf},
+      {Doc{.body = "%PDF-1.7\n% forty bytes, no PDF at all \n%%EOF\n"}, not_a_pdf},
+      {Doc{.body = pdf(2).substr(0, pdf(2).size() / 2) + "\n%%EOF\n"}, not_a_pdf},
+      {Doc{.body = pdf(2, 3), .pages = 1}, "PrintFailed: the document holds 3 pages, not 1"},
+      {Doc{.body = pdf(2), .pages = 2}, "PrintFailed: the document holds 1 pages, not 2"},
       {Doc{.body = pdf(2), .height = 9.5}, "PrintFailed: not a page (210 \u00D7 9.5 mm, 1 pages)"},
   };
   int n = 0;
@@ -205,7 +275,7 @@ TEST_F(PrintNative, DocumentsRefusedBeforeTheSpoolerEndTheirPart) {
     document.job = "part-" + std::to_string(++n);
     expect_answer(sent(Doc{.job = document.job}), true, "printed");
     expect_answer(sent(document), false, text);
-    expect_closed_with(spooler->jobs().back(), {pdf(1)}, text);
+    expect_cancelled_with(spooler->jobs().back(), {pdf(1)}, text);
 
     // As the first document of a part: no job is opened for it.
     document.job = "first-" + std::to_string(n);
@@ -213,6 +283,8 @@ TEST_F(PrintNative, DocumentsRefusedBeforeTheSpoolerEndTheirPart) {
     expect_answer(sent(document), false, text);
     EXPECT_EQ(spooler->jobs().size(), before) << text;
   }
+  // Pages as many as the request says: taken.
+  expect_answer(sent(Doc{.job = "three", .last = true, .body = pdf(3, 3), .pages = 3}), true, "printed");
 
   // An unreadable request names no job: nothing is touched.
   CommandCall no_header = call_for(Doc{});
@@ -226,34 +298,22 @@ TEST_F(PrintNative, DocumentsRefusedBeforeTheSpoolerEndTheirPart) {
 }
 
 TEST_F(PrintNative, ThePageGoneCancelsEveryUnfinishedPart) {
-  // "open": between its documents. "sending": the page goes while its first document is on its way,
-  // with its second one queued behind it.
+  // "open": between its documents. "sending": the page goes while its first document is on its way.
   spooler->document_verdict = [this](std::size_t job, std::size_t) -> std::expected<void, SpoolError> {
     if (job == 1) jobs->cancel_all();
     return {};
   };
   expect_answer(sent(Doc{.job = "open"}), true, "printed");
-  auto on_its_way = send(Doc{.job = "sending", .body = pdf(1)});
-  auto queued = send(Doc{.job = "sending", .last = true, .body = pdf(2)});
-  pool.run_all();
-
-  expect_answer(on_its_way->value(), false, "PrintFailed: the page ended while printing");
-  expect_answer(queued->value(), false, "PrintFailed: the page ended while printing");
+  expect_answer(sent(Doc{.job = "sending", .body = pdf(1)}), false, "PrintFailed: the page ended while printing");
   auto seen = spooler->jobs();
   ASSERT_EQ(seen.size(), 2u);
   for (const auto& job : seen) {
     EXPECT_TRUE(job.cancelled);
-    EXPECT_FALSE(job.closed || job.ended_by_last);
+    EXPECT_FALSE(job.released);
   }
-  EXPECT_EQ(seen[1].documents.size(), 1u) << "the queued document never reached the spooler";
-
-  // The ids are free again: a new page's part of the same name is a job of its own.
-  spooler->document_verdict = nullptr;
-  expect_answer(sent(Doc{.job = "open", .last = true}), true, "printed");
-  EXPECT_EQ(spooler->jobs().size(), 3u);
-  EXPECT_FALSE(spooler->jobs().back().cancelled);
 
   // At the program's end the cancels are waited for.
+  spooler->document_verdict = nullptr;
   expect_answer(sent(Doc{.job = "left-open"}), true, "printed");
   jobs->cancel_all();
   EXPECT_FALSE(jobs->wait_until_idle(std::chrono::milliseconds(0))) << "the cancel is still queued";
@@ -265,17 +325,39 @@ TEST_F(PrintNative, ThePageGoneCancelsEveryUnfinishedPart) {
 TEST(PrintNativeOnThePool, APartRunsOnTheBlockingPool) {
   auto spooler = std::make_shared<FakePrintSpooler>();
   auto jobs = std::make_shared<OpenPrintJobs>(OpenPrintJobs::Options{.spooler = spooler});
-  std::vector<std::future<Reply>> answers;
   for (int n = 1; n <= 3; ++n) {
-    auto promise = std::make_shared<std::promise<Reply>>();
-    answers.push_back(promise->get_future());
+    std::promise<Reply> promise;
+    auto answer = promise.get_future();
     print_native(call_for(Doc{.last = n == 3, .body = pdf(n)}),
-                 Responder([promise](Reply reply) { promise->set_value(std::move(reply)); }), *jobs);
+                 Responder([&promise](Reply reply) { promise.set_value(std::move(reply)); }), *jobs);
+    expect_answer(answer.get(), true, "printed");
   }
-  for (auto& answer : answers) expect_answer(answer.get(), true, "printed");
   ASSERT_EQ(spooler->jobs().size(), 1u);
   EXPECT_EQ(spooler->jobs()[0].documents, (std::vector<std::string>{pdf(1), pdf(2), pdf(3)}));
   EXPECT_TRUE(jobs->wait_until_idle(std::chrono::seconds(10)));
+}
+
+// A start after a kill: the journal's jobs are settled before the page asks its questions.
+TEST(QueueRecovery, HeldJobsAreCancelledAndTheOthersReported) {
+  const auto file = std::filesystem::temp_directory_path() / ("tq-journal-" + std::to_string(getpid()) + ".json");
+  {
+    JobJournal earlier(file);
+    for (int id : {1, 2, 3, 4, 5}) earlier.add(id);
+    earlier.released(3);
+  }
+  FakePrintSpooler spooler;
+  spooler.earlier = {{1, platform::SpoolJobState::held},
+                     {2, platform::SpoolJobState::printing},
+                     {3, platform::SpoolJobState::printed},
+                     {4, std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"})}};
+  JobJournal journal(file);
+  ASSERT_EQ(journal.entries().size(), 5u);
+  const RecoveryReport report = recover_print_jobs(spooler, journal, journal.entries());
+  EXPECT_EQ(spooler.cancelled_earlier, std::vector<int>{1});
+  EXPECT_EQ(to_json(report), (nlohmann::json{{"cancelled", 1}, {"printing", 1}, {"printed", 1}, {"unanswered", 1}}));
+  // Only the unanswered one waits for the next start, on disk too.
+  EXPECT_EQ(JobJournal(file).entries(), (std::vector<JournalEntry>{{4, false}}));
+  std::filesystem::remove(file);
 }
 
 }  // namespace

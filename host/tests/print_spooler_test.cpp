@@ -1,6 +1,7 @@
 #include "platform/print_spooler.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,6 +95,12 @@ std::string one_page_pdf(const std::string& text) {
   return out;
 }
 
+// Success, or the spooler's reason for the failure.
+testing::AssertionResult spooled(const std::expected<void, SpoolError>& result) {
+  if (result) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the spooler said: " << result.error().reason;
+}
+
 // The CUPS fixture scripts, found from this source file (host/tests/ -> scripts/test-cups/).
 fs::path fixture(const char* script) {
   return fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "test-cups" / script;
@@ -109,7 +116,8 @@ class CupsSpooler : public testing::Test {
     // The filter cupsd puts before the backend of a job of several documents runs as "lp".
     fs::permissions(pattern, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
     dir_ = fs::path(pattern) / "cups";
-    const std::string start = fixture("start.sh").string() + " '" + dir_.string() + "' >/dev/null 2>&1";
+    // A job without its last document would print after a second: held jobs must not.
+    const std::string start = fixture("start.sh").string() + " '" + dir_.string() + "' 1 >/dev/null 2>&1";
     if (std::system(start.c_str()) != 0) return;
     // libcups reads these once, on first use.
     setenv("CUPS_SERVER", (dir_ / "cups.sock").c_str(), 1);
@@ -175,6 +183,13 @@ class CupsSpooler : public testing::Test {
     return count;
   }
 
+  static pid_t cupsd() {
+    std::ifstream in(dir_ / "cupsd.pid");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
+
   static std::unique_ptr<SpooledJob> open(std::optional<std::string> printer = "Q") {
     auto job = make_print_spooler()->open_job(SpoolJobOptions{std::move(printer), 210, 297, "test"});
     EXPECT_TRUE(job) << (job ? "" : job.error().reason);
@@ -187,7 +202,7 @@ class CupsSpooler : public testing::Test {
 
 TEST_F(CupsSpooler, PrintsOnTheNamedAndTheDefaultQueueAndListsThem) {
   auto spooler = make_print_spooler();
-  const print::PrinterList list = print::make_printer_list(spooler->printers());
+  const print::PrinterList list = print::make_printer_list(spooler->printers().value());
   EXPECT_EQ(list.printers, std::vector<std::string>{"Q"});
   EXPECT_EQ(list.default_printer, "Q");
 
@@ -195,24 +210,27 @@ TEST_F(CupsSpooler, PrintsOnTheNamedAndTheDefaultQueueAndListsThem) {
   for (auto printer : {std::optional<std::string>("Q"), std::optional<std::string>()}) {
     auto job = open(printer);
     ASSERT_TRUE(job);
-    EXPECT_TRUE(job->send_document(one_page_pdf("alone"), true));
+    EXPECT_TRUE(spooled(job->send_document(one_page_pdf("alone"), true)));
+    EXPECT_TRUE(spooled(job->release()));
   }
   EXPECT_EQ(new_jobs(before, 2).size(), 2u);
 }
 
 // A part of several documents is one job: held while its documents come (another job passes it
-// meanwhile), then printed whole, its documents in order.
+// meanwhile), held still after its last one, past the server's wait for a job's documents, until it
+// is released; then printed whole, its documents in order.
 TEST_F(CupsSpooler, APartsDocumentsPrintAsOneJob) {
   const std::string documents[] = {one_page_pdf("first"), one_page_pdf("second"), one_page_pdf("third")};
   auto before = saved_jobs();
   auto part = open();
   ASSERT_TRUE(part);
-  ASSERT_TRUE(part->send_document(documents[0], false));
-  ASSERT_TRUE(part->send_document(documents[1], false));
+  ASSERT_TRUE(spooled(part->send_document(documents[0], false)));
+  ASSERT_TRUE(spooled(part->send_document(documents[1], false)));
 
   auto other = open();
   ASSERT_TRUE(other);
-  ASSERT_TRUE(other->send_document(one_page_pdf("another program's"), true));
+  ASSERT_TRUE(spooled(other->send_document(one_page_pdf("another program's"), true)));
+  ASSERT_TRUE(spooled(other->release()));
   auto passed = new_jobs(before, 1);
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(page_count(dir_ / "jobs" / passed[0]), 1);
@@ -222,7 +240,12 @@ TEST_F(CupsSpooler, APartsDocumentsPrintAsOneJob) {
   EXPECT_EQ(saved_since(before).size(), 1u) << "the open part printed before its last document";
 
   before = saved_jobs();
-  ASSERT_TRUE(part->send_document(documents[2], true));
+  ASSERT_TRUE(spooled(part->send_document(documents[2], true)));
+  EXPECT_EQ(make_print_spooler()->job_state(part->id()), SpoolJobState::held);
+  sleep(3);  // the server waits 1 s for a job's documents and looks at its jobs every second or so
+  EXPECT_EQ(saved_since(before).size(), 0u) << "the part printed before it was released";
+  EXPECT_EQ(make_print_spooler()->job_state(part->id()), SpoolJobState::held);
+  ASSERT_TRUE(spooled(part->release()));
   auto printed = new_jobs(before, 1);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(page_count(dir_ / "jobs" / printed[0]), 3);
@@ -231,24 +254,52 @@ TEST_F(CupsSpooler, APartsDocumentsPrintAsOneJob) {
     EXPECT_EQ(read_file(sent / (std::to_string(n) + ".pdf")), documents[n - 1]) << "document " << n;
 }
 
-TEST_F(CupsSpooler, ACancelledPartPrintsNothingAndAClosedOneWhatItWasSent) {
+TEST_F(CupsSpooler, ACancelledPartPrintsNothing) {
   auto before = saved_jobs();
   auto cancelled = open();
   ASSERT_TRUE(cancelled);
-  ASSERT_TRUE(cancelled->send_document(one_page_pdf("never"), false));
-  EXPECT_TRUE(cancelled->cancel());
-
-  auto closed = open();
-  ASSERT_TRUE(closed);
-  ASSERT_TRUE(closed->send_document(one_page_pdf("one"), false));
-  ASSERT_TRUE(closed->send_document(one_page_pdf("two"), false));
-  EXPECT_TRUE(closed->close());
-  auto printed = new_jobs(before, 1);
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(page_count(dir_ / "jobs" / printed[0]), 2);
-  // The cancelled part would stay held, or would have printed before the closed one.
+  ASSERT_TRUE(spooled(cancelled->send_document(one_page_pdf("never"), false)));
+  EXPECT_TRUE(spooled(cancelled->cancel()));
+  EXPECT_EQ(make_print_spooler()->job_state(cancelled->id()), SpoolJobState::dropped);
   EXPECT_EQ(unfinished_jobs(0), 0) << "the cancelled part still waits to print";
-  EXPECT_EQ(saved_since(before).size(), 1u) << "the cancelled part printed";
+  EXPECT_EQ(saved_since(before).size(), 0u) << "the cancelled part printed";
+  // Another user's job, or an id never given, is not ours to touch.
+  EXPECT_EQ(make_print_spooler()->job_state(99999), SpoolJobState::unknown);
+}
+
+// A server that takes requests and never answers (stopped): every call ends within the limit with
+// "the printer server did not answer", a document it never confirmed is never taken as sent, and the
+// job it may still get once it wakes stays held, so nothing prints.
+TEST_F(CupsSpooler, ASilentServerIsAFailureWithinTheLimitAndNothingPrints) {
+  const auto before = saved_jobs();
+  auto spooler = make_print_spooler(std::chrono::milliseconds(400));
+  auto part = spooler->open_job(SpoolJobOptions{"Q", 210, 297, "test"});
+  ASSERT_TRUE(part);
+  ASSERT_TRUE(spooled((*part)->send_document(one_page_pdf("first"), false)));
+
+  ASSERT_EQ(kill(cupsd(), SIGSTOP), 0);
+  const auto started = std::chrono::steady_clock::now();
+  auto sent = (*part)->send_document(one_page_pdf("last"), true);
+  auto listed = spooler->printers();
+  auto opened = spooler->open_job(SpoolJobOptions{std::nullopt, 210, 297, "test"});
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(kill(cupsd(), SIGCONT), 0);
+
+  ASSERT_FALSE(sent) << "a document the server never confirmed was taken as sent";
+  EXPECT_EQ(sent.error().kind, SpoolError::Kind::silent);
+  EXPECT_EQ(sent.error().reason, "the printer server did not answer");
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().kind, SpoolError::Kind::silent);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().kind, SpoolError::Kind::silent);
+  EXPECT_LT(waited, std::chrono::seconds(5)) << "three calls of a 0.4 s limit";
+
+  // Awake again, the server may have taken the last document after all: the job is held, not printed.
+  sleep(2);
+  EXPECT_EQ(spooler->job_state((*part)->id()), SpoolJobState::held);
+  EXPECT_EQ(saved_since(before).size(), 0u);
+  EXPECT_TRUE(spooled(spooler->cancel_job((*part)->id())));
+  EXPECT_EQ(unfinished_jobs(0), 0);
 }
 
 TEST_F(CupsSpooler, RefusingMissingAndAbsentQueuesAreUnavailable) {
@@ -274,7 +325,7 @@ TEST_F(CupsSpooler, RefusingMissingAndAbsentQueuesAreUnavailable) {
   auto none = spooler->open_job(options(std::nullopt));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().kind, SpoolError::Kind::unavailable);
-  const print::PrinterList empty = print::make_printer_list(spooler->printers());
+  const print::PrinterList empty = print::make_printer_list(spooler->printers().value());
   EXPECT_TRUE(empty.printers.empty());
   EXPECT_FALSE(empty.default_printer);
   ASSERT_EQ(lpadmin("-p Q -E -v tqsave:/ -m raw"), 0);

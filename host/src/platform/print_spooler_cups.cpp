@@ -197,7 +197,7 @@ class CupsJob final : public SpooledJob {
     http_t* http = connection_->http();
     Watch& watch = connection_->watch();
     watch.restart();
-    const http_status_t started = cupsSendRequest(http, request, queue_.resource.c_str(), pdf.size());
+    const http_status_t started = cupsSendRequest(http, request, queue_.resource.c_str(), CUPS_LENGTH_VARIABLE);
     ippDelete(request);
     if (watch.ended) return std::unexpected(silent());
     if (started != HTTP_STATUS_CONTINUE) return std::unexpected(connection_->checked(nullptr).error());

@@ -249,6 +249,39 @@ describe("print, natively", () => {
     expect(h.writers).toEqual({ started: 1, ended: 1 });
   });
 
+  it("cancels the part's job at once when the user cancels with a document on its way, and reports a cancel, not a failure", async () => {
+    const jobs = Array.from({ length: 3 }, () => job("A"));
+    const h = harness({ pagesPerDocument: () => 1 });
+    const base = h.deps.printNative;
+    const controller = new AbortController();
+    let release: (() => void) | null = null;
+    h.deps.printNative = async (request, document) => {
+      const answer = await base(request, document);
+      // The second document waits for a silent printer server until the cancel answers it.
+      if (request.pages > 0 && h.sent.length === 2) {
+        await new Promise<void>((resolve) => {
+          release = resolve;
+          controller.abort();
+        });
+        throw new NativePrintError("printFailed", "PrintFailed: the print was cancelled");
+      }
+      if (request.pages === 0) release?.();
+      return answer;
+    };
+    const error = await createPrintService(h.deps).print(jobs, profile, { signal: controller.signal }).catch((reason: unknown) => reason);
+    expect(error).toBeInstanceOf(PrintCancelledError);
+    expect(h.sent.map(({ request }) => [request.pages, request.last])).toEqual([
+      [1, false],
+      [1, false],
+      [0, true],
+    ]);
+    expect(new Set(h.sent.map(({ request }) => request.job)).size).toBe(1);
+    // Cancelled before it began: nothing goes to the host.
+    const before = h.sent.length;
+    await expect(createPrintService(h.deps).print(jobs, profile, { signal: controller.signal })).rejects.toBeInstanceOf(PrintCancelledError);
+    expect(h.sent.length).toBe(before);
+  });
+
   it("checks every cheque before the first document, and ends the job early when a later page no longer fits as it is drawn", async () => {
     const late = harness();
     const blocked = [...Array.from({ length: 2 * PAGES_PER_DOCUMENT }, () => job("A")), job("A", { note_1: LONG })];
