@@ -1,6 +1,7 @@
 #include "print/open_print_jobs.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tq::print {
@@ -79,7 +80,7 @@ void OpenPrintJobs::print(JobDocument document, ReplySender reply) {
   }
   if (refused) {
     lock.unlock();
-    if (to_cancel) schedule([self = shared_from_this(), to_cancel] { (void)self->cancel_spooled(*to_cancel); });
+    if (to_cancel) schedule([self = shared_from_this(), to_cancel] { (void)self->cancel_spooled(to_cancel); });
     reply.send(std::unexpected(std::move(*refused)));
     return;
   }
@@ -107,7 +108,7 @@ void OpenPrintJobs::end(std::string_view id, std::optional<std::string> failure,
   };
   if (!spooled) return answer({});
   schedule([self = shared_from_this(), spooled = std::move(spooled), answer = std::move(answer)]() mutable {
-    answer(self->cancel_spooled(*spooled));
+    answer(self->cancel_spooled(spooled));
   });
 }
 
@@ -119,11 +120,27 @@ std::shared_ptr<platform::SpooledJob> OpenPrintJobs::cancel_locked(Job& job, std
   return std::exchange(job.spooled, nullptr);
 }
 
-PrintOutcome OpenPrintJobs::cancel_spooled(platform::SpooledJob& spooled) {
-  auto cancelled = spooled.cancel();
-  if (!cancelled) return failure_of(cancelled.error());
-  options_.journal->remove(spooled.id());
+PrintOutcome OpenPrintJobs::cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled) {
+  auto cancelled = spooled->cancel();
+  if (!cancelled && cancelled.error().kind != platform::SpoolError::Kind::failed) {
+    // No answer: held, it prints nothing meanwhile; the cancel is tried again before the next job
+    // is made, and at the next start (the journal keeps it) if never confirmed before.
+    std::lock_guard lock(mutex_);
+    uncancelled_.push_back(spooled);
+    return failure_of(cancelled.error());
+  }
+  // A refusal means the spooler has no such job to cancel any more.
+  options_.journal->remove(spooled->id());
   return {};
+}
+
+void OpenPrintJobs::retry_cancels() {
+  std::vector<std::shared_ptr<platform::SpooledJob>> again;
+  {
+    std::lock_guard lock(mutex_);
+    again.swap(uncancelled_);
+  }
+  for (auto& spooled : again) (void)cancel_spooled(spooled);
 }
 
 void OpenPrintJobs::cancel_all() {
@@ -133,9 +150,11 @@ void OpenPrintJobs::cancel_all() {
     for (const auto& job : jobs_)
       if (auto spooled = cancel_locked(*job, kPageEnded)) open.push_back(std::move(spooled));
     std::erase_if(jobs_, [](const auto& job) { return !job->working; });
+    std::ranges::move(uncancelled_, std::back_inserter(open));
+    uncancelled_.clear();
   }
   for (auto& spooled : open)
-    schedule([self = shared_from_this(), spooled = std::move(spooled)] { (void)self->cancel_spooled(*spooled); });
+    schedule([self = shared_from_this(), spooled = std::move(spooled)] { (void)self->cancel_spooled(spooled); });
 }
 
 bool OpenPrintJobs::wait_until_idle(std::chrono::milliseconds limit) {
@@ -194,7 +213,9 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     std::lock_guard lock(mutex_);
     return job.cancelled;
   };
-  // Ends the part here: the spooler's job (if this task still holds it) is cancelled.
+  // Ends the part here: the spooler's job (if this task still holds it) is cancelled. The page hears
+  // first: the job is held and prints nothing whatever the cancel meets (a silent server), so the
+  // user need not wait for a second time limit.
   auto give_up = [&](PrintOutcome failure) {
     job.ended = true;
     std::shared_ptr<platform::SpooledJob> spooled;
@@ -202,8 +223,8 @@ void OpenPrintJobs::send(Job& job, Step& step) {
       std::lock_guard lock(mutex_);
       spooled = cancel_locked(job, failure.error());
     }
-    if (spooled) (void)cancel_spooled(*spooled);
     answer(std::move(failure));
+    if (spooled) (void)cancel_spooled(spooled);
   };
   if (auto reason = cancelled()) return answer(std::unexpected(*reason));
   if (job.ended) return answer(std::unexpected(kJobEnded));
@@ -214,6 +235,7 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     spooled = job.spooled;
   }
   if (!spooled) {
+    retry_cancels();
     auto opened = options_.spooler->open_job(job.options);
     if (!opened) return give_up(failure_of(opened.error()));
     spooled = std::move(*opened);
@@ -228,7 +250,7 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     }
     if (gone) {
       job.ended = true;
-      (void)cancel_spooled(*spooled);
+      (void)cancel_spooled(spooled);
       return answer(std::unexpected(*gone));
     }
   }

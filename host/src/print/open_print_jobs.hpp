@@ -93,8 +93,10 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   // Marks `job` cancelled with `reason` for whatever of it still waits, and answers its spooler job
   // for the caller to cancel (off the lock). Under the lock.
   std::shared_ptr<platform::SpooledJob> cancel_locked(Job& job, std::string reason);
-  // Cancels the spooler's job; a confirmed cancel leaves the journal.
-  PrintOutcome cancel_spooled(platform::SpooledJob& spooled);
+  // Cancels the spooler's job; a confirmed cancel leaves the journal, an unconfirmed one is kept to
+  // be tried again.
+  PrintOutcome cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled);
+  void retry_cancels();
   void remember_ended(std::string_view id);  // under the lock
   [[nodiscard]] bool has_ended(std::string_view id) const;  // under the lock
   // Runs the job's steps, one after another, until none is left.
@@ -108,6 +110,7 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   std::condition_variable idle_;
   std::vector<std::shared_ptr<Job>> jobs_;  // every job with an open spooler job or work left
   std::deque<std::string> ended_;           // ids of recent jobs that ended: a late document is refused
+  std::vector<std::shared_ptr<platform::SpooledJob>> uncancelled_;  // cancels the spooler never confirmed
   std::size_t running_ = 0;                 // tasks handed to the pool and not yet finished
 };
 

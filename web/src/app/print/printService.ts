@@ -36,10 +36,15 @@ import { nativePrintsStore } from "./printUnderWay";
  */
 export const PAGES_PER_DOCUMENT = 100;
 
-// The desktop tests make parts of several documents from a few cheques (test handle only).
+// The desktop tests make parts of several documents from a few cheques, and hold a part open
+// between two of its documents (test handle only).
 let pagesPerDocument = PAGES_PER_DOCUMENT;
+let documentGate: ((position: number) => Promise<void>) | null = null;
 export function setPagesPerDocumentForTests(pages: number): void {
   pagesPerDocument = Math.max(1, Math.floor(pages));
+}
+export function setDocumentGateForTests(gate: ((position: number) => Promise<void>) | null): void {
+  documentGate = gate;
 }
 
 export interface PrintOptions {
@@ -105,6 +110,8 @@ export interface PrintServiceDeps {
   newJobId(): string;
   /** The most pages one document of a part holds. */
   pagesPerDocument?(): number;
+  /** Waited for before each document of a part goes to the host (position from 0). */
+  beforeDocument?(position: number): Promise<void>;
   /** Told when a native print begins and ends: it shows nothing while it runs. */
   nativePrints: { begin(): void; end(): void };
   writePdf: WritePdf;
@@ -277,6 +284,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           const following = runs[position + 1];
           next = following ? write(following) : null;
           next?.catch(() => undefined);
+          await deps.beforeDocument?.(position);
           if (signal?.aborted) throw new PrintCancelledError();
           opened = request;
           const answer = await deps.printNative(request, document);
@@ -435,6 +443,7 @@ export const printService: PrintService = createPrintService({
   printNative: (request, document) => printNative(request, document),
   newJobId: newId,
   pagesPerDocument: () => pagesPerDocument,
+  beforeDocument: (position) => documentGate?.(position) ?? Promise.resolve(),
   nativePrints: nativePrintsStore.getState(),
   // The PDF library is large and only printing and exporting need it: it loads with the first.
   writePdf: async (...args) => (await import("../pdf/writeChequesPdf")).writeChequesPdf(...args),

@@ -12,7 +12,7 @@ import { exposeTestSeam } from "../platform/testSeam";
 import { exportChequesPdf } from "./exportChequesPdf";
 import type { PrintRequest } from "./nativePrint";
 import { printDocumentStore, type PrintDocumentInput } from "./printDocument";
-import { printService, setPagesPerDocumentForTests, type PrintOptions } from "./printService";
+import { printService, setDocumentGateForTests, setPagesPerDocumentForTests, type PrintOptions } from "./printService";
 
 export const PRINT_TEST_HANDLE = "__TALLYQUILL_PRINT_TEST__";
 
@@ -30,6 +30,14 @@ export interface PrintTestHandle {
   saveFile(bytesBase64: string, defaultName: string, filters: FileFilter[]): Promise<TestOutcome & { path?: string | null }>;
   /** The most pages one document of a part holds from now on (a part of a few cheques in several documents). */
   setPagesPerDocument(pages: number): void;
+  /**
+   * Holds every part before its document at `position` (from 0) until `releaseDocument()`: the part
+   * stays open at the printer with the documents before it. `heldAt()` answers the position a part
+   * waits at, or null.
+   */
+  holdBeforeDocument(position: number | null): void;
+  heldAt(): number | null;
+  releaseDocument(): void;
 }
 
 /** Errors do not cross the test driver: they come back as plain data. */
@@ -53,6 +61,7 @@ function base64(bytes: Uint8Array): string {
 }
 
 export function attachPrintTestHandle(): void {
+  let held: { position: number; release: () => void } | null = null;
   const handle: PrintTestHandle = {
     show(doc) {
       printDocumentStore.getState().show(doc);
@@ -69,6 +78,21 @@ export function attachPrintTestHandle(): void {
     },
     setPagesPerDocument(pages) {
       setPagesPerDocumentForTests(pages);
+    },
+    holdBeforeDocument(position) {
+      setDocumentGateForTests(
+        position === null
+          ? null
+          : (at) => (at === position ? new Promise<void>((release) => (held = { position: at, release })) : Promise.resolve()),
+      );
+    },
+    heldAt() {
+      return held?.position ?? null;
+    },
+    releaseDocument() {
+      const waiting = held;
+      held = null;
+      waiting?.release();
     },
     async printJobs(jobs, profile, options) {
       try {

@@ -14,6 +14,10 @@ const scripts = fileURLToPath(new URL("../../../../../scripts/test-cups/", impor
 export interface PrivateCups {
   /** The folder the queues save their jobs into. */
   readonly jobs: string;
+  /** The server's process id: a test stops (SIGSTOP) and resumes (SIGCONT) it. */
+  readonly pid: number;
+  /** Jobs the server has not finished (held, waiting or printing), as `lpstat -o` lists them. */
+  unfinishedJobs(): string[];
   /** What the program, and any CUPS tool, needs in its environment to reach this server. */
   readonly env: { CUPS_SERVER: string; HOME: string };
   /** Runs a CUPS command-line tool (lp, cupsreject, …) against this server. */
@@ -37,8 +41,9 @@ export interface PrivateCups {
  * above it must let other users pass (search permission): a job of several documents goes through a
  * filter that cupsd runs as "lp".
  */
-export function startPrivateCups(folder: string): PrivateCups {
-  const started = execFileSync(join(scripts, "start.sh"), [folder], { encoding: "utf8" });
+export function startPrivateCups(folder: string, options: PrivateCupsOptions = {}): PrivateCups {
+  const timeout = options.multipleOperationTimeoutS === undefined ? [] : [String(options.multipleOperationTimeoutS)];
+  const started = execFileSync(join(scripts, "start.sh"), [folder, ...timeout], { encoding: "utf8" });
   const vars = Object.fromEntries(started.trim().split("\n").map((line) => line.split("=", 2) as [string, string]));
   const env = { CUPS_SERVER: vars.CUPS_SERVER ?? "", HOME: join(folder, "home") };
   const jobs = vars.TQ_CUPS_JOBS ?? "";
@@ -56,6 +61,11 @@ export function startPrivateCups(folder: string): PrivateCups {
   };
   return {
     jobs,
+    pid: Number(vars.TQ_CUPS_PID),
+    unfinishedJobs() {
+      const out = execFileSync("lpstat", ["-W", "not-completed", "-o"], { env: { ...process.env, ...env }, encoding: "utf8" });
+      return out.split("\n").filter((line) => line.trim() !== "");
+    },
     env,
     run(command, ...args) {
       execFileSync(command, args, { env: { ...process.env, ...env }, stdio: "ignore" });
@@ -87,6 +97,12 @@ export function startPrivateCups(folder: string): PrivateCups {
       );
     },
     stop() {
+      // A test that stopped the server to make it silent may have failed before it resumed it.
+      try {
+        process.kill(Number(vars.TQ_CUPS_PID), "SIGCONT");
+      } catch {
+        // already gone
+      }
       execFileSync(join(scripts, "stop.sh"), [folder], { stdio: "ignore" });
     },
   };
@@ -101,7 +117,15 @@ export interface CupsWork {
   emptyFile(name: string): string;
 }
 
-export interface CupsWorkOptions {
+export interface PrivateCupsOptions {
+  /**
+   * How long the server holds a job that has not had its last document before it prints what it
+   * has (cupsd's MultipleOperationTimeout; 900 s unless set).
+   */
+  multipleOperationTimeoutS?: number;
+}
+
+export interface CupsWorkOptions extends PrivateCupsOptions {
   /** Runs after the server stops and before the folder goes (a file to unlock first). */
   beforeRemove?(folder: string): void;
 }
@@ -118,7 +142,7 @@ export function privateCupsForFile(prefix: string, session: () => { dispose(): P
     folder = mkdtempSync(join(tmpdir(), prefix));
     // cupsd's filters run as "lp" and must pass through to the server's folder (start.sh checks).
     chmodSync(folder, 0o711);
-    cups = startPrivateCups(join(folder, "cups"));
+    cups = startPrivateCups(join(folder, "cups"), options);
   });
   afterAll(async () => {
     try {
