@@ -3,8 +3,8 @@
 // program killed while the server holds the part's first document; the screen left while it does;
 // and the server stopped (silent) while a part is sent, then cancelled from the dialog. After each,
 // every cheque is on paper exactly once, long past the server's wait. Parts are three cheques of one
-// page per document, held between two documents through the print test handle. (Each batch's
-// columns are set by hand: a sheet read again after a restart comes back with its stored mapping.)
+// page per document, held between two documents through the print test handle. Each sheet's
+// columns are set where the screen did not match them itself.
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
