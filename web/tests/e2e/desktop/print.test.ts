@@ -117,7 +117,7 @@ describe("silent print", () => {
     await work.cups.waitForJobs(2);
   });
 
-  it("prints the documents of one part as one job, in order; a part ended early prints what it had", async () => {
+  it("prints the documents of one part as one job, in order; a part ended early prints nothing", async () => {
     const before = new Set(work.cups.savedJobs());
     const part = (job: string, pages: number, last: boolean) => ({ ...A4, printer: "Q", pages, job, last });
     expect(await printNative(part("tq-e2e-part", 2, false), await a4Document(2, 1))).toEqual({ status: 200, body: '"printed"' });
@@ -131,8 +131,13 @@ describe("silent print", () => {
     const moved = await printNative({ ...part("tq-e2e-ended", 1, false), printer: null }, await a4Document(1, 3));
     expect(moved).toEqual({ status: 400, body: '"PrintFailed: the print job changed its printer or page size"' });
     expect(await printNative(part("tq-e2e-ended", 0, true), Buffer.alloc(0))).toEqual({ status: 200, body: '"closed"' });
-    const ended = await work.cups.waitForNewJob(before);
-    expect(printedPages(ended)).toEqual(["TQ E2E page 1", "TQ E2E page 2"]);
+    // Its job was cancelled while held: gone from the queue, nothing of it saved.
+    expect(work.cups.unfinishedJobs()).toEqual([]);
+    expect(work.cups.savedJobs().filter((name) => !before.has(name))).toEqual([]);
+    // A document after the part ended opens no job of its own.
+    const late = await printNative(part("tq-e2e-ended", 1, true), await a4Document(1, 3));
+    expect(late).toEqual({ status: 400, body: '"PrintFailed: the print job has already ended"' });
+    expect(work.cups.unfinishedJobs()).toEqual([]);
     // Ending a part the host does not know has nothing to do.
     expect(await printNative(part("tq-e2e-unknown", 0, true), Buffer.alloc(0))).toEqual({ status: 200, body: '"closed"' });
   });
@@ -190,8 +195,13 @@ describe("silent print", () => {
       expect(JSON.parse(answer.body), job).toMatch(/^invalid args `request` for command `print_native`: /);
     }
     const cut = one.subarray(0, one.length - 64);
-    expect(await printNative(request, cut)).toEqual({ status: 400, body: '"PrintFailed: the pages could not be rendered"' });
-    expect(await printNative(request, Buffer.from("hello"))).toEqual({ status: 400, body: '"PrintFailed: the pages could not be rendered"' });
+    const notAPdf = '"PrintFailed: the document is not a PDF"';
+    for (const bytes of [cut, Buffer.from("hello"), Buffer.from("%PDF-1.7\n% forty bytes and no PDF at all\n%%EOF\n")]) {
+      expect(await printNative({ ...request, job: `tq-e2e-not-pdf-${bytes.length}` }, bytes)).toEqual({ status: 400, body: notAPdf });
+    }
+    // One page where the request says two, and three where it says one.
+    expect(await printNative({ ...request, job: "tq-e2e-count-1", pages: 2 }, one)).toEqual({ status: 400, body: '"PrintFailed: the document holds 1 pages, not 2"' });
+    expect(await printNative({ ...request, job: "tq-e2e-count-3" }, await a4Document(3))).toEqual({ status: 400, body: '"PrintFailed: the document holds 3 pages, not 1"' });
     expect(work.cups.savedJobs().length).toBe(before);
   });
 
