@@ -7,6 +7,11 @@ import { invoke } from "./bridge";
 export type SqlValue = string | number | null;
 export type SqlRow = Record<string, unknown>;
 
+/** The host's refusal of a statement list past its cap (1000 statements, 1 MiB of request). */
+export const STATEMENT_LIST_REFUSED = "SqlRefused: execute_many takes at most 1000 statements in at most 1 MiB";
+const MAX_LIST_STATEMENTS = 1000;
+const MAX_LIST_BYTES = 1024 * 1024;
+
 export interface SqlExecuteResult {
   rowsAffected: number;
   lastInsertId: number;
@@ -40,6 +45,12 @@ export class SqlDatabase {
    * `execute`. The first failure rejects the call, and what ran before it stays.
    */
   executeMany(statements: readonly { query: string; values: SqlValue[] }[]): Promise<SqlExecuteResult[]> {
+    // A list past the host's cap is refused here as the host would refuse it: the window hands a
+    // request's whole body to the host's process before the host reads a byte of it, so a list of
+    // a hundred megabytes would cost the host that much memory (twice over) just to be refused.
+    if (statements.length > MAX_LIST_STATEMENTS || listBytes(this.path, statements) > MAX_LIST_BYTES) {
+      return Promise.reject(STATEMENT_LIST_REFUSED);
+    }
     return invoke<[number, number][]>("plugin:sql|execute_many", { db: this.path, statements }).then((answers) =>
       answers.map(([rowsAffected, lastInsertId]) => ({ rowsAffected, lastInsertId })),
     );
@@ -54,4 +65,9 @@ export class SqlDatabase {
   async close(): Promise<void> {
     await invoke<boolean>("plugin:sql|close", {});
   }
+}
+
+/** The UTF-8 size of the request `executeMany` sends. */
+function listBytes(db: string, statements: readonly { query: string; values: SqlValue[] }[]): number {
+  return new TextEncoder().encode(JSON.stringify({ db, statements })).length;
 }
