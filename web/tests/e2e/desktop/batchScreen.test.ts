@@ -12,6 +12,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import commonEn from "@/app/i18n/en.json";
 import batchEn from "@/features/batch/i18n/en.json";
+import printEn from "@/features/print/i18n/en.json";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -307,6 +308,20 @@ describe("a batch from a spreadsheet", () => {
       expect(rows.filter((row) => row.payee === PAYEES[sheetRow - 1] && row.status === "printed").map((row) => row.printer_name), `row ${sheetRow}`).toEqual(["Default"]);
     }
     for (const sheetRow of [8, 9, 10]) expect(statusesOf(rows, sheetRow), `row ${sheetRow}`).toEqual(["exported_pdf", "draft"]);
+  });
+
+  it("after the partial confirmation, Print all names as many cheques as its dialog prints, the blocked row not among them", async () => {
+    const three = batchEn.review.printAll_other.replace("{{count}}", "3");
+    const shown = await waitInPage<string>(`(() => { const text = ${buttonNamed("Print all", true)}?.textContent.trim(); return text === ${JSON.stringify(three)} ? text : null; })()`).catch(
+      async (error: unknown) => {
+        throw new Error(`${String(error)}: the button reads ${await app().execute<string>(`return ${buttonNamed("Print all", true)}?.textContent ?? "nothing"`)}`);
+      },
+    );
+    expect(shown).toBe(three);
+    await openPrintAll();
+    expect(await app().execute<string>(`return ${inDialog("[data-print-summary]")}.textContent`)).toBe(printEn.summary_other.replace("{{count}}", "3"));
+    await press(commonEn.actions.cancel);
+    await waitInPage(`!document.querySelector(${JSON.stringify(LIVE)})`);
   });
 
   it("after kill -9 and a restart, picks up the one batch with its printed rows and prints the rest once", async () => {
