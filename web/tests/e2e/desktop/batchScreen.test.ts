@@ -364,7 +364,7 @@ describe("a batch from a spreadsheet", () => {
     await pickSheet(amountsFile, 4);
     const third = `document.querySelector('[data-testid=batch-review] tbody tr[aria-rowindex="4"]')`;
     expect(await app().execute<string>(`return ${third}.querySelector("[data-unread-amount]")?.textContent ?? ""`)).toBe("12O0");
-    expect(await app().execute<string>(`return ${third}.querySelector("td[data-col=status]").textContent`)).toBe(batchEn.review.warnings.amount);
+    expect(await app().execute<string>(`return ${third}.querySelector("td[data-col=status]").textContent`)).toBe(batchEn.review.warnings.amountUnread);
 
     await openPrintAll();
     await setPause(false);
