@@ -524,7 +524,7 @@ describe("a batch after the program was killed", () => {
     // The same cheque typed again says so, and its print asks for the user's word before it sends.
     await fillCheque("TQ Fill cheque", "75");
     const fillWarnings = await waitInPage<string>('document.querySelector("[data-fill-warnings]")?.textContent.includes("never confirmed") && document.querySelector("[data-fill-warnings]").textContent');
-    expect(fillWarnings).toMatch(/was sent to a printer on \u2068\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
+    expect(fillWarnings).toMatch(/was sent to a printer on \u2066\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
     // (How the box holds the print back is shown on the plan below, with the printers listed.)
     await openFillPrint();
     await waitInPage(inDialog("[data-print-again=asked]"));
