@@ -134,7 +134,7 @@ const boxOf = (points: readonly Point[]): Box => ({
  * instead, at the height of its middle, after it or, without room there, before it. Every name
  * then stays on the sheet and clear of the down ruler's ticks.
  */
-export function nameZone(
+function nameZone(
   zone: Zone,
   outlineCorners: readonly Point[],
   turned: boolean,
