@@ -15,6 +15,7 @@ import {
   formatDate,
   formatDateText,
   formatIsoDate,
+  formatTimeDayText,
   isDatePattern,
   isIsoDate,
   legacyDatePatterns,
@@ -239,6 +240,24 @@ describe("formatDate", () => {
     expect(formatDate("", en("DD/MM/YYYY"))).toBeNull();
     expect(formatDate("2026-09-05", en("DD/MM/YYY"))).toBeNull();
     expect(formatDateText("2026-09-05", en("dd/mm/yyyy"))).toBe("");
+  });
+});
+
+describe("formatTimeDayText", () => {
+  // Noon UTC is the same calendar day in every time zone the program runs in.
+  it.each([
+    ["2026-12-17T12:00:00.000Z", "17/12/2026"],
+    ["2026-01-05T12:00:00Z", "05/01/2026"],
+    ["", ""],
+    [null, ""],
+    ["not a time", ""],
+  ])("%o reads %o", (time, text) => {
+    expect(formatTimeDayText(time)).toBe(text);
+  });
+
+  it("takes the day from the computer's clock, as the time was seen here", () => {
+    const late = new Date(2026, 11, 17, 23, 59);
+    expect(formatTimeDayText(late.toISOString())).toBe("17/12/2026");
   });
 });
 

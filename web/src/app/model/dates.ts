@@ -237,6 +237,15 @@ export function formatDayText(iso: string | null | undefined): string {
   return formatDateText(iso ?? "", { format: "DD/MM/YYYY", lang: "en", digits: "latin" });
 }
 
+/**
+ * The computer's calendar day of an ISO time (when a cheque was printed or sent) as `formatDayText`
+ * writes it, so that it reads like every other date of the screens; empty when unreadable.
+ */
+export function formatTimeDayText(time: string | null | undefined): string {
+  const at = new Date(time ?? "");
+  return Number.isNaN(at.getTime()) ? "" : formatDayText(todayIso(at));
+}
+
 /** The digits of one date part spread over `count` boxes. */
 function boxDigits(value: number, count: number, keepLast: boolean): string[] {
   if (count === 0) return [];

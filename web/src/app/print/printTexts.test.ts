@@ -3,7 +3,9 @@ import { DatabaseFileError } from "../data/databaseFault";
 import { PdfExportError } from "./exportChequesPdf";
 import { NativePrintError, PrintCancelledError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
-import { paperOptionTexts, printErrorText, profileCaption, signedOffset } from "./printTexts";
+import i18next from "i18next";
+import { i18nResources } from "../i18n/resources";
+import { paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type Translate } from "./printTexts";
 import { defaultPrinterProfile } from "./profiles";
 
 /** Writes the key and its values, so a test sees exactly what would be translated. */
@@ -20,9 +22,27 @@ describe("printErrorText", () => {
     ["a database file deleted while open", new DatabaseFileError("gone", "/home/u/tallyquill.db"), 'common:errors.databaseGone {"path":"\u2066/home/u/tallyquill.db\u2069"}'],
     ["a damaged database file", new DatabaseFileError("damaged", "/home/u/tallyquill.db"), "common:errors.databaseDamaged"],
     ["a thrown text", "the database is locked", "the database is locked"],
+    ["a busy database", "error returned from database: (code: 5) database is locked", "common:errors.databaseBusy"],
+    ["a full disk", "error returned from database: (code: 13) database or disk is full", "common:errors.databaseFull"],
+    ["a read-only database file", "error returned from database: (code: 8) attempt to write a readonly database", "common:errors.databaseReadOnly"],
+    ["a damaged database the host did not name", "error returned from database: (code: 11) database disk image is malformed", "common:errors.databaseDamaged"],
+    ["any other database failure", "error returned from database: (code: 19) CHECK constraint failed", "common:errors.databaseFailed"],
     ["nothing at all", undefined, "undefined"],
   ])("%s", (_, error, text) => {
     expect(printErrorText(echo, error)).toBe(text);
+  });
+});
+
+describe("pdfNotRecordedTexts", () => {
+  it.each(["en", "ar"] as const)("says in %s why the saved PDF was not recorded, with none of the database's own words", async (lng) => {
+    const instance = i18next.createInstance();
+    await instance.init({ resources: i18nResources, lng, ns: Object.keys(i18nResources.en), defaultNS: "common", interpolation: { escapeValue: false }, showSupportNotice: false });
+    const t: Translate = (key, values) => instance.t(key, values ?? {});
+    const { body } = pdfNotRecordedTexts(t, "/home/u/cheque.pdf", "error returned from database: (code: 5) database is locked");
+    expect(body).not.toMatch(/error returned|locked|code: 5/);
+    expect(body).toContain(`\u2068${t("common:errors.databaseBusy")}\u2069`);
+    expect(body).toContain("\u2068/home/u/cheque.pdf\u2069");
+    if (lng === "ar") expect(body.replace("/home/u/cheque.pdf", "")).not.toMatch(/[A-Za-z]/);
   });
 });
 

@@ -1,5 +1,6 @@
 /** What the print screens say: the message for a print or PDF failure, the profile's caption, the paper. */
 import { DatabaseFileError } from "../data/databaseFault";
+import { sqliteErrorKind, type SqliteErrorKind } from "../data/sqliteErrors";
 import type { PrinterProfile, PrintRotation } from "../data/repos/printerProfiles";
 import { PdfExportError } from "./exportChequesPdf";
 import { NativePrintError } from "./nativePrint";
@@ -12,6 +13,15 @@ const isolated = (text: string) => `\u2066${text}\u2069`;
 
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
+/** What a failed statement means to the user; the database's own words go to the console only. */
+const DATABASE_TEXTS: Readonly<Record<SqliteErrorKind, string>> = {
+  busy: "common:errors.databaseBusy",
+  full: "common:errors.databaseFull",
+  readOnly: "common:errors.databaseReadOnly",
+  damaged: "common:errors.databaseDamaged",
+  other: "common:errors.databaseFailed",
+};
+
 /** The user's message for an error of printing, saving a PDF or writing what was printed or saved. */
 export function printErrorText(translate: Translate, error: unknown): string {
   if (error instanceof DatabaseFileError) {
@@ -23,6 +33,8 @@ export function printErrorText(translate: Translate, error: unknown): string {
     return translate(error.code === "printerUnavailable" ? "print:errors.printerUnavailable" : "print:errors.printFailed");
   }
   if (error instanceof ChequeBlockedError) return translate("common:errors.chequeBlocked", { count: error.blocked.length });
+  const database = sqliteErrorKind(error);
+  if (database !== null) return translate(DATABASE_TEXTS[database]);
   if (error instanceof Error) return error.message;
   return String(error);
 }

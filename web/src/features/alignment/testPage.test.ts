@@ -100,7 +100,7 @@ describe("buildAlignmentTestPage", () => {
     expect(drawn).toContainEqual({ x1: 169.875, y1: 72.375, x2: 169.875, y2: 77.375, colour: "#000000", thickness: 0.2 });
   });
 
-  it("outlines a turned field turned about its first zone's centre, with its label upright", () => {
+  it("outlines a turned field turned about its first zone's centre, with its label upright beside the outline", () => {
     const turned = newField("payee", { id: "p", zones: [{ x: 50, y: 20, w: 40, h: 10 }], patch: { rotation: 90 } });
     const fields = buildAlignmentTestPage(sampleTemplate({ fields: [turned] }), texts).fields;
     const blue = lines(fields).filter((line) => line.colour === testPageColours.outline);
@@ -114,9 +114,35 @@ describe("buildAlignmentTestPage", () => {
     );
     expect(blue).toHaveLength(4);
     const label = labels(fields).find((field) => labelText(field) === "Payee#0")!;
-    expect(label).toMatchObject({ rotation: 0, align: "left", zones: [{ x: 50.4, y: 20.3, w: 39.2, h: 3 }] });
+    // After the outline's right edge (x 75), at the height of its middle (y 25).
+    expect(label).toMatchObject({ rotation: 0, align: "left", zones: [{ x: 75.8, y: 23.5, w: 39.2, h: 3 }] });
     expect(label.font).toMatchObject({ sizePt: 5.5, color: testPageColours.outline });
     expect(label.fit).toMatchObject({ minSizePt: 4, shrink: true, condenseTo: 0.7, wrapZones: false });
+  });
+
+  // The crossing as the palette places it on a 175 × 80 cheque: turned 300°, its unturned zone
+  // starting left of the sheet (x -1.4) beside the down ruler (x 3 to 5.5, y 15 to 65).
+  it.each([
+    ["a crossing by the left edge", { x: -1.4, y: 13.4, w: 28, h: 4.8 }, 300, { x: 22.5, align: "left" }],
+    ["a turned text by the right edge", { x: 150, y: 30, w: 40, h: 6 }, 90, { x: 127, align: "right" }],
+  ])("names %s beside its outline, on the sheet and clear of the rulers", (_, zone, rotation, expected) => {
+    const field = newField("text", { id: "t", zones: [zone], patch: { rotation } });
+    const fields = buildAlignmentTestPage(sampleTemplate({ fields: [field] }), texts).fields;
+    const label = labels(fields).find((candidate) => labelText(candidate) === "Text#0")!;
+    const name = label.zones[0]!;
+    expect(name.x).toBeCloseTo(expected.x, 1);
+    expect(label.align).toBe(expected.align);
+    expect(name.x).toBeGreaterThanOrEqual(6);
+    expect(name.x + name.w).toBeLessThanOrEqual(174.5);
+    // Clear of the turned outline: wholly before or after its corners.
+    const corners = lines(fields.filter((candidate) => candidate.font.color === testPageColours.outline && candidate.type === "line")).flatMap((line) => [line.x1, line.x2]);
+    expect(name.x >= Math.max(...corners) || name.x + name.w <= Math.min(...corners)).toBe(true);
+  });
+
+  it("keeps an upright field's name on the sheet and right of the down ruler's ticks", () => {
+    const field = newField("text", { id: "t", zones: [{ x: 1, y: 30, w: 40, h: 6 }] });
+    const label = labels(buildAlignmentTestPage(sampleTemplate({ fields: [field] }), texts).fields).find((candidate) => labelText(candidate) === "Text#0")!;
+    expect(label.zones[0]).toEqual({ x: 6, y: 30.3, w: 39.2, h: 2.7 });
   });
 
   it("outlines a DD/MM/YYYY date-boxes zone as its eight boxes, skipping the separators", () => {

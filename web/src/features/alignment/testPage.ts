@@ -26,6 +26,12 @@ const RULER_DOWN_MM = 50;
 /** The down ruler needs this much height to fit beside the title and the across ruler. */
 const RULER_DOWN_MIN_HEIGHT_MM = 70;
 const LINE_ZONE_HEIGHT_MM = 2;
+/** How far ruler ticks reach from their line (the tenth ones). */
+const TICK_REACH_MM = 2.5;
+/** A field's name keeps this far from the sheet's edges, from the down ruler's ticks and from a turned outline. */
+const LABEL_CLEARANCE_MM = 0.5;
+const TURNED_LABEL_GAP_MM = 0.8;
+const NAME_SIZE_PT = 5.5;
 const MIN_LINE_LENGTH_MM = 0.1;
 
 interface Point {
@@ -33,7 +39,7 @@ interface Point {
   y: number;
 }
 
-type LabelAlign = "left" | "center";
+type LabelAlign = "left" | "center" | "right";
 
 const ARABIC_CHAR = /[\u0600-\u06FF]/;
 
@@ -107,6 +113,56 @@ export function dateBoxOutlines(zone: Zone, boxes: { boxW: number; gap: number; 
   return out;
 }
 
+interface Box {
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+}
+
+const boxOf = (points: readonly Point[]): Box => ({
+  minX: Math.min(...points.map((p) => p.x)),
+  minY: Math.min(...points.map((p) => p.y)),
+  maxX: Math.max(...points.map((p) => p.x)),
+  maxY: Math.max(...points.map((p) => p.y)),
+});
+
+/**
+ * Where the name of one field zone is written, upright. An upright zone has it inside its top-left
+ * corner. A turned zone's own corner may lie anywhere, even off the sheet (a crossing near the
+ * sheet's left edge has its unturned corner left of it): its name stands beside the turned outline
+ * instead, at the height of its middle, after it or, without room there, before it. Every name
+ * then stays on the sheet and clear of the down ruler's ticks.
+ */
+function nameZone(
+  zone: Zone,
+  outlineCorners: readonly Point[],
+  turned: boolean,
+  sheet: { w: number; h: number },
+): { zone: Zone; align: LabelAlign } {
+  const w = Math.max(4, zone.w - 0.8);
+  const h = Math.min(3, Math.max(1.8, zone.h * 0.45));
+  let x = zone.x + 0.4;
+  let y = zone.y + 0.3;
+  let align: LabelAlign = "left";
+  if (turned) {
+    const box = boxOf(outlineCorners);
+    y = (box.minY + box.maxY) / 2 - h / 2;
+    x = box.maxX + TURNED_LABEL_GAP_MM;
+    if (x + w > sheet.w - LABEL_CLEARANCE_MM && box.minX - TURNED_LABEL_GAP_MM - w >= LABEL_CLEARANCE_MM) {
+      x = box.minX - TURNED_LABEL_GAP_MM - w;
+      align = "right";
+    }
+  }
+  y = Math.min(Math.max(y, LABEL_CLEARANCE_MM), sheet.h - LABEL_CLEARANCE_MM - h);
+  const down = downRulerPosition(sheet.h);
+  const besideRuler = down !== null && y < down.y + RULER_DOWN_MM + LABEL_CLEARANCE_MM && y + h > down.y - LABEL_CLEARANCE_MM;
+  const left = besideRuler ? down.x + TICK_REACH_MM + LABEL_CLEARANCE_MM : LABEL_CLEARANCE_MM;
+  x = Math.max(x, left);
+  const room = sheet.w - LABEL_CLEARANCE_MM - x;
+  return { zone: { x, y, w: Math.max(Math.min(w, room), 0.1), h }, align };
+}
+
 function tickLength(mm: number): { length: number; thickness: number } {
   if (mm % 10 === 0) return { length: 2.5, thickness: testPageLines.standard };
   if (mm % 5 === 0) return { length: 1.6, thickness: testPageLines.minorTick };
@@ -158,13 +214,8 @@ export function buildAlignmentTestPage(template: Template, texts: TestPageTexts)
     field.zones.forEach((zone, zoneIndex) => {
       const boxes = zoneIndex === 0 && field.type === "date_boxes" && field.boxes ? dateBoxOutlines(zone, field.boxes) : [zone];
       for (const box of boxes) outline(page, box, field.rotation, cx, cy);
-      page.label(
-        texts.fieldName(field, zoneIndex),
-        { x: zone.x + 0.4, y: zone.y + 0.3, w: Math.max(4, zone.w - 0.8), h: Math.min(3, Math.max(1.8, zone.h * 0.45)) },
-        5.5,
-        blue,
-        "left",
-      );
+      const name = nameZone(zone, turnedCorners(zone, field.rotation, cx, cy), field.rotation % 360 !== 0, { w, h });
+      page.label(texts.fieldName(field, zoneIndex), name.zone, NAME_SIZE_PT, blue, name.align);
     });
   }
 

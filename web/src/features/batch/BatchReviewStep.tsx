@@ -20,8 +20,8 @@ import { BatchPreviewDialog } from "./BatchPreviewDialog";
 import { BatchPrintDialog, type BatchPrintMode } from "./BatchPrintDialog";
 import { BatchRowDetail } from "./BatchRowDetail";
 import { BatchStepHeader } from "./BatchStepHeader";
-import { answerSentRows } from "./batchPrint";
-import { editRow, isOnPaper, type BatchRow, type RowKey } from "./batchRows";
+import { answerSentRows, printAllCount } from "./batchPrint";
+import { editRow, type BatchRow, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
 import { batchFields } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
@@ -33,14 +33,10 @@ import { useBatchPrintContext } from "./useBatchPrintContext";
 import { usePrintedKeys } from "./usePrintedKeys";
 
 /** Counted in one pass: a batch of 200,000 rows is not copied to be counted. */
-function statusCounts(rows: readonly BatchRow[]): { unprinted: number; printedCount: number } {
-  let unprinted = 0;
-  let printedCount = 0;
-  for (const row of rows) {
-    if (!isOnPaper(row)) unprinted++;
-    else if (row.status === "printed") printedCount++;
-  }
-  return { unprinted, printedCount };
+function printedCount(rows: readonly BatchRow[]): number {
+  let count = 0;
+  for (const row of rows) if (row.status === "printed") count++;
+  return count;
 }
 
 export function BatchReviewStep({ template }: { template: Template }) {
@@ -56,6 +52,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const defaults = batchStore((state) => state.defaults);
   const run = batchStore((state) => state.run);
   const selection = batchStore((state) => state.selection);
+  const resumeFrom = batchStore((state) => state.resumeFrom);
   const filter = batchStore((state) => state.reviewFilter);
   const notices = batchStore((state) => state.notices);
   const isPlan = batchStore((state) => state.sourceKind === "generator");
@@ -72,8 +69,10 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const counts = useMemo(() => reviewCounts(entries), [entries]);
   const shown = useMemo(() => filterEntries(entries, filter), [entries, filter]);
   const blocked = useMemo(() => new Set(entries.filter((entry) => isBlocked(entry.warnings)).map((entry) => entry.id)), [entries]);
-  // Rows sent and not yet answered for are neither printed nor printable.
-  const { unprinted, printedCount } = useMemo(() => statusCounts(rows), [rows]);
+  const printedRows = useMemo(() => printedCount(rows), [rows]);
+  // The button names what its dialog will print: neither blocked rows, nor rows sent and not yet
+  // answered for, nor rows before the start row.
+  const printAll = useMemo(() => printAllCount({ rows, resumeFrom }, blocked), [rows, resumeFrom, blocked]);
   const sentEntries = useMemo(
     () => entries.filter((entry) => entry.row.status === "sent").map((entry) => ({ row: entry.row, position: entry.position, date: entry.values.date, amount: entry.values.amount })),
     [entries],
@@ -84,6 +83,10 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const active = entries.find((entry) => entry.id === activeId) ?? null;
   const [previewOpen, setPreviewOpen] = useState(false);
   const [printMode, setPrintMode] = useState<BatchPrintMode | null>(null);
+  const openPrintAll = useCallback(() => {
+    if (batchStore.getState().resumeFrom !== printAll.from) batchStore.getState().set({ resumeFrom: printAll.from });
+    setPrintMode("all");
+  }, [printAll.from]);
 
   const payeeField = hasPayeeField(template);
   const fields = useMemo(() => batchFields(template), [template]);
@@ -110,7 +113,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
 
   // Until the print fonts are in, no row is known to overflow: printing then would send cheques
   // whose text does not fit.
-  usePrintRequest(() => setPrintMode("all"), fontsReady && unprinted > 0 && printMode === null && !previewOpen);
+  usePrintRequest(openPrintAll, fontsReady && printAll.count > 0 && printMode === null && !previewOpen);
 
   const answerSent = async (good: number) => {
     setAnswering(true);
@@ -145,8 +148,8 @@ export function BatchReviewStep({ template }: { template: Template }) {
               <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0}>
                 {t("review.preview")}
               </Button>
-              <Button variant="primary" icon={Printer} disabled={!fontsReady || unprinted === 0} onClick={() => setPrintMode("all")}>
-                {t("review.printAll", { count: unprinted })}
+              <Button variant="primary" icon={Printer} disabled={!fontsReady || printAll.count === 0} onClick={openPrintAll}>
+                {t("review.printAll", { count: printAll.count })}
               </Button>
             </div>
           }
@@ -218,7 +221,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       )}
       <footer className="flex flex-wrap gap-3 text-sm text-fg-muted" data-testid="batch-footer">
         <span>{t("review.footer", { count: rows.length, total: formatAmountText(total), currency })}</span>
-        <span>{t("review.printedCount", { count: printedCount })}</span>
+        <span>{t("review.printedCount", { count: printedRows })}</span>
         <span>{counts.attention > 0 ? t("review.attention", { count: counts.attention }) : t("review.noWarnings")}</span>
       </footer>
       {!fontsReady && <NoticeBanner tone="info" body={t("source.reading")} placement="inline" role="none" />}

@@ -2,14 +2,14 @@
 import { useTranslation } from "react-i18next";
 import { ChequePreview } from "@/app/cheque";
 import { effectiveLanguage } from "@/app/i18n/languages";
-import { formatDayText } from "@/app/model/dates";
+import { formatDayText, formatTimeDayText } from "@/app/model/dates";
 import { labelIn } from "@/app/model/fields";
 import { formatAmountText } from "@/app/model/money";
 import type { Field } from "@/app/model/template";
 import { Badge, IsolatedText } from "@/app/ui";
 import { amountBlockingWarnings, reviewWarningTones } from "./review";
 import type { RowReview } from "./reviewCache";
-import { isolated, reviewLocale } from "./reviewColumns";
+import { isolated } from "./reviewColumns";
 
 export interface BatchRowDetailProps {
   /** The clicked row; null: none is. */
@@ -31,8 +31,8 @@ export function BatchRowDetail({ entry, rowCount, payeeField, fields, wordsField
     );
   }
   const words = entry.render?.fields.find((field) => field.fieldId === wordsFieldId)?.text ?? "";
-  // Isolated in its own direction: the Arabic short date carries right-to-left marks of its own.
-  const duplicateDate = entry.duplicateAt ? `\u2068${new Intl.DateTimeFormat(reviewLocale(lang), { dateStyle: "short" }).format(new Date(entry.duplicateAt))}\u2069` : "";
+  // Written as every other date of the screens, and read left to right inside an Arabic sentence.
+  const duplicateDate = entry.duplicateAt ? isolated(formatTimeDayText(entry.duplicateAt)) : "";
   return (
     <div className="flex flex-col gap-2 text-sm" data-testid="batch-detail">
       {entry.render && <ChequePreview render={entry.render} />}

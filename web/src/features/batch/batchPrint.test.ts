@@ -8,7 +8,7 @@ import type { Clock } from "@/app/data/repos/shared";
 import { migratedDb, sampleSnapshot, sampleTemplate, steppingClock } from "@/app/data/repos/testing/fixtures";
 import type { ChequeJob } from "@/app/model/cheque";
 import type { PrintPart } from "../print";
-import { rowsFromSheet } from "./batchRows";
+import { rowsFromSheet, type BatchRow } from "./batchRows";
 import {
   batchPartLabel,
   batchParts,
@@ -16,6 +16,7 @@ import {
   confirmBatchRows,
   exportBatchPdf,
   finishBatchRun,
+  printAllCount,
   printableRows,
   type BatchPrintContext,
 } from "./batchPrint";
@@ -151,6 +152,29 @@ describe("printing a batch", () => {
       { payee: "Sara Adel", status: "draft" },
     ]);
     expect(await db.select("SELECT source, source_name AS name, total FROM batches")).toEqual([{ source: "excel", name: "may.xlsx", total: 300.2 }]);
+  });
+});
+
+describe("what Print all counts", () => {
+  // One letter per row: p printed, s sent and not answered for, b blocked, - waiting.
+  const rowsOf = (pattern: string) =>
+    Array.from(pattern, (mark, i) => ({ id: `r${i + 1}`, mark, status: (mark === "p" ? "printed" : mark === "s" ? "sent" : "pending") as BatchRow["status"] }));
+  it.each([
+    ["a fresh batch", "----------", 1, { from: 1, count: 10 }],
+    ["a partial confirmation before a blocked row", "pb-", 2, { from: 2, count: 1 }],
+    ["the run's first part confirmed, a blocked row among the rest", "ppppppp-b-", 8, { from: 8, count: 2 }],
+    ["rows sent and not answered for", "pss--", 2, { from: 2, count: 2 }],
+    ["rows before the start row left out", "----------", 4, { from: 4, count: 7 }],
+    ["a run started further down, printed to its end", "-------ppp", 8, { from: 1, count: 7 }],
+    ["only blocked rows left", "ppbp", 3, { from: 3, count: 0 }],
+    ["every row printed", "ppp", 2, { from: 2, count: 0 }],
+  ])("%s (%s from row %d)", (_, pattern, resumeFrom, expected) => {
+    const rows = rowsOf(pattern);
+    const blocked = new Set(rows.filter((row) => row.mark === "b").map((row) => row.id));
+    const state = { rows: rows as unknown as BatchRow[], resumeFrom };
+    expect(printAllCount(state, blocked)).toEqual(expected);
+    // The dialog, started from that row, prints exactly as many.
+    expect(printableRows({ ...state, selection: [], resumeFrom: expected.from }, { selectionOnly: false, blocked })).toHaveLength(expected.count);
   });
 });
 

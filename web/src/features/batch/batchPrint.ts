@@ -51,6 +51,24 @@ export function printableRows(state: Pick<BatchData, "rows" | "selection" | "res
   });
 }
 
+/**
+ * What "Print all" sends, counted without copying the rows: those from the start row on; when none
+ * is left there while rows before it still wait (a run started further down and printed to its
+ * end), every waiting row from the first. The review's button names this count and the dialog it
+ * opens, started from `from`, prints exactly these rows.
+ */
+export function printAllCount(state: Pick<BatchData, "rows" | "resumeFrom">, blocked: ReadonlySet<string>): { from: number; count: number } {
+  const start = Math.max(1, Math.floor(state.resumeFrom));
+  let fromStart = 0;
+  let waiting = 0;
+  state.rows.forEach((row, i) => {
+    if (isOnPaper(row) || blocked.has(row.id)) return;
+    waiting++;
+    if (i + 1 >= start) fromStart++;
+  });
+  return fromStart === 0 && waiting > 0 ? { from: 1, count: waiting } : { from: start, count: fromStart };
+}
+
 /** "n / N": a row's position among all rows. */
 export function positionLabel(position: number, count: number): string {
   return `${position} / ${count}`;

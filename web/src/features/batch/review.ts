@@ -18,6 +18,7 @@ import { createRowSnapshots, type RowSnapshot } from "./rowRun";
 export type ReviewWarning =
   | "payee"
   | "amount"
+  | "amountUnread"
   | "zero"
   | "negative"
   | "tooLarge"
@@ -36,6 +37,7 @@ export type WarningTone = "danger" | "warning";
 export const reviewWarningTones: Readonly<Record<ReviewWarning, WarningTone>> = {
   payee: "warning",
   amount: "danger",
+  amountUnread: "danger",
   zero: "warning",
   negative: "danger",
   tooLarge: "danger",
@@ -51,7 +53,7 @@ export const reviewWarningTones: Readonly<Record<ReviewWarning, WarningTone>> = 
 };
 
 /** The warnings of a row without an amount above zero: such a cheque never reaches paper. */
-export const amountBlockingWarnings: ReadonlySet<ReviewWarning> = new Set(["amount", "decimals", "zero", "negative"]);
+export const amountBlockingWarnings: ReadonlySet<ReviewWarning> = new Set(["amount", "amountUnread", "decimals", "zero", "negative"]);
 
 /** Warnings that stop a row from printing and from export. */
 export const blockingWarnings: ReadonlySet<ReviewWarning> = new Set(["overflow", ...amountBlockingWarnings]);
@@ -101,6 +103,8 @@ export function reviewWarnings(values: ChequeValues, context: ReviewContext): Re
 
   const amount = values.amount.trim();
   if (issues.includes("amount-decimals") && amount === "") found.push("decimals");
+  // A cell that holds something other than an amount ("12O0") is not an empty one.
+  else if (issues.includes("amount-invalid") && amount === "") found.push("amountUnread");
   else if (amount === "") found.push("amount");
   else {
     const problem = amountProblem(amount);

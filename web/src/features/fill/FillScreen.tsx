@@ -12,7 +12,7 @@ import { usePendingEditFlusher } from "@/app/data/pendingEdits";
 import { getServices } from "@/app/data/services";
 import { missingImageLabels, safeFileName } from "@/app/files";
 import { chequeCurrency, emptyChequeValues, hasAmountToPrint, snapshotOf, type ChequeValues } from "@/app/model/cheque";
-import { compareIso, todayIso } from "@/app/model/dates";
+import { compareIso, formatTimeDayText, todayIso } from "@/app/model/dates";
 import { labelIn } from "@/app/model/fields";
 import { canSwitchLanguage, prepareTemplateForRun, printedLanguage, resolveRunLanguage, type RunLanguage } from "@/app/model/language";
 import { exportChequesPdf, pdfNotRecordedTexts, printErrorText, profileCaption, profileLabel, savePdfThenRecord, usePrinterProfiles, usePrintRequest } from "@/app/print";
@@ -142,8 +142,8 @@ export function FillScreen() {
 
   const today = todayIso();
   const missingImages = template ? missingImageLabels(template, lang) : "";
-  // Isolated in its own direction: the Arabic short date carries right-to-left marks of its own.
-  const sentDuplicate = duplicate.sentAt === null ? null : `\u2068${new Intl.DateTimeFormat(lang === "ar" ? "ar-EG-u-nu-latn" : "en-GB", { dateStyle: "short" }).format(new Date(duplicate.sentAt))}\u2069`;
+  // Written as every other date of the screens, and read left to right inside an Arabic sentence.
+  const sentDuplicate = duplicate.sentAt === null ? null : `\u2066${formatTimeDayText(duplicate.sentAt)}\u2069`;
   const warnings = template
     ? fillWarnings({ template, values, missingImageLabels: missingImages, lang, today, duplicate: duplicate.printed, sentDuplicate }).map((warning) =>
         t(warning.key, warning.params),

@@ -243,7 +243,7 @@ describe("voiding", () => {
       void actions().askVoid(rowsSync.current);
     });
     fireEvent.click(await screen.findByRole("button", { name: "Void 3 cheques" }));
-    expect((await within(toasts()).findByRole("alert")).textContent).toContain("database is locked");
+    expect((await within(toasts()).findByRole("alert")).textContent).toContain("The database is busy. Try again in a moment.");
     expect((await stored()).map((row) => row.status)).toEqual(["void", "printed", "exported_pdf", "void", "printed"]);
     expect(screen.getByRole("dialog", { name: "Void these cheques?" })).toBeTruthy();
     expect(within(toasts()).queryByText(/voided/)).toBeNull();

@@ -193,7 +193,7 @@ describe("failures end the run", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Yes, it printed" }));
     const toast = await within(toasts()).findByRole("alert");
     expect(toast.textContent).toContain("Something went wrong");
-    expect(toast.textContent).toContain("database is locked");
+    expect(toast.textContent).toContain("The database is busy. Try again in a moment.");
     expect(onFinished).toHaveBeenCalledWith(0);
     expect(onClose).toHaveBeenCalled();
   });

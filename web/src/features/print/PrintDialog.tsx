@@ -115,8 +115,11 @@ export function PrintDialog(props: PrintDialogProps) {
   const profileUnread = !pdf && !printers.loaded;
   const againUnconfirmed = !pdf && printAgain !== null && !againConfirmed;
 
-  const showError = (error: unknown) =>
+  // The message says what happened in the user's words; the failure's own text is kept in the console.
+  const showError = (error: unknown) => {
+    console.error("print dialog: the run failed", error);
     toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
+  };
 
   function finish() {
     clearPrintDocument();

@@ -7,6 +7,8 @@ import commonAr from "@/app/i18n/ar.json";
 import commonEn from "@/app/i18n/en.json";
 import alignmentAr from "@/features/alignment/i18n/ar.json";
 import alignmentEn from "@/features/alignment/i18n/en.json";
+import batchAr from "@/features/batch/i18n/ar.json";
+import batchEn from "@/features/batch/i18n/en.json";
 import { feedingGuideTexts } from "@/features/alignment/feedingGuideTexts";
 import { openHarness, type HarnessSession } from "./support";
 
@@ -19,7 +21,12 @@ afterAll(async () => {
 });
 
 const page = () => harness.page;
-const tables = { en: { ...alignmentEn, common: commonEn }, ar: { ...alignmentAr, common: commonAr } };
+const tables = {
+  en: { ...alignmentEn, common: commonEn, defaultProfile: batchEn.printDialog.defaultProfile },
+  ar: { ...alignmentAr, common: commonAr, defaultProfile: batchAr.printDialog.defaultProfile },
+};
+/** A name inside a sentence, isolated in its own direction. */
+const isolate = (text: string) => `\u2068${text}\u2069`;
 
 /** A translated text with its values filled in. */
 const fill = (text: string, values: Record<string, string | number> = {}) =>
@@ -67,6 +74,8 @@ describe.each(["en", "ar"] as const)("the alignment dialog in %s", (lang) => {
 
     await press(t.alignment.print);
     await waitForStep("face");
+    // The printer is named once, as a quoted name: never "the printer Default printer".
+    expect(await page().locator("[data-face-question]").textContent()).toContain(fill(t.face.remember, { profile: isolate(t.defaultProfile) }));
     await press(t.face.up);
     await waitForStep("hold");
     // The answered step's buttons are gone: focus stays in the dialog, where Tab and Escape work.
@@ -99,6 +108,9 @@ describe.each(["en", "ar"] as const)("the alignment dialog in %s", (lang) => {
     await press(t.alignment.save);
     await waitForStep("save");
     expect(await summary("scaleDown")).toBe("101.01 %");
+    expect(await page().locator('[data-alignment-step="save"]').textContent()).toContain(
+      fill(t.alignment.saved, { profile: isolate(t.defaultProfile), template: isolate("Main account") }),
+    );
     expect(await page().locator("[data-success-mark]").count()).toBe(1);
     await press(t.alignment.done);
     await page().waitForFunction(() => window.alignment?.closed === 1);

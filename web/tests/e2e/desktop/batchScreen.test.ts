@@ -12,6 +12,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import commonEn from "@/app/i18n/en.json";
 import batchEn from "@/features/batch/i18n/en.json";
+import printEn from "@/features/print/i18n/en.json";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -309,6 +310,20 @@ describe("a batch from a spreadsheet", () => {
     for (const sheetRow of [8, 9, 10]) expect(statusesOf(rows, sheetRow), `row ${sheetRow}`).toEqual(["exported_pdf", "draft"]);
   });
 
+  it("after the partial confirmation, Print all names as many cheques as its dialog prints, the blocked row not among them", async () => {
+    const three = batchEn.review.printAll_other.replace("{{count}}", "3");
+    const shown = await waitInPage<string>(`(() => { const text = ${buttonNamed("Print all", true)}?.textContent.trim(); return text === ${JSON.stringify(three)} ? text : null; })()`).catch(
+      async (error: unknown) => {
+        throw new Error(`${String(error)}: the button reads ${await app().execute<string>(`return ${buttonNamed("Print all", true)}?.textContent ?? "nothing"`)}`);
+      },
+    );
+    expect(shown).toBe(three);
+    await openPrintAll();
+    expect(await app().execute<string>(`return ${inDialog("[data-print-summary]")}.textContent`)).toBe(printEn.summary_other.replace("{{count}}", "3"));
+    await press(commonEn.actions.cancel);
+    await waitInPage(`!document.querySelector(${JSON.stringify(LIVE)})`);
+  });
+
   it("after kill -9 and a restart, picks up the one batch with its printed rows and prints the rest once", async () => {
     expect(cheques().filter((row) => row.status === "draft")).toHaveLength(3);
     process.kill(app().pid(), "SIGKILL");
@@ -349,7 +364,7 @@ describe("a batch from a spreadsheet", () => {
     await pickSheet(amountsFile, 4);
     const third = `document.querySelector('[data-testid=batch-review] tbody tr[aria-rowindex="4"]')`;
     expect(await app().execute<string>(`return ${third}.querySelector("[data-unread-amount]")?.textContent ?? ""`)).toBe("12O0");
-    expect(await app().execute<string>(`return ${third}.querySelector("td[data-col=status]").textContent`)).toBe(batchEn.review.warnings.amount);
+    expect(await app().execute<string>(`return ${third}.querySelector("td[data-col=status]").textContent`)).toBe(batchEn.review.warnings.amountUnread);
 
     await openPrintAll();
     await setPause(false);
@@ -509,7 +524,7 @@ describe("a batch after the program was killed", () => {
     // The same cheque typed again says so, and its print asks for the user's word before it sends.
     await fillCheque("TQ Fill cheque", "75");
     const fillWarnings = await waitInPage<string>('document.querySelector("[data-fill-warnings]")?.textContent.includes("never confirmed") && document.querySelector("[data-fill-warnings]").textContent');
-    expect(fillWarnings).toMatch(/was sent to a printer on \u2068\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
+    expect(fillWarnings).toMatch(/was sent to a printer on \u2066\d\d\/\d\d\/\d{4}\u2069 and never confirmed/);
     // (How the box holds the print back is shown on the plan below, with the printers listed.)
     await openFillPrint();
     await waitInPage(inDialog("[data-print-again=asked]"));
