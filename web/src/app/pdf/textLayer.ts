@@ -5,9 +5,10 @@
  * maps to several characters for garbage (Ghostscript's reader turns "fi" into two CJK
  * ideographs), so every code a page shows stands for one character at most. A glyph that stands
  * for more (a ligature, a letter with its vowel sign) shows the one character readers expect to
- * see it as, and each further character is written beside it as a glyph that paints nothing (text
- * render mode 3, as scanned pages carry their recognised text): the characters before it in the
- * line's left-to-right order just before its left edge, those after it just inside its right edge.
+ * see it as, and each further character is written beside it as a glyph that has no outline: the
+ * characters before it in the line's left-to-right order just before its left edge, those after it
+ * just inside its right edge. They are painted like any glyph (painting them adds no ink), since
+ * MuPDF reads no text drawn invisibly (text render mode 3, as scanned pages carry theirs).
  */
 
 /** A glyph's text (in the order it is seen on the page, left to right) as readers are given it. */
@@ -27,17 +28,6 @@ export function glyphTextParts(text: string): GlyphTextParts {
   const first = characters.findIndex((character) => !MARK.test(character));
   if (first < 0) return { before: characters, own: "", after: [] };
   return { before: characters.slice(0, first), own: characters[first] ?? "", after: characters.slice(first + 1) };
-}
-
-/**
- * Whether a mark written before a glyph needs a textless character ahead of it. pdf.js takes a
- * mark for no width and does not look at where it stands: after a space it puts the space before
- * the mark and then another before the letter for the gap, and at the start of a line it leaves
- * the mark on the line before. A character that reads as nothing (U+0000, which pdf.js's viewer
- * drops when text is copied) at the letter's edge moves its idea of the pen there first.
- */
-export function needsLeadIn(lastText: string | null): boolean {
-  return lastText === null || /^\s$/u.test(lastText);
 }
 
 /**
