@@ -11,7 +11,7 @@
 import type { GlyphRun } from "@pdf-lib/fontkit";
 import type { TextDirection } from "../model/language";
 import { tolerateMissingAnchors } from "./missingAnchors";
-import type { ShapingEngine } from "./shapeText";
+import type { ShapingEngine } from "./shapingEngine";
 
 /** The engine's per-layout record of one glyph (the characters it took in). */
 interface GlyphRecord {

@@ -3,25 +3,13 @@
  * runs, the choice between a field's font and the Arabic fallback per character, and shaping by
  * the font engine. Positions are points from the text's start, so the writer only has to place them.
  */
-import type { Glyph, GlyphRun } from "@pdf-lib/fontkit";
 import bidiFactory from "bidi-js";
 import type { TextDirection } from "../model/language";
 import { layoutWithTexts } from "./glyphTexts";
+import type { ShapeFont } from "./shapingEngine";
 
-/** What shaping needs of the font engine's parsed font (layout takes script, language and direction too). */
-export interface ShapingEngine {
-  unitsPerEm: number;
-  ascent: number;
-  descent: number;
-  hasGlyphForCodePoint(codePoint: number): boolean;
-  glyphForCodePoint(codePoint: number): Glyph;
-  layout(text: string, features?: undefined, script?: undefined, language?: undefined, direction?: TextDirection): GlyphRun;
-}
+export type { ShapeFont, ShapingEngine } from "./shapingEngine";
 
-/** A font the shaper can use. */
-export interface ShapeFont {
-  readonly engine: ShapingEngine;
-}
 
 export interface ShapedGlyph<F extends ShapeFont> {
   font: F;
