@@ -3,8 +3,9 @@
  * the render model and the writer's formulas say each line must be: for tests that run in Node.
  */
 import fontkit from "@pdf-lib/fontkit";
-import { execFileSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { TextItem } from "pdfjs-dist/types/src/display/api";
@@ -35,6 +36,57 @@ function pagesOf(text: string): string[][] {
 
 /** Direction marks and isolates pdftotext wraps runs in; they are its own, not the document's. */
 const DIRECTION_MARKS = /[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+/** A reader's text of a whole document: its output, pages split at form feeds. */
+function run(command: string, args: readonly string[]): Promise<string> {
+  return new Promise((resolve, reject) => {
+    execFile(command, args, { encoding: "utf8", maxBuffer: 64 << 20 }, (error, stdout) => (error ? reject(error) : resolve(stdout)));
+  });
+}
+
+/** What each command-line reader reads of one PDF, the readers run side by side. */
+export interface ReadersPages {
+  pdftotext: string[][];
+  ghostscript: string[][];
+  mutool: string[][];
+  pypdf: string[][];
+}
+
+/** Debian's own Python, which has the python3-pypdf package (a Python of the user's may not). */
+const DEBIAN_PYTHON = "/usr/bin/python3";
+const PYPDF_TEXT = "import sys, pypdf\nfor page in pypdf.PdfReader(sys.argv[1]).pages: sys.stdout.write(page.extract_text() + '\\f')";
+
+/**
+ * Each page's lines as pdftotext, Ghostscript's text device, MuPDF (`mutool draw -F txt`) and pypdf
+ * read them, every reader's own characters kept (but pdftotext's direction marks, see
+ * `pdftotextPages`): empty lines dropped, each line trimmed.
+ */
+export async function readersPages(bytes: Uint8Array): Promise<ReadersPages> {
+  const folder = await mkdtemp(join(tmpdir(), "tallyquill-readers-"));
+  try {
+    const file = join(folder, "in.pdf");
+    await writeFile(file, bytes);
+    const trimmed = (pages: string[][]) => pages.map((page) => page.map((line) => line.trim()));
+    const ghostscript = async () => {
+      await run("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", `-sOutputFile=${join(folder, "page-%d.txt")}`, file]);
+      const pages: string[][] = [];
+      for (let number = 1; existsSync(join(folder, `page-${number}.txt`)); number += 1) {
+        const text = await readFile(join(folder, `page-${number}.txt`), "utf8");
+        pages.push(text.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
+      }
+      return pages;
+    };
+    const [pdftotext, gsPages, mutool, pypdf] = await Promise.all([
+      run("pdftotext", [file, "-"]).then((text) => pagesOf(text.replace(DIRECTION_MARKS, ""))),
+      ghostscript(),
+      run("mutool", ["draw", "-q", "-F", "txt", "-o", "-", file]).then(pagesOf),
+      run(DEBIAN_PYTHON, ["-c", PYPDF_TEXT, file]).then(pagesOf),
+    ]);
+    return { pdftotext: trimmed(pdftotext), ghostscript: gsPages, mutool: trimmed(mutool), pypdf: trimmed(pypdf) };
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
 
 /** Each page's lines as pdftotext reads them (in logical order), without its direction marks. */
 export function pdftotextPages(bytes: Uint8Array): string[][] {
