@@ -14,16 +14,19 @@
 /** A glyph's text (in the order it is seen on the page, left to right) as readers are given it. */
 export interface GlyphTextParts {
   /** Characters seen left of the glyph's own: vowel signs of a right-to-left letter. */
-  before: string[];
+  before: readonly string[];
   /** The character the glyph itself reads as: its first that is not a mark; "" for none. */
   own: string;
   /** Characters seen right of it: a ligature's further letters, a left-to-right letter's marks. */
-  after: string[];
+  after: readonly string[];
 }
 
 const MARK = /^\p{M}$/u;
+const NONE: readonly string[] = [];
 
 export function glyphTextParts(text: string): GlyphTextParts {
+  // Most glyphs stand for one character of the basic plane.
+  if (text.length === 1 && !MARK.test(text)) return { before: NONE, own: text, after: NONE };
   const characters = Array.from(text);
   const first = characters.findIndex((character) => !MARK.test(character));
   if (first < 0) return { before: characters, own: "", after: [] };

@@ -193,7 +193,9 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
   const ref = context.nextRef();
   const postscriptName = font.postscriptName || "Font";
   const baseFont = context.addRandomSuffix(postscriptName);
-  const codes = new Map<string, Code>();
+  const codes: Code[] = [];
+  /** Codes by glyph, then by text and width: looked up for every glyph drawn. */
+  const byGlyph = new Map<number, Map<string, number>>();
   const firstCodeOf = new Map<number, number>();
   let nextCode = 1;
   let nextTextless = 0;
@@ -205,9 +207,11 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
   };
   let inkless: { id: number; hidden: boolean } | null = null;
   const codeOf = (glyphId: number, text: string, width?: number): number => {
-    const key = `${glyphId}|${text}|${width ?? ""}`;
-    const known = codes.get(key);
-    if (known) return known.code;
+    const key = width === undefined ? text : `${text}|${width}`;
+    let ofGlyph = byGlyph.get(glyphId);
+    if (!ofGlyph) byGlyph.set(glyphId, (ofGlyph = new Map()));
+    const known = ofGlyph.get(key);
+    if (known !== undefined) return known;
     const code = freshCode(text === "");
     if (code === null) {
       // Every code is given out: the glyph's first code still draws it, reading back as its first text.
@@ -216,7 +220,8 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
       return first;
     }
     if (!firstCodeOf.has(glyphId)) firstCodeOf.set(glyphId, code);
-    codes.set(key, width === undefined ? { code, glyphId, text } : { code, glyphId, text, width });
+    ofGlyph.set(key, code);
+    codes.push(width === undefined ? { code, glyphId, text } : { code, glyphId, text, width });
     return code;
   };
   return {
@@ -238,7 +243,7 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
     },
     async finish() {
       const scale = 1000 / font.unitsPerEm;
-      const sorted = [...codes.values()].sort((a, b) => a.code - b.code);
+      const sorted = [...codes].sort((a, b) => a.code - b.code);
       const cmapText = new TextEncoder().encode(toUnicodeCmap(sorted));
       const [file, cmap, cidMap] = await Promise.all([deflate(bytes), deflate(cmapText), deflate(cidToGidMap(sorted))]);
       const fileRef = context.register(context.stream(file, { Filter: "FlateDecode" }));

@@ -81,10 +81,15 @@ export function layoutRun(engine: ShapingEngine, shown: string, held: string, di
   if (!memory) return layoutWhole(engine, shown, held, dir).glyphs;
   let known = memory.get(engine);
   if (!known) memory.set(engine, (known = new Map()));
+  const keyOf = (word: { shown: string; held: string }, script: string) => `${dir}|${script}|${word.shown}|${word.held}`;
   const recall = (word: { shown: string; held: string }, script?: string): WordLayout => {
-    const key = `${dir}|${script ?? ""}|${word.shown}|${word.held}`;
-    let found = known.get(key);
-    if (!found) known.set(key, (found = layoutWhole(engine, word.shown, word.held, dir, script)));
+    let found = known.get(keyOf(word, script ?? ""));
+    if (!found) {
+      found = layoutWhole(engine, word.shown, word.held, dir, script);
+      known.set(keyOf(word, script ?? ""), found);
+      // Also known by the script the engine found, which the run may name.
+      known.set(keyOf(word, found.script), found);
+    }
     return found;
   };
   const parts = words(shown, held);
