@@ -123,8 +123,9 @@ const pypdfRuns = (line: Shown) => (line.dir === "rtl" ? line.text.split("\u00a0
  * it stands: met right after a space, it is read after that space and a space of its own is put
  * before the letter it belongs to; met first on a line, it is read at the end of the line before.
  * In a right-to-left line the vowel signs of a word's last letter are drawn first, at its left.
- * Only a character of another kind written before them changes that, and none reads as nothing
- * without being a control or format character.
+ * pdf.js skips format characters before it places anything, so only a character of another kind
+ * written before them changes that, and the only such ones that read as nothing are control
+ * characters (U+0000), which the PDF does not carry.
  */
 const pdfjsVowelAfterSpace = (text: string) => text.replace(/(\p{L})(\p{M}+)(?=\s)/gu, "$1 $2");
 function pdfjsCopied(lines: readonly Shown[]): string[] {
