@@ -7,8 +7,9 @@
  * for more (a ligature, a letter with its vowel sign) shows the one character readers expect to
  * see it as, and each further character is written beside it as a glyph that has no outline: the
  * characters before it in the line's left-to-right order just before its left edge, those after it
- * just inside its right edge. They are painted like any glyph (painting them adds no ink), since
- * MuPDF reads no text drawn invisibly (text render mode 3, as scanned pages carry theirs).
+ * just inside its right edge. They are painted like any glyph (painting them adds no ink): MuPDF
+ * passes over a glyph without an outline drawn invisibly (text render mode 3, as scanned pages
+ * carry their text), which read "five fifty" as "fve ffty".
  */
 
 /** A glyph's text (in the order it is seen on the page, left to right) as readers are given it. */

@@ -154,9 +154,9 @@ const INVISIBLE_CHARACTERS = [0x200b, 0x2060, 0xfeff, 0x200c, 0x200d];
 
 /**
  * A glyph of `font` to carry text without ink: one of no width and no outline where the font has
- * one, painted like any other glyph (MuPDF reads no text drawn invisibly); else one of no width
- * drawn invisibly (text render mode 3); else the space, painted. Its own advance matters where a
- * PDF rewriter (Ghostscript) puts the glyphs' widths back.
+ * one, painted like any other glyph (MuPDF passes over such a glyph drawn invisibly); else one of
+ * no width drawn invisibly (text render mode 3), which MuPDF reads; else the space, painted. Its
+ * own advance matters where a PDF rewriter (Ghostscript) puts the glyphs' widths back.
  */
 function inklessGlyph(font: Font): { id: number; hidden: boolean } {
   const blank = (id: number) => {
