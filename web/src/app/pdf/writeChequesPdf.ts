@@ -196,7 +196,7 @@ class PageContent {
   /**
    * The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. Each
    * glyph's text goes to readers one character per code (see textLayer): characters beyond the
-   * glyph's own are written beside it in glyphs that have no outline.
+   * glyph's own are written beside it in glyphs that add no ink.
    */
   glyphs(shaped: ShapedText<DocumentFont>, at: { x0: number; y0: number; sizePt: number; sx: number; color: string }): void {
     if (shaped.glyphs.length === 0) return;
