@@ -24,11 +24,11 @@ import {
 import { beforeAll, describe, expect, it } from "vitest";
 import { chequeOf, fieldOf, textOp } from "../cheque/testing/renders";
 import type { TextDirection } from "../model/language";
+import { amountToWords } from "../model/words";
 import { fontCatalogue, printWeights } from "../render/fontCatalogue";
 import type { TextOp } from "../render/types";
 import { loadNodeFont } from "./testing/nodeFonts";
-import { amountToWords } from "../model/words";
-import { expectedLine, ghostscriptPages, ghostscriptRewrite, pdfjsRead, pdftotextPages, rasterise, readersPages, type ReadersPages } from "./testing/readBack";
+import { expectedLine, ghostscriptRewritten, pdfjsRead, pdftotextPages, rasterise, readersPages, type ReadersPages } from "./testing/readBack";
 import { PT_PER_MM, writeChequesPdf, type PdfWriterDeps } from "./writeChequesPdf";
 
 const k = PT_PER_MM;
@@ -141,7 +141,7 @@ function pdfjsCopied(lines: readonly Shown[]): string[] {
 
 describe("the PDF's text read back", () => {
   let bytes: Uint8Array;
-  let rewritten: Uint8Array;
+  let rewritten: Awaited<ReturnType<typeof ghostscriptRewritten>>;
   let readers: ReadersPages;
   let pdfjs: Awaited<ReturnType<typeof pdfjsRead>>;
   // Eighteen whole fonts to parse and compress: seconds alone, more beside the other suites. The
@@ -154,7 +154,7 @@ describe("the PDF's text read back", () => {
     [readers, pdfjs, rewritten] = await Promise.all([
       readersPages(bytes),
       pdfjsRead(bytes, (_page, line) => shown[line]?.dir === "rtl"),
-      Promise.resolve().then(() => ghostscriptRewrite(bytes)),
+      ghostscriptRewritten(bytes),
     ]);
   }, 60_000);
 
@@ -201,12 +201,12 @@ describe("the PDF's text read back", () => {
 
   it("stays the text shown after Ghostscript rewrites the PDF, in every family", () => {
     // The rewrite may change which of Amiri's tall lines poppler reads first: each line's text counts.
-    const pages = pdftotextPages(rewritten).map((page) => [...page].sort());
+    const pages = rewritten.pdftotext.map((page) => [...page].sort());
     expect(pages).toEqual(expected((line) => spacesFromGaps(line.text)).map((page) => page.sort()));
     // Ghostscript's text device reads the Arabic fonts of its own rewrite as glyph numbers, whoever
     // wrote the PDF (pdf-lib's own embedding of Noto Naskh Arabic too): it reads the Latin lines.
     const latin = (_face: Face, line: Shown) => line.dir === "ltr";
-    const lines = ghostscriptPages(rewritten).map((page) => page.map(ghostscriptTextless).filter((line) => line !== ""));
+    const lines = rewritten.ghostscript.map((page) => page.map(ghostscriptTextless).filter((line) => line !== ""));
     expect(kept(lines, latin)).toEqual(expected((line) => line.text, latin));
   });
 

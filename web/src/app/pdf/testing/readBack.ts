@@ -62,6 +62,25 @@ const PYPDF_TEXT = "import sys, pypdf\nfor page in pypdf.PdfReader(sys.argv[1]).
  * `pdftotextPages`): empty lines dropped, each line trimmed.
  */
 export async function readersPages(bytes: Uint8Array): Promise<ReadersPages> {
+  return readWith(bytes, ["pdftotext", "ghostscript", "mutool", "pypdf"]);
+}
+
+/** The PDF as Ghostscript rewrites it, and what pdftotext and Ghostscript's text device read of that. */
+export async function ghostscriptRewritten(bytes: Uint8Array): Promise<{ pdftotext: string[][]; ghostscript: string[][] }> {
+  const folder = await mkdtemp(join(tmpdir(), "tallyquill-rewrite-"));
+  try {
+    const file = join(folder, "in.pdf");
+    const out = join(folder, "out.pdf");
+    await writeFile(file, bytes);
+    await run("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", `-sOutputFile=${out}`, file]);
+    const read = await readWith(new Uint8Array(await readFile(out)), ["pdftotext", "ghostscript"]);
+    return { pdftotext: read.pdftotext, ghostscript: read.ghostscript };
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
+async function readWith(bytes: Uint8Array, wanted: readonly (keyof ReadersPages)[]): Promise<ReadersPages> {
   const folder = await mkdtemp(join(tmpdir(), "tallyquill-readers-"));
   try {
     const file = join(folder, "in.pdf");
@@ -76,11 +95,12 @@ export async function readersPages(bytes: Uint8Array): Promise<ReadersPages> {
       }
       return pages;
     };
+    const none = async (): Promise<string[][]> => [];
     const [pdftotext, gsPages, mutool, pypdf] = await Promise.all([
-      run("pdftotext", [file, "-"]).then((text) => pagesOf(text.replace(DIRECTION_MARKS, ""))),
-      ghostscript(),
-      run("mutool", ["draw", "-q", "-F", "txt", "-o", "-", file]).then(pagesOf),
-      run(DEBIAN_PYTHON, ["-c", PYPDF_TEXT, file]).then(pagesOf),
+      wanted.includes("pdftotext") ? run("pdftotext", [file, "-"]).then((text) => pagesOf(text.replace(DIRECTION_MARKS, ""))) : none(),
+      wanted.includes("ghostscript") ? ghostscript() : none(),
+      wanted.includes("mutool") ? run("mutool", ["draw", "-q", "-F", "txt", "-o", "-", file]).then(pagesOf) : none(),
+      wanted.includes("pypdf") ? run(DEBIAN_PYTHON, ["-c", PYPDF_TEXT, file]).then(pagesOf) : none(),
     ]);
     return { pdftotext: trimmed(pdftotext), ghostscript: gsPages, mutool: trimmed(mutool), pypdf: trimmed(pypdf) };
   } finally {
@@ -99,34 +119,6 @@ export function rasterise(bytes: Uint8Array, dpi = 150): Buffer {
   return withPdfFile(bytes, (folder, file) => {
     execFileSync("pdftoppm", ["-r", String(dpi), "-singlefile", file, join(folder, "page")]);
     return readFileSync(join(folder, "page.ppm"));
-  });
-}
-
-/**
- * Each page's lines as Ghostscript's text device reads them. It lays lines out as they are seen,
- * left to right, and gives every glyph a character, putting one drawn off the baseline on a line of
- * its own: invisible format characters (what the codes of glyphs without text fall back to) and
- * U+0000 (the lead-in before a right-to-left letter's vowel signs) are dropped, and so are the
- * lines they leave empty.
- */
-export function ghostscriptPages(bytes: Uint8Array): string[][] {
-  return withPdfFile(bytes, (folder, file) => {
-    execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", `-sOutputFile=${join(folder, "page-%d.txt")}`, file]);
-    const pages: string[][] = [];
-    for (let number = 1; existsSync(join(folder, `page-${number}.txt`)); number += 1) {
-      const text = readFileSync(join(folder, `page-${number}.txt`), "utf8").replace(/[\p{Cf}\0]/gu, "");
-      pages.push(text.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
-    }
-    return pages;
-  });
-}
-
-/** The PDF as Ghostscript rewrites it (the usual compress or archive step). */
-export function ghostscriptRewrite(bytes: Uint8Array): Uint8Array {
-  return withPdfFile(bytes, (folder, file) => {
-    const out = join(folder, "out.pdf");
-    execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", `-sOutputFile=${out}`, file]);
-    return new Uint8Array(readFileSync(out));
   });
 }
 
