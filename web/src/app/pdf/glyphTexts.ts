@@ -11,7 +11,7 @@
 import type { GlyphRun } from "@pdf-lib/fontkit";
 import type { TextDirection } from "../model/language";
 import { tolerateMissingAnchors } from "./missingAnchors";
-import type { ShapingEngine } from "./shapeText";
+import type { ShapingEngine } from "./shapingEngine";
 
 /** The engine's per-layout record of one glyph (the characters it took in). */
 interface GlyphRecord {
@@ -59,13 +59,13 @@ export interface LaidOutRun {
  * Lays out `shown` (the characters drawn: a right-to-left run's brackets already mirrored) and
  * gives each glyph its part of `logical` (the same characters as the text holds them), so a
  * mirrored bracket stands for the bracket the text has. A glyph that took in no character of its
- * own (a mark the font split off) gets "".
+ * own (a mark the font split off) gets "". Without `script` the engine finds it in `shown`.
  */
-export function layoutWithTexts(font: ShapingEngine, shown: string, logical: string, dir: TextDirection): LaidOutRun {
+export function layoutWithTexts(font: ShapingEngine, shown: string, logical: string, dir: TextDirection, script?: string): LaidOutRun {
   tolerateMissingAnchors(font);
   const watch = watchOf(font);
   if (watch) watch.last = null;
-  const run = font.layout(shown, undefined, undefined, undefined, dir);
+  const run = font.layout(shown, undefined, script, undefined, dir);
   const characters = Array.from(logical);
   // Without an advanced engine every glyph is the character map's glyph of what it took in.
   const records = watch ? watch.last : run.glyphs.map((glyph) => glyph.codePoints);

@@ -8,7 +8,7 @@
  * and throws a TypeError instead, so "فِ" could not be laid out at all. This teaches one parsed
  * font's positioning to pass over such a subtable.
  */
-import type { ShapingEngine } from "./shapeText";
+import type { ShapingEngine } from "./shapingEngine";
 
 /** The parts of fontkit's GPOS processor that attaching a mark goes through. */
 interface MarkPositioning {

@@ -1,6 +1,8 @@
 import fontkit from "@pdf-lib/fontkit";
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
+import { amountToWords } from "../model/words";
+import { fallbackFontFamily, fontCatalogue, printWeights } from "../render/fontCatalogue";
 import { createShaper, fontRuns, layoutText, shapeText, visualRuns, type ShapeFont, type ShapingEngine } from "./shapeText";
 import { nodeFontPath } from "./testing/nodeFonts";
 
@@ -110,6 +112,42 @@ describe("shapeText", () => {
       expect(shape(text, dir, fonts, size, spacing)).toEqual(shapeText(text, dir, fonts, size, spacing));
     }
   });
+});
+
+describe("a document's shaping, word by word from memory", () => {
+  // Amounts in words and names as cheques carry them, and the meetings across a space that the
+  // print fonts do shape: Roboto kerns a space before "T", Noto Naskh Arabic sets a vowel sign
+  // that follows a space on it.
+  const amounts = ["0.50", "11000", "1250075.50", "92.92", "388011744.53", "24197065.21", "999999999999.99", "7", "100200300.04"];
+  const texts: (readonly [string, "ltr" | "rtl"])[] = [
+    ...amounts.flatMap((amount) => [
+      [amountToWords(amount, { lang: "en", currency: "EGP" }), "ltr"] as const,
+      [amountToWords(amount, { lang: "ar", currency: "EGP" }), "rtl"] as const,
+    ]),
+    ...[
+      "محمد عبد الرحمن السيد",
+      "مؤسسة الأمل للمقاولات العامة",
+      "شركة الأمل للتجارة (Acme)",
+      "Nile Trading and Distribution Co.",
+      "Fiona's \"quote\" T. Y. V, W. A AV To Ta",
+      "ألفِ جنيهٍ لَا غير",
+      "  leading, trailing and double  spaces ",
+      "ًٌ ٍ ّ",
+      "Invoice 1234 / rent 12/05/2026 ٤٥٦",
+    ].flatMap((text) => [[text, "ltr"] as const, [text, "rtl"] as const]),
+  ];
+  const glyphsOf = (shaped: ReturnType<typeof shapeText<ShapeFont>>) => shaped.glyphs.map((glyph) => [glyph.glyphId, glyph.x, glyph.dy]);
+
+  it.each(fontCatalogue.flatMap((entry) => printWeights.map((weight) => [entry.family, weight] as const)))(
+    "draws the glyphs of the whole text where it would, in %s %i",
+    (family, weight) => {
+      const fonts = { primary: engine(family, weight), fallback: engine(fallbackFontFamily, weight) };
+      const shape = createShaper<ShapeFont>();
+      for (const [text, dir] of [...texts, ...texts]) {
+        expect(glyphsOf(shape(text, dir, fonts, 12)), `${text} (${dir})`).toEqual(glyphsOf(shapeText(text, dir, fonts, 12)));
+      }
+    },
+  );
 });
 
 describe("the text each glyph stands for", () => {

@@ -3,25 +3,13 @@
  * runs, the choice between a field's font and the Arabic fallback per character, and shaping by
  * the font engine. Positions are points from the text's start, so the writer only has to place them.
  */
-import type { Glyph, GlyphRun } from "@pdf-lib/fontkit";
 import bidiFactory from "bidi-js";
 import type { TextDirection } from "../model/language";
-import { layoutWithTexts } from "./glyphTexts";
+import type { ShapeFont } from "./shapingEngine";
+import { layoutRun, type WordMemory } from "./wordLayouts";
 
-/** What shaping needs of the font engine's parsed font (layout takes script, language and direction too). */
-export interface ShapingEngine {
-  unitsPerEm: number;
-  ascent: number;
-  descent: number;
-  hasGlyphForCodePoint(codePoint: number): boolean;
-  glyphForCodePoint(codePoint: number): Glyph;
-  layout(text: string, features?: undefined, script?: undefined, language?: undefined, direction?: TextDirection): GlyphRun;
-}
+export type { ShapeFont, ShapingEngine } from "./shapingEngine";
 
-/** A font the shaper can use. */
-export interface ShapeFont {
-  readonly engine: ShapingEngine;
-}
 
 export interface ShapedGlyph<F extends ShapeFont> {
   font: F;
@@ -171,27 +159,21 @@ function piecesOf<F extends ShapeFont>(run: VisualRun, fonts: { primary: F; fall
 
 /**
  * The glyphs of a text in visual order, in font units: bidirectional runs, the font of each
- * character, and the font engine's shaping of each font run. Independent of size and spacing.
+ * character, and the font engine's shaping of each font run (word by word with `memory`, see
+ * wordLayouts). Independent of size and spacing.
  */
-export function layoutText<F extends ShapeFont>(text: string, dir: TextDirection, fonts: { primary: F; fallback: F }): LaidOutText<F> {
+export function layoutText<F extends ShapeFont>(
+  text: string,
+  dir: TextDirection,
+  fonts: { primary: F; fallback: F },
+  memory?: WordMemory,
+): LaidOutText<F> {
   const laidOut: LaidOutText<F> = { glyphs: [], segments: [] };
   if (text === "") return laidOut;
   for (const run of orderedRuns(text, dir)) {
     const runDir: TextDirection = run.rtl ? "rtl" : "ltr";
     for (const piece of piecesOf(run, fonts)) {
-      const engine = piece.font.engine;
-      const { run: layout, texts } = layoutWithTexts(engine, piece.shown, piece.held, runDir);
-      const space = engine.glyphForCodePoint(0x20);
-      layout.glyphs.forEach((glyph, index) => {
-        const position = layout.positions[index];
-        if (!position) return;
-        // The engine stands a zero-width space glyph in for invisible controls (bidi marks).
-        const hidden =
-          glyph.id === space.id && position.xAdvance === 0 && position.xOffset === 0 && position.yOffset === 0;
-        if (hidden) return;
-        const { xAdvance, xOffset, yOffset } = position;
-        laidOut.glyphs.push({ font: piece.font, glyphId: glyph.id, xAdvance, xOffset, yOffset, text: texts[index] ?? "" });
-      });
+      for (const glyph of layoutRun(piece.font.engine, piece.shown, piece.held, runDir, memory)) laidOut.glyphs.push({ font: piece.font, ...glyph });
       laidOut.segments.push({ text: piece.shown, font: piece.font, dir: runDir });
     }
   }
@@ -226,10 +208,12 @@ export function shapeText<F extends ShapeFont>(
 
 /**
  * Shaping with a memory: a document draws the same texts again and again (labels, names, dates,
- * single digits), and a text's layout does not depend on its size, so each is laid out once.
+ * single digits), and a text's layout does not depend on its size, so each is laid out once;
+ * texts that differ share their words, each laid out once too.
  */
 export function createShaper<F extends ShapeFont>(): typeof shapeText<F> {
   const layouts = new Map<F, Map<F, Map<string, LaidOutText<F>>>>();
+  const words: WordMemory = new Map();
   return (text, dir, fonts, sizePt, letterSpacing = 0) => {
     let byFallback = layouts.get(fonts.primary);
     if (!byFallback) layouts.set(fonts.primary, (byFallback = new Map()));
@@ -237,7 +221,7 @@ export function createShaper<F extends ShapeFont>(): typeof shapeText<F> {
     if (!byText) byFallback.set(fonts.fallback, (byText = new Map()));
     const key = `${dir}|${text}`;
     let laidOut = byText.get(key);
-    if (!laidOut) byText.set(key, (laidOut = layoutText(text, dir, fonts)));
+    if (!laidOut) byText.set(key, (laidOut = layoutText(text, dir, fonts, words)));
     return placeText(laidOut, sizePt, letterSpacing);
   };
 }

@@ -5,39 +5,33 @@
  * maps to several characters for garbage (Ghostscript's reader turns "fi" into two CJK
  * ideographs), so every code a page shows stands for one character at most. A glyph that stands
  * for more (a ligature, a letter with its vowel sign) shows the one character readers expect to
- * see it as, and each further character is written beside it as a glyph that paints nothing (text
- * render mode 3, as scanned pages carry their recognised text): the characters before it in the
- * line's left-to-right order just before its left edge, those after it just inside its right edge.
+ * see it as, and each further character is written beside it as a glyph that has no outline: the
+ * characters before it in the line's left-to-right order just before its left edge, those after it
+ * just inside its right edge. They are painted like any glyph (painting them adds no ink): MuPDF
+ * passes over a glyph without an outline drawn invisibly (text render mode 3, as scanned pages
+ * carry their text), which read "five fifty" as "fve ffty".
  */
 
 /** A glyph's text (in the order it is seen on the page, left to right) as readers are given it. */
 export interface GlyphTextParts {
   /** Characters seen left of the glyph's own: vowel signs of a right-to-left letter. */
-  before: string[];
+  before: readonly string[];
   /** The character the glyph itself reads as: its first that is not a mark; "" for none. */
   own: string;
   /** Characters seen right of it: a ligature's further letters, a left-to-right letter's marks. */
-  after: string[];
+  after: readonly string[];
 }
 
 const MARK = /^\p{M}$/u;
+const NONE: readonly string[] = [];
 
 export function glyphTextParts(text: string): GlyphTextParts {
+  // Most glyphs stand for one character of the basic plane.
+  if (text.length === 1 && !MARK.test(text)) return { before: NONE, own: text, after: NONE };
   const characters = Array.from(text);
   const first = characters.findIndex((character) => !MARK.test(character));
   if (first < 0) return { before: characters, own: "", after: [] };
   return { before: characters.slice(0, first), own: characters[first] ?? "", after: characters.slice(first + 1) };
-}
-
-/**
- * Whether a mark written before a glyph needs a textless character ahead of it. pdf.js takes a
- * mark for no width and does not look at where it stands: after a space it puts the space before
- * the mark and then another before the letter for the gap, and at the start of a line it leaves
- * the mark on the line before. A character that reads as nothing (U+0000, which pdf.js's viewer
- * drops when text is copied) at the letter's edge moves its idea of the pen there first.
- */
-export function needsLeadIn(lastText: string | null): boolean {
-  return lastText === null || /^\s$/u.test(lastText);
 }
 
 /**

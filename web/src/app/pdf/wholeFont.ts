@@ -19,15 +19,15 @@ export interface WholeFont {
   /** The two-byte code that shows `glyphId` and reads back as `text` (one character at most). */
   codeFor(glyphId: number, text: string): number;
   /**
-   * A code for a glyph of no width that paints nothing: written in text render mode 3 beside a
-   * drawn glyph, it hands readers one more character of that glyph's text.
+   * A code for a glyph that has no outline, a hundredth of an em wide: written beside a drawn
+   * glyph, it hands readers one more character of that glyph's text and paints nothing.
    */
   textCode(character: string): number;
   /**
-   * A code of a hundredth of an em that paints nothing and reads as U+0000, which text readers
-   * drop: where it stands it tells pdf.js where the pen is (see `needsLeadIn`).
+   * Whether `textCode`'s glyph must be drawn invisibly (text render mode 3): the font has no
+   * zero-width glyph without an outline, so it is one with an outline.
    */
-  leadInCode(): number;
+  readonly textHidden: boolean;
   /**
    * A code that shows the font's space glyph (no ink) `width` thousandths of an em wide and reads
    * as `blank`: a blank of another font drawn between this font's glyphs (see `blankShownIn`).
@@ -48,12 +48,12 @@ interface Code {
 
 /**
  * Codes for glyphs that stand for no text of their own (dots a font splits off their letter, a
- * vowel sign whose text went to its letter). Readers disagree on such a glyph. Poppler starts a
- * new line at any character drawn off the baseline, so these codes have no entry in the map back
- * to text, which poppler skips; pdf.js then takes the code itself for the character, so each is an
- * invisible format character (Unicode's Cf), which pdf.js drops. Those with no effect on
- * direction come first. A font runs out of them only past some forty such glyphs in one document;
- * then the codes are ordinary ones, still without text.
+ * vowel sign whose text went to its letter). The map back to text gives each of them the empty
+ * text, which poppler, pypdf and pdfminer read as nothing. pdf.js takes an empty text for none
+ * and reads the code itself as the character, so each code is the number of an invisible format
+ * character (Unicode's Cf), which pdf.js drops. Those with no effect on direction come first. A
+ * font runs out of them only past some forty such glyphs in one document; then the codes are
+ * ordinary ones, still mapped to the empty text.
  */
 const TEXTLESS_CODES = [
   0x180e, 0x200b, 0x200c, 0x200d, 0x2060, 0x2061, 0x2062, 0x2063, 0x2064, 0x206a, 0x206b, 0x206c, 0x206d, 0x206e, 0x206f,
@@ -75,12 +75,14 @@ function utf16Hex(text: string): string {
 /** The most entries one CMap block may hold; Ghostscript drops a map with a longer block, text and all. */
 const CMAP_BLOCK = 100;
 
-/** The ToUnicode CMap: each code to the text its glyph was drawn for, in blocks a reader accepts. */
+/**
+ * The ToUnicode CMap: every code to the text its glyph was drawn for (empty for a glyph that
+ * stands for none), in blocks a reader accepts.
+ */
 function toUnicodeCmap(codes: readonly Code[]): string {
-  const mapped = codes.filter((code) => code.text !== "");
   const blocks: string[] = [];
-  for (let start = 0; start < mapped.length; start += CMAP_BLOCK) {
-    const block = mapped.slice(start, start + CMAP_BLOCK);
+  for (let start = 0; start < codes.length; start += CMAP_BLOCK) {
+    const block = codes.slice(start, start + CMAP_BLOCK);
     blocks.push(`${block.length} beginbfchar`, ...block.map((code) => `<${hex4(code.code)}> <${utf16Hex(code.text)}>`), "endbfchar");
   }
   return [
@@ -152,10 +154,11 @@ const INVISIBLE_CHARACTERS = [0x200b, 0x2060, 0xfeff, 0x200c, 0x200d];
 
 /**
  * A glyph of `font` to carry text without ink: one of no width and no outline where the font has
- * one; else one of no width (painting nothing anyway in text render mode 3); else the space. Its
+ * one, painted like any other glyph (MuPDF passes over such a glyph drawn invisibly); else one of
+ * no width drawn invisibly (text render mode 3), which MuPDF reads; else the space, painted. Its
  * own advance matters where a PDF rewriter (Ghostscript) puts the glyphs' widths back.
  */
-function inklessGlyph(font: Font): number {
+function inklessGlyph(font: Font): { id: number; hidden: boolean } {
   const blank = (id: number) => {
     const glyph = font.getGlyph(id);
     return glyph.advanceWidth === 0 && glyph.path.toSVG() === "";
@@ -163,15 +166,15 @@ function inklessGlyph(font: Font): number {
   for (const codePoint of INVISIBLE_CHARACTERS) {
     if (!font.hasGlyphForCodePoint(codePoint)) continue;
     const id = font.glyphForCodePoint(codePoint).id;
-    if (blank(id)) return id;
+    if (blank(id)) return { id, hidden: false };
   }
   let narrow: number | null = null;
   for (let id = 1; id < font.numGlyphs; id += 1) {
     if (font.getGlyph(id).advanceWidth !== 0) continue;
-    if (blank(id)) return id;
+    if (blank(id)) return { id, hidden: false };
     narrow ??= id;
   }
-  return narrow ?? font.glyphForCodePoint(0x20).id;
+  return narrow === null ? { id: font.glyphForCodePoint(0x20).id, hidden: false } : { id: narrow, hidden: true };
 }
 
 /**
@@ -190,7 +193,9 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
   const ref = context.nextRef();
   const postscriptName = font.postscriptName || "Font";
   const baseFont = context.addRandomSuffix(postscriptName);
-  const codes = new Map<string, Code>();
+  const codes: Code[] = [];
+  /** Codes by glyph, then by text and width: looked up for every glyph drawn. */
+  const byGlyph = new Map<number, Map<string, number>>();
   const firstCodeOf = new Map<number, number>();
   let nextCode = 1;
   let nextTextless = 0;
@@ -200,11 +205,13 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
     while (nextCode <= LAST_CODE && TEXTLESS.has(nextCode)) nextCode += 1;
     return nextCode <= LAST_CODE ? nextCode++ : null;
   };
-  let inkless: number | null = null;
+  let inkless: { id: number; hidden: boolean } | null = null;
   const codeOf = (glyphId: number, text: string, width?: number): number => {
-    const key = `${glyphId}|${text}|${width ?? ""}`;
-    const known = codes.get(key);
-    if (known) return known.code;
+    const key = width === undefined ? text : `${text}|${width}`;
+    let ofGlyph = byGlyph.get(glyphId);
+    if (!ofGlyph) byGlyph.set(glyphId, (ofGlyph = new Map()));
+    const known = ofGlyph.get(key);
+    if (known !== undefined) return known;
     const code = freshCode(text === "");
     if (code === null) {
       // Every code is given out: the glyph's first code still draws it, reading back as its first text.
@@ -213,7 +220,8 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
       return first;
     }
     if (!firstCodeOf.has(glyphId)) firstCodeOf.set(glyphId, code);
-    codes.set(key, width === undefined ? { code, glyphId, text } : { code, glyphId, text, width });
+    ofGlyph.set(key, code);
+    codes.push(width === undefined ? { code, glyphId, text } : { code, glyphId, text, width });
     return code;
   };
   return {
@@ -224,18 +232,18 @@ export function embedWholeFont(context: PDFContext, font: Font, bytes: Uint8Arra
     },
     textCode(character) {
       inkless ??= inklessGlyph(font);
-      return codeOf(inkless, character, EDGE_WIDTH);
+      return codeOf(inkless.id, character, EDGE_WIDTH);
     },
-    leadInCode() {
+    get textHidden() {
       inkless ??= inklessGlyph(font);
-      return codeOf(inkless, "\u0000", EDGE_WIDTH);
+      return inkless.hidden;
     },
     blankCode(blank, width) {
       return codeOf(font.glyphForCodePoint(0x20).id, blank, Math.round(width));
     },
     async finish() {
       const scale = 1000 / font.unitsPerEm;
-      const sorted = [...codes.values()].sort((a, b) => a.code - b.code);
+      const sorted = [...codes].sort((a, b) => a.code - b.code);
       const cmapText = new TextEncoder().encode(toUnicodeCmap(sorted));
       const [file, cmap, cidMap] = await Promise.all([deflate(bytes), deflate(cmapText), deflate(cidToGidMap(sorted))]);
       const fileRef = context.register(context.stream(file, { Filter: "FlateDecode" }));

@@ -24,10 +24,11 @@ import {
 import { beforeAll, describe, expect, it } from "vitest";
 import { chequeOf, fieldOf, textOp } from "../cheque/testing/renders";
 import type { TextDirection } from "../model/language";
+import { amountToWords } from "../model/words";
 import { fontCatalogue, printWeights } from "../render/fontCatalogue";
 import type { TextOp } from "../render/types";
 import { loadNodeFont } from "./testing/nodeFonts";
-import { expectedLine, ghostscriptPages, ghostscriptRewrite, pdfjsRead, pdftotextPages, rasterise } from "./testing/readBack";
+import { expectedLine, ghostscriptRewritten, pdfjsRead, pdftotextPages, rasterise, readersPages, type ReadersPages } from "./testing/readBack";
 import { PT_PER_MM, writeChequesPdf, type PdfWriterDeps } from "./writeChequesPdf";
 
 const k = PT_PER_MM;
@@ -53,86 +54,169 @@ const SHOWN: readonly Shown[] = [
  * tanween on a letter with a space to its left, and a vowel sign inside a lam-alef ligature.
  */
 const VOWELLED: Shown = { text: "ألفِ جنيهٍ لَا غير", dir: "rtl" };
-const shown = [...SHOWN, VOWELLED];
+/** Amounts in words and payees as cheques carry them; the amounts have no-break spaces. */
+const WORDS: readonly Shown[] = [
+  { text: "office fifty fine", dir: "ltr" },
+  { text: amountToWords("1250075.50", { lang: "en", currency: "EGP" }), dir: "ltr" },
+  { text: amountToWords("1250075.50", { lang: "ar", currency: "EGP" }), dir: "rtl" },
+  { text: "مؤسسة الأمل للمقاولات العامة", dir: "rtl" },
+  { text: "Cairo Office Supplies LLC", dir: "ltr" },
+];
+const shown = [...SHOWN, VOWELLED, ...WORDS];
 
 const faces = fontCatalogue.flatMap((entry) => printWeights.map((weight) => ({ family: entry.family, script: entry.script, weight })));
 type Face = (typeof faces)[number];
 
 /** One line per text, one under the other, right-to-left ones aligned right. */
 function linesOf(family: string, weight: number, lines: readonly Shown[]): TextOp[] {
-  const font = { family, weight, sizePt: 14, color: "#000000", letterSpacing: 0 };
-  return lines.map(({ text, dir }, index) => textOp(`f${index}`, { text, dir, align: dir === "rtl" ? "right" : "left", x: 5, y: 4 + index * 12, w: 160, h: 10, font }));
+  const font = { family, weight, sizePt: 11, color: "#000000", letterSpacing: 0 };
+  return lines.map(({ text, dir }, index) => textOp(`f${index}`, { text, dir, align: dir === "rtl" ? "right" : "left", x: 5, y: 4 + index * 9, w: 190, h: 8, font }));
 }
 
 function pageOf(ops: readonly TextOp[]) {
-  return chequeOf(ops.map((op) => fieldOf(op.fieldId, [op])), 175, 70);
+  return chequeOf(ops.map((op) => fieldOf(op.fieldId, [op])), 200, 100);
 }
 
-/** The lines as they are seen, left to right: right-to-left ones turned around. */
-const seen = (lines: readonly Shown[]) => lines.map((line) => (line.dir === "rtl" ? [...line.text].reverse().join("") : line.text));
+/** A line as it is seen, left to right: a right-to-left one turned around. */
+const seenLine = (line: Shown) => (line.dir === "rtl" ? [...line.text].reverse().join("") : line.text);
 
 /** Each page's lines that `keep` names for its face, by their place among the lines shown. */
 function kept(pages: readonly (readonly string[])[], keep: (face: Face, line: Shown) => boolean): string[][] {
   return pages.map((page, at) => page.filter((_text, index) => keep(faces[at] as Face, shown[index] as Shown)));
 }
 
+/** What every face's page should read: each line shown that `keep` names, as `read` gives it. */
+function expected(read: (line: Shown, face: Face) => string, keep: (face: Face, line: Shown) => boolean = () => true): string[][] {
+  return faces.map((face) => shown.filter((line) => keep(face, line)).map((line) => read(line, face)));
+}
+
+const CONTROL = /[\p{Cc}\p{Cf}]/u;
+
+// Readers' own habits, each named where it is allowed for, whoever wrote the PDF:
+/** Readers that rebuild spaces from the gaps between glyphs write a no-break space as a space. */
+const spacesFromGaps = (text: string) => text.replaceAll("\u00a0", " ");
+/**
+ * Ghostscript's text device (10.0) and MuPDF (1.21) read no ActualText and give every glyph drawn a
+ * character of its own: a glyph that stands for no character (dots and vowel signs a font draws
+ * apart from their letter) is U+0000 in Ghostscript's text and U+FFFD in MuPDF's, where its map
+ * back to text gives it the empty text. Ghostscript puts one drawn off the baseline on a line of
+ * its own, and one drawn apart from its letter (Amiri's tanween) as a word of its own, a space after it.
+ */
+const ghostscriptTextless = (line: string) => line.replace(/\0 ?/g, "").trim();
+const mupdfTextless = (line: string) => line.replaceAll("\ufffd", "").trim();
+/**
+ * Ghostscript's text device puts a run of spaces after a letter whose vowel sign the font draws on
+ * the baseline (Noto Sans Arabic's kasra and tanween under a final letter, Amiri's kasra).
+ */
+const vowelOnBaseline = (face: Face, line: Shown) => line === VOWELLED && (face.family === "Noto Sans Arabic" || face.family === "Amiri");
+/** Brackets drawn in a Latin family around Arabic drawn in the fallback: two fonts on one line. */
+const bracketsInLatin = (face: Face, line: Shown) => face.script === "latin" && line === SHOWN[1];
+/**
+ * pypdf ends a right-to-left run at any character it does not count as right-to-left or neutral,
+ * a no-break space among them, and at every change of font; it puts the runs of a line in the
+ * order they are drawn, left to right.
+ */
+const pypdfRuns = (line: Shown) => (line.dir === "rtl" ? line.text.split("\u00a0").reverse().join("\u00a0") : line.text);
+
+/**
+ * pdf.js takes a vowel sign (Unicode's Mn) for a character of no width and does not look at where
+ * it stands: met right after a space, it is read after that space and a space of its own is put
+ * before the letter it belongs to; met first on a line, it is read at the end of the line before.
+ * In a right-to-left line the vowel signs of a word's last letter are drawn first, at its left.
+ * pdf.js skips format characters before it places anything, so only a character of another kind
+ * written before them changes that, and the only such ones that read as nothing are control
+ * characters (U+0000), which the PDF does not carry.
+ */
+const pdfjsVowelAfterSpace = (text: string) => text.replace(/(\p{L})(\p{M}+)(?=\s)/gu, "$1 $2");
+function pdfjsCopied(lines: readonly Shown[]): string[] {
+  const copied = lines.map((line) => spacesFromGaps(line.dir === "rtl" ? pdfjsVowelAfterSpace(line.text) : line.text));
+  lines.forEach((line, index) => {
+    const last = line.dir === "rtl" ? /\p{M}+$/u.exec(copied[index] ?? "") : null;
+    if (!last || index === 0) return;
+    copied[index] = (copied[index] ?? "").slice(0, -last[0].length);
+    copied[index - 1] += last[0];
+  });
+  return copied;
+}
+
 describe("the PDF's text read back", () => {
-  const texts = shown.map((line) => line.text);
   let bytes: Uint8Array;
-  let rewritten: Uint8Array;
-  // Eighteen whole fonts to parse and compress: seconds alone, more beside the other suites.
+  let rewritten: Awaited<ReturnType<typeof ghostscriptRewritten>>;
+  let readers: ReadersPages;
+  let pdfjs: Awaited<ReturnType<typeof pdfjsRead>>;
+  // Eighteen whole fonts to parse and compress: seconds alone, more beside the other suites. The
+  // readers run side by side on the one PDF.
   beforeAll(async () => {
     bytes = await writeChequesPdf(
       faces.map((face) => pageOf(linesOf(face.family, face.weight, shown))),
       deps,
     );
-    rewritten = ghostscriptRewrite(bytes);
+    [readers, pdfjs, rewritten] = await Promise.all([
+      readersPages(bytes),
+      pdfjsRead(bytes, (_page, line) => shown[line]?.dir === "rtl"),
+      ghostscriptRewritten(bytes),
+    ]);
   }, 60_000);
+
+  it("reads no control or format character through any reader", () => {
+    const all = [readers.pdftotext, readers.mutool, readers.pypdf, pdfjs.placed, pdfjs.copied].flat(2);
+    expect(all.filter((line) => CONTROL.test(line))).toEqual([]);
+    // Ghostscript's only ones are its U+0000 for glyphs that stand for no character.
+    expect(readers.ghostscript.flat().filter((line) => CONTROL.test(line.replaceAll("\0", "")))).toEqual([]);
+  });
 
   it("is the text shown, by pdftotext, in every family (Arabic in a Latin one drawn in the fallback)", () => {
     // Left out, as poppler reads them whoever wrote the PDF: a line of one-letter words ("a b c"
     // reads "abc" unless its spaces are 0.4 em wide), and brackets around Latin at the end of an
     // Arabic line ("شركة (Acme)" reads "شركة ()Acme": both brackets go before the Latin run).
-    expect(pdftotextPages(bytes)).toEqual(faces.map(() => texts));
+    expect(readers.pdftotext).toEqual(expected((line) => spacesFromGaps(line.text)));
   });
 
-  it("is the text shown, by pdf.js placing its items, in every family, and as its viewer copies it where a line is one font at one height", async () => {
-    const { placed, copied } = await pdfjsRead(bytes, (_page, line) => shown[line]?.dir === "rtl");
-    expect(placed).toEqual(faces.map(() => texts));
+  it("is the text shown, by MuPDF, as it lays lines out left to right, in every family", () => {
+    const pages = readers.mutool.map((page) => page.map(mupdfTextless).filter((line) => line !== ""));
+    expect(pages).toEqual(expected((line) => spacesFromGaps(seenLine(line))));
+  });
+
+  it("is the text shown, by pypdf, in every family", () => {
+    const whole = (face: Face, line: Shown) => !bracketsInLatin(face, line);
+    expect(kept(readers.pypdf, whole)).toEqual(expected(pypdfRuns, whole));
+  });
+
+  it("is the text shown, by pdf.js placing its items, in every family, and as its viewer copies it where a line is one font at one height", () => {
+    expect(pdfjs.placed).toEqual(expected((line) => spacesFromGaps(line.dir === "rtl" ? pdfjsVowelAfterSpace(line.text) : line.text)));
     // pdf.js copies a line's items in the order they are drawn, left to right, and starts an item
     // where the font changes or the baseline climbs: brackets drawn in a Latin family around Arabic
     // in the fallback, and Amiri's letters that climb as they join (ش before ر), come out in that order.
-    const inPieces = (face: Face, line: Shown) =>
-      (face.script === "latin" && line === SHOWN[1]) || (face.family === "Amiri" && line === SHOWN[0]);
+    const inPieces = (face: Face, line: Shown) => bracketsInLatin(face, line) || (face.family === "Amiri" && line === SHOWN[0]);
     const whole = (face: Face, line: Shown) => !inPieces(face, line);
-    expect(kept(copied, whole)).toEqual(faces.map((face) => shown.filter((line) => whole(face, line)).map((line) => line.text)));
+    const copied = pdfjsCopied(shown);
+    expect(kept(pdfjs.copied, whole)).toEqual(expected((line) => copied[shown.indexOf(line)] ?? "", whole));
   });
 
   it("is the text shown, by Ghostscript, as it lays lines out left to right, in every family", () => {
-    // Where a font draws a vowel sign on the baseline (Noto Sans Arabic's kasra and tanween under
-    // a final letter, Amiri's kasra), Ghostscript's text device puts a run of spaces after the
-    // letter ("جنيهٍ" reads "ٍه    ينج"), which it does not without the vowel sign.
-    const onBaseline = (face: Face, line: Shown) => line === VOWELLED && (face.family === "Noto Sans Arabic" || face.family === "Amiri");
-    const read = (face: Face, line: Shown) => !onBaseline(face, line);
-    expect(kept(ghostscriptPages(bytes), read)).toEqual(faces.map((face) => seen(shown.filter((line) => read(face, line)))));
+    const pages = readers.ghostscript.map((page) => page.map(ghostscriptTextless).filter((line) => line !== ""));
+    const read = (face: Face, line: Shown) => !vowelOnBaseline(face, line);
+    expect(kept(pages, read)).toEqual(expected(seenLine, read));
   });
 
   it("stays the text shown after Ghostscript rewrites the PDF, in every family", () => {
     // The rewrite may change which of Amiri's tall lines poppler reads first: each line's text counts.
-    const pages = pdftotextPages(rewritten).map((page) => [...page].sort());
-    expect(pages).toEqual(faces.map(() => [...texts].sort()));
+    const pages = rewritten.pdftotext.map((page) => [...page].sort());
+    expect(pages).toEqual(expected((line) => spacesFromGaps(line.text)).map((page) => page.sort()));
     // Ghostscript's text device reads the Arabic fonts of its own rewrite as glyph numbers, whoever
     // wrote the PDF (pdf-lib's own embedding of Noto Naskh Arabic too): it reads the Latin lines.
     const latin = (_face: Face, line: Shown) => line.dir === "ltr";
-    const latinTexts = shown.filter((line) => line.dir === "ltr").map((line) => line.text);
-    expect(kept(ghostscriptPages(rewritten), latin)).toEqual(faces.map(() => latinTexts));
+    const lines = rewritten.ghostscript.map((page) => page.map(ghostscriptTextless).filter((line) => line !== ""));
+    expect(kept(lines, latin)).toEqual(expected((line) => line.text, latin));
   });
 
-  it("has each code stand for one character at most", async () => {
+  it("maps every code drawn to one character at most, none of them a control or format character", async () => {
     const maps = toUnicodeMaps(await PDFDocument.load(bytes, { updateMetadata: false }));
-    const targets = maps.flatMap((map) => [...map.matchAll(/^<[0-9A-F]{4}> <([0-9A-F]*)>$/gm)].map((entry) => entry[1]));
+    const targets = maps.flatMap((map) => [...map.matchAll(/^<[0-9A-F]{4}> <([0-9A-F]*)>$/gm)].map((entry) => entry[1] ?? ""));
     expect(targets.length).toBeGreaterThan(300);
-    expect(targets.filter((target) => target?.length !== 4)).toEqual([]);
+    expect(targets.filter((target) => target.length !== 4 && target !== "")).toEqual([]);
+    const texts = targets.map((target) => (target === "" ? "" : String.fromCharCode(Number.parseInt(target, 16))));
+    expect(texts.filter((text) => CONTROL.test(text))).toEqual([]);
   });
 });
 
@@ -161,11 +245,11 @@ describe("the page drawn", () => {
   it("is, to the pixel, a PDF showing the same glyphs by their ids", async () => {
     const ops = [
       ...linesOf("Noto Naskh Arabic", 400, shown),
-      ...linesOf("Roboto", 700, shown).map((op) => ({ ...op, y: op.y + 60, scaleX: 0.9 })),
-      ...linesOf("Cairo", 400, [VOWELLED]).map((op) => ({ ...op, y: op.y + 120 })),
+      ...linesOf("Roboto", 700, shown).map((op) => ({ ...op, y: op.y + 95, scaleX: 0.9 })),
+      ...linesOf("Cairo", 700, shown).map((op) => ({ ...op, y: op.y + 190 })),
     ];
-    const written = await writeChequesPdf([chequeOf(ops.map((op, index) => fieldOf(`f${index}`, [op])), 175, 140)], deps);
-    const bare = await glyphIdsPdf(ops, 175, 140);
+    const written = await writeChequesPdf([chequeOf(ops.map((op, index) => fieldOf(`f${index}`, [op])), 200, 240)], deps);
+    const bare = await glyphIdsPdf(ops, 200, 240);
     const [ours, theirs] = [rasterise(written), rasterise(bare)];
     expect(ours.length).toBeGreaterThan(1000);
     expect(ours.equals(theirs)).toBe(true);

@@ -38,7 +38,7 @@ import type { ChequeRender, CrossingOp, FieldRender, ImageOp, LineOp, RenderOp, 
 import { compressingOnce, deflateFor, type CompressedStreams } from "./deflate";
 import { createShaper, type ShapedText, type ShapeFont, type ShapingEngine } from "./shapeText";
 import { sheetContent, type SheetPage } from "./sheetPage";
-import { blankShownIn, glyphTextParts, needsLeadIn } from "./textLayer";
+import { blankShownIn, glyphTextParts } from "./textLayer";
 import { EDGE_WIDTH, embedWholeFont, settleGlyphCharacters, type Deflate, type WholeFont } from "./wholeFont";
 
 export const PT_PER_MM = 72 / 25.4;
@@ -196,7 +196,7 @@ class PageContent {
   /**
    * The glyphs of a shaped text at (x0, y0), each at its own position, in the font colour. Each
    * glyph's text goes to readers one character per code (see textLayer): characters beyond the
-   * glyph's own are written beside it in glyphs that paint nothing.
+   * glyph's own are written beside it in glyphs that add no ink.
    */
   glyphs(shaped: ShapedText<DocumentFont>, at: { x0: number; y0: number; sizePt: number; sx: number; color: string }): void {
     if (shaped.glyphs.length === 0) return;
@@ -211,9 +211,7 @@ class PageContent {
     let current: DocumentFont | null = null;
     let currentFont: WholeFont | null = null;
     let invisible = false;
-    /** The last character handed to readers on this line; null before the first. */
-    let lastText: string | null = null;
-    const show = (code: number, x: number, y: string, paint: boolean) => {
+    const show = (code: number, x: number, y: string, paint = true) => {
       if (paint === invisible) {
         invisible = !paint;
         this.parts.push(paint ? "0 Tr\n" : "3 Tr\n");
@@ -233,21 +231,17 @@ class PageContent {
       const y = numberText(at.y0 + glyph.dy);
       const blankFont = blankShownIn(shaped.glyphs, index);
       if (blankFont) {
-        show(use(blankFont).blankCode(glyph.text, (glyph.advance * 1000) / at.sizePt), glyph.x, y, true);
-        lastText = glyph.text;
+        show(use(blankFont).blankCode(glyph.text, (glyph.advance * 1000) / at.sizePt), glyph.x, y);
         continue;
       }
       const font = use(glyph.font);
       const { before, own, after } = glyphTextParts(glyph.text);
       // Beside a letter its characters share its baseline; marks with no letter keep the line's.
       const besideY = own === "" ? numberText(at.y0) : y;
-      if (before.length > 0) {
-        if (needsLeadIn(lastText)) show(font.leadInCode(), glyph.pen - 2 * edge, besideY, false);
-        for (const character of before) show(font.textCode(character), glyph.pen - edge, besideY, false);
-      }
-      show(font.codeFor(glyph.glyphId, own), glyph.x, y, true);
-      for (const character of after) show(font.textCode(character), glyph.pen + glyph.advance - edge, besideY, false);
-      lastText = after.at(-1) ?? (own || before.at(-1)) ?? lastText;
+      const paint = before.length + after.length === 0 || !font.textHidden;
+      for (const character of before) show(font.textCode(character), glyph.pen - edge, besideY, paint);
+      show(font.codeFor(glyph.glyphId, own), glyph.x, y);
+      for (const character of after) show(font.textCode(character), glyph.pen + glyph.advance - edge, besideY, paint);
     }
     this.push(endText(), popGraphicsState(), endMarkedContent());
   }

@@ -3,8 +3,9 @@
  * the render model and the writer's formulas say each line must be: for tests that run in Node.
  */
 import fontkit from "@pdf-lib/fontkit";
-import { execFileSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { TextItem } from "pdfjs-dist/types/src/display/api";
@@ -36,6 +37,77 @@ function pagesOf(text: string): string[][] {
 /** Direction marks and isolates pdftotext wraps runs in; they are its own, not the document's. */
 const DIRECTION_MARKS = /[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
 
+/** A reader's text of a whole document: its output, pages split at form feeds. */
+function run(command: string, args: readonly string[]): Promise<string> {
+  return new Promise((resolve, reject) => {
+    execFile(command, args, { encoding: "utf8", maxBuffer: 64 << 20 }, (error, stdout) => (error ? reject(error) : resolve(stdout)));
+  });
+}
+
+/** What each command-line reader reads of one PDF, the readers run side by side. */
+export interface ReadersPages {
+  pdftotext: string[][];
+  ghostscript: string[][];
+  mutool: string[][];
+  pypdf: string[][];
+}
+
+/** Debian's own Python, which has the python3-pypdf package (a Python of the user's may not). */
+const DEBIAN_PYTHON = "/usr/bin/python3";
+const PYPDF_TEXT = "import sys, pypdf\nfor page in pypdf.PdfReader(sys.argv[1]).pages: sys.stdout.write(page.extract_text() + '\\f')";
+
+/**
+ * Each page's lines as pdftotext, Ghostscript's text device, MuPDF (`mutool draw -F txt`) and pypdf
+ * read them, every reader's own characters kept (but pdftotext's direction marks, see
+ * `pdftotextPages`): empty lines dropped, each line trimmed.
+ */
+export async function readersPages(bytes: Uint8Array): Promise<ReadersPages> {
+  return readWith(bytes, ["pdftotext", "ghostscript", "mutool", "pypdf"]);
+}
+
+/** The PDF as Ghostscript rewrites it, and what pdftotext and Ghostscript's text device read of that. */
+export async function ghostscriptRewritten(bytes: Uint8Array): Promise<{ pdftotext: string[][]; ghostscript: string[][] }> {
+  const folder = await mkdtemp(join(tmpdir(), "tallyquill-rewrite-"));
+  try {
+    const file = join(folder, "in.pdf");
+    const out = join(folder, "out.pdf");
+    await writeFile(file, bytes);
+    await run("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", `-sOutputFile=${out}`, file]);
+    const read = await readWith(new Uint8Array(await readFile(out)), ["pdftotext", "ghostscript"]);
+    return { pdftotext: read.pdftotext, ghostscript: read.ghostscript };
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
+async function readWith(bytes: Uint8Array, wanted: readonly (keyof ReadersPages)[]): Promise<ReadersPages> {
+  const folder = await mkdtemp(join(tmpdir(), "tallyquill-readers-"));
+  try {
+    const file = join(folder, "in.pdf");
+    await writeFile(file, bytes);
+    const trimmed = (pages: string[][]) => pages.map((page) => page.map((line) => line.trim()));
+    const ghostscript = async () => {
+      await run("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", `-sOutputFile=${join(folder, "page-%d.txt")}`, file]);
+      const pages: string[][] = [];
+      for (let number = 1; existsSync(join(folder, `page-${number}.txt`)); number += 1) {
+        const text = await readFile(join(folder, `page-${number}.txt`), "utf8");
+        pages.push(text.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
+      }
+      return pages;
+    };
+    const none = async (): Promise<string[][]> => [];
+    const [pdftotext, gsPages, mutool, pypdf] = await Promise.all([
+      wanted.includes("pdftotext") ? run("pdftotext", [file, "-"]).then((text) => pagesOf(text.replace(DIRECTION_MARKS, ""))) : none(),
+      wanted.includes("ghostscript") ? ghostscript() : none(),
+      wanted.includes("mutool") ? run("mutool", ["draw", "-q", "-F", "txt", "-o", "-", file]).then(pagesOf) : none(),
+      wanted.includes("pypdf") ? run(DEBIAN_PYTHON, ["-c", PYPDF_TEXT, file]).then(pagesOf) : none(),
+    ]);
+    return { pdftotext: trimmed(pdftotext), ghostscript: gsPages, mutool: trimmed(mutool), pypdf: trimmed(pypdf) };
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+}
+
 /** Each page's lines as pdftotext reads them (in logical order), without its direction marks. */
 export function pdftotextPages(bytes: Uint8Array): string[][] {
   const text = withPdfFile(bytes, (_folder, file) => execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }));
@@ -47,34 +119,6 @@ export function rasterise(bytes: Uint8Array, dpi = 150): Buffer {
   return withPdfFile(bytes, (folder, file) => {
     execFileSync("pdftoppm", ["-r", String(dpi), "-singlefile", file, join(folder, "page")]);
     return readFileSync(join(folder, "page.ppm"));
-  });
-}
-
-/**
- * Each page's lines as Ghostscript's text device reads them. It lays lines out as they are seen,
- * left to right, and gives every glyph a character, putting one drawn off the baseline on a line of
- * its own: invisible format characters (what the codes of glyphs without text fall back to) and
- * U+0000 (the lead-in before a right-to-left letter's vowel signs) are dropped, and so are the
- * lines they leave empty.
- */
-export function ghostscriptPages(bytes: Uint8Array): string[][] {
-  return withPdfFile(bytes, (folder, file) => {
-    execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", `-sOutputFile=${join(folder, "page-%d.txt")}`, file]);
-    const pages: string[][] = [];
-    for (let number = 1; existsSync(join(folder, `page-${number}.txt`)); number += 1) {
-      const text = readFileSync(join(folder, `page-${number}.txt`), "utf8").replace(/[\p{Cf}\0]/gu, "");
-      pages.push(text.split("\n").map((line) => line.trim()).filter((line) => line !== ""));
-    }
-    return pages;
-  });
-}
-
-/** The PDF as Ghostscript rewrites it (the usual compress or archive step). */
-export function ghostscriptRewrite(bytes: Uint8Array): Uint8Array {
-  return withPdfFile(bytes, (folder, file) => {
-    const out = join(folder, "out.pdf");
-    execFileSync("gs", ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", `-sOutputFile=${out}`, file]);
-    return new Uint8Array(readFileSync(out));
   });
 }
 
