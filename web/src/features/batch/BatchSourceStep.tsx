@@ -8,7 +8,7 @@ import { openedPlan } from "./planStep";
 import { newRowId } from "./batchRows";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore, type BatchSourceKind } from "./batchStore";
-import type { ReadFailureText } from "./readSpreadsheet";
+import type { ReadFailureText } from "./sheets/readSpreadsheet";
 import { readDroppedFile, readPastedRows, type SourceFile } from "./sourceRead";
 import { browseSpreadsheet } from "./spreadsheetBrowse";
 import { todayIso } from "@/app/model/dates";

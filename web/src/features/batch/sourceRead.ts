@@ -1,11 +1,11 @@
 /** Reading a source into the batch: its table detected, the mapping step next. */
 import { fileBytes, type ChosenBytes } from "@/app/files";
 import { rowsFromSheet } from "./batchRows";
-import { textWorkbook } from "./delimitedText";
+import { textWorkbook } from "./sheets/delimitedText";
 import { batchStore, type BatchData, type BatchSourceKind, type BatchStore } from "./batchStore";
 import type { Extraction } from "./extractRows";
-import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./readSpreadsheet";
-import type { ImportedWorkbook } from "./sheet";
+import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./sheets/readSpreadsheet";
+import type { ImportedWorkbook } from "./sheets/sheet";
 import { detectTable } from "./tableRange";
 
 type ReadFailure = ReadFailureText;

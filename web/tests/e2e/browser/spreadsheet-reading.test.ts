@@ -1,8 +1,8 @@
 // The spreadsheet reader in Chromium: the page's TextDecoder and the library as the page loads it
 // read every fixture file exactly as the reader does under Node; SheetJS loads only for workbooks.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { readSpreadsheet, WorkbookReadError } from "@/features/batch/readSpreadsheet";
-import * as files from "@/features/batch/testdata/spreadsheetFiles";
+import { readSpreadsheet, WorkbookReadError } from "@/features/batch/sheets/readSpreadsheet";
+import * as files from "@/features/batch/sheets/testdata/spreadsheetFiles";
 import type { ReadAnswer } from "./harness/fixtures/spreadsheet-reader";
 import { openHarness, type HarnessSession } from "./support";
 

@@ -18,7 +18,7 @@ import {
   sharedTextNamedByManyWorkbook,
   tallRowsWorkbook,
   whitespaceWorkbook,
-} from "@/features/batch/testdata/zipFiles";
+} from "@/features/batch/sheets/testdata/zipFiles";
 import { memoryLimit, residentBytes, watchMemory, webProcess, type MemoryLimit } from "./support/memoryLimit";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
@@ -183,7 +183,7 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     const started = Date.now();
     const shown = await mappingStep();
     expect(shown).toContain(range);
-    expect(shown).toContain(batchEn.mapping.truncated.split("{{rows}}")[0]!);
+    expect(shown).toContain(batchEn.mapping.truncated.advice);
     report(name, started, "cut with the notice");
   });
 
@@ -192,7 +192,7 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     const started = Date.now();
     const shown = await mappingStep();
     expect(shown).toContain(batchEn.mapping.noTable);
-    expect(shown).toContain(batchEn.mapping.truncated.split("{{rows}}")[0]!);
+    expect(shown).toContain(batchEn.mapping.truncated.advice);
     report("whitespace.xlsx", started, "header read, cut with the notice");
   });
 

@@ -17,7 +17,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
-import { MAX_SHEET_ROWS } from "@/features/batch/readLimits";
+import { MAX_SHEET_ROWS } from "@/features/batch/sheets/readLimits";
 import { storeTemplate } from "../support/storeTemplate";
 import { until } from "../support/until";
 import { launchDesktop, type DesktopSession } from "../support/webdriver";
