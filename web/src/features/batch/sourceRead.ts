@@ -56,7 +56,10 @@ export async function readDroppedFile(file: SourceFile): Promise<ReadFailure | n
     console.warn("batch: could not read the file", error);
     return readFailureTextKeys(error);
   }
-  openWorkbook(workbook, file.name, "file", batchStore, { bytes, name: file.name });
+  // The bytes are kept only while another sheet may still be read from them: a text file of
+  // hundreds of megabytes is not held once its one sheet is.
+  const others = workbook.sheets.some((sheet) => sheet.unread);
+  openWorkbook(workbook, file.name, "file", batchStore, others ? { bytes, name: file.name } : null);
   return null;
 }
 

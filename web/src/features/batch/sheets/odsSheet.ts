@@ -17,10 +17,16 @@ import {
   type SheetCell,
   type WorkbookIssue,
 } from "./sheet";
-import { attribute, readXml, type XmlAttributes } from "./xmlReader";
+import { attribute, localName, readXml, type XmlAttributes } from "./xmlReader";
 import { ELEMENT_CHARS } from "./xlsxSheet";
 
 const MS_PER_DAY = 86_400_000;
+/** Attribute names as the OpenDocument writers prefix them, to their names without prefix. */
+const ODS_NAMES = new Map(
+  ["table:number-columns-repeated", "office:value-type", "office:value", "office:date-value", "office:time-value", "office:boolean-value", "office:string-value", "table:formula", "table:style-name"].map(
+    (name) => [name, name.slice(name.indexOf(":") + 1)],
+  ),
+);
 /** Excel's phantom 29 February 1900: serials before it count it as if it had been. */
 const PHANTOM_LEAP_DAY = 60;
 
@@ -224,18 +230,41 @@ export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index
     }
     if ((tag === "table-cell" || tag === "covered-table-cell") && cells) {
       cellDepth = depth;
-      repeat = repeatOf(attributes, "number-columns-repeated");
-      const valueType = attribute(attributes, "value-type");
-      start = {
-        type: valueType,
-        value: attribute(attributes, "value"),
-        dateValue: attribute(attributes, "date-value"),
-        timeValue: attribute(attributes, "time-value"),
-        booleanValue: attribute(attributes, "boolean-value"),
-        stringValue: attribute(attributes, "string-value"),
-        formula: attribute(attributes, "formula") !== null,
-        error: attributes["calcext:value-type"] === "error",
-      };
+      repeat = 1;
+      start = { type: null, value: null, dateValue: null, timeValue: null, booleanValue: null, stringValue: null, formula: false, error: false };
+      // One pass over the cell's attributes, by their names without prefix: half a million cells.
+      for (const key in attributes) {
+        const value = attributes[key]!;
+        switch (ODS_NAMES.get(key) ?? localName(key)) {
+          case "number-columns-repeated": {
+            const count = Number(value);
+            repeat = Number.isInteger(count) && count > 1 ? count : 1;
+            break;
+          }
+          case "value-type":
+            if (key === "calcext:value-type") start.error = value === "error";
+            else start.type = value;
+            break;
+          case "value":
+            start.value = value;
+            break;
+          case "date-value":
+            start.dateValue = value;
+            break;
+          case "time-value":
+            start.timeValue = value;
+            break;
+          case "boolean-value":
+            start.booleanValue = value;
+            break;
+          case "string-value":
+            start.stringValue = value;
+            break;
+          case "formula":
+            start.formula = true;
+            break;
+        }
+      }
       reading = row < MAX_SHEET_ROWS && col < MAX_SHEET_COLS;
       text = "";
       paragraphs = 0;

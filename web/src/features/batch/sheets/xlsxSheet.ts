@@ -178,11 +178,12 @@ export function scanXlsxSheet(bytes: Uint8Array, entry: ZipEntry, sheetName: str
         return;
       }
       case "c": {
-        const at = columnOf(attribute(attributes, "r"));
-        col = at >= 0 ? at : col + 1;
-        type = attribute(attributes, "t") ?? "n";
-        const s = Number(attribute(attributes, "s") ?? -1);
+        // A cell's attributes are in no namespace, never prefixed: looked up by name (half a million cells).
+        const s = attributes.s === undefined ? -1 : Number(attributes.s);
         style = Number.isInteger(s) ? s : -1;
+        type = attributes.t?.trim() ?? "n";
+        const at = columnOf(attributes.r ?? null);
+        col = at >= 0 ? at : col + 1;
         value = inline = null;
         formula = false;
         into = null;

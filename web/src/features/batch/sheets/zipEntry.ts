@@ -25,9 +25,9 @@ export class EntryDamaged extends Error {
 /**
  * Compressed bytes handed to the inflater at a time. Deflate makes at most some 1,032 bytes of one:
  * an entry that inflates a thousandfold (a gigabyte of whitespace) comes out in chunks of at most
- * 2 MB, read one at a time.
+ * 8 MB, read one at a time.
  */
-const INPUT_PIECE = 2 * 1024;
+const INPUT_PIECE = 8 * 1024;
 const STORED_CHUNK = 64 * 1024;
 
 /**
