@@ -1,10 +1,12 @@
 // Spreadsheets picked on the batch screen of the real program under a memory limit the test sets,
 // one after another in one page. Files of a few hundred kilobytes that would take gigabytes once
 // opened (one shared text of 400 MB, or of 9 MiB named by 50,000 cells, a gigabyte of whitespace,
-// two million rows) and text files of a million rows or of payees of 9 MiB are each settled:
-// refused with the cell that is too long, cut with the sheet's notice, or read for what they keep.
-// Then the largest workbooks a batch reads (50,000 rows of 8 columns; three sheets of 20,000 rows,
-// the third one chosen) reach the review, each in a page of its own.
+// two million rows, OpenDocument and HTML tables whose repeats and spans ask for billions of
+// cells), text files of a million rows, of payees of 9 MiB, of one line of 500 MB, of 300 MB of
+// UTF-16 or of 2.16 million cells, and damaged zips are each settled: refused with the cell that is
+// too long or the part that is damaged, cut with the sheet's notice, or read for what they keep.
+// Then the largest workbooks a batch reads (50,000 rows of 8 columns as Excel and as LibreOffice
+// save them; three sheets of 20,000 rows, the third one chosen) reach the review.
 // The page's web process stays under 1 GB throughout. How long each took is written out.
 import { mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -14,6 +16,7 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import {
   excelStyleWorkbook,
+  libreOfficeStyleOds,
   sharedStringWorkbook,
   sharedTextNamedByManyWorkbook,
   tallRowsWorkbook,
@@ -60,6 +63,25 @@ function webPeak(): number {
   return residentBytes(web!).peak;
 }
 
+/** `bytes` bytes of `pattern` over and over, made in the test's memory at the speed of a copy. */
+const repeatedBytes = (pattern: string | Buffer, bytes: number, head = Buffer.alloc(0)) => Buffer.concat([head, Buffer.alloc(bytes).fill(pattern)]);
+
+/** The workbook with `change` made to the headers of its sheet's entry. */
+async function damaged(change: (bytes: Buffer, central: number, local: number) => void): Promise<Buffer> {
+  const bytes = Buffer.from(await excelStyleWorkbook([{ name: "Cheques", rows: 2_000 }]));
+  const name = "xl/worksheets/sheet1.xml";
+  for (let at = bytes.length - 46; at >= 0; at--) {
+    if (bytes.readUInt32LE(at) === 0x02014b50 && bytes.toString("utf8", at + 46, at + 46 + name.length) === name) {
+      change(bytes, at, bytes.readUInt32LE(at + 42));
+      return bytes;
+    }
+  }
+  throw new Error("no sheet entry");
+}
+
+const ODS_TABLE_NS =
+  'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"';
+
 const CSV_ROW = (i: number) => `Payee ${i % 997},${(i % 5000) + 1}.50,${String((i % 28) + 1).padStart(2, "0")}/05/2099\n`;
 
 beforeAll(async () => {
@@ -67,7 +89,7 @@ beforeAll(async () => {
   openAnswer = join(work, "open-answer.txt");
   writeFileSync(openAnswer, "");
   const payee = "N".repeat(9 * MIB);
-  const made: Array<[string, () => Promise<Uint8Array> | string]> = [
+  const made: Array<[string, () => Promise<Uint8Array> | Uint8Array | string]> = [
     ["cheques 50000.xlsx", () => excelStyleWorkbook([{ name: "Cheques", rows: 50_000 }])],
     ["three months.xlsx", () => excelStyleWorkbook(["May", "June", "July"].map((name) => ({ name, rows: 20_000 })))],
     ["shared text named 50000 times.xlsx", () => sharedTextNamedByManyWorkbook(9 * MIB, 50_000)],
@@ -76,6 +98,39 @@ beforeAll(async () => {
     ["two million rows.xlsx", () => tallRowsWorkbook(2_000_000)],
     ["long payees.csv", () => `Payee,Amount,Date\n${payee},100,05/05/2099\n${payee},200,06/05/2099\n${payee},300,07/05/2099\n`],
     ["one million rows.csv", () => `Payee,Amount,Date\n${Array.from({ length: 1_000_000 }, (_, i) => CSV_ROW(i)).join("")}`],
+    ["cheques 50000.ods", () => libreOfficeStyleOds(50_000)],
+    ["one line of 500 MB.csv", () => repeatedBytes("Payee 123,", 500 * MIB, Buffer.from("Payee,Amount,"))],
+    ["300 MB of UTF-16.txt", () => repeatedBytes(Buffer.from("Payee 12\t100.50\r\n", "utf16le"), 300 * MIB, Buffer.from([0xff, 0xfe]))],
+    [
+      "2.16 million cells.csv",
+      () => `${Array.from({ length: 36 }, (_, c) => `Column ${c}`).join(",")}\n${Array.from({ length: 60_000 }, (_, r) => Array.from({ length: 36 }, (_, c) => `${r}.${c}`).join(",")).join("\n")}\n`,
+    ],
+    [
+      "repeats of two billion.fods",
+      () =>
+        `<?xml version="1.0" encoding="UTF-8"?><office:document ${ODS_TABLE_NS} office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet>` +
+        '<table:table table:name="Bomb"><table:table-row table:number-rows-repeated="2147483647"><table:table-cell table:number-columns-repeated="2147483647" office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row></table:table>' +
+        "</office:spreadsheet></office:body></office:document>",
+    ],
+    ["spans of two billion.xls", () => '<table><tr><td colspan="2147483647" rowspan="2147483647">Payee</td><td>Amount</td></tr><tr><td>Nile</td><td>100</td></tr></table>'],
+    [
+      "flipped bytes.xlsx",
+      () =>
+        damaged((bytes, central) => {
+          const local = bytes.readUInt32LE(central + 42);
+          const data = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+          const size = bytes.readUInt32LE(central + 20);
+          for (let i = 0; i < 64; i++) bytes[data + Math.floor((size * (i + 1)) / 66)]! ^= 0x5a;
+        }),
+    ],
+    [
+      "unknown method.xlsx",
+      () =>
+        damaged((bytes, central, local) => {
+          bytes.writeUInt16LE(99, central + 10);
+          bytes.writeUInt16LE(99, local + 8);
+        }),
+    ],
   ];
   for (const [name, make] of made) {
     files[name] = join(work, name);
@@ -187,6 +242,34 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     report(name, started, "cut with the notice");
   });
 
+  it.each([
+    ["one line of 500 MB.csv", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
+    ["300 MB of UTF-16.txt", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
+    ["2.16 million cells.csv", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
+    ["repeats of two billion.fods", batchEn.mapping.truncated.cells.split("{{rows}}")[1]!.split("{{limit}}")[0]!],
+    ["spans of two billion.xls", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
+  ])("%s is cut with the notice of what was cut", async (name, notice) => {
+    await pick(name);
+    const started = Date.now();
+    const shown = await mappingStep();
+    expect(shown).toContain(notice);
+    expect(shown).toContain(batchEn.mapping.truncated.advice);
+    report(name, started, "cut with the notice");
+  });
+
+  it.each([
+    ["flipped bytes.xlsx", ["crc", "inflate", "xml", "size"]],
+    ["unknown method.xlsx", ["method"]],
+  ] as const)("%s gets “could not be read” saying the part is damaged", async (name, reasons) => {
+    const earlier = await pick(name);
+    const started = Date.now();
+    const shown = await newToast(earlier);
+    expect(shown).toContain(batchEn.source.readFailed.unreadable.title);
+    const bodies = reasons.map((reason) => batchEn.source.readFailed.damaged[reason].split("{{part}}")[1]!);
+    expect(bodies.some((body) => shown.includes(body)), shown).toBe(true);
+    report(name, started, "refused as damaged");
+  });
+
   it("a gigabyte of whitespace is read for the header row before it, and cut with the notice", async () => {
     await pick("whitespace.xlsx");
     const started = Date.now();
@@ -202,6 +285,14 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     expect(await mappingStep()).toContain("A1:H50000");
     await review(49_999);
     report("cheques 50000.xlsx", started, "49,999 rows in the review");
+  });
+
+  it("an ODS of 50,000 rows × 8 columns as LibreOffice saves it reaches the review", async () => {
+    await pick("cheques 50000.ods");
+    const started = Date.now();
+    expect(await mappingStep()).toContain("A1:H50000");
+    await review(49_999);
+    report("cheques 50000.ods", started, "49,999 rows in the review");
   });
 
   it("the third sheet of a workbook of three sheets × 20,000 rows reaches the review", async () => {

@@ -223,7 +223,7 @@ def main():
         openpyxl_book(source, False)
         steps = [
             ("openpyxl.xlsx", lambda p: openpyxl_book(p, False), "openpyxl"),
-            ("openpyxl iso dates.xlsx", lambda p: openpyxl_book(p, True), "openpyxl, iso_dates (t=\"d\" cells)"),
+            ("openpyxl-iso-dates.xlsx", lambda p: openpyxl_book(p, True), "openpyxl, iso_dates (t=\"d\" cells)"),
             ("xlsxwriter.xlsx", xlsxwriter_book, "xlsxwriter"),
             ("pandas.xlsx", lambda p: pandas_book(p, "openpyxl"), "pandas to_excel (openpyxl)"),
             ("pandas.ods", lambda p: pandas_book(p, "odf"), "pandas to_excel (odf)"),
