@@ -148,3 +148,43 @@ describe.each(["en", "ar"] as const)("in %s", (lang) => {
     expect(await page().locator("[data-testid=batch-review] tbody tr").textContent()).toContain("04/06/2027");
   });
 });
+
+/** 50,005 rows under a header, one of them of 300 fields: rows and columns past the limits. */
+const TALL_CSV = ["Payee,Amount,Date", ...Array.from({ length: 50_005 }, (_, i) => (i === 7 ? Array.from({ length: 300 }, (_, c) => `f${c}`).join(",") : `Payee ${i},${i + 1}.50,01/06/2027`))].join("\n");
+
+const cutTexts = {
+  en: {
+    found: "Table found at \u2066A1:C50000\u2069 · \u206849,999\u2069 rows",
+    notice: "Only the first \u206850,000\u2069 rows of this sheet were read: a batch reads no more. Only the first \u2068256\u2069 columns of this sheet were read: a batch reads no more. Split the sheet to print the rest.",
+  },
+  ar: {
+    found: "الجدول في \u2066A1:C50000\u2069 · \u206849,999\u2069 صفًا",
+    notice: "قُرئت أول \u206850,000\u2069 صف فقط من هذه الورقة، فالدفعة لا تقرأ أكثر من ذلك. قُرئت أول \u2068256\u2069 عمود فقط من هذه الورقة، فالدفعة لا تقرأ أكثر من ذلك. قسّم الورقة لطباعة الباقي.",
+  },
+};
+
+describe.each(["en", "ar"] as const)("a sheet past the limits in %s", (lang) => {
+  it("says only what was cut, its numbers grouped", async () => {
+    await harness.open("batch-screen", { lang, width: 1300, height: 900, reduceMotion: true });
+    await page().getByTestId("batch-source").waitFor();
+    await page().evaluate((csv) => {
+      const target = document.querySelector("[data-testid=batch-source]")!;
+      const data = new DataTransfer();
+      data.items.add(new File([csv], "tall.csv", { type: "text/csv" }));
+      for (const type of ["dragenter", "dragover", "drop"]) target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+    }, TALL_CSV);
+    await page().getByTestId("batch-mapping").waitFor();
+    expect(await page().getByTestId("batch-table-found").textContent()).toBe(cutTexts[lang].found);
+    const isolates = /[\u2068\u2069]/g;
+    expect((await page().getByTestId("batch-mapping").innerText()).replace(isolates, "")).toContain(cutTexts[lang].notice.replace(isolates, ""));
+    const shots = process.env.TQ_SHOTS;
+    if (!shots) return;
+    for (const theme of ["light", "dark"]) {
+      await page().evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+      for (const width of [1100, 1300, 1700]) {
+        await page().setViewportSize({ width, height: 900 });
+        await page().screenshot({ path: `${shots}/mapping-cut-${lang}-${theme}-${width}.png` });
+      }
+    }
+  });
+});
