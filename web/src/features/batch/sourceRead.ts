@@ -4,6 +4,7 @@ import { rowsFromSheet } from "./batchRows";
 import { textWorkbook } from "./sheets/delimitedText";
 import { batchStore, type BatchData, type BatchSourceKind, type BatchStore } from "./batchStore";
 import type { Extraction } from "./extractRows";
+import { MAX_FILE_BYTES, ReadRefused } from "./sheets/readLimits";
 import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./sheets/readSpreadsheet";
 import type { ImportedWorkbook } from "./sheets/sheet";
 import { detectTable } from "./tableRange";
@@ -50,6 +51,8 @@ export async function readDroppedFile(file: SourceFile): Promise<ReadFailure | n
   let workbook: ImportedWorkbook;
   let bytes: Uint8Array;
   try {
+    // A dropped file past the bound is refused before it is read into the page.
+    if (file instanceof File && file.size > MAX_FILE_BYTES) throw new ReadRefused({ kind: "file", size: file.size, limit: MAX_FILE_BYTES });
     bytes = await fileBytes(file);
     workbook = await readSpreadsheet(bytes, file.name);
   } catch (error) {

@@ -21,8 +21,8 @@ const CSV = [
 ].join("\n");
 
 const texts = {
-  en: { plan: "Instalment plan", addOneOff: "Add single cheque", addSeries: "Add series", create: "Create 7 cheques", found: "Table found at \u2066C4:E14\u2069 · 10 rows", five: "Table found at \u2066C4:E9\u2069 · 5 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
-  ar: { plan: "خطة أقساط", addOneOff: "إضافة شيك منفرد", addSeries: "إضافة سلسلة", create: "إنشاء 7 شيكات", found: "الجدول في \u2066C4:E14\u2069 · 10 صفوف", five: "الجدول في \u2066C4:E9\u2069 · 5 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
+  en: { plan: "Instalment plan", addOneOff: "Add single cheque", addSeries: "Add series", create: "Create 7 cheques", found: "Table found at \u2066C4:E14\u2069 · \u206810\u2069 rows", five: "Table found at \u2066C4:E9\u2069 · \u20685\u2069 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
+  ar: { plan: "خطة أقساط", addOneOff: "إضافة شيك منفرد", addSeries: "إضافة سلسلة", create: "إنشاء 7 شيكات", found: "الجدول في \u2066C4:E14\u2069 · \u206810\u2069 صفوف", five: "الجدول في \u2066C4:E9\u2069 · \u20685\u2069 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
 };
 
 const page = () => harness.page;

@@ -2,9 +2,10 @@
 // one after another in one page. Files of a few hundred kilobytes that would take gigabytes once
 // opened (one shared text of 400 MB, or of 9 MiB named by 50,000 cells, a gigabyte of whitespace,
 // two million rows, OpenDocument and HTML tables whose repeats and spans ask for billions of
-// cells), text files of a million rows, of payees of 9 MiB, of one line of 500 MB, of 300 MB of
-// UTF-16 or of 2.16 million cells, and damaged zips are each settled: refused with the cell that is
-// too long or the part that is damaged, cut with the sheet's notice, or read for what they keep.
+// cells), text files of a million rows, of payees of 9 MiB, of one line of 100 or 500 MB, of 100 or
+// 300 MB of UTF-16 or of 2.16 million cells, and damaged zips are each settled: refused with the
+// cell that is too long, the part that is damaged or the file's size (past 128 MiB, before its
+// bytes cross from the host), cut with the sheet's notice, or read for what they keep.
 // Then the largest workbooks a batch reads (50,000 rows of 8 columns as Excel and as LibreOffice
 // save them; three sheets of 20,000 rows, the third one chosen) reach the review.
 // The page's web process stays under 1 GB throughout. How long each took is written out.
@@ -101,6 +102,8 @@ beforeAll(async () => {
     ["cheques 50000.ods", () => libreOfficeStyleOds(50_000)],
     ["one line of 500 MB.csv", () => repeatedBytes("Payee 123,", 500 * MIB, Buffer.from("Payee,Amount,"))],
     ["300 MB of UTF-16.txt", () => repeatedBytes(Buffer.from("Payee 12\t100.50\r\n", "utf16le"), 300 * MIB, Buffer.from([0xff, 0xfe]))],
+    ["one line of 100 MB.csv", () => repeatedBytes("Payee 123,", 100 * MIB, Buffer.from("Payee,Amount,"))],
+    ["100 MB of UTF-16.txt", () => repeatedBytes(Buffer.from("Payee 12\t100.50\r\n", "utf16le"), 100 * MIB, Buffer.from([0xff, 0xfe]))],
     [
       "2.16 million cells.csv",
       () => `${Array.from({ length: 36 }, (_, c) => `Column ${c}`).join(",")}\n${Array.from({ length: 60_000 }, (_, r) => Array.from({ length: 36 }, (_, c) => `${r}.${c}`).join(",")).join("\n")}\n`,
@@ -242,9 +245,18 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     report(name, started, "cut with the notice");
   });
 
+  it.each(["one line of 500 MB.csv", "300 MB of UTF-16.txt"])("%s gets “could not be read” before its bytes reach the page", async (name) => {
+    const earlier = await pick(name);
+    const started = Date.now();
+    const shown = await newToast(earlier);
+    expect(shown).toContain(batchEn.source.readFailed.tooLarge.title);
+    expect(shown).toContain(batchEn.source.readFailed.tooLarge.file.split("{{limit}}")[1]!);
+    report(name, started, "refused unread");
+  });
+
   it.each([
-    ["one line of 500 MB.csv", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
-    ["300 MB of UTF-16.txt", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
+    ["one line of 100 MB.csv", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
+    ["100 MB of UTF-16.txt", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
     ["2.16 million cells.csv", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
     ["repeats of two billion.fods", batchEn.mapping.truncated.cells.split("{{rows}}")[1]!.split("{{limit}}")[0]!],
     ["spans of two billion.xls", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],

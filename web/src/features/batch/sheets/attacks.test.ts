@@ -183,3 +183,11 @@ describe("crafted rows", () => {
     expect(error.refusal).toEqual({ kind: "cell", sheet: "one field", cell: "A1", limit: 32_767 });
   });
 });
+
+describe("files past what a batch reads of a file", () => {
+  it("a text of 129 MiB is refused unread, saying its size", async () => {
+    const error = await refusal(new Uint8Array(129 * 1024 * 1024).fill(0x61), "huge.csv");
+    expect(error.refusal).toEqual({ kind: "file", size: 129 * 1024 * 1024, limit: 128 * 1024 * 1024 });
+    expect(readFailureTextKeys(error)).toMatchObject({ body: "source.readFailed.tooLarge.file", values: { size: "\u2068129\u00a0MB\u2069", limit: "\u2068128\u00a0MB\u2069" } });
+  });
+});

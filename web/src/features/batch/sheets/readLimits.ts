@@ -38,6 +38,13 @@ export const MAX_PART_BYTES = 64 * 1024 * 1024;
  */
 export const MAX_STREAMED_BYTES = 128 * 1024 * 1024;
 
+/**
+ * The bytes of a file a batch reads: a workbook of 50,000 rows takes a few megabytes and a CSV of a
+ * million rows some 40. Past it a file is refused unread: it is mostly what no batch keeps, and its
+ * bytes alone, on their way from the host to the page, would take gigabytes.
+ */
+export const MAX_FILE_BYTES = MAX_STREAMED_BYTES;
+
 /** What a sheet was cut by: rows past the last, columns past the last, or its cells or characters running out. */
 export type CutCause = "rows" | "cols" | "cells" | "chars";
 
@@ -51,7 +58,9 @@ export type ReadRefusal =
   /** A workbook part that would take more than `limit` bytes once inflated. */
   | { kind: "part"; part: string; limit: number }
   /** An HTML table with more than `limit` cells spanning rows or columns. */
-  | { kind: "spans"; limit: number };
+  | { kind: "spans"; limit: number }
+  /** A file of `size` bytes, more than the `limit` a batch reads of a file. */
+  | { kind: "file"; size: number; limit: number };
 
 function refusalText(refusal: ReadRefusal): string {
   switch (refusal.kind) {
@@ -61,6 +70,8 @@ function refusalText(refusal: ReadRefusal): string {
       return `the part ${refusal.part} would take more than ${refusal.limit} bytes`;
     case "spans":
       return `the table has more than ${refusal.limit} cells spanning rows or columns`;
+    case "file":
+      return `the file takes ${refusal.size} bytes, more than the ${refusal.limit} read of a file`;
   }
 }
 

@@ -7,10 +7,11 @@
  * the chosen sheet is read (the first one unless another is asked for); the others are listed by
  * name until one is chosen.
  */
+import { FileTooLarge } from "@/app/files";
 import { decodeSpreadsheetText } from "./decodeText";
 import { boundHtmlTable } from "./htmlTable";
 import { readOdsContent } from "./odsSheet";
-import { MAX_PART_BYTES, ReadRefused, type ReadRefusal } from "./readLimits";
+import { MAX_FILE_BYTES, MAX_PART_BYTES, ReadRefused, type ReadRefusal } from "./readLimits";
 import type { ImportedSheet, ImportedWorkbook, WorkbookIssue } from "./sheet";
 import { readTextSpreadsheet } from "./textSource";
 import { READ_SHEET_ROWS, sheetFromWorkbook, type NumberFormats } from "./workbookCells";
@@ -106,6 +107,7 @@ type Xlsx = typeof import("@e965/xlsx");
  */
 export async function readSpreadsheet(bytes: Uint8Array, fileName: string, sheetIndex = 0): Promise<ImportedWorkbook> {
   try {
+    if (bytes.length > MAX_FILE_BYTES) throw new ReadRefused({ kind: "file", size: bytes.length, limit: MAX_FILE_BYTES });
     if (workbookKind(bytes) === "text") return readTextSpreadsheet(bytes, fileName);
     return await readWorkbook(bytes, sheetIndex);
   } catch (error) {
@@ -231,6 +233,7 @@ const megabytes = (bytes: number): string => isolated(`${Math.ceil(bytes / MIB).
 /** The refusal a failure carries, whichever reader refused. */
 function refusalOf(error: unknown): ReadRefusal | null {
   if (isWorkbookReadError(error)) return error.refusal;
+  if (error instanceof FileTooLarge) return { kind: "file", size: error.size, limit: error.limit };
   if (error instanceof ReadRefused) return error.refusal;
   return null;
 }
@@ -251,6 +254,9 @@ export function readFailureTextKeys(error: unknown): ReadFailureText {
   }
   if (refusal?.kind === "part") {
     return { title: "source.readFailed.tooLarge.title", body: "source.readFailed.tooLarge.part", values: { limit: megabytes(refusal.limit) } };
+  }
+  if (refusal?.kind === "file") {
+    return { title: "source.readFailed.tooLarge.title", body: "source.readFailed.tooLarge.file", values: { size: megabytes(refusal.size), limit: megabytes(refusal.limit) } };
   }
   if (refusal?.kind === "spans") {
     return { title: "source.readFailed.tooLarge.title", body: "source.readFailed.tooLarge.spans", values: { limit: isolated(refusal.limit.toLocaleString("en-US")) } };
