@@ -149,16 +149,16 @@ describe.each(["en", "ar"] as const)("in %s", (lang) => {
   });
 });
 
-/** 50,005 rows under a header, one of them of 300 fields: rows and columns past the limits. */
-const TALL_CSV = ["Payee,Amount,Date", ...Array.from({ length: 50_005 }, (_, i) => (i === 7 ? Array.from({ length: 300 }, (_, c) => `f${c}`).join(",") : `Payee ${i},${i + 1}.50,01/06/2027`))].join("\n");
+/** 50,005 rows under a header, the last one read holding a field in its 300th column: rows and columns past the limits. */
+const TALL_CSV = ["Payee,Amount,Date", ...Array.from({ length: 50_005 }, (_, i) => (i === 49_998 ? `${",".repeat(299)}far` : `Payee ${i},${i + 1}.50,01/06/2027`))].join("\n");
 
 const cutTexts = {
   en: {
-    found: "Table found at \u2066A1:C50000\u2069 · \u206849,999\u2069 rows",
+    found: "Table found at \u2066A1:C49999\u2069 · \u206849,998\u2069 rows",
     notice: "Only the first \u206850,000\u2069 rows of this sheet were read: a batch reads no more. Only the first \u2068256\u2069 columns of this sheet were read: a batch reads no more. Split the sheet to print the rest.",
   },
   ar: {
-    found: "الجدول في \u2066A1:C50000\u2069 · \u206849,999\u2069 صفًا",
+    found: "الجدول في \u2066A1:C49999\u2069 · \u206849,998\u2069 صفًا",
     notice: "قُرئت أول \u206850,000\u2069 صف فقط من هذه الورقة، فالدفعة لا تقرأ أكثر من ذلك. قُرئت أول \u2068256\u2069 عمود فقط من هذه الورقة، فالدفعة لا تقرأ أكثر من ذلك. قسّم الورقة لطباعة الباقي.",
   },
 };

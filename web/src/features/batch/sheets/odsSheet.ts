@@ -8,6 +8,7 @@ import { UNIX_EPOCH_SERIAL } from "./excelValues";
 import { MAX_CELL_CHARS, MAX_SHEET_COLS, MAX_SHEET_ROWS, MAX_STREAMED_BYTES, ReadRefused, SheetBudget, type CutCause } from "./readLimits";
 import {
   cellRef,
+  detachedText,
   FORMULA_NO_CACHE_MESSAGE,
   trimSheet,
   truncationIssue,
@@ -67,7 +68,7 @@ interface CellStart {
 
 /** An OpenDocument cell to the program's cell; undefined when it holds nothing. */
 function makeCell(start: CellStart, paragraphs: string | null): SheetCell | undefined {
-  const shown = paragraphs === null ? "" : withoutControlCharacters(paragraphs).trim();
+  const shown = paragraphs === null ? "" : detachedText(withoutControlCharacters(paragraphs).trim());
   if (start.error) return { kind: "error", code: "excel-error", message: shown || "#ERROR" };
   switch (start.type) {
     case "float":
@@ -89,7 +90,7 @@ function makeCell(start: CellStart, paragraphs: string | null): SheetCell | unde
     case "boolean":
       return { kind: "bool", value: start.booleanValue === "true" || start.booleanValue === "1" };
     case "string": {
-      const text = start.stringValue === null ? shown : withoutControlCharacters(start.stringValue).trim();
+      const text = start.stringValue === null ? shown : detachedText(withoutControlCharacters(start.stringValue).trim());
       return text === "" ? undefined : { kind: "text", text };
     }
     default:

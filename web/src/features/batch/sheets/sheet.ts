@@ -81,6 +81,15 @@ export function withoutControlCharacters(text: string): string {
   return text.replace(BREAKS_AS_CONTROLS, " ").replace(CONTROL_CHARACTERS, "");
 }
 
+/**
+ * The text in a buffer of its own. A text cut from a part as it streams shares the buffer of the
+ * piece it came from, and half a million kept cells would keep every piece of a 60 MB part alive;
+ * joining it to a character and cutting that off again makes a string of its own in both engines.
+ */
+export function detachedText(text: string): string {
+  return text.length < 8 ? text : `${text} `.slice(0, -1);
+}
+
 export function textCell(text: string): SheetCell {
   const trimmed = text.trim();
   return trimmed === "" ? EMPTY_CELL : { kind: "text", text: trimmed };

@@ -5,7 +5,7 @@
  * and everything after the sheet's data are passed over as they stream by.
  */
 import { MAX_CELL_CHARS, MAX_SHEET_CELLS, MAX_SHEET_COLS, MAX_SHEET_ROWS, MAX_STREAMED_BYTES, ReadRefused, SheetBudget, type CutCause } from "./readLimits";
-import { cellRef, columnIndex, FORMULA_NO_CACHE_MESSAGE, withoutControlCharacters, type SheetCell } from "./sheet";
+import { cellRef, columnIndex, detachedText, FORMULA_NO_CACHE_MESSAGE, withoutControlCharacters, type SheetCell } from "./sheet";
 import { cellFromWorkbook, EXCEL_ERROR_TEXTS, type NumberFormats } from "./workbookCells";
 import { attribute, readXml, type XmlAttributes } from "./xmlReader";
 import type { ZipEntry } from "./zipDirectory";
@@ -46,7 +46,7 @@ const EXCEL_ESCAPE = /_x([\da-fA-F]{4})_/g;
 /** A text as Excel wrote it, its own "_x000D_" escapes read and Windows line breaks made single. */
 export function excelText(text: string): string {
   const read = text.includes("_x") ? text.replace(EXCEL_ESCAPE, (_, code: string) => String.fromCharCode(Number.parseInt(code, 16))) : text;
-  return withoutControlCharacters(read.includes("\r\n") ? read.replace(/\r\n/g, "\n") : read).trim();
+  return detachedText(withoutControlCharacters(read.includes("\r\n") ? read.replace(/\r\n/g, "\n") : read).trim());
 }
 
 const ERROR_TEXTS = new Set(Object.values(EXCEL_ERROR_TEXTS));
