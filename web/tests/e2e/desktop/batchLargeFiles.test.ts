@@ -207,6 +207,23 @@ async function review(rows: number): Promise<void> {
   );
 }
 
+/**
+ * A restart on the same data, for a figure of its own: the rows last reviewed are the review's to
+ * hold (some 200 MB) until new rows replace them, and the web process's peak is a high-water mark.
+ * A reload would share the web process with the old page, whose memory goes back to the system
+ * seconds later or, now and then, not for a minute. The page before never died and came back, and
+ * never needed the watchdog.
+ */
+async function restart(): Promise<void> {
+  expect(app().stderr().match(new RegExp(READY.source, "g"))).toHaveLength(1);
+  expect(stopWatching?.()).toBe(false);
+  const folder = app().folder;
+  await session!.dispose({ keepFolder: true });
+  session = await launchDesktop({ env: { TALLYQUILL_BIN: limit!.bin, TALLYQUILL_TEST_OPEN_DIALOG: openAnswer }, folder });
+  await session.waitForStderr(READY, START_MS);
+  stopWatching = watchMemory(session.pid(), PROGRAM_LIMIT);
+}
+
 function report(name: string, started: number, outcome: string): void {
   const peak = webPeak();
   console.info(`${name}: ${outcome} after ${Date.now() - started} ms, web process peak ${Math.round(peak / MIB)} MiB, limit enforced by ${limit!.enforcedBy}`);
@@ -255,9 +272,6 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
   });
 
   it.each([
-    ["one line of 100 MB.csv", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
-    ["100 MB of UTF-16.txt", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
-    ["2.16 million cells.csv", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
     ["repeats of two billion.fods", batchEn.mapping.truncated.cells.split("{{rows}}")[1]!.split("{{limit}}")[0]!],
     ["spans of two billion.xls", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
   ])("%s is cut with the notice of what was cut", async (name, notice) => {
@@ -300,6 +314,7 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
   });
 
   it("an ODS of 50,000 rows × 8 columns as LibreOffice saves it reaches the review", async () => {
+    await restart();
     await pick("cheques 50000.ods");
     const started = Date.now();
     expect(await mappingStep()).toContain("A1:H50000");
@@ -307,19 +322,22 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     report("cheques 50000.ods", started, "49,999 rows in the review");
   });
 
+  it.each([
+    ["one line of 100 MB.csv", batchEn.mapping.truncated.cols.split("{{cols}}")[1]!],
+    ["100 MB of UTF-16.txt", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
+    ["2.16 million cells.csv", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
+  ])("%s is read as a stream and cut with the notice of what was cut", async (name, notice) => {
+    if (name.startsWith("one line")) await restart();
+    await pick(name);
+    const started = Date.now();
+    const shown = await mappingStep();
+    expect(shown).toContain(notice);
+    expect(shown).toContain(batchEn.mapping.truncated.advice);
+    report(name, started, "cut with the notice");
+  });
+
   it("the third sheet of a workbook of three sheets × 20,000 rows reaches the review", async () => {
-    // After a restart on the same data: the 49,999 rows just reviewed are the review's to hold (some
-    // 200 MB), not the reader's, and the batch screen keeps them until new rows replace them. A
-    // reload would share the web process with the old page, whose memory goes back to the system
-    // seconds later or, now and then, not for a minute: the peak would be the old page's.
-    // The first start's page never died and came back, and never needed the watchdog.
-    expect(app().stderr().match(new RegExp(READY.source, "g"))).toHaveLength(1);
-    expect(stopWatching?.()).toBe(false);
-    const folder = app().folder;
-    await session!.dispose({ keepFolder: true });
-    session = await launchDesktop({ env: { TALLYQUILL_BIN: limit!.bin, TALLYQUILL_TEST_OPEN_DIALOG: openAnswer }, folder });
-    await session.waitForStderr(READY, START_MS);
-    stopWatching = watchMemory(session.pid(), PROGRAM_LIMIT);
+    await restart();
     await pick("three months.xlsx");
     const started = Date.now();
     await mappingStep();
