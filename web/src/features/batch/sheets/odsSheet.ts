@@ -28,6 +28,8 @@ const ODS_NAMES = new Map(
     (name) => [name, name.slice(name.indexOf(":") + 1)],
   ),
 );
+// LibreOffice's own second value type, which alone says a cell holds an error.
+ODS_NAMES.set("calcext:value-type", "calcext-value-type");
 /** Excel's phantom 29 February 1900: serials before it count it as if it had been. */
 const PHANTOM_LEAP_DAY = 60;
 
@@ -131,6 +133,7 @@ export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index
   // The cell being read.
   let cellDepth = -1;
   let start: CellStart | null = null;
+  const cellStart: CellStart = { type: null, value: null, dateValue: null, timeValue: null, booleanValue: null, stringValue: null, formula: false, error: false };
   let repeat = 1;
   let reading = false;
   let text = "";
@@ -232,7 +235,10 @@ export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index
     if ((tag === "table-cell" || tag === "covered-table-cell") && cells) {
       cellDepth = depth;
       repeat = 1;
-      start = { type: null, value: null, dateValue: null, timeValue: null, booleanValue: null, stringValue: null, formula: false, error: false };
+      // One record for every cell, reset: half a million cells make no garbage of their own.
+      start = cellStart;
+      start.type = start.value = start.dateValue = start.timeValue = start.booleanValue = start.stringValue = null;
+      start.formula = start.error = false;
       // One pass over the cell's attributes, by their names without prefix: half a million cells.
       for (const key in attributes) {
         const value = attributes[key]!;
@@ -243,8 +249,10 @@ export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index
             break;
           }
           case "value-type":
-            if (key === "calcext:value-type") start.error = value === "error";
-            else start.type = value;
+            start.type = value;
+            break;
+          case "calcext-value-type":
+            start.error = value === "error";
             break;
           case "value":
             start.value = value;
