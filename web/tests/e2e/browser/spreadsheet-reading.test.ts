@@ -63,6 +63,9 @@ it("reads workbooks, odd ones and broken ones as under Node, loading the library
   }
   expect(loadsLibrary()).toBe(true);
   expect(await readInPage(files.passwordProtectedWorkbook())).toMatchObject({ ok: false, name: "WorkbookReadError", code: "encrypted" });
-  const table = await readInPage(files.tableWorkbook("ods"));
+  const table = await readInPage(files.tableWorkbook("xlsx"));
   expect(table.ok && table.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1,234.50" });
+  // An OpenDocument cell shows the text its paragraph holds (here as the library wrote it).
+  const ods = await readInPage(files.tableWorkbook("ods"));
+  expect(ods.ok && ods.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1234.5" });
 });
