@@ -49,6 +49,8 @@ export function attribute(attributes: XmlAttributes, name: string): string | nul
 const STOP = Symbol("stop");
 class Malformed extends Error {}
 
+const BLANK = /^[ \t\r\n]*$/;
+
 /** Characters handed to the parser at a time: the bound on asked-for text is checked between them. */
 const PIECE = 64 * 1024;
 
@@ -115,8 +117,11 @@ export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, optio
       const text = decoder.decode(chunk, { stream: true });
       for (let at = 0; at < text.length; at += PIECE) {
         const piece = at === 0 && text.length <= PIECE ? text : text.slice(at, at + PIECE);
-        parser.write(piece);
-        written += piece.length;
+        // A piece of white space alone, where no text is asked for, goes to the parser as one space:
+        // a part padded with a gigabyte of it costs its inflating, not its parsing.
+        const fed = textDepth < 0 && BLANK.test(piece) ? " " : piece;
+        parser.write(fed);
+        written += fed.length;
         if (textDepth >= 0 && written - textFrom > options.textLimit) {
           handler.tooLong?.();
           throw new Malformed("an element's text is longer than any cell");
