@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Large batches in the desktop program: a 200,000-row CSV to its review, and a 2,000-row batch
-# printed in one part to a private CUPS queue with every cheque recorded; each beside its bare
-# figure (see the bench file's head) and the ratio. TQ_BATCH_LARGE=csv or =print runs one case alone;
-# further arguments go to vitest.
+# Large batches in the desktop program: a 200,000-row CSV and a 50,000-row ODS as LibreOffice
+# saves it to their review, and a 2,000-row batch printed in one part to a private CUPS queue with
+# every cheque recorded; each beside its bare figure (see the bench file's head) and the ratio.
+# TQ_BATCH_LARGE=csv, =ods or =print runs one case alone; further arguments go to vitest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/web"

@@ -11,14 +11,14 @@ import { defaultWordsStyles } from "../src/app/model/words";
 import { gridLineList } from "../src/app/ui/grid/model";
 import { sumAmounts } from "../src/app/model/money";
 import { rowsFromSheet, mergeRows } from "../src/features/batch/batchRows";
-import { decodeSpreadsheetText } from "../src/features/batch/decodeText";
+import { decodeSpreadsheetText } from "../src/features/batch/sheets/decodeText";
 import { countDataRows, extractRows } from "../src/features/batch/extractRows";
 import { batchTargets, autoMapColumns, targetKinds } from "../src/features/batch/mapping";
-import { textSheet } from "../src/features/batch/delimitedText";
+import { textSheet } from "../src/features/batch/sheets/delimitedText";
 import { filterEntries, reviewCounts } from "../src/features/batch/review";
 import { createReviewer, type ReviewShared } from "../src/features/batch/reviewCache";
-import { cellText } from "../src/features/batch/sheet";
-import { MAX_SHEET_ROWS } from "../src/features/batch/readLimits";
+import { cellText } from "../src/features/batch/sheets/sheet";
+import { MAX_SHEET_ROWS } from "../src/features/batch/sheets/readLimits";
 import { detectTable } from "../src/features/batch/tableRange";
 
 const ROWS = Number(process.env.TQ_ROWS ?? 200_000);

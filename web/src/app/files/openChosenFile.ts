@@ -9,12 +9,29 @@ import { lastPathPart } from "../platform/path";
 export interface OpenChosenFileDeps {
   chooseOpenPath(options: OpenDialogOptions): Promise<string | null>;
   readFile(path: string): Promise<Uint8Array>;
+  fileSize?(path: string): Promise<number>;
 }
 
 const pageDeps: OpenChosenFileDeps = {
   chooseOpenPath: async (options) => (await import("../platform/dialog")).open({ ...options, multiple: false }),
   readFile: async (path) => (await import("../platform/fs")).readFile(path),
+  fileSize: async (path) => (await (await import("../platform/fs")).stat(path)).size,
 };
+
+/**
+ * A chosen file larger than its reader takes: refused before its bytes cross from the host, which
+ * holds a file of 500 MB several times over on its way to the page.
+ */
+export class FileTooLarge extends Error {
+  override readonly name = "FileTooLarge";
+  constructor(
+    readonly fileName: string,
+    readonly size: number,
+    readonly limit: number,
+  ) {
+    super(`${fileName} takes ${size} bytes, more than the ${limit} read of a file`);
+  }
+}
 
 const MIME_TYPES: Readonly<Record<string, string>> = {
   pdf: "application/pdf",
@@ -63,11 +80,19 @@ export async function fileBytes(file: File | ChosenBytes): Promise<Uint8Array> {
   return file instanceof File ? new Uint8Array(await file.arrayBuffer()) : file.bytes;
 }
 
-/** The chosen file's name and bytes, or null when the dialog was closed. */
-export async function openChosenBytes(filters: readonly DialogFilter[], deps: OpenChosenFileDeps = pageDeps): Promise<ChosenBytes | null> {
+/**
+ * The chosen file's name and bytes, or null when the dialog was closed; throws `FileTooLarge` for a
+ * file past `maxBytes`, unread.
+ */
+export async function openChosenBytes(filters: readonly DialogFilter[], deps: OpenChosenFileDeps = pageDeps, maxBytes = Number.POSITIVE_INFINITY): Promise<ChosenBytes | null> {
   const path = await deps.chooseOpenPath({ filters: filters.map((filter) => ({ ...filter, extensions: [...filter.extensions] })) });
   if (path === null) return null;
-  return { name: lastPathPart(path), bytes: await deps.readFile(path) };
+  const name = lastPathPart(path);
+  if (Number.isFinite(maxBytes) && deps.fileSize) {
+    const size = await deps.fileSize(path);
+    if (size > maxBytes) throw new FileTooLarge(name, size, maxBytes);
+  }
+  return { name, bytes: await deps.readFile(path) };
 }
 
 /** The chosen file with its name, or null when the dialog was closed. */
@@ -92,9 +117,10 @@ export function hostBrowseBytes(
   filters: readonly DialogFilter[],
   onChosen: (chosen: ChosenBytes) => void,
   onError: (error: unknown) => void,
+  maxBytes?: number,
 ): (() => void) | undefined {
   if (!isDesktopShell()) return undefined;
   return () => {
-    openChosenBytes(filters).then((chosen) => chosen && onChosen(chosen), onError);
+    openChosenBytes(filters, pageDeps, maxBytes).then((chosen) => chosen && onChosen(chosen), onError);
   };
 }

@@ -38,15 +38,15 @@ import {
 } from "./mapping";
 import { noticeTexts } from "./noticeTexts";
 import { readWorkbookSheet, reviewExtraction } from "./sourceRead";
-import { cellText, columnLetters, type ImportedSheet } from "./sheet";
+import { cellText, columnLetters, type ImportedSheet } from "./sheets/sheet";
 import { parseRangeText, rangeLabel, type TableRange } from "./tableRange";
 import { targetLabel } from "./targetLabel";
+import { groupedNumber, truncationNotice } from "./truncationNotice";
 import { effectiveLanguage } from "@/app/i18n/languages";
 
 const PREVIEW_ROWS = 8;
 
 /** A count inside a sentence: grouped, Latin digits, kept in its own order. */
-const groupedNumber = (count: number) => `\u2068${count.toLocaleString("en-US")}\u2069`;
 const NOT_USED = "";
 
 function headerTexts(sheet: ImportedSheet, range: TableRange): string[] {
@@ -166,12 +166,12 @@ export function BatchMappingStep({ template }: { template: Template }) {
       <div className="flex flex-col gap-2">
         <IsolatedText text={sourceName ?? ""} className="font-medium" />
         {range ? (
-          <p data-testid="batch-table-found">{t("mapping.found", { range: `\u2066${rangeLabel(range)}\u2069`, count: dataRowCount })}</p>
+          <p data-testid="batch-table-found">{t("mapping.found", { range: `\u2066${rangeLabel(range)}\u2069`, count: dataRowCount, rows: groupedNumber(dataRowCount) })}</p>
         ) : (
           <NoticeBanner tone="warning" body={t("mapping.noTable")} placement="inline" />
         )}
         {truncated?.code === "sheet-truncated" && (
-          <NoticeBanner tone="warning" body={t("mapping.truncated", { rows: groupedNumber(truncated.rows), cols: groupedNumber(truncated.cols) })} placement="inline" />
+          <NoticeBanner tone="warning" body={truncationNotice(t, truncated)} placement="inline" />
         )}
         {noticeTexts(t, state.notices, true).map((notice, i) => (
           <Badge key={i} tone={notice.tone}>

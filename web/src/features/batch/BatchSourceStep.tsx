@@ -8,7 +8,7 @@ import { openedPlan } from "./planStep";
 import { newRowId } from "./batchRows";
 import { BatchStepHeader } from "./BatchStepHeader";
 import { batchStore, type BatchSourceKind } from "./batchStore";
-import type { ReadFailureText } from "./readSpreadsheet";
+import { readFailureTextKeys, type ReadFailureText } from "./sheets/readSpreadsheet";
 import { readDroppedFile, readPastedRows, type SourceFile } from "./sourceRead";
 import { browseSpreadsheet } from "./spreadsheetBrowse";
 import { todayIso } from "@/app/model/dates";
@@ -151,7 +151,7 @@ export function BatchSourceStep({ templates, template, onTemplate }: BatchSource
             browseLabel={t("source.drop.browse")}
             disabled={reading}
             onFiles={(files) => files[0] && void readFile(files[0])}
-            onBrowse={browseSpreadsheet((file) => void readFile(file), () => showReadFailure({ title: "source.readFailed.unreadable.title", body: "source.readFailed.unreadable.body" }))}
+            onBrowse={browseSpreadsheet((file) => void readFile(file), (error) => showReadFailure(readFailureTextKeys(error)))}
           />
           {reading && (
             <div className="absolute inset-0 flex items-center justify-center gap-2 bg-surface/80" role="status">

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { parseAmountText, readAmountCell } from "./amountText";
-import { EMPTY_CELL, type SheetCell } from "./sheet";
+import { EMPTY_CELL, type SheetCell } from "./sheets/sheet";
 
 describe("parseAmountText", () => {
   it.each([

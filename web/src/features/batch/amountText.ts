@@ -4,9 +4,9 @@
  * than a cheque takes is refused, unless the sheet itself shows it rounded.
  */
 import { fromMinorUnits, toMinorUnits, toLatinDigits } from "@/app/model/money";
-import { numberToDecimalText } from "./excelValues";
+import { numberToDecimalText } from "./sheets/excelValues";
 import { stripBidiMarks } from "./headers";
-import { errorCellIssue, type SheetCell } from "./sheet";
+import { errorCellIssue, type SheetCell } from "./sheets/sheet";
 
 export interface ParsedAmountText {
   /** Sign, whole part and, when there are decimals, "." and the decimals: "-1500.25". */

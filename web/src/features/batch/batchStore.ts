@@ -16,7 +16,7 @@ import type { ImportNotice, RoundTo } from "./extractRows";
 import type { ColumnMapping } from "./mapping";
 import type { PlanOneOff, PlanSeries } from "./plan";
 import type { ReviewFilter } from "./review";
-import type { ImportedWorkbook } from "./sheet";
+import type { ImportedWorkbook } from "./sheets/sheet";
 import type { TableRange } from "./tableRange";
 
 /** 0 source, 1 mapping or plan, 2 review. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { detectDateOrder, parseDateText, readDateCell, type DateOrder } from "./dateText";
-import { EMPTY_CELL, type SheetCell } from "./sheet";
+import { EMPTY_CELL, type SheetCell } from "./sheets/sheet";
 
 describe("parseDateText", () => {
   it.each([

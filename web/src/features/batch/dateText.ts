@@ -5,9 +5,9 @@
  */
 import { formatIsoDate, isValidDate, type DateParts } from "@/app/model/dates";
 import { toLatinDigits } from "@/app/model/digits";
-import { excelSerialToIso } from "./excelValues";
+import { excelSerialToIso } from "./sheets/excelValues";
 import { normaliseHeader, stripBidiMarks } from "./headers";
-import { errorCellIssue, type SheetCell } from "./sheet";
+import { errorCellIssue, type SheetCell } from "./sheets/sheet";
 
 export type DateOrder = "DMY" | "MDY";
 

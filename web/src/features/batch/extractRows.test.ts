@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { countDataRows, extractRows, type ExtractOptions } from "./extractRows";
 import { autoMapColumns, synonymTargets, targetKinds } from "./mapping";
-import { EMPTY_CELL, type ImportedSheet, type SheetCell } from "./sheet";
+import { EMPTY_CELL, type ImportedSheet, type SheetCell } from "./sheets/sheet";
 import type { TableRange } from "./tableRange";
 
 const t = (text: string): SheetCell => ({ kind: "text", text });

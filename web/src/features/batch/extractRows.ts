@@ -6,7 +6,7 @@ import { sumAmounts } from "@/app/model/money";
 import { readAmountCell, type AmountCellReading, type AmountIssue } from "./amountText";
 import { detectDateOrder, readDateCell, type DateCellReading, type DateIssue, type DateOrder } from "./dateText";
 import type { ColumnMapping, TargetKind } from "./mapping";
-import { EMPTY_CELL, cellRef, cellText, errorCellIssue, isEmptyCell, type ImportedSheet, type SheetCell } from "./sheet";
+import { EMPTY_CELL, cellRef, cellText, errorCellIssue, isEmptyCell, type ImportedSheet, type SheetCell } from "./sheets/sheet";
 import type { TableRange } from "./tableRange";
 
 export type ImportIssue = AmountIssue | DateIssue;

@@ -2,10 +2,10 @@
 // bytes the batch kept, and its table detected afresh.
 import { describe, expect, it } from "vitest";
 import { createBatchStore } from "./batchStore";
-import { readSpreadsheet } from "./readSpreadsheet";
-import { cellText } from "./sheet";
+import { readSpreadsheet } from "./sheets/readSpreadsheet";
+import { cellText } from "./sheets/sheet";
 import { openWorkbook, readWorkbookSheet } from "./sourceRead";
-import { excelParts, SHEET_START, writeZip } from "./testdata/zipFiles";
+import { excelParts, SHEET_START, writeZip } from "./sheets/testdata/zipFiles";
 import * as XLSX from "@e965/xlsx";
 
 function months(): Uint8Array {

@@ -1,11 +1,12 @@
 /** Reading a source into the batch: its table detected, the mapping step next. */
 import { fileBytes, type ChosenBytes } from "@/app/files";
 import { rowsFromSheet } from "./batchRows";
-import { textWorkbook } from "./delimitedText";
+import { textWorkbook } from "./sheets/delimitedText";
 import { batchStore, type BatchData, type BatchSourceKind, type BatchStore } from "./batchStore";
 import type { Extraction } from "./extractRows";
-import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./readSpreadsheet";
-import type { ImportedWorkbook } from "./sheet";
+import { MAX_FILE_BYTES, ReadRefused } from "./sheets/readLimits";
+import { readFailureTextKeys, readSpreadsheet, type ReadFailureText } from "./sheets/readSpreadsheet";
+import type { ImportedWorkbook } from "./sheets/sheet";
 import { detectTable } from "./tableRange";
 
 type ReadFailure = ReadFailureText;
@@ -50,13 +51,18 @@ export async function readDroppedFile(file: SourceFile): Promise<ReadFailure | n
   let workbook: ImportedWorkbook;
   let bytes: Uint8Array;
   try {
+    // A dropped file past the bound is refused before it is read into the page.
+    if (file instanceof File && file.size > MAX_FILE_BYTES) throw new ReadRefused({ kind: "file", size: file.size, limit: MAX_FILE_BYTES });
     bytes = await fileBytes(file);
     workbook = await readSpreadsheet(bytes, file.name);
   } catch (error) {
     console.warn("batch: could not read the file", error);
     return readFailureTextKeys(error);
   }
-  openWorkbook(workbook, file.name, "file", batchStore, { bytes, name: file.name });
+  // The bytes are kept only while another sheet may still be read from them: a text file of
+  // hundreds of megabytes is not held once its one sheet is.
+  const others = workbook.sheets.some((sheet) => sheet.unread);
+  openWorkbook(workbook, file.name, "file", batchStore, others ? { bytes, name: file.name } : null);
   return null;
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { readPastedText } from "./delimitedText";
-import { EMPTY_CELL, trimSheet, type ImportedSheet, type SheetCell } from "./sheet";
+import { readPastedText } from "./sheets/delimitedText";
+import { EMPTY_CELL, trimSheet, type ImportedSheet, type SheetCell } from "./sheets/sheet";
 import { detectTable, parseRangeText, rangeLabel, type TableRange } from "./tableRange";
 
 /** A sheet from rows of texts and numbers ("" and null are empty cells). */

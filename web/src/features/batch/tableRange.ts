@@ -7,7 +7,7 @@ import { parseAmountText } from "./amountText";
 import { parseDateText } from "./dateText";
 import { isTotalsRowLabel } from "./headers";
 import { autoMapColumns } from "./mapping";
-import { EMPTY_CELL, cellText, columnIndex, columnLetters, isEmptyCell, type ImportedSheet, type SheetCell } from "./sheet";
+import { EMPTY_CELL, cellText, columnIndex, columnLetters, isEmptyCell, type ImportedSheet, type SheetCell } from "./sheets/sheet";
 
 /** Zero-based sheet indexes; the header row is the row above the first data row. */
 export interface TableRange {

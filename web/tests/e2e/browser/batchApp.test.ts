@@ -18,8 +18,8 @@ const withWords = sampleTemplate({
 const PASTED = ["Amount\tDate", "1500\t01/05/2099", "2750.5\t02/05/2099", "300\t03/05/2099"].join("\n");
 
 const texts = {
-  en: { paste: "Paste", read: "Read pasted rows", review: "Review 3 cheques", found: "Table found at \u2066A1:B4\u2069 · 3 rows", drawer: "Cheque" },
-  ar: { paste: "لصق", read: "قراءة الصفوف الملصقة", review: "مراجعة 3 شيكات", found: "الجدول في \u2066A1:B4\u2069 · 3 صفوف", drawer: "الشيك" },
+  en: { paste: "Paste", read: "Read pasted rows", review: "Review 3 cheques", found: "Table found at \u2066A1:B4\u2069 · \u20683\u2069 rows", drawer: "Cheque" },
+  ar: { paste: "لصق", read: "قراءة الصفوف الملصقة", review: "مراجعة 3 شيكات", found: "الجدول في \u2066A1:B4\u2069 · \u20683\u2069 صفوف", drawer: "الشيك" },
 } as const;
 const addPayee = { en: (name: string) => `Add “${name}” as a new payee`, ar: (name: string) => `إضافة «${name}» مستفيدًا جديدًا` };
 

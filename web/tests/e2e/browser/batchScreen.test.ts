@@ -21,8 +21,8 @@ const CSV = [
 ].join("\n");
 
 const texts = {
-  en: { plan: "Instalment plan", addOneOff: "Add single cheque", addSeries: "Add series", create: "Create 7 cheques", found: "Table found at \u2066C4:E14\u2069 · 10 rows", five: "Table found at \u2066C4:E9\u2069 · 5 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
-  ar: { plan: "خطة أقساط", addOneOff: "إضافة شيك منفرد", addSeries: "إضافة سلسلة", create: "إنشاء 7 شيكات", found: "الجدول في \u2066C4:E14\u2069 · 10 صفوف", five: "الجدول في \u2066C4:E9\u2069 · 5 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
+  en: { plan: "Instalment plan", addOneOff: "Add single cheque", addSeries: "Add series", create: "Create 7 cheques", found: "Table found at \u2066C4:E14\u2069 · \u206810\u2069 rows", five: "Table found at \u2066C4:E9\u2069 · \u20685\u2069 rows", mdy: "Month/Day/Year", review: "Review 10 cheques", decimals: "Up to 2 decimals. Nothing is rounded.", attention: "Needs attention 1", fridays: "Fridays 1", blocked: "Text doesn’t fit — can’t print" },
+  ar: { plan: "خطة أقساط", addOneOff: "إضافة شيك منفرد", addSeries: "إضافة سلسلة", create: "إنشاء 7 شيكات", found: "الجدول في \u2066C4:E14\u2069 · \u206810\u2069 صفوف", five: "الجدول في \u2066C4:E9\u2069 · \u20685\u2069 صفوف", mdy: "شهر/يوم/سنة", review: "مراجعة 10 شيكات", decimals: "منزلتان عشريتان على الأكثر. لا يُقرَّب شيء.", attention: "تحتاج انتباهًا 1", fridays: "أيام الجمعة 1", blocked: "النص لا يتسع — لا يمكن الطباعة" },
 };
 
 const page = () => harness.page;
@@ -146,5 +146,45 @@ describe.each(["en", "ar"] as const)("in %s", (lang) => {
     await page().waitForFunction(() => document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 1);
     // 4 June 2027 is a Friday.
     expect(await page().locator("[data-testid=batch-review] tbody tr").textContent()).toContain("04/06/2027");
+  });
+});
+
+/** 50,005 rows under a header, the last one read holding a field in its 300th column: rows and columns past the limits. */
+const TALL_CSV = ["Payee,Amount,Date", ...Array.from({ length: 50_005 }, (_, i) => (i === 49_998 ? `${",".repeat(299)}far` : `Payee ${i},${i + 1}.50,01/06/2027`))].join("\n");
+
+const cutTexts = {
+  en: {
+    found: "Table found at \u2066A1:C49999\u2069 · \u206849,998\u2069 rows",
+    notice: "Only the first \u206850,000\u2069 rows of this sheet were read: a batch reads no more. Only the first \u2068256\u2069 columns of this sheet were read: a batch reads no more. Split the sheet to print the rest.",
+  },
+  ar: {
+    found: "الجدول في \u2066A1:C49999\u2069 · \u206849,998\u2069 صفًا",
+    notice: "قُرئت أول \u206850,000\u2069 صف فقط من هذه الورقة، فالدفعة لا تقرأ أكثر من ذلك. قُرئت أول \u2068256\u2069 عمود فقط من هذه الورقة، فالدفعة لا تقرأ أكثر من ذلك. قسّم الورقة لطباعة الباقي.",
+  },
+};
+
+describe.each(["en", "ar"] as const)("a sheet past the limits in %s", (lang) => {
+  it("says only what was cut, its numbers grouped", async () => {
+    await harness.open("batch-screen", { lang, width: 1300, height: 900, reduceMotion: true });
+    await page().getByTestId("batch-source").waitFor();
+    await page().evaluate((csv) => {
+      const target = document.querySelector("[data-testid=batch-source]")!;
+      const data = new DataTransfer();
+      data.items.add(new File([csv], "tall.csv", { type: "text/csv" }));
+      for (const type of ["dragenter", "dragover", "drop"]) target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+    }, TALL_CSV);
+    await page().getByTestId("batch-mapping").waitFor();
+    expect(await page().getByTestId("batch-table-found").textContent()).toBe(cutTexts[lang].found);
+    const isolates = /[\u2068\u2069]/g;
+    expect((await page().getByTestId("batch-mapping").innerText()).replace(isolates, "")).toContain(cutTexts[lang].notice.replace(isolates, ""));
+    const shots = process.env.TQ_SHOTS;
+    if (!shots) return;
+    for (const theme of ["light", "dark"]) {
+      await page().evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
+      for (const width of [1100, 1300, 1700]) {
+        await page().setViewportSize({ width, height: 900 });
+        await page().screenshot({ path: `${shots}/mapping-cut-${lang}-${theme}-${width}.png` });
+      }
+    }
   });
 });

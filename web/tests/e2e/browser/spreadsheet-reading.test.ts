@@ -1,8 +1,8 @@
 // The spreadsheet reader in Chromium: the page's TextDecoder and the library as the page loads it
 // read every fixture file exactly as the reader does under Node; SheetJS loads only for workbooks.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { readSpreadsheet, WorkbookReadError } from "@/features/batch/readSpreadsheet";
-import * as files from "@/features/batch/testdata/spreadsheetFiles";
+import { readSpreadsheet, WorkbookReadError } from "@/features/batch/sheets/readSpreadsheet";
+import * as files from "@/features/batch/sheets/testdata/spreadsheetFiles";
 import type { ReadAnswer } from "./harness/fixtures/spreadsheet-reader";
 import { openHarness, type HarnessSession } from "./support";
 
@@ -63,6 +63,9 @@ it("reads workbooks, odd ones and broken ones as under Node, loading the library
   }
   expect(loadsLibrary()).toBe(true);
   expect(await readInPage(files.passwordProtectedWorkbook())).toMatchObject({ ok: false, name: "WorkbookReadError", code: "encrypted" });
-  const table = await readInPage(files.tableWorkbook("ods"));
+  const table = await readInPage(files.tableWorkbook("xlsx"));
   expect(table.ok && table.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1,234.50" });
+  // An OpenDocument cell shows the text its paragraph holds (here as the library wrote it).
+  const ods = await readInPage(files.tableWorkbook("ods"));
+  expect(ods.ok && ods.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1234.5" });
 });

@@ -153,7 +153,7 @@ async function pickSheet(file = sheetFile, rowCount = 10): Promise<void> {
   writeFileSync(openAnswer, file + "\n");
   await press(batchEn.source.drop.browse);
   const found = await waitInPage<string>('document.querySelector("[data-testid=batch-table-found]")?.textContent');
-  expect(found).toBe(`Table found at \u2066C4:E${4 + rowCount}\u2069 · ${rowCount} rows`);
+  expect(found).toBe(`Table found at \u2066C4:E${4 + rowCount}\u2069 · \u2068${rowCount.toLocaleString("en-US")}\u2069 rows`);
   const amountColumn = "#batch-column-D";
   const amountLabel = await app().execute<string>(
     `return [...document.querySelector(arguments[0]).options].find((o) => o.value === "amount")?.textContent ?? "";`,

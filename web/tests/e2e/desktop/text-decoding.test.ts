@@ -2,9 +2,9 @@
 // windows-1256; UTF-16 by its byte-order mark) and the library as the page would load it give the
 // same workbook as the reader gives under Node.
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { readSpreadsheet } from "@/features/batch/readSpreadsheet";
-import type { ImportedWorkbook } from "@/features/batch/sheet";
-import * as files from "@/features/batch/testdata/spreadsheetFiles";
+import { readSpreadsheet } from "@/features/batch/sheets/readSpreadsheet";
+import type { ImportedWorkbook } from "@/features/batch/sheets/sheet";
+import * as files from "@/features/batch/sheets/testdata/spreadsheetFiles";
 import { bundleForPage } from "./support/pageBundle";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
@@ -13,7 +13,7 @@ const PROBE = "__tqSpreadsheetProbe";
 
 let session: DesktopSession;
 beforeAll(async () => {
-  const [script, started] = await Promise.all([bundleForPage("src/features/batch/readSpreadsheet.ts", PROBE), launchDesktop()]);
+  const [script, started] = await Promise.all([bundleForPage("src/features/batch/sheets/readSpreadsheet.ts", PROBE), launchDesktop()]);
   session = started;
   await session.waitForStderr(READY);
   await session.execute(script);

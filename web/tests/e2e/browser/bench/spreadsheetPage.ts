@@ -4,9 +4,9 @@
 import * as XLSX from "@e965/xlsx";
 import { extractRows } from "@/features/batch/extractRows";
 import { autoMapColumns, synonymTargets, targetKinds } from "@/features/batch/mapping";
-import { readSpreadsheet, WORKBOOK_READ_OPTIONS } from "@/features/batch/readSpreadsheet";
-import { cellText } from "@/features/batch/sheet";
-import { sheetFromWorkbook, type NumberFormats } from "@/features/batch/workbookCells";
+import { readSpreadsheet, WORKBOOK_READ_OPTIONS } from "@/features/batch/sheets/readSpreadsheet";
+import { cellText } from "@/features/batch/sheets/sheet";
+import { sheetFromWorkbook, type NumberFormats } from "@/features/batch/sheets/workbookCells";
 import { detectTable } from "@/features/batch/tableRange";
 import { median } from "./benchFigures";
 

@@ -1,7 +1,9 @@
-// Large batches in the desktop program under Xvfb: a 200,000-row CSV from the open dialog to its
-// review, and a 2,000-row batch printed in one part to the queue "Q" of a private CUPS server, with
+// Large batches in the desktop program under Xvfb: a 200,000-row CSV and a 50,000-row ODS as
+// LibreOffice saves it from the open dialog to their review, and a 2,000-row batch printed in one part to the queue "Q" of a private CUPS server, with
 // "all came out right" recorded. Each figure stands beside a bare one measured in the same run:
 // - the CSV: the same text split by String.split in the same page;
+// - the ODS: its content.xml's bytes decoded and parsed by the page's own DOMParser, nothing made
+//   of its cells (the least any reader of the file does);
 // - its memory: the web process's peak against its size on the source step, before the file;
 // - the send: the program's own job (one job of several PDF documents) sent again to the same queue
 //   with `lp` as one job of the same documents, the queue's own cost;
@@ -17,7 +19,8 @@ import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
-import { MAX_SHEET_ROWS } from "@/features/batch/readLimits";
+import { MAX_SHEET_ROWS } from "@/features/batch/sheets/readLimits";
+import { libreOfficeStyleOds } from "@/features/batch/sheets/testdata/zipFiles";
 import { storeTemplate } from "../support/storeTemplate";
 import { until } from "../support/until";
 import { launchDesktop, type DesktopSession } from "../support/webdriver";
@@ -26,7 +29,7 @@ const fixtures = fileURLToPath(new URL("../../../../../scripts/test-cups/", impo
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TEMPLATE_ID = "tq-e2e-bench-batch";
 const MB = 1024 * 1024;
-/** TQ_BATCH_LARGE=csv or =print runs that case alone. */
+/** TQ_BATCH_LARGE=csv, =ods or =print runs that case alone. */
 const only = process.env.TQ_BATCH_LARGE ?? "";
 
 /** A CSV of `rows` cheques: payee, amount, date, and a memo column nothing maps. */
@@ -161,6 +164,20 @@ function bareSplit(rows: number): Promise<number> {
   );
 }
 
+/** The ODS's content.xml, inflated in Node, decoded and parsed whole by the page's DOMParser. */
+async function bareParse(file: string): Promise<number> {
+  const { unzipSync } = await import("fflate");
+  const content = unzipSync(new Uint8Array(readFileSync(file)), { filter: (entry) => entry.name === "content.xml" })["content.xml"]!;
+  const text = new TextDecoder().decode(content);
+  return app().executeAsync<number>(
+    `const [text, answer] = arguments;
+     const started = performance.now();
+     const doc = new DOMParser().parseFromString(text, "application/xml");
+     answer(doc.getElementsByTagName("parsererror").length === 0 ? performance.now() - started : -1);`,
+    text,
+  );
+}
+
 const savedJobs = () => readdirSync(jobs).filter((name) => name.endsWith(".pdf"));
 const pagesOf = (file: string) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync("pdfinfo", [file], { encoding: "utf8" }))?.[1]);
 /** A saved job's documents as the program sent them (the queue keeps those of a job of several apart). */
@@ -202,7 +219,7 @@ afterAll(() => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-it.skipIf(only === "print")("reads a 200,000-row CSV to its review", async () => {
+it.skipIf(only !== "" && only !== "csv")("reads a 200,000-row CSV to its review", async () => {
   const ROWS = 200_000;
   const file = join(work, "E2E payments 200k.csv");
   writeFileSync(file, csvText(ROWS));
@@ -223,7 +240,27 @@ it.skipIf(only === "print")("reads a 200,000-row CSV to its review", async () =>
   );
 });
 
-it.skipIf(only === "csv")("prints a 2,000-row batch to the private queue in one part and records all of it", async () => {
+it.skipIf(only !== "" && only !== "ods")("reads a 50,000-row ODS as LibreOffice saves it to its review", async () => {
+  const ROWS = 50_000;
+  const file = join(work, "E2E payments 50k.ods");
+  writeFileSync(file, await libreOfficeStyleOds(ROWS));
+  await launchWithTemplate();
+  await toSourceStep();
+  const before = webProcessMemory();
+  const ms = await timeToReview(file, ROWS - 1);
+  const after = webProcessMemory();
+  const bare = await bareParse(file);
+  expect(bare).toBeGreaterThan(0);
+  console.log(
+    [
+      `batch ODS: ${ROWS.toLocaleString("en")} rows × 8 columns as LibreOffice saves them (${(readFileSync(file).length / MB).toFixed(1)} MB, content.xml 61 MiB) from the open dialog to the review, the desktop program under Xvfb`,
+      `  to the review   ${(ms / 1000).toFixed(2)} s; bare DOMParser of its content in the page ${(bare / 1000).toFixed(2)} s; ratio ${(ms / bare).toFixed(1)}   goal <= 5 s`,
+      `  web process     peak ${(after.peak / MB).toFixed(0)} MB; on the source step before ${(before.rss / MB).toFixed(0)} MB; ratio ${(after.peak / before.rss).toFixed(2)}   goal <= 1024 MB`,
+    ].join("\n"),
+  );
+});
+
+it.skipIf(only !== "" && only !== "print")("prints a 2,000-row batch to the private queue in one part and records all of it", async () => {
   const ROWS = 2_000;
   const file = join(work, "E2E payments 2k.csv");
   writeFileSync(file, csvText(ROWS));

@@ -434,3 +434,71 @@ export function oddCellsWorkbook(prefix = ""): Promise<Uint8Array> {
     part("xl/sharedStrings.xml", strings),
   ]);
 }
+
+const ODS_NAMESPACES =
+  'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" ' +
+  'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" ' +
+  'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" xmlns:form="urn:oasis:names:tc:opendocument:xmlns:form:1.0"';
+
+const isoOfSerial = (serial: number) => new Date(Date.UTC(1899, 11, 30) + serial * 86_400_000).toISOString().slice(0, 10);
+const shownDate = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(0, 4)}`;
+
+/**
+ * The cheques of `excelStyleWorkbook` (one sheet, `rows` rows with the header) as LibreOffice Calc
+ * 7.4 saves them as ODS: its content.xml written the way Calc writes it (a column repeated to 16,384,
+ * every cell with its value type twice and its text as shown, each row's empty tail and the sheet's
+ * last million empty rows as repeats), beside its styles, meta, settings and manifest. 50,000 rows
+ * take 61 MiB of content.xml and some 2 MB on disk, as the file Calc saves of the same table does.
+ */
+export function libreOfficeStyleOds(rows: number): Promise<Uint8Array> {
+  const pieces = function* (): Generator<string> {
+    yield `<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content ${ODS_NAMESPACES} office:version="1.3"><office:scripts/><office:automatic-styles>` +
+      '<style:style style:name="co1" style:family="table-column"><style:table-column-properties fo:break-before="auto" style:column-width="0.8299in"/></style:style>' +
+      '<style:style style:name="ro1" style:family="table-row"><style:table-row-properties style:row-height="0.2083in" fo:break-before="auto" style:use-optimal-row-height="true"/></style:style>' +
+      '<style:style style:name="ta1" style:family="table" style:master-page-name="mp1"><style:table-properties table:display="true" style:writing-mode="lr-tb"/></style:style>' +
+      '<number:number-style style:name="N4"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>' +
+      '<number:date-style style:name="N144"><number:day number:style="long"/><number:text>/</number:text><number:month number:style="long"/><number:text>/</number:text><number:year number:style="long"/></number:date-style>' +
+      '<style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N4"/><style:style style:name="ce2" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="N144"/>' +
+      '</office:automatic-styles><office:body><office:spreadsheet><table:calculation-settings table:case-sensitive="false" table:automatic-find-labels="false" table:use-regular-expressions="false" table:use-wildcards="true"><table:iteration table:maximum-difference="0.0001"/></table:calculation-settings>' +
+      '<table:table table:name="Cheques" table:style-name="ta1"><office:forms form:automatic-focus="false" form:apply-design-mode="false"/><table:table-column table:style-name="co1" table:number-columns-repeated="16384" table:default-cell-style-name="Default"/>';
+    const text = (value: string) => `<table:table-cell office:value-type="string" calcext:value-type="string"><text:p>${escapeXml(value)}</text:p></table:table-cell>`;
+    yield `<table:table-row table:style-name="ro1">${EXCEL_COLUMNS.map(text).join("")}<table:table-cell table:number-columns-repeated="16376"/></table:table-row>`;
+    let batch = "";
+    for (let i = 0; i < rows - 1; i++) {
+      const amount = ((i * 7919) % 250_000) + 100 + (i % 4) * 0.25;
+      const iso = isoOfSerial(45_658 + (i % 730));
+      const cheque = 100_000 + i;
+      batch +=
+        '<table:table-row table:style-name="ro1">' +
+        text(`${PAYEES[i % PAYEES.length]} ${Math.floor(i / PAYEES.length) % 997}`) +
+        `<table:table-cell table:style-name="ce1" office:value-type="float" office:value="${amount}" calcext:value-type="float"><text:p>${amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}</text:p></table:table-cell>` +
+        `<table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="${iso}" calcext:value-type="date"><text:p>${shownDate(iso)}</text:p></table:table-cell>` +
+        text(`Rent for unit ${i + 1} — قسط ${(i % 12) + 1}`) +
+        `<table:table-cell office:value-type="float" office:value="${cheque}" calcext:value-type="float"><text:p>${cheque}</text:p></table:table-cell>` +
+        text(`INV-${String(i + 1).padStart(6, "0")}`) +
+        text(PROJECTS[i % PROJECTS.length]!) +
+        text(`C-2025-${String(i + 1).padStart(6, "0")}`) +
+        '<table:table-cell table:number-columns-repeated="16376"/></table:table-row>';
+      if (batch.length > 256 * 1024) {
+        yield batch;
+        batch = "";
+      }
+    }
+    yield batch;
+    yield `<table:table-row table:style-name="ro1" table:number-rows-repeated="${1_048_576 - rows}"><table:table-cell table:number-columns-repeated="16384"/></table:table-row></table:table>` +
+      '<table:named-expressions/></office:spreadsheet></office:body></office:document-content>';
+  };
+  return writeZip([
+    part("mimetype", "application/vnd.oasis.opendocument.spreadsheet"),
+    part("meta.xml", `<?xml version="1.0" encoding="UTF-8"?>\n<office:document-meta ${ODS_NAMESPACES} office:version="1.3"><office:meta/></office:document-meta>`),
+    part("settings.xml", `<?xml version="1.0" encoding="UTF-8"?>\n<office:document-settings ${ODS_NAMESPACES} office:version="1.3"><office:settings/></office:document-settings>`),
+    { name: "content.xml", pieces },
+    part("styles.xml", `<?xml version="1.0" encoding="UTF-8"?>\n<office:document-styles ${ODS_NAMESPACES} office:version="1.3"><office:styles/></office:document-styles>`),
+    part(
+      "META-INF/manifest.xml",
+      '<?xml version="1.0" encoding="UTF-8"?>\n<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest:version="1.3" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>' +
+        '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/><manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>' +
+        '<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/><manifest:file-entry manifest:full-path="settings.xml" manifest:media-type="text/xml"/></manifest:manifest>',
+    ),
+  ]);
+}

@@ -25,35 +25,53 @@ export const MAX_SHEET_CELLS = 2_000_000;
 export const MAX_SHEET_TEXT = 32 * 1024 * 1024;
 /**
  * The bytes a workbook part other than a sheet or its shared texts may take once inflated (the
- * workbook, its styles and relationships: a few kilobytes in a real file). They are read whole.
+ * workbook, its styles and relationships: a few kilobytes in a real file), and a workbook the
+ * spreadsheet library reads whole (an old binary .xls, an HTML table).
  */
 export const MAX_PART_BYTES = 64 * 1024 * 1024;
 
 /**
- * The bytes a sheet or its shared texts may take once inflated, read as a stream. Far above any real
- * table (50,000 rows of 8 columns take 15 MiB), it keeps a part padded to gigabytes from taking
- * the page's time: a sheet is cut where it passes, shared texts or an OpenDocument content past it
- * refuse the file.
+ * The bytes a sheet, its shared texts or an OpenDocument content may take once inflated, read as a
+ * stream. Far above any real table (50,000 rows of 8 columns take 15 MiB in Excel's XML and 40 MiB
+ * in LibreOffice's), it keeps a part padded to gigabytes from taking the page's time: a sheet is
+ * cut where it passes, shared texts or an OpenDocument content past it refuse the file.
  */
 export const MAX_STREAMED_BYTES = 128 * 1024 * 1024;
+
+/**
+ * The bytes of a file a batch reads: a workbook of 50,000 rows takes a few megabytes and a CSV of a
+ * million rows some 40. Past it a file is refused unread: it is mostly what no batch keeps, and its
+ * bytes alone, on their way from the host to the page, would take gigabytes.
+ */
+export const MAX_FILE_BYTES = MAX_STREAMED_BYTES;
+
+/** What a sheet was cut by: rows past the last, columns past the last, or its cells or characters running out. */
+export type CutCause = "rows" | "cols" | "cells" | "chars";
+
+/** The causes in the order a notice names them. */
+export const CUT_CAUSES: readonly CutCause[] = ["rows", "cols", "cells", "chars"];
 
 /** Why a file cannot be read at all. */
 export type ReadRefusal =
   /** A cell longer than a cell can be; `cell` is its A1 reference. */
   | { kind: "cell"; sheet: string; cell: string; limit: number }
-  /** A row of a workbook sheet whose XML is longer than any row of cells within the limits. */
-  | { kind: "row"; sheet: string; row: number }
   /** A workbook part that would take more than `limit` bytes once inflated. */
-  | { kind: "part"; part: string; limit: number };
+  | { kind: "part"; part: string; limit: number }
+  /** An HTML table with more than `limit` cells spanning rows or columns. */
+  | { kind: "spans"; limit: number }
+  /** A file of `size` bytes, more than the `limit` a batch reads of a file. */
+  | { kind: "file"; size: number; limit: number };
 
 function refusalText(refusal: ReadRefusal): string {
   switch (refusal.kind) {
     case "cell":
       return `cell ${refusal.cell} of ${refusal.sheet} holds more than ${refusal.limit} characters`;
-    case "row":
-      return `row ${refusal.row} of ${refusal.sheet} is longer than a row of cells can be`;
     case "part":
       return `the part ${refusal.part} would take more than ${refusal.limit} bytes`;
+    case "spans":
+      return `the table has more than ${refusal.limit} cells spanning rows or columns`;
+    case "file":
+      return `the file takes ${refusal.size} bytes, more than the ${refusal.limit} read of a file`;
   }
 }
 
@@ -73,6 +91,8 @@ export class SheetBudget {
   private cells = 0;
   private text = 0;
   private full = false;
+  /** What ran out first, once a row was refused. */
+  cause: "cells" | "chars" | null = null;
 
   constructor(
     private readonly maxCells: number = MAX_SHEET_CELLS,
@@ -84,6 +104,7 @@ export class SheetBudget {
     if (this.full) return false;
     if (this.cells + cells > this.maxCells || this.text + text > this.maxText) {
       this.full = true;
+      this.cause = this.cells + cells > this.maxCells ? "cells" : "chars";
       return false;
     }
     this.cells += cells;
@@ -102,7 +123,10 @@ export class SheetBudget {
     const taken = Math.max(0, Math.min(count, byCells, byText));
     this.cells += cells * taken;
     this.text += text * taken;
-    if (taken < count) this.full = true;
+    if (taken < count) {
+      this.full = true;
+      this.cause = byCells <= byText ? "cells" : "chars";
+    }
     return taken;
   }
 

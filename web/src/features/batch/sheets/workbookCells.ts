@@ -5,12 +5,13 @@
  */
 import type { CellObject } from "@e965/xlsx";
 import { DATE_1904_OFFSET, UNIX_EPOCH_SERIAL } from "./excelValues";
-import { MAX_CELL_CHARS, MAX_SHEET_COLS, MAX_SHEET_ROWS, ReadRefused, SheetBudget } from "./readLimits";
+import { MAX_CELL_CHARS, MAX_SHEET_COLS, MAX_SHEET_ROWS, ReadRefused, SheetBudget, type CutCause } from "./readLimits";
 import {
   EMPTY_CELL,
   FORMULA_NO_CACHE_MESSAGE,
   cellRef,
   trimSheet,
+  truncationIssue,
   withoutControlCharacters,
   type ImportedSheet,
   type SheetCell,
@@ -102,7 +103,8 @@ export function cellFromWorkbook(cell: CellObject | null | undefined, date1904: 
       const date = cell.v instanceof Date ? cell.v : typeof cell.v === "string" || typeof cell.v === "number" ? new Date(cell.v) : null;
       const ms = date?.getTime();
       if (ms === undefined || !Number.isFinite(ms)) return EMPTY_CELL;
-      return { kind: "number", value: Math.round(ms / MS_PER_DAY) + UNIX_EPOCH_SERIAL, isDate: true };
+      // The day of a date-time is its date: 16 March at noon is 16 March, never the 17th.
+      return { kind: "number", value: Math.floor(ms / MS_PER_DAY) + UNIX_EPOCH_SERIAL, isDate: true };
     }
     default:
       return EMPTY_CELL;
@@ -141,10 +143,6 @@ export interface SheetLimits {
    * spans, from the file's own dimension, when that reaches further than the rows it built.
    */
   spannedLastRow?: number;
-  /** The sheet the reader was handed had already been cut to the limits... */
-  truncated?: boolean;
-  /** ...within its first `rowsRead` rows, where its cells or characters ran out first. */
-  rowsRead?: number;
 }
 
 /**
@@ -161,8 +159,9 @@ export function sheetFromWorkbook(
   const rows: SheetCell[][] = [];
   const formulaCells: string[] = [];
   const budget = new SheetBudget();
-  let truncated = limits.truncated === true || (limits.spannedLastRow ?? 0) >= READ_SHEET_ROWS;
-  let rowsRead = limits.rowsRead ?? MAX_SHEET_ROWS;
+  const cut = new Set<CutCause>();
+  if ((limits.spannedLastRow ?? 0) >= READ_SHEET_ROWS) cut.add("rows");
+  let rowsRead = MAX_SHEET_ROWS;
   const kept = Math.min(data.length, MAX_SHEET_ROWS);
   let r = 0;
   for (; r < kept; r++) {
@@ -188,20 +187,20 @@ export function sheetFromWorkbook(
       if (cell.kind === "error" && cell.code === "formula-no-cache") formulas.push(cellRef(r, c));
     }
     if (!budget.takeRow(filled, text)) {
-      truncated = true;
+      cut.add(budget.cause ?? "cells");
       rowsRead = r;
       break;
     }
     rows.push(row);
     formulaCells.push(...formulas);
-    for (let c = MAX_SHEET_COLS; !truncated && c < source.length; c++) truncated = holdsSomething(source[c]);
+    for (let c = MAX_SHEET_COLS; !cut.has("cols") && c < source.length; c++) if (holdsSomething(source[c])) cut.add("cols");
   }
-  for (; !truncated && r < data.length; r++) {
+  for (; budget.cause === null && !cut.has("rows") && r < data.length; r++) {
     const source = data[r];
-    if (source && r >= MAX_SHEET_ROWS) truncated = source.some(holdsSomething);
+    if (source && r >= MAX_SHEET_ROWS && source.some(holdsSomething)) cut.add("rows");
   }
   const issues: WorkbookIssue[] = [];
   if (formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: name, cells: formulaCells });
-  if (truncated) issues.push({ code: "sheet-truncated", sheet: name, rows: rowsRead, cols: MAX_SHEET_COLS });
+  if (cut.size > 0) issues.push(truncationIssue(name, rowsRead, cut));
   return { sheet: { name, cells: trimSheet(rows) }, issues };
 }

@@ -159,16 +159,16 @@ describe("what a text sheet keeps", () => {
     const book = textWorkbook(text, "payees");
     return { rows: book.sheets[0]!.cells.length, cols: book.sheets[0]!.cells[0]?.length ?? 0, issues: book.issues };
   };
-  const cut = (rows: number) => [{ code: "sheet-truncated", sheet: "payees", rows, cols: 256 }];
+  const cut = (rows: number, ...causes: string[]) => [{ code: "sheet-truncated", sheet: "payees", rows, cut: causes }];
   const lines = (count: number, line: (i: number) => string) => Array.from({ length: count }, (_, i) => line(i)).join("\n") + "\n";
 
   it.each([
-    ["1,000,000 rows", lines(1_000_000, (i) => `Payee ${i},${i}.50`), { rows: 50_000, cols: 2, issues: cut(50_000) }],
+    ["1,000,000 rows", lines(1_000_000, (i) => `Payee ${i},${i}.50`), { rows: 50_000, cols: 2, issues: cut(50_000, "rows") }],
     ["50,000 rows and blank lines after them", lines(50_000, (i) => `P${i},1`) + ",\n \n\n", { rows: 50_000, cols: 2, issues: [] }],
-    ["a row of 300 fields", `${Array.from({ length: 300 }, (_, i) => `c${i}`).join(",")}\n`, { rows: 1, cols: 256, issues: cut(50_000) }],
+    ["a row of 300 fields", `${Array.from({ length: 300 }, (_, i) => `c${i}`).join(",")}\n`, { rows: 1, cols: 256, issues: cut(50_000, "cols") }],
     ["a row of 256 fields and empty ones after them", `${Array.from({ length: 256 }, (_, i) => `c${i}`).join(",")},,, \n`, { rows: 1, cols: 256, issues: [] }],
     // 2,000,000 cells at 256 a row: the row that would pass them is not read.
-    ["rows of 256 filled fields", lines(8_000, () => Array.from({ length: 256 }, () => "x").join(",")), { rows: 7_812, cols: 256, issues: cut(7_812) }],
+    ["rows of 256 filled fields", lines(8_000, () => Array.from({ length: 256 }, () => "x").join(",")), { rows: 7_812, cols: 256, issues: cut(7_812, "cells") }],
     ["rows of a megabyte", lines(40, (i) => `${i},${"y".repeat(30_000)},${"z".repeat(30_000)}`), { rows: 40, cols: 3, issues: [] }],
   ])("%s", (_, text, expected) => {
     expect(shape(text)).toEqual(expected);
@@ -179,7 +179,7 @@ describe("what a text sheet keeps", () => {
     const book = textWorkbook(lines(600, () => row), "payees");
     // 32 Mi characters hold 524 rows of 64,000.
     expect(book.sheets[0]!.cells).toHaveLength(524);
-    expect(book.issues).toEqual(cut(524));
+    expect(book.issues).toEqual(cut(524, "chars"));
   });
 
   it.each([

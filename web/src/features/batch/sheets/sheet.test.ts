@@ -112,7 +112,7 @@ describe("cellFromWorkbook", () => {
     ["an error with its text", { t: "e", v: 7, w: "#DIV/0!" }, false, { kind: "error", code: "excel-error", message: "#DIV/0!" }],
     ["an error by its code", { t: "e", v: 42 }, false, { kind: "error", code: "excel-error", message: "#N/A" }],
     ["an unknown error", { t: "e", v: 99 }, false, { kind: "error", code: "excel-error", message: "#ERROR" }],
-    ["a date value", { t: "d", v: new Date(Date.UTC(2025, 0, 1, 13)) }, false, { kind: "number", value: 45659, isDate: true }],
+    ["a date-time after noon, as its own day", { t: "d", v: new Date(Date.UTC(2025, 0, 1, 13)) }, false, { kind: "number", value: 45658, isDate: true }],
     ["an invalid date", { t: "d", v: new Date(Number.NaN) }, false, EMPTY_CELL],
   ] as const)("%s", (_, cell, date1904, expected) => {
     expect(cellFromWorkbook(cell as never, date1904, formats)).toEqual(expected);

@@ -3,6 +3,7 @@
  * interpreted yet. Amounts and dates are read from these cells later, against a column mapping.
  */
 import { excelSerialToIso, numberToDecimalText } from "./excelValues";
+import { CUT_CAUSES, type CutCause } from "./readLimits";
 
 export interface EmptyCell {
   readonly kind: "empty";
@@ -43,15 +44,21 @@ export interface ImportedSheet {
 export type WorkbookIssue =
   | { code: "formula-no-cache"; sheet: string; cells: string[] }
   /**
-   * Something past the limits was dropped: the sheet was read within its first `rows` rows (50,000,
-   * fewer where its cells or characters ran out first) and `cols` columns.
+   * Something past the limits was dropped: `cut` says what (rows past the 50,000th, columns past
+   * the 256th, cells or characters past a sheet's), and the sheet was read within its first `rows`
+   * rows (50,000, fewer where its cells or characters ran out first).
    */
-  | { code: "sheet-truncated"; sheet: string; rows: number; cols: number };
+  | { code: "sheet-truncated"; sheet: string; rows: number; cut: CutCause[] };
 
 export interface ImportedWorkbook {
   /** In the file's order, hidden sheets included. */
   sheets: ImportedSheet[];
   issues: WorkbookIssue[];
+}
+
+/** The notice of a sheet cut by `cut`, read within its first `rows` rows. */
+export function truncationIssue(sheet: string, rows: number, cut: ReadonlySet<CutCause>): WorkbookIssue {
+  return { code: "sheet-truncated", sheet, rows, cut: CUT_CAUSES.filter((cause) => cut.has(cause)) };
 }
 
 /** The one empty cell every empty position shares, so padding a wide sheet costs no objects. */
@@ -72,6 +79,15 @@ const ANY_CONTROL = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
 export function withoutControlCharacters(text: string): string {
   if (!ANY_CONTROL.test(text)) return text;
   return text.replace(BREAKS_AS_CONTROLS, " ").replace(CONTROL_CHARACTERS, "");
+}
+
+/**
+ * The text in a buffer of its own. A text cut from a part as it streams shares the buffer of the
+ * piece it came from, and half a million kept cells would keep every piece of a 60 MB part alive;
+ * joining it to a character and cutting that off again makes a string of its own in both engines.
+ */
+export function detachedText(text: string): string {
+  return text.length < 8 ? text : `${text} `.slice(0, -1);
 }
 
 export function textCell(text: string): SheetCell {

@@ -1,0 +1,325 @@
+/**
+ * One table of an OpenDocument spreadsheet read cell by cell as its content inflates (or, for a flat
+ * document, as it is decoded): the program's cells made at once, repeats kept only up to the limits
+ * (a cell may say it repeats across 16,384 columns of a row repeated a million times), and the
+ * other tables read for their names alone.
+ */
+import { UNIX_EPOCH_SERIAL } from "./excelValues";
+import { MAX_CELL_CHARS, MAX_SHEET_COLS, MAX_SHEET_ROWS, MAX_STREAMED_BYTES, ReadRefused, SheetBudget, type CutCause } from "./readLimits";
+import {
+  cellRef,
+  detachedText,
+  FORMULA_NO_CACHE_MESSAGE,
+  trimSheet,
+  truncationIssue,
+  withoutControlCharacters,
+  type ImportedSheet,
+  type ImportedWorkbook,
+  type SheetCell,
+  type WorkbookIssue,
+} from "./sheet";
+import { attribute, localName, readXml, type XmlAttributes } from "./xmlReader";
+import { ELEMENT_CHARS } from "./xlsxSheet";
+
+const MS_PER_DAY = 86_400_000;
+/** Attribute names as the OpenDocument writers prefix them, to their names without prefix. */
+const ODS_NAMES = new Map(
+  ["table:number-columns-repeated", "office:value-type", "office:value", "office:date-value", "office:time-value", "office:boolean-value", "office:string-value", "table:formula", "table:style-name"].map(
+    (name) => [name, name.slice(name.indexOf(":") + 1)],
+  ),
+);
+// LibreOffice's own second value type, which alone says a cell holds an error.
+ODS_NAMES.set("calcext:value-type", "calcext-value-type");
+/** Excel's phantom 29 February 1900: serials before it count it as if it had been. */
+const PHANTOM_LEAP_DAY = 60;
+
+const repeatOf = (attributes: XmlAttributes, name: string): number => {
+  const value = Number(attribute(attributes, name) ?? 1);
+  return Number.isInteger(value) && value > 1 ? value : 1;
+};
+
+/** The day serial of an ISO date or date-time: its day, whatever its time. */
+function daySerial(iso: string): number | null {
+  const match = /^\s*(-?\d{4,})-(\d\d)-(\d\d)/.exec(iso);
+  if (!match) return null;
+  const days = Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3])) / MS_PER_DAY;
+  if (!Number.isFinite(days)) return null;
+  const serial = days + UNIX_EPOCH_SERIAL;
+  return serial <= PHANTOM_LEAP_DAY ? serial - 1 : serial;
+}
+
+/** A duration ("PT12H30M00S") as a fraction of a day. */
+function dayFraction(duration: string): number | null {
+  const match = /^\s*(-)?P(?:(\d+)D)?T?(?:(\d+)H)?(?:(\d+)M)?(?:(\d+(?:\.\d+)?)S)?\s*$/.exec(duration);
+  if (!match) return null;
+  const [, minus, d = "0", h = "0", m = "0", s = "0"] = match;
+  const days = Number(d) + Number(h) / 24 + Number(m) / 1440 + Number(s) / 86_400;
+  return minus ? -days : days;
+}
+
+interface CellStart {
+  type: string | null;
+  value: string | null;
+  dateValue: string | null;
+  timeValue: string | null;
+  booleanValue: string | null;
+  stringValue: string | null;
+  formula: boolean;
+  error: boolean;
+}
+
+/** An OpenDocument cell to the program's cell; undefined when it holds nothing. */
+function makeCell(start: CellStart, paragraphs: string | null): SheetCell | undefined {
+  const shown = paragraphs === null ? "" : detachedText(withoutControlCharacters(paragraphs).trim());
+  if (start.error) return { kind: "error", code: "excel-error", message: shown || "#ERROR" };
+  switch (start.type) {
+    case "float":
+    case "percentage":
+    case "currency": {
+      const value = Number(start.value);
+      if (start.value === null || !Number.isFinite(value)) return undefined;
+      return shown === "" ? { kind: "number", value, isDate: false } : { kind: "number", value, isDate: false, display: shown };
+    }
+    case "date": {
+      const serial = start.dateValue === null ? null : daySerial(start.dateValue);
+      return serial === null ? undefined : { kind: "number", value: serial, isDate: true };
+    }
+    case "time": {
+      const value = start.timeValue === null ? null : dayFraction(start.timeValue);
+      if (value === null) return undefined;
+      return shown === "" ? { kind: "number", value, isDate: false } : { kind: "number", value, isDate: false, display: shown };
+    }
+    case "boolean":
+      return { kind: "bool", value: start.booleanValue === "true" || start.booleanValue === "1" };
+    case "string": {
+      const text = start.stringValue === null ? shown : detachedText(withoutControlCharacters(start.stringValue).trim());
+      return text === "" ? undefined : { kind: "text", text };
+    }
+    default:
+      if (shown !== "") return { kind: "text", text: shown };
+      return start.formula ? { kind: "error", code: "formula-no-cache", message: FORMULA_NO_CACHE_MESSAGE } : undefined;
+  }
+}
+
+/** Whether a cell past the limits would have held something, by its attributes alone. */
+const holdsSomething = (start: CellStart) => start.type !== null || start.formula;
+
+/**
+ * Reads table `index` (0-based) of an OpenDocument content (`content.xml`, or a whole flat
+ * document); the other tables come back by name, unread. Throws `ReadRefused` for a cell longer than
+ * a cell can be or a content past the bytes read of a part.
+ */
+export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index: number): ImportedWorkbook {
+  const names: string[] = [];
+  const rows: SheetCell[][] = [];
+  const cut = new Set<CutCause>();
+  const budget = new SheetBudget();
+  const formulaCells: string[] = [];
+  let rowsRead = MAX_SHEET_ROWS;
+  let spreadsheetDepth = -1;
+  let depth = 0;
+  let tableDepth = -1;
+  let chosen = false;
+  /** The chosen table was cut between rows: the rest of it is passed over. */
+  let ended = false;
+  let name = "";
+  let row = 0;
+  let rowRepeat = 1;
+  let cells: SheetCell[] | null = null;
+  let filled = 0;
+  let chars = 0;
+  let rowFormulas: number[] = [];
+  let col = 0;
+  // The cell being read.
+  let cellDepth = -1;
+  let start: CellStart | null = null;
+  const cellStart: CellStart = { type: null, value: null, dateValue: null, timeValue: null, booleanValue: null, stringValue: null, formula: false, error: false };
+  let repeat = 1;
+  let reading = false;
+  let text = "";
+  let paragraphs = 0;
+  let inParagraph = 0;
+  let annotation = 0;
+
+  const endCell = () => {
+    const at = col;
+    col += repeat;
+    const cellStart = start!;
+    start = null;
+    if (!cells) return;
+    if (!reading) {
+      if (holdsSomething(cellStart)) {
+        if (row >= MAX_SHEET_ROWS) cut.add("rows");
+        else if (at + repeat > MAX_SHEET_COLS) cut.add("cols");
+      }
+      return;
+    }
+    const cell = makeCell(cellStart, paragraphs > 0 ? text : null);
+    if (!cell) return;
+    const kept = Math.min(repeat, MAX_SHEET_COLS - at);
+    if (kept < repeat) cut.add("cols");
+    if (cell.kind === "text" && cell.text.length > MAX_CELL_CHARS) throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, at), limit: MAX_CELL_CHARS });
+    for (let c = at; c < at + kept; c++) cells[c] = cell;
+    filled += kept;
+    if (cell.kind === "text") chars += cell.text.length * kept;
+    if (cell.kind === "error" && cell.code === "formula-no-cache") for (let c = at; c < at + kept; c++) rowFormulas.push(c);
+  };
+
+  const endRow = () => {
+    const kept = cells!;
+    cells = null;
+    if (filled === 0) {
+      row += rowRepeat;
+      return;
+    }
+    if (row >= MAX_SHEET_ROWS) {
+      cut.add("rows");
+      ended = true;
+      return;
+    }
+    const room = Math.min(rowRepeat, MAX_SHEET_ROWS - row);
+    const fit = budget.takeRows(filled, chars, room);
+    if (fit < rowRepeat) {
+      if (fit < room) {
+        cut.add(budget.cause ?? "cells");
+        rowsRead = row + fit;
+      } else cut.add("rows");
+      ended = true;
+    }
+    for (let r = 0; r < fit; r++) {
+      rows[row + r] = r === 0 ? kept : kept.slice();
+      for (const c of rowFormulas) formulaCells.push(cellRef(row + r, c));
+    }
+    row += rowRepeat;
+  };
+
+  const open = (tag: string, attributes: XmlAttributes): "text" | "stop" | void => {
+    depth++;
+    if (cellDepth >= 0) {
+      // Inside a cell being read: its paragraphs, and the spaces, tabs and breaks written as elements.
+      if (!reading) return;
+      if (tag === "annotation") annotation++;
+      if (annotation > 0) return;
+      if (tag === "p" || tag === "h") {
+        if (inParagraph === 0 && paragraphs++ > 0) text += "\n";
+        inParagraph++;
+      } else if (tag === "s") text += " ".repeat(Math.min(repeatOf(attributes, "c"), MAX_CELL_CHARS + 1));
+      else if (tag === "tab") text += "\t";
+      else if (tag === "line-break") text += "\n";
+      if (text.length > MAX_CELL_CHARS * 2) throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, col), limit: MAX_CELL_CHARS });
+      return;
+    }
+    if (tag === "spreadsheet" && spreadsheetDepth < 0) {
+      spreadsheetDepth = depth;
+      return;
+    }
+    if (tag === "table" && depth === spreadsheetDepth + 1) {
+      chosen = names.length === index;
+      names.push(attribute(attributes, "name") ?? "");
+      if (chosen) {
+        tableDepth = depth;
+        name = names[index]!;
+      }
+      return;
+    }
+    if (!chosen || ended || tableDepth < 0) return;
+    if (tag === "table-row" && !cells) {
+      rowRepeat = repeatOf(attributes, "number-rows-repeated");
+      cells = [];
+      filled = 0;
+      chars = 0;
+      rowFormulas = [];
+      col = 0;
+      return;
+    }
+    if ((tag === "table-cell" || tag === "covered-table-cell") && cells) {
+      cellDepth = depth;
+      repeat = 1;
+      // One record for every cell, reset: half a million cells make no garbage of their own.
+      start = cellStart;
+      start.type = start.value = start.dateValue = start.timeValue = start.booleanValue = start.stringValue = null;
+      start.formula = start.error = false;
+      // One pass over the cell's attributes, by their names without prefix: half a million cells.
+      for (const key in attributes) {
+        const value = attributes[key]!;
+        switch (ODS_NAMES.get(key) ?? localName(key)) {
+          case "number-columns-repeated": {
+            const count = Number(value);
+            repeat = Number.isInteger(count) && count > 1 ? count : 1;
+            break;
+          }
+          case "value-type":
+            start.type = value;
+            break;
+          case "calcext-value-type":
+            start.error = value === "error";
+            break;
+          case "value":
+            start.value = value;
+            break;
+          case "date-value":
+            start.dateValue = value;
+            break;
+          case "time-value":
+            start.timeValue = value;
+            break;
+          case "boolean-value":
+            start.booleanValue = value;
+            break;
+          case "string-value":
+            start.stringValue = value;
+            break;
+          case "formula":
+            start.formula = true;
+            break;
+        }
+      }
+      reading = row < MAX_SHEET_ROWS && col < MAX_SHEET_COLS;
+      text = "";
+      paragraphs = 0;
+      inParagraph = 0;
+      annotation = 0;
+      return reading ? "text" : undefined;
+    }
+  };
+
+  const result = readXml(
+    chunks,
+    {
+      open,
+      close(tag) {
+        if (cellDepth >= 0) {
+          if (depth === cellDepth) {
+            cellDepth = -1;
+            endCell();
+          } else if (reading) {
+            if (tag === "annotation") annotation--;
+            else if (annotation === 0 && (tag === "p" || tag === "h")) inParagraph--;
+          }
+        } else if (depth === tableDepth) {
+          if (cells) endRow();
+          tableDepth = -1;
+          chosen = false;
+        } else if (tag === "table-row" && cells && !ended) {
+          endRow();
+        } else if (depth === spreadsheetDepth) {
+          spreadsheetDepth = -1;
+        }
+        depth--;
+      },
+      text(piece) {
+        if (inParagraph > 0 && annotation === 0) text += piece;
+      },
+      tooLong() {
+        throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, col), limit: MAX_CELL_CHARS });
+      },
+    },
+    { part, textLimit: ELEMENT_CHARS, byteLimit: MAX_STREAMED_BYTES },
+  );
+  if (result === "passed") throw new ReadRefused({ kind: "part", part, limit: MAX_STREAMED_BYTES });
+  const issues: WorkbookIssue[] = [];
+  const sheets = names.map((sheetName, at): ImportedSheet => (at === index ? { name: sheetName, cells: trimSheet(rows) } : { name: sheetName, cells: [], unread: true }));
+  if (formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: name, cells: formulaCells });
+  if (cut.size > 0) issues.push(truncationIssue(name, rowsRead, cut));
+  return { sheets, issues };
+}
