@@ -9,7 +9,7 @@ BENCH_BUILD := $(BUILD)/host-bench
 JOBS        ?= $(shell nproc)
 WEB_SOURCES := $(shell find web/src web/public web/index.html web/vite.config.ts web/scripts/narrowPseudoReset.ts web/scripts/copy-fonts.mjs web/scripts/interface-arabic-font.py web/package-lock.json -type f 2>/dev/null)
 
-.PHONY: help setup web host run test test-host test-web test-browser test-desktop test-e2e bench bench-build clean
+.PHONY: help setup web host run test test-host test-web test-browser test-desktop test-web-desktop test-e2e bench bench-build clean
 
 help: ## list the targets
 	@grep -E '^[a-z0-9-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 16
@@ -29,11 +29,18 @@ host: web ## build the desktop program (build/host/tallyquill)
 run: host ## build everything and start the program
 	@$(HOST_BUILD)/tallyquill
 
-# The two suites that drive a real browser engine run one after the other: each starts pages against
-# timers of its own, and sharing the machine's cores with each other made start-ups late, not wrong.
-test: web ## set up, build, then run every suite (host, web, browser, desktop)
-	@$(MAKE) --no-print-directory -j3 --output-sync=target test-host test-web test-e2e
+# The builds come first, so no compiler competes with a suite for the cores. Then three lanes: the
+# browser suite (Chromium busy most of its time); the unit suite and then the desktop suite, which
+# mostly waits on the program's start-ups, its windows and the print queue, so it shares the
+# browser suite's second half well where running after it made the whole run as long as both; and
+# the host suite. Each browser-engine suite waits for what it needs rather than for a fixed time.
+test: host ## set up, build, then run every suite (host, web, browser, desktop)
+	@$(MAKE) --no-print-directory -j3 --output-sync=target test-host test-browser test-web-desktop
 	@echo "make test: all suites passed"
+
+test-web-desktop: host
+	@$(MAKE) --no-print-directory test-web
+	@$(MAKE) --no-print-directory test-desktop
 
 test-host: web ## host unit tests (GoogleTest, ASan + UBSan)
 	@cmake -S host -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_TESTS=ON >/dev/null

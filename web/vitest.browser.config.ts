@@ -15,6 +15,11 @@ export default defineConfig({
     hookTimeout: 60_000,
     // One browser at a time keeps the suites' timings and resources predictable.
     fileParallelism: false,
-    globalSetup: ["tests/e2e/browser/support/harnessCache.ts"],
+    // A poll without a limit of its own waits for what a busy two-core machine may take to show
+    // it, not Vitest's one second: a poll that passes is as quick as before.
+    expect: { poll: { timeout: 15_000 } },
+    // The test run shares one Chromium and one harness server between its files; the benchmarks
+    // keep a browser of their own per page, as their figures were taken.
+    globalSetup: bench ? ["tests/e2e/browser/support/harnessCache.ts"] : ["tests/e2e/browser/support/harnessCache.ts", "tests/e2e/browser/support/sharedBrowser.ts"],
   },
 });

@@ -12,6 +12,9 @@ export default defineConfig({
     include: bench ? ["tests/e2e/desktop/bench/**/*.bench.ts"] : ["tests/e2e/desktop/**/*.test.ts"],
     environment: "node",
     fileParallelism: false,
+    // A poll without a limit of its own waits for what a busy two-core machine may take to show
+    // it, not Vitest's one second: a poll that passes is as quick as before.
+    expect: { poll: { timeout: 15_000 } },
     testTimeout: bench ? 900_000 : 90_000,
     hookTimeout: bench ? 300_000 : 60_000,
   },

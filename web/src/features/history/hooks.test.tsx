@@ -85,7 +85,7 @@ describe("useHistoryFilters", () => {
     await waitFor(() => expect(router.state.location.search).toBe("?tab=single"));
     expect(api!.filters).toEqual(defaultFilters);
   });
-  it("keeps its own address while the next screen's is current, so a leaving screen loads nothing", async () => {
+  it("keeps its own address while the next screen's is current, so a leaving screen loads nothing and changes no address", async () => {
     const router = createMemoryRouter([{ path: "*", element: <Probe /> }], { initialEntries: ["/history?tab=single&q=Sa"] });
     let api: ReturnType<typeof useHistoryFilters> | null = null;
     function Probe() {
@@ -95,8 +95,14 @@ describe("useHistoryFilters", () => {
     render(<RouterProvider router={router} />);
     await act(() => router.navigate("/settings?section=printers"));
     expect(api!.params.toString()).toBe("tab=single&q=Sa");
+    // Nor does a search it commits late (typed just before the user moved on) touch the next address.
+    act(() => api!.set({ search: "Sara" }));
+    await act(() => Promise.resolve());
+    expect(router.state.location.pathname + router.state.location.search).toBe("/settings?section=printers");
     await act(() => router.navigate("/history?st=void"));
     expect(api!.filters.status).toBe("void");
+    act(() => api!.set({ search: "Sam" }));
+    await waitFor(() => expect(router.state.location.search).toBe("?st=void&q=Sam"));
   });
 });
 

@@ -35,13 +35,18 @@ export function useHistoryFilters(): HistoryFiltersApi {
   const { pathname } = useLocation();
   const ownPath = useRef(pathname);
   const ownParams = useRef(address);
-  if (pathname === ownPath.current) ownParams.current = address;
+  const leaving = useRef(false);
+  leaving.current = pathname !== ownPath.current;
+  if (!leaving.current) ownParams.current = address;
   const params = ownParams.current;
   const drafts = useRef<FilterChanges>({});
   const filters = useMemo(() => readFilters(params), [params]);
 
   const set = useCallback(
     (changes: FilterChanges) => {
+      // Nor does it commit: a search typed just before a batch was opened went along as a draft,
+      // and its late commit would replace the batch's address with this screen's.
+      if (leaving.current) return;
       const left = { ...drafts.current };
       for (const name of Object.keys(changes) as FilterName[]) delete left[name];
       drafts.current = left;

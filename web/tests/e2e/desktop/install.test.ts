@@ -28,14 +28,18 @@ const SEND_COMMAND = `
   }).then(async (r) => done({ status: r.status, body: await r.text() }), (e) => done({ status: -1, body: String(e) }));
 `;
 
-// update_install never answers once the installer runs: the call is sent and left.
+// update_install never answers once the installer runs: the call is sent and left. It is sent
+// from a timer, so the script's own answer is on its way before the program starts to close;
+// sent at once, the hand-over could end the program before WebDriver had that answer.
 const SEND_AND_LEAVE = `
   const [cmd] = arguments;
-  fetch("ipc://localhost/" + encodeURIComponent(cmd), {
-    method: "POST",
-    headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
-    body: "{}",
-  }).catch(() => undefined);
+  setTimeout(() => {
+    fetch("ipc://localhost/" + encodeURIComponent(cmd), {
+      method: "POST",
+      headers: { "content-type": "application/json", "x-tallyquill-secret": window.__TALLYQUILL_INTERNALS__.secret },
+      body: "{}",
+    }).catch(() => undefined);
+  }, 50);
   return true;
 `;
 

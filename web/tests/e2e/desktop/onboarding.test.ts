@@ -103,13 +103,22 @@ describe("a new user's first start", () => {
       await app.waitFor(`return ${rail === "templates" ? `location.hash === "#/" || location.hash === ""` : `location.hash === "#/history"`}`);
     };
 
-    /** The card lists exactly `done` as ticked, once the facts it reads have caught up with the database. */
-    const ticks = async (done: readonly string[]) => {
+    /**
+     * Opens the card with its toggle when it folded itself away: it does over the empty templates
+     * list, and in the editor whenever it would cover the cheque, which a window of this size
+     * always does (each time the card comes back after a hint).
+     */
+    const openCard = async () => {
       await app.waitFor(`return !!document.querySelector(${JSON.stringify(CARD)})`);
-      // Over the empty templates list the card folds itself away; its toggle opens it again.
       if (await app.execute<boolean>(`return document.querySelector(${JSON.stringify(CARD)}).hasAttribute("data-collapsed")`)) {
         await press(`${CARD} [data-guide-toggle]`);
+        await app.waitFor(`return !document.querySelector(${JSON.stringify(CARD)})?.hasAttribute("data-collapsed")`);
       }
+    };
+
+    /** The card lists exactly `done` as ticked, once the facts it reads have caught up with the database. */
+    const ticks = async (done: readonly string[]) => {
+      await openCard();
       await app.waitFor(
         `const card = document.querySelector(${JSON.stringify(CARD)});
          if (!card) return false;
@@ -122,7 +131,19 @@ describe("a new user's first start", () => {
 
     /** "Show me" on a step; its bubble (1 of 1) opens with `title`, spotlighting the element `anchor`. */
     const showMe = async (step: keyof typeof t.guide.steps, title: string, anchor: string) => {
-      await press(`${CARD} [data-show-me="${step}"]`);
+      const button = `${CARD} [data-show-me="${step}"]`;
+      // The card may fold itself away a moment after it came back: open it until its button is there.
+      for (let attempt = 1; attempt <= 3; attempt++) {
+        await openCard();
+        const state = await app.waitFor<string>(
+          `const card = document.querySelector(${JSON.stringify(CARD)});
+           const element = document.querySelector(${JSON.stringify(button)});
+           return card?.hasAttribute("data-collapsed") ? "collapsed" : !!element && !element.disabled && "ready";`,
+          60_000,
+        );
+        if (state === "ready") break;
+      }
+      await press(button);
       await hintOn(title, anchor);
     };
     const hintOn = async (title: string, anchor: string) => {

@@ -4,12 +4,14 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, inject } from "vitest";
-import { launchChromium, type ChromiumSession } from "./chromium";
+import { launchChromium as launchOwnChromium, type ChromiumSession } from "./chromium";
+import { startHarnessServer } from "./harnessServer";
 
-const WEB = fileURLToPath(new URL("../../../..", import.meta.url));
+/** A browser session of its own, in the browser the run shares when there is one (sharedBrowser.ts). */
+export function launchChromium(): Promise<ChromiumSession> {
+  return launchOwnChromium(inject("browserEndpoint") as string | undefined);
+}
 
 export interface HarnessSession extends ChromiumSession {
   origin: string;
@@ -29,35 +31,42 @@ export interface FixtureOptions {
   params?: unknown;
 }
 
-export async function openHarness(): Promise<HarnessSession> {
-  // Every source and fixture is crawled up front, so Vite never finds a new dependency halfway through
-  // a test and reloads the page under it. The run's shared cache (harnessCache.ts) makes that crawl
-  // and bundling happen once per run; a harness opened outside such a run gets a cache of its own.
+/** The run's harness server (sharedBrowser.ts), or one of this harness's own. */
+async function harnessServer(): Promise<{ origin: string; close(): Promise<void> }> {
+  const shared = inject("harnessOrigin") as string | undefined;
+  if (shared) return { origin: shared, close: async () => undefined };
+  // Outside such a run the run's cache (harnessCache.ts) makes the crawl and bundling happen once;
+  // a harness opened without either gets a cache of its own.
   const sharedCacheDir = inject("harnessCacheDir") as string | undefined;
   const cacheDir = sharedCacheDir ?? mkdtempSync(join(tmpdir(), "tq-harness-vite-"));
   const removeOwnCache = () => {
     if (!sharedCacheDir) rmSync(cacheDir, { recursive: true, force: true });
   };
-  const server: ViteDevServer = await createServer({
-    root: WEB,
-    configFile: join(WEB, "vite.config.ts"),
-    cacheDir,
-    logLevel: "warn",
-    server: { host: "127.0.0.1", port: 0, hmr: false, ws: false },
-    optimizeDeps: {
-      entries: ["src/**/*.{ts,tsx}", "tests/e2e/browser/harness/**/*.{ts,tsx,html}", "!src/**/*.test.{ts,tsx}"],
-    },
-  });
-  let browser: ChromiumSession;
   try {
-    await server.listen();
-    browser = await launchChromium();
+    const { server, origin } = await startHarnessServer(cacheDir);
+    return {
+      origin,
+      async close() {
+        await server.close();
+        removeOwnCache();
+      },
+    };
   } catch (error) {
-    await server.close();
     removeOwnCache();
     throw error;
   }
-  const origin = (server.resolvedUrls?.local[0] ?? "").replace(/\/$/, "");
+}
+
+export async function openHarness(): Promise<HarnessSession> {
+  const server = await harnessServer();
+  let browser: ChromiumSession;
+  try {
+    browser = await launchChromium();
+  } catch (error) {
+    await server.close();
+    throw error;
+  }
+  const origin = server.origin;
   const session: HarnessSession = {
     ...browser,
     origin,
@@ -73,11 +82,10 @@ export async function openHarness(): Promise<HarnessSession> {
     async close() {
       await browser.close();
       await server.close();
-      removeOwnCache();
     },
   };
-  // The first page makes Vite bundle every dependency; doing it here keeps that one slow load in the
-  // suite's set-up instead of in whichever test happens to run first.
+  // The first page makes Vite bundle every dependency (once per server); doing it here keeps that
+  // one slow load in the suite's set-up instead of in whichever test happens to run first.
   try {
     await session.open("hello");
   } catch (error) {

@@ -3,13 +3,14 @@
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { launchChromium, type ChromiumSession } from "./chromium";
+import type { ChromiumSession } from "./chromium";
+import { launchChromium } from "./harness";
 import { serveStatic, type StaticServer } from "./staticServer";
 
-export { launchChromium, type ChromiumSession } from "./chromium";
+export { type ChromiumSession } from "./chromium";
 export { typeKeys } from "./keys";
 export { serveStatic, type StaticServer } from "./staticServer";
-export { fixtureHarness, openHarness, type FixtureOptions, type HarnessSession } from "./harness";
+export { fixtureHarness, launchChromium, openHarness, type FixtureOptions, type HarnessSession } from "./harness";
 
 /** web/dist, or another build folder named by TQ_WEB_DIST. */
 export const DIST = process.env.TQ_WEB_DIST ?? fileURLToPath(new URL("../../../../dist", import.meta.url));
