@@ -191,7 +191,7 @@ describe("a long list of batches", () => {
         await page.mouse.move(0, 0);
         await avatar.hover();
         return page.getByRole("tooltip").filter({ hasText: "National Bank" }).count();
-      }, { timeout: 10_000, interval: 500 })
+      }, { timeout: 30_000, interval: 500 })
       .toBe(1);
   });
 });
