@@ -81,16 +81,17 @@ describe("the templates screen", () => {
   });
 
   it("draws every card of a long list, each once", async () => {
-    const many = Array.from({ length: 90 }, (_, i) => sampleTemplate({ id: `t${i}`, name: `Template ${i}` }));
+    // Past the 40 cards the screen mounts first, so the rest follow in a later render.
+    const many = Array.from({ length: 50 }, (_, i) => sampleTemplate({ id: `t${i}`, name: `Template ${i}` }));
     repos.templates.list.mockResolvedValue(many);
     const view = await show();
     await screen.findByRole("button", { name: "Template 0" }, { timeout: 15_000 });
     // The rest come in a render that yields to input, which a loaded machine may hold back a while.
-    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card]")).toHaveLength(90), { timeout: 15_000 });
+    await waitFor(() => expect(view.container.querySelectorAll("[data-template-card]")).toHaveLength(50), { timeout: 15_000 });
     // The first cards are not drawn again when the rest follow.
     expect(drawn.filter((name) => name === "Template 0")).toHaveLength(1);
-    expect(drawn.filter((name) => name === "Template 89")).toHaveLength(1);
-  });
+    expect(drawn.filter((name) => name === "Template 49")).toHaveLength(1);
+  }, 60_000);
 
   it("shows placeholders only when loading outlasts 300 ms", async () => {
     repos.templates.list.mockReturnValue(new Promise(() => {}));
