@@ -24,6 +24,7 @@ import {
   whitespaceWorkbook,
 } from "@/features/batch/sheets/testdata/zipFiles";
 import { memoryLimit, residentBytes, watchMemory, webProcess, type MemoryLimit } from "./support/memoryLimit";
+import { pressButton } from "./support/pageButtons";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
@@ -47,14 +48,8 @@ let stopWatching: (() => boolean) | null = null;
 const files: Record<string, string> = {};
 const app = () => session as DesktopSession;
 
-const ENTER = "\uE007";
-const buttonNamed = (label: string) =>
-  `[...document.querySelectorAll("button")].find((b) => !b.disabled && !b.closest("[inert]") && b.textContent.trim().startsWith(${JSON.stringify(label)}))`;
-
 async function press(label: string): Promise<void> {
-  await app().waitFor(`return ${buttonNamed(label)} || null`, OUTCOME_MS);
-  await app().execute(`${buttonNamed(label)}.focus()`);
-  await app().pressKeys(ENTER);
+  await pressButton(app(), label, { prefix: true, limitMs: OUTCOME_MS });
 }
 
 /** The web process's peak so far, in bytes. */

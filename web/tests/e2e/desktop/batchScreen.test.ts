@@ -13,6 +13,7 @@ import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import commonEn from "@/app/i18n/en.json";
 import batchEn from "@/features/batch/i18n/en.json";
 import printEn from "@/features/print/i18n/en.json";
+import { ENTER, ESCAPE, LIVE, SPACE, buttonNamed, inDialog, pressButton, waitInPage as waitInPageOf } from "./support/pageButtons";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -91,28 +92,11 @@ async function nextJob(before: ReadonlySet<string>): Promise<number> {
 const app = () => session as DesktopSession;
 
 function waitInPage<T>(expression: string, limitMs = 30_000): Promise<T> {
-  return app().waitFor<T>(`return (${expression}) || null`, limitMs);
+  return waitInPageOf<T>(app(), expression, limitMs);
 }
 
-const ENTER = "\uE007";
-const SPACE = "\uE00D";
-const ESCAPE = "\uE00C";
-
-/**
- * The open dialog's backdrop. A closing dialog stays in the page, inert, until its exit animation
- * ends, with the same ids as the next one: queries aimed at a dialog must not land on it.
- */
-const LIVE = "[data-overlay-backdrop]:not([inert])";
-const inDialog = (selector: string) => `document.querySelector(${JSON.stringify(`${LIVE} ${selector}`)})`;
-
-const buttonNamed = (label: string, prefix = false) =>
-  `[...document.querySelectorAll("button")].find((b) => !b.disabled && !b.closest("[inert]") && (${prefix} ? b.textContent.trim().startsWith(${JSON.stringify(label)}) : b.textContent.trim() === ${JSON.stringify(label)}))`;
-
-/** Presses, by keyboard, the enabled button whose text is `label` (or starts with it). */
 async function press(label: string, prefix = false): Promise<void> {
-  await waitInPage(buttonNamed(label, prefix));
-  await app().execute(`${buttonNamed(label, prefix)}.focus()`);
-  await app().pressKeys(ENTER);
+  await pressButton(app(), label, { prefix });
 }
 
 /**

@@ -245,7 +245,9 @@ describe("one cheque from the fill screen", () => {
       const toast = await waitInPage<string>(`[...document.querySelectorAll("[data-toast-stack] *")].find((e) => e.textContent.startsWith(${JSON.stringify(commonAr.errors.pdfNotRecorded)}))?.textContent`);
       expect(existsSync(target)).toBe(true);
       expect(toast).toContain(`\u2068${target}\u2069`);
-      expect(toast).toContain("TQ refused");
+      // The reason in the user's language, not the database's own English.
+      expect(toast).toContain(commonAr.errors.databaseFailed);
+      expect(toast).not.toContain("TQ refused");
       expect(cheques().some((row) => row.payee === "TQ unrecorded")).toBe(false);
     } finally {
       execFileSync("sqlite3", [database, "DROP TRIGGER tq_e2e_refuse_INSERT; DROP TRIGGER tq_e2e_refuse_UPDATE;"]);

@@ -12,6 +12,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
 import batchEn from "@/features/batch/i18n/en.json";
 import printEn from "@/features/print/i18n/en.json";
+import { ENTER, LIVE, SPACE, inDialog, pressButton, waitInPage as waitInPageOf } from "./support/pageButtons";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
 import { storeTemplate } from "./support/storeTemplate";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
@@ -71,20 +72,11 @@ const pagesSince = (before: ReadonlySet<string>) =>
     .reduce((sum, name) => sum + pdfPages(join(work.cups.jobs, name)).pages, 0);
 
 function waitInPage<T>(expression: string, limitMs = 30_000): Promise<T> {
-  return app().waitFor<T>(`return (${expression}) || null`, limitMs);
+  return waitInPageOf<T>(app(), expression, limitMs);
 }
 
-const ENTER = "\uE007";
-const SPACE = "\uE00D";
-const LIVE = "[data-overlay-backdrop]:not([inert])";
-const inDialog = (selector: string) => `document.querySelector(${JSON.stringify(`${LIVE} ${selector}`)})`;
-const buttonNamed = (label: string, prefix = false) =>
-  `[...document.querySelectorAll("button")].find((b) => !b.disabled && !b.closest("[inert]") && (${prefix} ? b.textContent.trim().startsWith(${JSON.stringify(label)}) : b.textContent.trim() === ${JSON.stringify(label)}))`;
-
 async function press(label: string, prefix = false): Promise<void> {
-  await waitInPage(buttonNamed(label, prefix));
-  await app().execute(`${buttonNamed(label, prefix)}.focus()`);
-  await app().pressKeys(ENTER);
+  await pressButton(app(), label, { prefix });
 }
 
 async function pressSelector(selector: string): Promise<void> {
