@@ -227,9 +227,9 @@ function report(name: string, started: number, outcome: string, ceiling = WEB_PR
 
 /**
  * LibreOffice's XML of 50,000 rows × 8 columns is 61 MiB, four times Excel's: parsed as a stream it
- * takes the web process to 1,027–1,114 MiB on its way to the review (the same table as XLSX: 753–847
- * MiB). The goal is 1 GB; until it is met this figure is held where it stands, with room for a
- * machine's variance.
+ * takes the web process to 928–986 MiB on its way to the review (the same table as XLSX: 753–847
+ * MiB). The goal is 1 GB; that is within a few per cent of it, too near for a machine's variance,
+ * so this figure is held above it.
  */
 const ODS_WEB_PROCESS_CEILING = 1_300_000_000;
 

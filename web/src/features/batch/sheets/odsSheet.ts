@@ -279,7 +279,10 @@ export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index
       paragraphs = 0;
       inParagraph = 0;
       annotation = 0;
-      return reading ? "text" : undefined;
+      // A date's or a truth value's text, and a text's written beside its value, are never read:
+      // not gathering them spares a sixth of a LibreOffice table's strings.
+      const shownUnused = !start.error && (start.type === "date" || start.type === "boolean" || (start.type === "string" && start.stringValue !== null));
+      return reading && !shownUnused ? "text" : undefined;
     }
   };
 

@@ -85,9 +85,12 @@ export function withoutControlCharacters(text: string): string {
  * The text in a buffer of its own. A text cut from a part as it streams shares the buffer of the
  * piece it came from, and half a million kept cells would keep every piece of a 60 MB part alive;
  * joining it to a character and cutting that off again makes a string of its own in both engines.
+ * Only a single character is left as it is: the page's engine (JavaScriptCore) copies a cut text
+ * only when it fits in the place of a pointer, 8 Latin characters but 4 Arabic ones, so a project
+ * name of six Arabic letters kept every piece of its sheet alive, some 120 MiB for a 60 MB part.
  */
 export function detachedText(text: string): string {
-  return text.length < 8 ? text : `${text} `.slice(0, -1);
+  return text.length < 2 ? text : `${text} `.slice(0, -1);
 }
 
 export function textCell(text: string): SheetCell {

@@ -51,7 +51,7 @@ class Malformed extends Error {}
 
 const BLANK = /^[ \t\r\n]*$/;
 
-/** Characters handed to the parser at a time: the bound on asked-for text is checked between them. */
+/** Bytes decoded and handed to the parser at a time: the bound on asked-for text is checked between them. */
 const PIECE = 64 * 1024;
 
 /** The text decoder for a part, by its first bytes and its declaration: UTF-8, UTF-16, or as declared. */
@@ -114,9 +114,12 @@ export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, optio
       bytes += chunk.length;
       if (bytes > byteLimit) return "passed";
       decoder ??= decoderFor(chunk);
-      const text = decoder.decode(chunk, { stream: true });
-      for (let at = 0; at < text.length; at += PIECE) {
-        const piece = at === 0 && text.length <= PIECE ? text : text.slice(at, at + PIECE);
+      // Decoded a piece at a time: an inflated chunk of hundreds of kilobytes is never one string that
+      // every text cut from it keeps alive until the last of them goes.
+      for (let from = 0; from < chunk.length; from += PIECE) {
+        const piece = decoder.decode(chunk.subarray(from, from + PIECE), { stream: true });
+        // Bytes of one character split across chunks decode to nothing until its last byte comes.
+        if (piece === "") continue;
         // A piece of white space alone, where no text is asked for, goes to the parser as one space:
         // a part padded with a gigabyte of it costs its inflating, not its parsing.
         const fed = textDepth < 0 && BLANK.test(piece) ? " " : piece;
