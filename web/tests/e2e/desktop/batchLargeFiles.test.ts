@@ -330,7 +330,9 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     ["100 MB of UTF-16.txt", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
     ["2.16 million cells.csv", batchEn.mapping.truncated.rows.split("{{rows}}")[1]!],
   ])("%s is read as a stream and cut with the notice of what was cut", async (name, notice) => {
-    if (name.startsWith("one line")) await restart();
+    // The 2.16 million cells' figure from a page of its own: after the two 100 MB texts, the page's
+    // high-water mark already stood within a few per cent of the limit.
+    if (name.startsWith("one line") || name.startsWith("2.16")) await restart();
     await pick(name);
     const started = Date.now();
     const shown = await mappingStep();
