@@ -227,6 +227,18 @@ describe("a failure after some pages went out", () => {
     await waitFor(() => expect(onFinished).toHaveBeenCalledWith(2));
     expect(part.confirm).toHaveBeenCalledExactlyOnceWith(2, "Default");
   });
+
+  it("counts as sent only the cheques the printer confirmed, not the whole part", async () => {
+    const first = fakePart(["#1"]);
+    const failing = fakePart(["#2", "#3", "#4", "#5"]);
+    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintPartlySentError(1, new NativePrintError("printerSilent", "the printer server did not answer")));
+    await openDialog({ parts: () => [first, failing] });
+    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 4 more" }));
+    await screen.findByLabelText("Last good cheque");
+    expect(document.querySelector("[data-print-counter]")?.textContent).toBe("2 / 5");
+    expect(screen.getByText("Cheque sent to the printer")).toBeTruthy();
+  });
 });
 
 describe("the system printer", () => {

@@ -153,7 +153,7 @@ export function PrintDialog(props: PrintDialogProps) {
         // Some of the part went out before the failure: the user says how many came out right,
         // so nothing that printed is ever printed again.
         showError(error.cause);
-        setStep({ kind: "confirm", part: index, partial: true, good: "" });
+        setStep({ kind: "confirm", part: index, partial: true, good: "", sent: error.sentPages });
         return;
       }
       await part.release?.();
@@ -454,7 +454,10 @@ interface RunProgressProps {
 
 function RunProgress({ step, counters, labels, printed, sentPages, t, onGood }: RunProgressProps) {
   const sending = step.kind === "sending";
-  const { total, before, through } = counters;
+  // A part that failed on its way counts only what the printer confirmed taking, not its size.
+  const sent = step.kind === "confirm" && step.sent !== undefined ? Math.min(step.sent, labels.length) : labels.length;
+  const shown = { ...counters, through: counters.before + sent };
+  const { total, before, through } = shown;
   const done = sending ? before + Math.min(sentPages, labels.length) : through;
   const lastGoodOptions = [
     { value: "0", label: t("batch:printDialog.noneRight") },
@@ -464,9 +467,9 @@ function RunProgress({ step, counters, labels, printed, sentPages, t, onGood }: 
     <div className="flex flex-col gap-3">
       <div className="flex flex-col items-center gap-1 py-2 text-center">
         <div data-print-counter="" dir="ltr" className="font-mono text-4xl font-semibold tabular-nums">
-          {counterText(counters, labels.length, sending)}
+          {counterText(shown, labels.length, sending)}
         </div>
-        <p className="m-0 text-sm text-fg-muted">{t(sending ? "batch:printDialog.sending" : "batch:printDialog.sent", { count: labels.length })}</p>
+        <p className="m-0 text-sm text-fg-muted">{t(sending ? "batch:printDialog.sending" : "batch:printDialog.sent", { count: sending ? labels.length : sent })}</p>
         {labels.length === 1 && (
           <p data-print-label="" dir="auto" className="m-0 text-sm font-medium break-words">
             {labels[0]}

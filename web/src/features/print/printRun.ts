@@ -25,7 +25,14 @@ export type PrintStep =
   | { kind: "setup" }
   | { kind: "sending"; part: number }
   | { kind: "check"; part: number }
-  | { kind: "confirm"; part: number; partial: boolean; good: string };
+  | {
+      kind: "confirm";
+      part: number;
+      partial: boolean;
+      good: string;
+      /** Cheques of the part the printer confirmed taking, when the part failed on its way; else all of it. */
+      sent?: number;
+    };
 
 export interface ChequeSize {
   widthMm: number;

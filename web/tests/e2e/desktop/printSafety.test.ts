@@ -236,8 +236,10 @@ describe("a part left open at the printer", () => {
       await app().execute(`${HANDLE}.releaseDocument()`);
       await waitInPage(`[...document.querySelectorAll("[data-toast]")].some((t) => t.textContent.includes(${JSON.stringify(printEn.errors.printerSilent)}))`);
       expect(Date.now() - asked).toBeLessThan(ANSWER_LIMIT_MS + 5000);
-      // As for any failure once a document went: how many came out right.
+      // As for any failure once a document went: how many came out right. Only the first document
+      // was taken: the counter says one, not the part's three.
       await waitInPage(inDialog("#pj-good"));
+      expect(await app().execute<string>(`return ${inDialog("[data-print-counter]")}.textContent`)).toBe("1 / 3");
       await app().execute(
         `const select = ${inDialog("#pj-good")};
          Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, "0");
