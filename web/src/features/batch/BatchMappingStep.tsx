@@ -98,6 +98,9 @@ export function BatchMappingStep({ template }: { template: Template }) {
   }, [template.id]);
 
   // An empty mapping is filled from the automatic guess and what was remembered for the template.
+  // Until then no column can be chosen: a choice made first would stand for the whole mapping (it
+  // is no longer empty), every other column would stay unused, and that would be remembered.
+  const filling = range !== null && Object.keys(mapping).length === 0;
   useEffect(() => {
     if (remembered === undefined || !range || Object.keys(mapping).length > 0) return;
     batchStore.getState().set({ mapping: restoreMapping(auto, remembered, headers) });
@@ -129,8 +132,10 @@ export function BatchMappingStep({ template }: { template: Template }) {
   };
   const truncated = workbook?.issues.find((issue) => issue.code === "sheet-truncated" && issue.sheet === sheet?.name);
 
-  const setColumn = (column: number, target: string) =>
+  const setColumn = (column: number, target: string) => {
+    if (filling) return;
     batchStore.getState().set({ mapping: assignColumn(mapping, column, target === NOT_USED ? null : target) });
+  };
 
   const review = async () => {
     if (!sheet || !range) return;
@@ -235,7 +240,7 @@ export function BatchMappingStep({ template }: { template: Template }) {
       </SectionCard>
       {sheet && range && (
         <SectionCard title={t("mapping.title")}>
-          {!amountMapped && <NoticeBanner tone="warning" body={t("mapping.chooseAmount")} placement="inline" />}
+          {!amountMapped && !filling && <NoticeBanner tone="warning" body={t("mapping.chooseAmount")} placement="inline" />}
           <ul className="flex flex-col divide-y divide-border">
             {columns.map((c, i) => {
               const letters = columnLetters(c);
@@ -254,6 +259,7 @@ export function BatchMappingStep({ template }: { template: Template }) {
                     value={target}
                     onChange={(value) => setColumn(i, value)}
                     options={targetOptions}
+                    disabled={filling}
                     className="w-52"
                   />
                   <Badge tone={target === NOT_USED ? "neutral" : "success"}>{target === NOT_USED ? t("mapping.notUsed") : t("mapping.matched")}</Badge>

@@ -4,7 +4,7 @@
 // and the server stopped (silent) while a part is sent, then cancelled from the dialog. After each,
 // every cheque is on paper exactly once, long past the server's wait. Parts are three cheques of one
 // page per document, held between two documents through the print test handle. Each sheet's
-// columns are set where the screen did not match them itself.
+// columns are left to the program to map, also when a sheet is picked again after the restart.
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -97,17 +97,11 @@ async function pickSheet(sheet: Sheet): Promise<void> {
   writeFileSync(openAnswer, files[sheet] + "\n");
   await press(batchEn.source.drop.browse);
   await waitInPage('document.querySelector("[data-testid=batch-table-found]")');
-  for (const [column, key] of [["A", "payee"], ["B", "amount"], ["C", "date"]] as const) {
-    const select = `document.querySelector("#batch-column-${column}")`;
-    if ((await app().execute<string>(`return ${select}.value`)) === key) continue;
-    await app().execute(
-      `const select = ${select};
-       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[0]);
-       select.dispatchEvent(new Event("change", { bubbles: true }));`,
-      key,
-    );
-    await waitInPage(`${select}.value === ${JSON.stringify(key)}`);
-  }
+  // The program maps the three columns itself, after a restart as on the first pick.
+  const mapped = await waitInPage<string>(
+    `(() => { const values = ["A", "B", "C"].map((c) => document.querySelector("#batch-column-" + c)); return values.every((s) => s && !s.disabled) ? values.map((s) => s.value).join(" ") : null; })()`,
+  );
+  expect(mapped).toBe("payee amount date");
   await press(batchEn.mapping.review_other.replace("{{count}}", "3"));
   await waitInPage('document.querySelectorAll("[data-testid=batch-review] tbody tr").length === 3');
 }
