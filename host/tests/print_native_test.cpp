@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <deque>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "print/commands.hpp"
 #include "print/print_request.hpp"
 #include "print/queue_recovery.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_pdf.hpp"
 
 namespace tq::print {
 namespace {
@@ -61,29 +64,7 @@ std::string uri_component(std::string_view text) {
 }
 
 // A whole PDF of `pages` empty pages, told apart by `n`.
-std::string pdf(int n, int pages = 1) {
-  std::string out = "%PDF-1.7\n% document " + std::to_string(n) + "\n";
-  std::vector<std::size_t> offsets;
-  auto object = [&](const std::string& body) {
-    offsets.push_back(out.size());
-    out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i) object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
+std::string pdf(int n, int pages = 1) { return tq::testing::test_pdf(pages, {}, "document " + std::to_string(n)); }
 
 struct Doc {
   std::string job = "part-1";
@@ -92,12 +73,14 @@ struct Doc {
   std::uint32_t pages = 1;
   std::string printer = "\"Q\"";  // JSON
   double height = 297;
+  std::string batch = "null";  // JSON
 };
 
 CommandCall call_for(const Doc& doc) {
   const std::string request = R"({"pageWidthMm":210,"pageHeightMm":)" + format_decimal(doc.height) +
                               R"(,"printer":)" + doc.printer + R"(,"pages":)" + std::to_string(doc.pages) +
-                              R"(,"job":")" + doc.job + R"(","last":)" + (doc.last ? "true" : "false") + "}";
+                              R"(,"job":")" + doc.job + R"(","last":)" + (doc.last ? "true" : "false") +
+                              R"(,"batch":)" + doc.batch + "}";
   CommandCall call;
   call.name = "print_native";
   call.window_label = "main";
@@ -108,7 +91,7 @@ CommandCall call_for(const Doc& doc) {
 
 Doc close_of(std::string job) { return Doc{std::move(job), true, "", 0}; }
 
-class PrintNative : public testing::Test {
+class PrintNative : public ::testing::Test {
  protected:
   // The page's answer, filled in when it comes.
   std::shared_ptr<std::optional<Reply>> send(CommandCall call) {
@@ -146,14 +129,14 @@ void expect_cancelled_with(const FakePrintSpooler::Job& job, const std::vector<s
 }
 
 TEST_F(PrintNative, APartsDocumentsAreOneHeldJobReleasedAfterTheLast) {
-  // The journal names the job before its first document reaches the spooler.
+  // The journal names the job, and the batch it prints, before its first document reaches the spooler.
   std::vector<JournalEntry> journalled;
   spooler->document_verdict = [&](std::size_t, std::size_t document) -> std::expected<void, SpoolError> {
     if (document == 1) journalled = journal->entries();
     return {};
   };
-  expect_answer(sent(Doc{.body = pdf(1)}), true, "printed");
-  EXPECT_EQ(journalled, (std::vector<JournalEntry>{{100, false}}));
+  expect_answer(sent(Doc{.body = pdf(1), .batch = "\"batch-7\""}), true, "printed");
+  EXPECT_EQ(journalled, (std::vector<JournalEntry>{{.id = 100, .batch = "batch-7"}}));
   EXPECT_FALSE(spooler->jobs()[0].released) << "released before its last document";
   expect_answer(sent(Doc{.body = pdf(2)}), true, "printed");
   expect_answer(sent(Doc{.last = true, .body = pdf(3)}), true, "printed");
@@ -337,27 +320,69 @@ TEST(PrintNativeOnThePool, APartRunsOnTheBlockingPool) {
   EXPECT_TRUE(jobs->wait_until_idle(std::chrono::seconds(10)));
 }
 
-// A start after a kill: the journal's jobs are settled before the page asks its questions.
-TEST(QueueRecovery, HeldJobsAreCancelledAndTheOthersReported) {
-  const auto file = std::filesystem::temp_directory_path() / ("tq-journal-" + std::to_string(getpid()) + ".json");
+// A start after a kill: the journal's jobs are settled before the page asks its questions, and each
+// batch hears only of its own part's job.
+TEST(QueueRecovery, HeldJobsAreCancelledAndTheOthersReportedPerBatch) {
+  tq::testing::TempFolder folder;
+  const auto file = folder.path() / kJobJournalFileName;
   {
     JobJournal earlier(file);
-    for (int id : {1, 2, 3, 4, 5}) earlier.add(id);
+    earlier.add(1, "batch-a");
+    earlier.add(2, "batch-b");
+    earlier.add(3, "batch-b");
+    earlier.add(4, "batch-a");
+    earlier.add(5);  // a single cheque's print: no batch asks about it
     earlier.released(3);
   }
   FakePrintSpooler spooler;
   spooler.earlier = {{1, platform::SpoolJobState::held},
                      {2, platform::SpoolJobState::printing},
                      {3, platform::SpoolJobState::printed},
-                     {4, std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"})}};
+                     {4, std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"})},
+                     {5, platform::SpoolJobState::held}};
   JobJournal journal(file);
   ASSERT_EQ(journal.entries().size(), 5u);
   const RecoveryReport report = recover_print_jobs(spooler, journal, journal.entries());
-  EXPECT_EQ(spooler.cancelled_earlier, std::vector<int>{1});
-  EXPECT_EQ(to_json(report), (nlohmann::json{{"cancelled", 1}, {"printing", 1}, {"printed", 1}, {"unanswered", 1}}));
-  // Only the unanswered one waits for the next start, on disk too.
-  EXPECT_EQ(JobJournal(file).entries(), (std::vector<JournalEntry>{{4, false}}));
-  std::filesystem::remove(file);
+  EXPECT_EQ(spooler.cancelled_earlier, (std::vector<int>{1, 5}));
+  const nlohmann::json none{{"cancelled", 0}, {"printing", 0}, {"printed", 0}, {"unanswered", 0}};
+  EXPECT_EQ(to_json(report),
+            (nlohmann::json{{"batches",
+                             {{"batch-a", {{"cancelled", 1}, {"printing", 0}, {"printed", 0}, {"unanswered", 1}}},
+                              {"batch-b", {{"cancelled", 0}, {"printing", 1}, {"printed", 1}, {"unanswered", 0}}}}},
+                            {"unknown", none}}));
+  // Only the unanswered one waits for the next start, on disk too, still naming its batch.
+  EXPECT_EQ(JobJournal(file).entries(), (std::vector<JournalEntry>{{.id = 4, .batch = "batch-a"}}));
+}
+
+// The journal on disk: each job names its batch (null for none), and a journal written before jobs
+// named their batch is still read, its jobs reported to whichever batch asks.
+TEST(JobJournalFile, NamesEachJobsBatchAndReadsAnOlderFileWithout) {
+  tq::testing::TempFolder folder;
+  const auto file = folder.path() / kJobJournalFileName;
+  auto on_disk = [&] {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+  };
+  {
+    JobJournal journal(file);
+    journal.add(7, "batch-a");
+    journal.add(8);
+  }
+  EXPECT_EQ(on_disk(), nlohmann::json::parse(R"({"jobs":[{"id":7,"released":false,"batch":"batch-a"},
+                                                          {"id":8,"released":false,"batch":null}]})"));
+  EXPECT_EQ(JobJournal(file).entries(), (std::vector<JournalEntry>{{.id = 7, .batch = "batch-a"}, {.id = 8}}));
+
+  std::ofstream(file) << R"({"jobs":[{"id":9,"released":false},{"id":10,"released":true}]})";
+  JobJournal older(file);
+  EXPECT_EQ(older.entries(), (std::vector<JournalEntry>{{.id = 9, .batch_unknown = true}, {.id = 10, .released = true, .batch_unknown = true}}));
+  older.add(11, "batch-b");  // rewritten whole: the older jobs stay without a batch
+  EXPECT_EQ(on_disk()["jobs"][0], nlohmann::json::parse(R"({"id":9,"released":false})"));
+
+  FakePrintSpooler spooler;
+  spooler.earlier = {{9, platform::SpoolJobState::held}, {10, platform::SpoolJobState::printed}};
+  const auto report = to_json(recover_print_jobs(spooler, older, older.entries()));
+  EXPECT_EQ(report["unknown"], (nlohmann::json{{"cancelled", 1}, {"printing", 0}, {"printed", 1}, {"unanswered", 0}}));
+  EXPECT_EQ(report["batches"], nlohmann::json::object());
 }
 
 }  // namespace

@@ -120,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"printer_spaces_only", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"printer":" \t\u3000 ")"),
              "PrintFailed: not a printer name"},
         Case{"printer_number", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"printer":5)"),
-             std::string(kInvalid) + "invalid type: integer `5`, expected a string"}),
+             std::string(kInvalid) + "invalid type: integer `5`, expected a string"},
+        Case{"batch_null", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":null)"), ""},
+        Case{"batch_with_a_slash", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":"../b")"),
+             std::string(kInvalid) + "invalid value: string \"../b\", expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
+        Case{"batch_twice", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":"a","batch":"b")"),
+             std::string(kInvalid) + "duplicate field `batch`"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(PrintRequest, KeepsWhatItRead) {
@@ -132,12 +137,18 @@ TEST(PrintRequest, KeepsWhatItRead) {
   EXPECT_EQ(read->pages, 2u);
   EXPECT_EQ(read->job, "p-7_x");
   EXPECT_FALSE(read->last);
+  EXPECT_FALSE(read->batch);
   EXPECT_TRUE(check_print_request(*read));
 
   auto default_printer = read_print_request_text(request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)"));
   ASSERT_TRUE(default_printer);
   EXPECT_FALSE(default_printer->printer);
   EXPECT_TRUE(default_printer->last);
+
+  auto of_a_batch = read_print_request_text(
+      request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":"0b5e9c1e-2d4f-4c3a-9a1b-7f00aa11bb22")"));
+  ASSERT_TRUE(of_a_batch);
+  EXPECT_EQ(of_a_batch->batch, "0b5e9c1e-2d4f-4c3a-9a1b-7f00aa11bb22");
 }
 
 // The request travels percent-encoded in its header, as encodeURIComponent writes it.

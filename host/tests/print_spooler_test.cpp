@@ -16,6 +16,7 @@
 
 #include "platform/print_spooler_cups.hpp"
 #include "print/printer_list.hpp"
+#include "support/test_pdf.hpp"
 
 namespace tq::platform {
 namespace {
@@ -68,37 +69,12 @@ TEST(SpoolerMedia, StandardAndCustomSizes) {
 }
 
 // A one-page A4 PDF whose page says `text`: small, and whole enough for pdfinfo and pdfunite.
-std::string one_page_pdf(const std::string& text) {
-  const std::string content = "BT /F1 24 Tf 72 720 Td (" + text + ") Tj ET";
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  };
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    out += entry;
-  }
-  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
+std::string one_page_pdf(const std::string& text) { return tq::testing::test_pdf(1, text); }
 
 // Success, or the spooler's reason for the failure.
-testing::AssertionResult spooled(const std::expected<void, SpoolError>& result) {
-  if (result) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "the spooler said: " << result.error().reason;
+::testing::AssertionResult spooled(const std::expected<void, SpoolError>& result) {
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the spooler said: " << result.error().reason;
 }
 
 // The CUPS fixture scripts, found from this source file (host/tests/ -> scripts/test-cups/).
@@ -107,7 +83,7 @@ fs::path fixture(const char* script) {
 }
 
 // The real CUPS client against a private CUPS server (scripts/test-cups), when cupsd is installed.
-class CupsSpooler : public testing::Test {
+class CupsSpooler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!fs::exists("/usr/sbin/cupsd")) return;

@@ -22,7 +22,12 @@ std::vector<JournalEntry> read_entries(const std::filesystem::path& file) {
     const auto id = job["id"].get<std::int64_t>();
     if (id <= 0 || id > std::numeric_limits<int>::max()) continue;
     const bool released = job.contains("released") && job["released"].is_boolean() && job["released"].get<bool>();
-    entries.push_back({static_cast<int>(id), released});
+    JournalEntry entry{.id = static_cast<int>(id), .released = released};
+    if (!job.contains("batch"))
+      entry.batch_unknown = true;
+    else if (job["batch"].is_string())
+      entry.batch = job["batch"].get<std::string>();
+    entries.push_back(std::move(entry));
   }
   return entries;
 }
@@ -33,9 +38,10 @@ JobJournal::JobJournal(std::optional<std::filesystem::path> file) : file_(std::m
   if (file_) entries_ = read_entries(*file_);
 }
 
-void JobJournal::add(int id) {
+void JobJournal::add(int id, std::optional<std::string> batch) {
   std::lock_guard lock(mutex_);
-  if (std::ranges::none_of(entries_, [&](const auto& entry) { return entry.id == id; })) entries_.push_back({id, false});
+  if (std::ranges::none_of(entries_, [&](const auto& entry) { return entry.id == id; }))
+    entries_.push_back({.id = id, .batch = std::move(batch)});
   save();
 }
 
@@ -59,7 +65,12 @@ std::vector<JournalEntry> JobJournal::entries() const {
 void JobJournal::save() const {
   if (!file_) return;
   auto jobs = nlohmann::json::array();
-  for (const auto& entry : entries_) jobs.push_back({{"id", entry.id}, {"released", entry.released}});
+  for (const auto& entry : entries_) {
+    nlohmann::json job{{"id", entry.id}, {"released", entry.released}};
+    // An entry read from an older journal stays without the member: its batch is still not known.
+    if (!entry.batch_unknown) job["batch"] = entry.batch ? nlohmann::json(*entry.batch) : nlohmann::json(nullptr);
+    jobs.push_back(std::move(job));
+  }
   // Replaced whole (a new file renamed over the old one): a kill mid-write leaves the earlier journal.
   (void)write_pdf_file(*file_, nlohmann::json{{"jobs", jobs}}.dump());
 }

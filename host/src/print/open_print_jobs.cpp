@@ -25,11 +25,12 @@ struct OpenPrintJobs::Step {
 };
 
 struct OpenPrintJobs::Job {
-  Job(std::string job_id, platform::SpoolJobOptions job_options)
-      : id(std::move(job_id)), options(std::move(job_options)) {}
+  Job(std::string job_id, platform::SpoolJobOptions job_options, std::optional<std::string> job_batch)
+      : id(std::move(job_id)), options(std::move(job_options)), batch(std::move(job_batch)) {}
 
   const std::string id;
   const platform::SpoolJobOptions options;
+  const std::optional<std::string> batch;  // as its first document named it
 
   // Guarded by the registry's mutex.
   std::deque<Step> steps;
@@ -65,7 +66,7 @@ void OpenPrintJobs::print(JobDocument document, ReplySender reply) {
     refused = kJobEnded;
   } else if (!job) {
     platform::SpoolJobOptions options{document.printer, document.page_width_mm, document.page_height_mm, kJobTitle};
-    job = std::make_shared<Job>(document.job, std::move(options));
+    job = std::make_shared<Job>(document.job, std::move(options), std::move(document.batch));
     jobs_.push_back(job);
   } else if (!job->takes_documents) {
     refused = kJobEnded;
@@ -241,7 +242,7 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     spooled = std::move(*opened);
     // Known before any document goes: should the program end without releasing or cancelling it,
     // the next start finds it.
-    options_.journal->add(spooled->id());
+    options_.journal->add(spooled->id(), job.batch);
     std::optional<std::string> gone;
     {
       std::lock_guard lock(mutex_);

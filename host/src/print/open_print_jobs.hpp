@@ -35,6 +35,7 @@ struct JobDocument {
   double page_height_mm = 0;
   std::string pdf;  // a whole PDF
   bool last = false;
+  std::optional<std::string> batch;  // the page's batch the part prints, named in the journal
 };
 
 inline constexpr const char* kJobChanged = "PrintFailed: the print job changed its printer or page size";

@@ -107,9 +107,11 @@ constexpr std::string_view kPrinter = "printer";
 constexpr std::string_view kPages = "pages";
 constexpr std::string_view kJob = "job";
 constexpr std::string_view kLast = "last";
+constexpr std::string_view kBatch = "batch";
 
 bool is_request_member(std::string_view key) {
-  return key == kWidth || key == kHeight || key == kPrinter || key == kPages || key == kJob || key == kLast;
+  return key == kWidth || key == kHeight || key == kPrinter || key == kPages || key == kJob || key == kLast ||
+         key == kBatch;
 }
 
 // A member the request must have, read by `read`; the error is the whole rejection text.
@@ -143,7 +145,14 @@ std::expected<PrintRequest, std::string> read_members(const json& request, std::
   if (!job) return std::unexpected(job.error());
   auto last = read_required(request, kLast, read_flag);
   if (!last) return std::unexpected(last.error());
-  return PrintRequest{*width, *height, std::move(printer), *pages, std::move(*job), *last};
+  // Absent or null for a print that is not a batch's; otherwise an id of the same form as the job's.
+  std::optional<std::string> batch;
+  if (auto found = request.find(kBatch); found != request.end() && !found->is_null()) {
+    auto id = read_job_id(*found);
+    if (!id) return std::unexpected(argument_error(id.error()));
+    batch = std::move(*id);
+  }
+  return PrintRequest{*width, *height, std::move(printer), *pages, std::move(*job), *last, std::move(batch)};
 }
 
 // Watches the parser for a member of the request object that appears twice. Keys of other objects

@@ -23,6 +23,7 @@ struct PrintRequest {
   std::uint32_t pages = 0;             // pages in this document
   std::string job;                     // the page's id for every document of one part
   bool last = false;                   // the part's final document
+  std::optional<std::string> batch;    // the page's id of the batch the part prints, if it is one
 };
 
 // Reads the request from its header: percent-decoded, then the JSON text of the request, read from

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,15 @@ enum class RecoveredJob {
   unanswered,  // the spooler did not answer; the job stays in the journal for the next start
 };
 
+struct RecoveredEntry {
+  RecoveredJob state = RecoveredJob::unanswered;
+  std::optional<std::string> batch = std::nullopt;  // as the journal named it
+  bool batch_unknown = false;        // the journal entry was of the kind that named no batch
+  bool operator==(const RecoveredEntry&) const = default;
+};
+
 struct RecoveryReport {
-  std::vector<RecoveredJob> jobs;  // one per job of the earlier run that was still open
+  std::vector<RecoveredEntry> jobs;  // one per job of the earlier run that was still open
 };
 
 // Asks the spooler about each of `entries` (what the journal held at start) and settles them in the
@@ -32,7 +40,10 @@ struct RecoveryReport {
 [[nodiscard]] RecoveryReport recover_print_jobs(platform::PrintSpooler& spooler, JobJournal& journal,
                                                 const std::vector<JournalEntry>& entries);
 
-// {"cancelled": n, "printing": n, "printed": n, "unanswered": n}
+// Per batch, what became of its jobs: {"batches": {"<batch>": counts}, "unknown": counts}, where
+// counts are {"cancelled": n, "printing": n, "printed": n, "unanswered": n}. "unknown" counts the jobs
+// of an older journal that named no batch (the page shows them to every batch, as it cannot tell);
+// a job of a print that was no batch's is counted nowhere, as no batch asks about it.
 [[nodiscard]] nlohmann::json to_json(const RecoveryReport& report);
 
 // The recovery of this start, run on a thread of its own from construction; the report waits for it.

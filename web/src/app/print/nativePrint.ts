@@ -16,6 +16,11 @@ export interface PrintRequest {
   job: string;
   /** The part's last document: the job is complete once the host has it. */
   last: boolean;
+  /**
+   * The batch whose part this is, kept with the job at the host: what the queue says of the job at
+   * the next start reaches that batch's question only. Absent for a print that is no batch's.
+   */
+  batch?: string;
 }
 
 /** "closed" answers a request that ended a part early. */

@@ -178,10 +178,11 @@ describe("print, natively", () => {
     const service = createPrintService(h.deps);
     const jobs = [job("A"), job("B"), job("A")];
     await service.print(jobs, profile, { printer: "Q", adjustments: { A: shift(1) } });
-    await service.print(jobs, profile);
+    // A batch's part names its batch, for the host to keep with the job.
+    await service.print(jobs, profile, { batch: "batch-1" });
     expect(h.sent.map((document) => document.request)).toEqual([
       { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3, job: "job-0", last: true },
-      { pageWidthMm: 210, pageHeightMm: 297, printer: null, pages: 3, job: "job-1", last: true },
+      { pageWidthMm: 210, pageHeightMm: 297, printer: null, pages: 3, job: "job-1", last: true, batch: "batch-1" },
     ]);
     const [first] = h.sent;
     expect(first!.pages).toHaveLength(3);

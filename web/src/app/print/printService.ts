@@ -64,6 +64,8 @@ export interface PrintOptions {
    * cancelled at once, even with a document on its way, and nothing of it prints.
    */
   signal?: AbortSignal;
+  /** The batch whose part is printed (its id), for the host to keep with the part's printer job. */
+  batch?: string | null;
 }
 
 export interface BlockedCheque {
@@ -245,6 +247,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     printer: string | null,
     onSent?: PrintOptions["onSent"],
     signal?: AbortSignal,
+    batch?: string | null,
   ): Promise<void> {
     if (signal?.aborted) throw new PrintCancelledError();
     const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, sheets.profile));
@@ -278,6 +281,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           pages: run.end - run.start,
           job,
           last: position === runs.length - 1,
+          ...(batch ? { batch } : {}),
         };
         try {
           const document = await (next ?? write(run));
@@ -373,7 +377,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         return pages;
       },
     };
-    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options.onSent, options.signal);
+    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options.onSent, options.signal, options.batch);
   }
 
   async function printAllInBrowser(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions): Promise<void> {

@@ -56,6 +56,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const filter = batchStore((state) => state.reviewFilter);
   const notices = batchStore((state) => state.notices);
   const isPlan = batchStore((state) => state.sourceKind === "generator");
+  const batchId = batchStore((state) => state.batchId);
 
   const { printed, reload: reloadPrinted } = usePrintedKeys(rows);
   const reviewer = useRef(createReviewer());
@@ -177,7 +178,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
         ))}
       </div>
       {sentEntries.length > 0 && printMode === null && (
-        <SentRowsQuestion rows={sentEntries} count={rows.length} busy={answering} onAnswer={(good) => void answerSent(good)} />
+        <SentRowsQuestion rows={sentEntries} count={rows.length} batchId={batchId} busy={answering} onAnswer={(good) => void answerSent(good)} />
       )}
       {(payeeField || fields.length > 0) && (
         <Disclosure title={t("review.defaultsTitle")} defaultOpen={defaultsOpenAtFirst}>

@@ -16,6 +16,8 @@ export interface SentRowsQuestionProps {
   rows: readonly { row: BatchRow; position: number; date: string; amount: string }[];
   /** How many rows the batch has. */
   count: number;
+  /** The stored batch the rows were sent for: the printer's queue is reported for its jobs only. */
+  batchId: string | null;
   busy: boolean;
   /** The first `good` sent rows came out right. */
   onAnswer(good: number): void;
@@ -43,11 +45,11 @@ export function positionRuns(positions: readonly number[]): string {
   return runs.join(", ");
 }
 
-export function SentRowsQuestion({ rows, count, busy: answering, onAnswer }: SentRowsQuestionProps) {
+export function SentRowsQuestion({ rows, count, batchId, busy: answering, onAnswer }: SentRowsQuestionProps) {
   const { t } = useTranslation("batch");
   // The host first settles, at the printer's queue, what the program left there when it stopped:
   // the user answers once nothing sent earlier can still print unseen.
-  const queue = usePrintQueueReport(true);
+  const queue = usePrintQueueReport(true, batchId);
   const busy = answering || queue.loading;
   const queueLines = queue.loading ? ["print:queue.checking"] : queueReportLines(queue.report);
   const [partial, setPartial] = useState(false);

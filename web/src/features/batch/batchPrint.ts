@@ -278,6 +278,7 @@ export function batchPart(context: BatchPrintContext, rows: readonly BatchRow[])
     prepare: (printerName) => prepareBatchRows(context, ids, printerName),
     confirm: (goodCount, printerName) => confirmBatchRows(context, ids, goodCount, printerName),
     release: () => releaseBatchRows(context, ids),
+    batchId: () => context.store.getState().batchId,
   };
 }
 

@@ -143,7 +143,12 @@ export function PrintDialog(props: PrintDialogProps) {
     sending.current = controller;
     try {
       const jobs = await part.prepare(current.profile.printerName);
-      await printService.print(jobs, current.profile, { printer: current.printer, onSent: setSentPages, signal: controller.signal });
+      await printService.print(jobs, current.profile, {
+        printer: current.printer,
+        onSent: setSentPages,
+        signal: controller.signal,
+        batch: part.batchId?.() ?? null,
+      });
     } catch (error) {
       sending.current = null;
       // The screen went while the part was on its way: its job was cancelled and nothing of it

@@ -19,6 +19,8 @@ export interface PrintPart {
    * printed. Never fails; a part that keeps nothing about its sending leaves it out.
    */
   release?(): Promise<void>;
+  /** The batch the part's cheques belong to, once prepared; none for a print that is no batch's. */
+  batchId?(): string | null;
 }
 
 export type PrintStep =

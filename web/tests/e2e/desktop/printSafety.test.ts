@@ -208,6 +208,9 @@ describe("a part left open at the printer", () => {
 
     await pickSheet("left");
     await waitInPage(`document.querySelector("[data-sent-question]")?.dataset.sentQuestion === "3"`);
+    // The queue's report of this start is the killed batch's (its held part cancelled), not this one's.
+    await waitInPage('!document.querySelector("[data-queue-report=checking]")');
+    expect(await app().execute<string[]>('return [...document.querySelectorAll("[data-queue-report]")].map((line) => line.dataset.queueReport)')).toEqual([]);
     await answerNoneCameOut();
     await printAgainAndConfirm();
     await until("the rows printed", () => statuses(payees), (list) => list.filter((status) => status === "printed").length === 3);
