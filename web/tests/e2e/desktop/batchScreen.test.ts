@@ -139,6 +139,8 @@ async function pickSheet(file = sheetFile, rowCount = 10): Promise<void> {
   const found = await waitInPage<string>('document.querySelector("[data-testid=batch-table-found]")?.textContent');
   expect(found).toBe(`Table found at \u2066C4:E${4 + rowCount}\u2069 · \u2068${rowCount.toLocaleString("en-US")}\u2069 rows`);
   const amountColumn = "#batch-column-D";
+  // The columns can be chosen once the program has mapped them (its guess and the remembered ones).
+  await waitInPage(`document.querySelector(${JSON.stringify(amountColumn)})?.disabled === false`);
   const amountLabel = await app().execute<string>(
     `return [...document.querySelector(arguments[0]).options].find((o) => o.value === "amount")?.textContent ?? "";`,
     amountColumn,
