@@ -374,7 +374,8 @@ TEST(JobJournalFile, NamesEachJobsBatchAndReadsAnOlderFileWithout) {
 
   std::ofstream(file) << R"({"jobs":[{"id":9,"released":false},{"id":10,"released":true}]})";
   JobJournal older(file);
-  EXPECT_EQ(older.entries(), (std::vector<JournalEntry>{{.id = 9, .batch_unknown = true}, {.id = 10, .released = true, .batch_unknown = true}}));
+  EXPECT_EQ(older.entries(), (std::vector<JournalEntry>{{.id = 9, .batch_unknown = true},
+                                                        {.id = 10, .released = true, .batch_unknown = true}}));
   older.add(11, "batch-b");  // rewritten whole: the older jobs stay without a batch
   EXPECT_EQ(on_disk()["jobs"][0], nlohmann::json::parse(R"({"id":9,"released":false})"));
 

@@ -97,7 +97,8 @@ void print_native(CommandCall call, Responder responder, OpenPrintJobs& jobs) {
   if (auto fits = check_document(*request, call.body); !fits)
     return jobs.refuse(request->job, std::move(fits.error()), std::move(slot.sender));
   jobs.print(JobDocument{std::move(request->job), std::move(request->printer), request->page_width_mm,
-                         request->page_height_mm, std::move(call.body), request->last, std::move(request->batch)},
+                         request->page_height_mm, std::move(call.body), request->last,
+                         std::move(request->batch)},
              std::move(slot.sender));
 }
 

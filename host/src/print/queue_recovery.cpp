@@ -9,7 +9,9 @@ RecoveryReport recover_print_jobs(platform::PrintSpooler& spooler, JobJournal& j
   using platform::SpoolJobState;
   RecoveryReport report;
   for (const JournalEntry& entry : entries) {
-    auto of = [&](RecoveredJob state) { return RecoveredEntry{.state = state, .batch = entry.batch, .batch_unknown = entry.batch_unknown}; };
+    auto of = [&](RecoveredJob state) {
+      return RecoveredEntry{.state = state, .batch = entry.batch, .batch_unknown = entry.batch_unknown};
+    };
     auto state = spooler.job_state(entry.id);
     if (!state) {
       report.jobs.push_back(of(RecoveredJob::unanswered));

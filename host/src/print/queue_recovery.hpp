@@ -27,7 +27,7 @@ enum class RecoveredJob {
 struct RecoveredEntry {
   RecoveredJob state = RecoveredJob::unanswered;
   std::optional<std::string> batch = std::nullopt;  // as the journal named it
-  bool batch_unknown = false;        // the journal entry was of the kind that named no batch
+  bool batch_unknown = false;                        // the journal's entry named no batch (an older journal)
   bool operator==(const RecoveredEntry&) const = default;
 };
 

@@ -59,7 +59,14 @@ export {
   type PrintServiceDeps,
 } from "./printService";
 export { savePdfThenRecord, type PdfOutcome } from "./pdfOutcome";
-export { batchQueueReport, queueReportLines, readPrintQueueReports, usePrintQueueReport, type PrintQueueReport, type PrintQueueReports } from "./queueReport";
+export {
+  batchQueueReport,
+  queueReportLines,
+  readPrintQueueReports,
+  usePrintQueueReport,
+  type PrintQueueReport,
+  type PrintQueueReports,
+} from "./queueReport";
 export { paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
 export { SystemPrinterField, type SystemPrinterFieldProps } from "./SystemPrinterField";
 export { useSystemPrinter, type SystemPrinterChoice, type SystemPrinterDeps } from "./useSystemPrinter";

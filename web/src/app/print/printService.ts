@@ -377,7 +377,14 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         return pages;
       },
     };
-    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options.onSent, options.signal, options.batch);
+    await sendDocuments(
+      { profile, adjustments, pageMarks: options.alignmentTest === true },
+      source,
+      options.printer ?? null,
+      options.onSent,
+      options.signal,
+      options.batch,
+    );
   }
 
   async function printAllInBrowser(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions): Promise<void> {

@@ -231,7 +231,8 @@ describe("a failure after some pages went out", () => {
   it("counts as sent only the cheques the printer confirmed, not the whole part", async () => {
     const first = fakePart(["#1"]);
     const failing = fakePart(["#2", "#3", "#4", "#5"]);
-    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintPartlySentError(1, new NativePrintError("printerSilent", "the printer server did not answer")));
+    const silent = new NativePrintError("printerSilent", "the printer server did not answer");
+    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintPartlySentError(1, silent));
     await openDialog({ parts: () => [first, failing] });
     fireEvent.click(button("Print"));
     fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 4 more" }));
