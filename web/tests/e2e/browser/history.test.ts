@@ -185,12 +185,16 @@ describe("a long list of batches", () => {
     const card = page.locator("[data-testid=batch-card]").nth(index);
     await card.scrollIntoViewIfNeeded();
     const avatar = card.locator("[data-bank-avatar]");
-    // Its tooltips come as it nears the window; the pointer is moved again until they have.
+    // Its tooltips come as it nears the window; the pointer is moved again until they have. A
+    // tooltip shows a moment after the pointer comes, so each try gives it that moment before it
+    // counts: counting at once passed only when the hover itself happened to be slow.
+    const tooltip = page.getByRole("tooltip").filter({ hasText: "National Bank" });
     await expect
       .poll(async () => {
         await page.mouse.move(0, 0);
         await avatar.hover();
-        return page.getByRole("tooltip").filter({ hasText: "National Bank" }).count();
+        await tooltip.waitFor({ timeout: 3_000 }).catch(() => undefined);
+        return tooltip.count();
       }, { timeout: 30_000, interval: 500 })
       .toBe(1);
   });
