@@ -20,6 +20,7 @@ import { BatchPreviewDialog } from "./BatchPreviewDialog";
 import { BatchPrintDialog, type BatchPrintMode } from "./BatchPrintDialog";
 import { BatchRowDetail } from "./BatchRowDetail";
 import { BatchStepHeader } from "./BatchStepHeader";
+import { FittingNotice } from "./FittingNotice";
 import { answerSentRows, printAllCount } from "./batchPrint";
 import { editRow, type BatchRow, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
@@ -29,7 +30,6 @@ import { filterEntries, hasPayeeField, isBlocked, reviewCounts, reviewFilters, t
 import { createReviewer } from "./reviewCache";
 import { rowTone, useReviewColumns } from "./reviewColumns";
 import { SentRowsQuestion } from "./SentRowsQuestion";
-import { groupedNumber } from "./truncationNotice";
 import { useBatchPrintContext } from "./useBatchPrintContext";
 import { useFittedMeasure } from "./useFittedMeasure";
 import { usePrintedKeys } from "./usePrintedKeys";
@@ -229,9 +229,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
         <span>{counts.attention > 0 ? t("review.attention", { count: counts.attention }) : t("review.noWarnings")}</span>
       </footer>
       {!fontsReady && <NoticeBanner tone="info" body={t("source.reading")} placement="inline" role="none" />}
-      {fitting && (
-        <NoticeBanner tone="info" body={t("review.fitting", { done: groupedNumber(fitting.done), total: groupedNumber(fitting.total) })} placement="inline" role="none" />
-      )}
+      {fitting && <FittingNotice progress={fitting} />}
       <BatchPreviewDialog open={previewOpen} onClose={() => setPreviewOpen(false)} entries={entries} template={template} />
       <BatchPrintDialog
         mode={printMode}
