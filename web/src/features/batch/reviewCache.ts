@@ -63,7 +63,7 @@ export interface FitSlicesOptions {
   onProgress?: (done: number, total: number) => void;
 }
 
-const FIT_SLICE_MS = 24;
+const FIT_SLICE_MS = 40;
 /** Lets the page draw and answer input between slices. */
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
