@@ -149,7 +149,8 @@ export function BatchReviewStep({ template }: { template: Template }) {
               <Button disabled={!fitted || selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
                 {t("review.printSelected", { count: selectedCount })}
               </Button>
-              <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0}>
+              {/* A cheque is drawn once its row is fitted: a preview meanwhile would be blank. */}
+              <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0 || fitting !== null}>
                 {t("review.preview")}
               </Button>
               <Button variant="primary" icon={Printer} disabled={!fitted || printAll.count === 0} onClick={openPrintAll}>
