@@ -195,6 +195,30 @@ describe("canvas measurer", () => {
     expect(context.measured).toBe(1);
   });
 
+  it("sets the context's font only when it changes, and again after the cache is cleared", () => {
+    const sets: string[] = [];
+    let current = "";
+    const context: MeasuringContext = {
+      get font() {
+        return current;
+      },
+      set font(value: string) {
+        sets.push(value);
+        current = value;
+      },
+      measureText: (text: string) => ({ width: text.length * (current.startsWith("700") ? 10 : 8) }),
+    };
+    const measure = createCanvasMeasurer(context);
+    for (let i = 0; i < 100; i += 1) measure(`t${i}`, font);
+    const light = measure("AB", { ...font, weight: 400 });
+    const bold = measure("AB", font);
+    expect(sets).toEqual(["700 16px 'Roboto', 'Noto Naskh Arabic'", "400 16px 'Roboto', 'Noto Naskh Arabic'", "700 16px 'Roboto', 'Noto Naskh Arabic'"]);
+    expect(bold).toBeGreaterThan(light);
+    measure.clear();
+    measure("AB", font);
+    expect(sets).toHaveLength(4);
+  });
+
   it("needs a 2D context", () => {
     expect(() => createCanvasMeasurer(null)).toThrow("2D canvas unavailable");
   });

@@ -31,11 +31,19 @@ function offscreenContext(): MeasuringContext | null {
 export function createCanvasMeasurer(context: MeasuringContext | null = offscreenContext()): CanvasMeasurer {
   if (!context) throw new Error("2D canvas unavailable");
   const cache = new Map<string, number>();
+  // Setting a context's font parses it as CSS each time, which costs more than many measures: a
+  // batch fits thousands of texts in a few fonts, so the font is set only when it changes. Forgotten
+  // with the widths, so a font that has loaded since is taken up by setting it anew.
+  let fontSet = "";
   const measure = (text: string, font: MeasureFont): number => {
     const key = `${font.family}|${font.weight}|${font.sizePt}|${font.letterSpacingPt}|${text}`;
     const known = cache.get(key);
     if (known !== undefined) return known;
-    context.font = `${printWeight(font.weight)} ${font.sizePt * PX_PER_PT}px ${cssFontFamily(font.family)}`;
+    const wanted = `${printWeight(font.weight)} ${font.sizePt * PX_PER_PT}px ${cssFontFamily(font.family)}`;
+    if (wanted !== fontSet) {
+      context.font = wanted;
+      fontSet = wanted;
+    }
     let width = context.measureText(text).width * MM_PER_PX;
     if (font.letterSpacingPt !== 0) {
       let characters = 0;
@@ -46,7 +54,11 @@ export function createCanvasMeasurer(context: MeasuringContext | null = offscree
     cache.set(key, width);
     return width;
   };
-  return Object.assign(measure, { clear: () => cache.clear() });
+  const clear = () => {
+    cache.clear();
+    fontSet = "";
+  };
+  return Object.assign(measure, { clear });
 }
 
 let shared: CanvasMeasurer | null = null;

@@ -11,7 +11,7 @@ import { todayIso } from "@/app/model/dates";
 import { formatAmountText, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
 import { printErrorText, usePrinterProfiles, usePrintRequest } from "@/app/print";
-import { getTextMeasurer, useFontsReady, useWordsSettings } from "@/app/render";
+import { useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker } from "@/app/run";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
 import { Badge, Button, DataGrid, Disclosure, Drawer, EmptyState, FormField, NoticeBanner, PageHeader, SegmentedControl, TruncatedText, useToast } from "@/app/ui";
@@ -20,6 +20,7 @@ import { BatchPreviewDialog } from "./BatchPreviewDialog";
 import { BatchPrintDialog, type BatchPrintMode } from "./BatchPrintDialog";
 import { BatchRowDetail } from "./BatchRowDetail";
 import { BatchStepHeader } from "./BatchStepHeader";
+import { FittingNotice } from "./FittingNotice";
 import { answerSentRows, printAllCount } from "./batchPrint";
 import { editRow, type BatchRow, type RowKey } from "./batchRows";
 import { batchStore } from "./batchStore";
@@ -30,6 +31,7 @@ import { createReviewer } from "./reviewCache";
 import { rowTone, useReviewColumns } from "./reviewColumns";
 import { SentRowsQuestion } from "./SentRowsQuestion";
 import { useBatchPrintContext } from "./useBatchPrintContext";
+import { useFittedMeasure } from "./useFittedMeasure";
 import { usePrintedKeys } from "./usePrintedKeys";
 
 /** Counted in one pass: a batch of 200,000 rows is not copied to be counted. */
@@ -60,7 +62,9 @@ export function BatchReviewStep({ template }: { template: Template }) {
 
   const { printed, reload: reloadPrinted } = usePrintedKeys(rows);
   const reviewer = useRef(createReviewer());
-  const measure = fontsReady ? getTextMeasurer() : null;
+  // Until the rows are fitted with the print fonts, no row is known to overflow: nothing prints then.
+  const { measure, progress: fitting } = useFittedMeasure(reviewer.current, rows.length, fontsReady, words);
+  const fitted = measure !== null;
   const today = todayIso();
   const shared = useMemo(
     () => ({ template, defaults, run, interfaceLanguage: lang, words, measure, today, printed }),
@@ -112,9 +116,9 @@ export function BatchReviewStep({ template }: { template: Template }) {
     [t, toast],
   );
 
-  // Until the print fonts are in, no row is known to overflow: printing then would send cheques
-  // whose text does not fit.
-  usePrintRequest(openPrintAll, fontsReady && printAll.count > 0 && printMode === null && !previewOpen);
+  // Until the rows are fitted, no row is known to overflow: printing then would send cheques whose
+  // text does not fit.
+  usePrintRequest(openPrintAll, fitted && printAll.count > 0 && printMode === null && !previewOpen);
 
   const answerSent = async (good: number) => {
     setAnswering(true);
@@ -143,13 +147,14 @@ export function BatchReviewStep({ template }: { template: Template }) {
           subtitle={<TruncatedText text={template.name} />}
           actions={
             <div className="flex flex-wrap gap-2">
-              <Button disabled={!fontsReady || selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
+              <Button disabled={!fitted || selectedCount === 0 || selectedCount === rows.length} onClick={() => setPrintMode("selection")}>
                 {t("review.printSelected", { count: selectedCount })}
               </Button>
-              <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0}>
+              {/* A cheque is drawn once its row is fitted: a preview meanwhile would be blank. */}
+              <Button icon={Eye} onClick={() => setPreviewOpen(true)} disabled={rows.length === 0 || fitting !== null}>
                 {t("review.preview")}
               </Button>
-              <Button variant="primary" icon={Printer} disabled={!fontsReady || printAll.count === 0} onClick={openPrintAll}>
+              <Button variant="primary" icon={Printer} disabled={!fitted || printAll.count === 0} onClick={openPrintAll}>
                 {t("review.printAll", { count: printAll.count })}
               </Button>
             </div>
@@ -226,6 +231,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
         <span>{counts.attention > 0 ? t("review.attention", { count: counts.attention }) : t("review.noWarnings")}</span>
       </footer>
       {!fontsReady && <NoticeBanner tone="info" body={t("source.reading")} placement="inline" role="none" />}
+      {fitting && <FittingNotice progress={fitting} />}
       <BatchPreviewDialog open={previewOpen} onClose={() => setPreviewOpen(false)} entries={entries} template={template} />
       <BatchPrintDialog
         mode={printMode}

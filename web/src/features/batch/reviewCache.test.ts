@@ -140,4 +140,25 @@ describe("the review kept per row", () => {
     // Another set of defaults makes the values again.
     expect(review(rows, { ...shared, defaults: { payee: "Adel", fields: {} } })[0]!.values).not.toBe(loaded[0]!.values);
   });
+
+  it("fits rows in slices, yielding between them, and the review then takes up what was fitted", async () => {
+    const review = createReviewer();
+    const rows = Array.from({ length: 60 }, (_, i) => row(`r${i}`, i % 20 === 7 ? "x".repeat(400) : `Payee ${i}`));
+    expect(review(rows, { ...shared, measure: null }).some((entry) => entry.warnings.length > 0)).toBe(false);
+    // A slice of no time: one row, then a yield, every time.
+    const progress: number[] = [];
+    const stopped = new AbortController();
+    const first = review.fitInSlices(measure, shared.words, { signal: stopped.signal, sliceMs: 0, onProgress: (done) => progress.push(done) });
+    stopped.abort();
+    expect(await first).toBe(false);
+    expect(await review.fitInSlices(measure, shared.words, { signal: new AbortController().signal, sliceMs: 0, onProgress: (done) => progress.push(done) })).toBe(true);
+    expect(progress.length).toBeGreaterThan(10);
+    expect(progress.at(-1)).toBe(60);
+    const calls = measure.mock.calls.length;
+    const fitted = review(rows, shared);
+    // Taken up: nothing measured again, and the answers are those of a review fitted at once.
+    expect(measure.mock.calls.length).toBe(calls);
+    expect(fitted.map((entry) => entry.warnings)).toEqual(createReviewer()(rows, shared).map((entry) => entry.warnings));
+    expect(fitted.filter((entry) => entry.warnings.includes("overflow")).map((entry) => entry.id)).toEqual(["r7", "r27", "r47"]);
+  });
 });

@@ -45,7 +45,27 @@ export interface RowReview {
   readonly friday: boolean;
 }
 
-export type Reviewer = (rows: readonly BatchRow[], shared: ReviewShared) => RowReview[];
+export interface Reviewer {
+  (rows: readonly BatchRow[], shared: ReviewShared): RowReview[];
+  /**
+   * Fits the rows last reviewed to `measure` a slice of time at a time, yielding to the page between
+   * slices, so a batch of 50,000 rows is on screen while its texts are fitted. The next review with
+   * this measure and these words takes up what was fitted. Resolves false when `signal` stopped it.
+   */
+  fitInSlices(measure: TextMeasurer, words: WordsSettings, options: FitSlicesOptions): Promise<boolean>;
+}
+
+export interface FitSlicesOptions {
+  signal: AbortSignal;
+  /** How long one slice may run, in milliseconds. */
+  sliceMs?: number;
+  /** Rows fitted so far, of how many, after each slice. */
+  onProgress?: (done: number, total: number) => void;
+}
+
+const FIT_SLICE_MS = 40;
+/** Lets the page draw and answer input between slices. */
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** Everything a row's values and snapshot depend on besides the row. */
 function sameValuesInput(a: ReviewShared, b: ReviewShared): boolean {
@@ -140,6 +160,8 @@ class KeptReview implements RowReview {
 }
 
 export function createReviewer(): Reviewer {
+  /** A check fitted ahead in slices, taken up by the first review with its measure and words. */
+  let ahead: { measure: TextMeasurer; words: WordsSettings; check: OverflowCheck } | null = null;
   let lastValues: ReviewShared | null = null;
   let lastMeasure: TextMeasurer | null = null;
   let made: Made = { values: {}, fit: {} };
@@ -191,7 +213,7 @@ export function createReviewer(): Reviewer {
     return fitted(toBatchValues(row, shared.defaults), snapshotOfRow(row));
   };
 
-  return (rows, shared) => {
+  const review = (rows: readonly BatchRow[], shared: ReviewShared): RowReview[] => {
     const newValues = lastValues === null || !sameValuesInput(lastValues, shared);
     if (newValues) {
       snapshotOfRow = createRowSnapshots(shared.template, shared.run, shared.interfaceLanguage, shared.words);
@@ -202,7 +224,9 @@ export function createReviewer(): Reviewer {
     // The fonts arriving fit the rows again, and nothing else: their values and snapshots stay.
     if (newValues || lastMeasure !== shared.measure || overflows === null) {
       const context = shared.measure ? { ...shared.words, measure: shared.measure } : null;
-      overflows = context ? createOverflowCheck(context) : () => false;
+      const fittedAhead = ahead !== null && ahead.measure === shared.measure && ahead.words === shared.words ? ahead.check : null;
+      overflows = context ? (fittedAhead ?? createOverflowCheck(context)) : () => false;
+      if (context) ahead = null;
       draw = (base) => {
         if (base.render === undefined) base.render = context ? renderCheque(base.snapshot.snapshot, base.values, context) : null;
         return base.render;
@@ -253,4 +277,29 @@ export function createReviewer(): Reviewer {
     last = { rows, made, checks: current, entries };
     return entries;
   };
+
+  const fitInSlices = async (measure: TextMeasurer, words: WordsSettings, options: FitSlicesOptions): Promise<boolean> => {
+    const { signal, sliceMs = FIT_SLICE_MS, onProgress } = options;
+    // A check of its own: the reviews made meanwhile keep theirs, and the answers it keeps (per
+    // snapshot and printed value) hold whatever the rows become.
+    const check = createOverflowCheck({ ...words, measure });
+    const bases = kept.map((entry) => entry.base);
+    let sliceEnd = performance.now() + sliceMs;
+    for (let i = 0; i < bases.length; i++) {
+      const base = bases[i]!;
+      check(base.snapshot.snapshot, base.values);
+      if (performance.now() >= sliceEnd) {
+        onProgress?.(i + 1, bases.length);
+        await nextTask();
+        if (signal.aborted) return false;
+        sliceEnd = performance.now() + sliceMs;
+      }
+    }
+    if (signal.aborted) return false;
+    ahead = { measure, words, check };
+    onProgress?.(bases.length, bases.length);
+    return true;
+  };
+
+  return Object.assign(review, { fitInSlices });
 }

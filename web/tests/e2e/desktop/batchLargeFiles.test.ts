@@ -219,19 +219,11 @@ async function restart(): Promise<void> {
   stopWatching = watchMemory(session.pid(), PROGRAM_LIMIT);
 }
 
-function report(name: string, started: number, outcome: string, ceiling = WEB_PROCESS_LIMIT): void {
+function report(name: string, started: number, outcome: string): void {
   const peak = webPeak();
   console.info(`${name}: ${outcome} after ${Date.now() - started} ms, web process peak ${Math.round(peak / MIB)} MiB, limit enforced by ${limit!.enforcedBy}`);
-  expect(peak, `web process peak ${Math.round(peak / MIB)} MiB after ${name}`).toBeLessThan(ceiling);
+  expect(peak, `web process peak ${Math.round(peak / MIB)} MiB after ${name}`).toBeLessThan(WEB_PROCESS_LIMIT);
 }
-
-/**
- * LibreOffice's XML of 50,000 rows × 8 columns is 61 MiB, four times Excel's: parsed as a stream it
- * takes the web process to 928–986 MiB on its way to the review (the same table as XLSX: 753–847
- * MiB). The goal is 1 GB; that is within a few per cent of it, too near for a machine's variance,
- * so this figure is held above it.
- */
-const ODS_WEB_PROCESS_CEILING = 1_300_000_000;
 
 describe("the largest spreadsheets a batch reads, and files that would take gigabytes", () => {
   it("files that would take gigabytes are small on disk", () => {
@@ -322,7 +314,7 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     const started = Date.now();
     expect(await mappingStep()).toContain("A1:H50000");
     await review(49_999);
-    report("cheques 50000.ods", started, "49,999 rows in the review", ODS_WEB_PROCESS_CEILING);
+    report("cheques 50000.ods", started, "49,999 rows in the review");
   });
 
   it.each([

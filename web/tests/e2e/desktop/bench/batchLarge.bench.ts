@@ -4,7 +4,8 @@
 // - the CSV: the same text split by String.split in the same page;
 // - the ODS: its content.xml's bytes decoded and parsed by the page's own DOMParser, nothing made
 //   of its cells (the least any reader of the file does);
-// - its memory: the web process's peak against its size on the source step, before the file;
+// - its memory: the web process's peak, once every row is fitted, against its size on the source
+//   step, before the file;
 // - the send: the program's own job (one job of several PDF documents) sent again to the same queue
 //   with `lp` as one job of the same documents, the queue's own cost;
 // - the print's memory: the web process's peak against its size on the review, before the print;
@@ -150,6 +151,16 @@ async function timeToReview(file: string, rows: number): Promise<number> {
   return figures()[seen]!;
 }
 
+/**
+ * Seconds from the review shown to every row fitted with the print fonts, when "Print all" is
+ * enabled: a large batch is on screen first and fitted in slices meanwhile.
+ */
+async function secondsToFitted(): Promise<number> {
+  const started = Date.now();
+  await app().waitFor(`return [...document.querySelectorAll("button")].find((b) => !b.disabled && b.textContent.trim().startsWith("Print all")) || null`, 600_000);
+  return (Date.now() - started) / 1000;
+}
+
 /** The same text split bare in the same page: lines, then fields. */
 function bareSplit(rows: number): Promise<number> {
   return app().executeAsync<number>(
@@ -228,6 +239,7 @@ it.skipIf(only !== "" && only !== "csv")("reads a 200,000-row CSV to its review"
   const before = webProcessMemory();
   // A batch reads the sheet's first 50,000 rows: the header and 49,999 cheques.
   const ms = await timeToReview(file, Math.min(ROWS, MAX_SHEET_ROWS - 1));
+  const fitted = await secondsToFitted();
   const after = webProcessMemory();
   const bare = await bareSplit(ROWS);
   expect(bare).toBeGreaterThan(0);
@@ -235,6 +247,7 @@ it.skipIf(only !== "" && only !== "csv")("reads a 200,000-row CSV to its review"
     [
       `batch CSV: ${ROWS.toLocaleString("en")} rows (${(readFileSync(file).length / MB).toFixed(1)} MB; a batch reads the first 50,000) from the open dialog to the review, the desktop program under Xvfb`,
       `  to the review   ${(ms / 1000).toFixed(2)} s; bare split of the same text in the page ${(bare / 1000).toFixed(2)} s; ratio ${(ms / bare).toFixed(1)}   goal <= 5 s`,
+      `  every row fitted ${fitted.toFixed(1)} s after the review, printing allowed from then (the rows are on screen meanwhile)`,
       `  web process     peak ${(after.peak / MB).toFixed(0)} MB; on the source step before ${(before.rss / MB).toFixed(0)} MB; ratio ${(after.peak / before.rss).toFixed(2)}   goal <= 1024 MB`,
     ].join("\n"),
   );
@@ -248,6 +261,7 @@ it.skipIf(only !== "" && only !== "ods")("reads a 50,000-row ODS as LibreOffice 
   await toSourceStep();
   const before = webProcessMemory();
   const ms = await timeToReview(file, ROWS - 1);
+  const fitted = await secondsToFitted();
   const after = webProcessMemory();
   const bare = await bareParse(file);
   expect(bare).toBeGreaterThan(0);
@@ -255,6 +269,7 @@ it.skipIf(only !== "" && only !== "ods")("reads a 50,000-row ODS as LibreOffice 
     [
       `batch ODS: ${ROWS.toLocaleString("en")} rows × 8 columns as LibreOffice saves them (${(readFileSync(file).length / MB).toFixed(1)} MB, content.xml 61 MiB) from the open dialog to the review, the desktop program under Xvfb`,
       `  to the review   ${(ms / 1000).toFixed(2)} s; bare DOMParser of its content in the page ${(bare / 1000).toFixed(2)} s; ratio ${(ms / bare).toFixed(1)}   goal <= 5 s`,
+      `  every row fitted ${fitted.toFixed(1)} s after the review, printing allowed from then (the rows are on screen meanwhile)`,
       `  web process     peak ${(after.peak / MB).toFixed(0)} MB; on the source step before ${(before.rss / MB).toFixed(0)} MB; ratio ${(after.peak / before.rss).toFixed(2)}   goal <= 1024 MB`,
     ].join("\n"),
   );
