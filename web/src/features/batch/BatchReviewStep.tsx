@@ -228,7 +228,8 @@ export function BatchReviewStep({ template }: { template: Template }) {
       <footer className="flex flex-wrap gap-3 text-sm text-fg-muted" data-testid="batch-footer">
         <span>{t("review.footer", { count: rows.length, total: formatAmountText(total), currency })}</span>
         <span>{t("review.printedCount", { count: printedRows })}</span>
-        <span>{counts.attention > 0 ? t("review.attention", { count: counts.attention }) : t("review.noWarnings")}</span>
+        {/* "No warnings" only once every row has been fitted: an overflow is a warning too. */}
+        <span>{counts.attention > 0 ? t("review.attention", { count: counts.attention }) : fitted ? t("review.noWarnings") : null}</span>
       </footer>
       {!fontsReady && <NoticeBanner tone="info" body={t("source.reading")} placement="inline" role="none" />}
       {fitting && <FittingNotice progress={fitting} />}
