@@ -38,6 +38,9 @@ export function rowTone(entry: RowReview): Tone {
   return entry.friday ? "info" : "neutral";
 }
 
+/** Room for "n / total" at its widest: two digits fit the base, each further digit of the total widens both numbers. */
+const positionWidth = (rowCount: number) => 80 + 16 * Math.max(0, String(rowCount).length - 2);
+
 function weekday(date: string, locale: string): string {
   const at = Date.parse(`${date}T00:00:00Z`);
   return Number.isNaN(at) ? "" : new Intl.DateTimeFormat(locale, { weekday: "short", timeZone: "UTC" }).format(at);
@@ -65,7 +68,7 @@ export function useReviewColumns({ rowCount, sizeClass, lang, payeeField, fields
     const locale = reviewLocale(lang);
     const pending = (entry: RowReview) => !isOnPaper(entry.row);
     const list: DataGridColumn<RowReview>[] = [
-      { key: "position", header: t("review.columns.position"), width: 80, numeric: true, getValue: (e) => e.position, render: (e) => isolated(`${e.position} / ${rowCount}`) },
+      { key: "position", header: t("review.columns.position"), width: positionWidth(rowCount), numeric: true, getValue: (e) => e.position, render: (e) => isolated(`${e.position} / ${rowCount}`) },
       { key: "date", header: t("review.columns.date"), width: 120, editable: pending, editor: "date", getValue: (e) => e.row.date, render: (e) => isolated(formatDayText(e.values.date)) },
     ];
     if (sizeClass !== "compact") list.push({ key: "day", header: t("review.columns.day"), width: 64, getValue: (e) => weekday(e.values.date, locale) });
