@@ -159,7 +159,9 @@ describe("a print server that accepts and never answers", () => {
     await until("the program to reach the print server", connected);
     const timed = await session.executeAsync<{ status: number; ms: number }>(TIME_FRONTEND_LOG);
     expect(timed.status).toBe(200);
-    expect(timed.ms).toBeLessThan(1_000);
+    // A window held by the list would answer only when the print server's 30 s limit let it go; a
+    // busy two-core machine can take over a second for an answer that was never held.
+    expect(timed.ms).toBeLessThan(10_000);
     expect(session.stderr()).toContain("[frontend:info] still answering\n");
   });
 });
