@@ -3,15 +3,19 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { readSpreadsheet, WorkbookReadError } from "@/features/batch/sheets/readSpreadsheet";
 import * as files from "@/features/batch/sheets/testdata/spreadsheetFiles";
+import { libreOfficeStyleOds } from "@/features/batch/sheets/testdata/zipFiles";
+import { zipEntries } from "@/features/batch/sheets/zipDirectory";
 import type { ReadAnswer } from "./harness/fixtures/spreadsheet-reader";
 import { openHarness, type HarnessSession } from "./support";
 
 let harness: HarnessSession;
 const requests: string[] = [];
+const workers: string[] = [];
 
 beforeAll(async () => {
   harness = await openHarness();
   harness.page.on("request", (request) => requests.push(request.url()));
+  harness.page.on("worker", (worker) => workers.push(worker.url()));
   await harness.open("spreadsheet-reader");
 });
 afterAll(async () => {
@@ -68,4 +72,19 @@ it("reads workbooks, odd ones and broken ones as under Node, loading the library
   // An OpenDocument cell shows the text its paragraph holds (here as the library wrote it).
   const ods = await readInPage(files.tableWorkbook("ods"));
   expect(ods.ok && ods.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1234.5" });
+});
+
+it("reads an OpenDocument table's content on a thread of its own, whole or damaged, as under Node", async () => {
+  const bytes = await libreOfficeStyleOds(3_000);
+  const content = zipEntries(bytes).find((entry) => entry.name === "content.xml")!;
+  const damaged = bytes.slice();
+  damaged[content.dataOffset + content.compressedSize - 200]! ^= 0x5a;
+  const threads = () => workers.filter((url) => /partText\.worker/.test(url)).length;
+  const before = threads();
+  const whole = { name: "cheques.ods", bytes };
+  expect(await readInPage(whole)).toEqual(await readInNode(whole));
+  const refused = await readInPage({ name: "damaged.ods", bytes: damaged });
+  expect(refused).toEqual(await readInNode({ name: "damaged.ods", bytes: damaged }));
+  expect(refused).toMatchObject({ ok: false, code: "unreadable" });
+  expect(threads()).toBeGreaterThan(before);
 });

@@ -18,7 +18,8 @@ import {
   type SheetCell,
   type WorkbookIssue,
 } from "./sheet";
-import { attribute, localName, readXml, type XmlAttributes } from "./xmlReader";
+import type { PartEnd } from "./partText";
+import { attribute, localName, readXml, readXmlText, type XmlAttributes, type XmlHandler, type XmlReadOptions } from "./xmlReader";
 import { ELEMENT_CHARS } from "./xlsxSheet";
 
 const MS_PER_DAY = 86_400_000;
@@ -110,6 +111,18 @@ const holdsSomething = (start: CellStart) => start.type !== null || start.formul
  * a cell can be or a content past the bytes read of a part.
  */
 export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index: number): ImportedWorkbook {
+  const reader = odsContentReader(part, index);
+  return reader.finish(readXml(chunks, reader.handler, reader.options));
+}
+
+/** `readOdsContent` over the content's text as another thread decodes it (`partText`). */
+export async function readOdsContentText(pieces: AsyncIterator<string, PartEnd>, part: string, index: number): Promise<ImportedWorkbook> {
+  const reader = odsContentReader(part, index);
+  return reader.finish(await readXmlText(pieces, reader.handler, reader.options));
+}
+
+/** The reading of table `index` of a content: what the parser calls, and the workbook made once it ended. */
+function odsContentReader(part: string, index: number): { handler: XmlHandler; options: XmlReadOptions; finish(result: "ended" | "stopped" | "passed"): ImportedWorkbook } {
   const names: string[] = [];
   const rows: SheetCell[][] = [];
   const cut = new Set<CutCause>();
@@ -286,43 +299,42 @@ export function readOdsContent(chunks: Iterable<Uint8Array>, part: string, index
     }
   };
 
-  const result = readXml(
-    chunks,
-    {
-      open,
-      close(tag) {
-        if (cellDepth >= 0) {
-          if (depth === cellDepth) {
-            cellDepth = -1;
-            endCell();
-          } else if (reading) {
-            if (tag === "annotation") annotation--;
-            else if (annotation === 0 && (tag === "p" || tag === "h")) inParagraph--;
-          }
-        } else if (depth === tableDepth) {
-          if (cells) endRow();
-          tableDepth = -1;
-          chosen = false;
-        } else if (tag === "table-row" && cells && !ended) {
-          endRow();
-        } else if (depth === spreadsheetDepth) {
-          spreadsheetDepth = -1;
+  const handler: XmlHandler = {
+    open,
+    close(tag) {
+      if (cellDepth >= 0) {
+        if (depth === cellDepth) {
+          cellDepth = -1;
+          endCell();
+        } else if (reading) {
+          if (tag === "annotation") annotation--;
+          else if (annotation === 0 && (tag === "p" || tag === "h")) inParagraph--;
         }
-        depth--;
-      },
-      text(piece) {
-        if (inParagraph > 0 && annotation === 0) text += piece;
-      },
-      tooLong() {
-        throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, col), limit: MAX_CELL_CHARS });
-      },
+      } else if (depth === tableDepth) {
+        if (cells) endRow();
+        tableDepth = -1;
+        chosen = false;
+      } else if (tag === "table-row" && cells && !ended) {
+        endRow();
+      } else if (depth === spreadsheetDepth) {
+        spreadsheetDepth = -1;
+      }
+      depth--;
     },
-    { part, textLimit: ELEMENT_CHARS, byteLimit: MAX_STREAMED_BYTES },
-  );
-  if (result === "passed") throw new ReadRefused({ kind: "part", part, limit: MAX_STREAMED_BYTES });
-  const issues: WorkbookIssue[] = [];
-  const sheets = names.map((sheetName, at): ImportedSheet => (at === index ? { name: sheetName, cells: trimSheet(rows) } : { name: sheetName, cells: [], unread: true }));
-  if (formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: name, cells: formulaCells });
-  if (cut.size > 0) issues.push(truncationIssue(name, rowsRead, cut));
-  return { sheets, issues };
+    text(piece) {
+      if (inParagraph > 0 && annotation === 0) text += piece;
+    },
+    tooLong() {
+      throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, col), limit: MAX_CELL_CHARS });
+    },
+  };
+  const finish = (result: "ended" | "stopped" | "passed"): ImportedWorkbook => {
+    if (result === "passed") throw new ReadRefused({ kind: "part", part, limit: MAX_STREAMED_BYTES });
+    const issues: WorkbookIssue[] = [];
+    const sheets = names.map((sheetName, at): ImportedSheet => (at === index ? { name: sheetName, cells: trimSheet(rows) } : { name: sheetName, cells: [], unread: true }));
+    if (formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: name, cells: formulaCells });
+    if (cut.size > 0) issues.push(truncationIssue(name, rowsRead, cut));
+    return { sheets, issues };
+  };
+  return { handler, options: { part, textLimit: ELEMENT_CHARS, byteLimit: MAX_STREAMED_BYTES }, finish };
 }

@@ -6,6 +6,7 @@
  * is not well-formed XML refuses the file (`EntryDamaged`, "xml").
  */
 import { SaxesParser } from "saxes";
+import { decodedPieces, type PartEnd } from "./partText";
 import { EntryDamaged } from "./zipEntry";
 
 export type XmlAttributes = Readonly<Record<string, string>>;
@@ -51,32 +52,8 @@ class Malformed extends Error {}
 
 const BLANK = /^[ \t\r\n]*$/;
 
-/** Bytes decoded and handed to the parser at a time: the bound on asked-for text is checked between them. */
-const PIECE = 64 * 1024;
-
-/** The text decoder for a part, by its first bytes and its declaration: UTF-8, UTF-16, or as declared. */
-function decoderFor(head: Uint8Array): TextDecoder {
-  if (head[0] === 0xff && head[1] === 0xfe) return new TextDecoder("utf-16le");
-  if (head[0] === 0xfe && head[1] === 0xff) return new TextDecoder("utf-16be");
-  if (head[0] === 0x3c && head[1] === 0x00) return new TextDecoder("utf-16le");
-  if (head[0] === 0x00 && head[1] === 0x3c) return new TextDecoder("utf-16be");
-  const declared = /^(?:\uFEFF)?<\?xml[^>]*?\sencoding\s*=\s*["']([A-Za-z0-9._-]+)["']/.exec(new TextDecoder("latin1").decode(head.subarray(0, 256)));
-  const label = declared?.[1]?.toLowerCase();
-  if (label && label !== "utf-8" && label !== "utf8") {
-    try {
-      return new TextDecoder(label);
-    } catch {
-      // An encoding the platform does not know: read as UTF-8, as most such files are.
-    }
-  }
-  return new TextDecoder("utf-8");
-}
-
-/**
- * Reads the XML the chunks hold, calling `handler`; answers whether the handler stopped it before
- * the end. Throws `EntryDamaged` for XML that is not well-formed, and whatever the handler throws.
- */
-export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, options: XmlReadOptions): "ended" | "stopped" | "passed" {
+/** A parser fed text as it comes, calling the handler; throws `STOP` when the handler stops it and `Malformed`. */
+function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): { write(piece: string): void; end(): void } {
   const parser = new SaxesParser({ position: false });
   let depth = 0;
   let textDepth = -1;
@@ -106,37 +83,71 @@ export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, optio
     depth--;
     if (handler.close(localName(tag.name)) === "stop") throw STOP;
   });
-  let decoder: TextDecoder | null = null;
-  let bytes = 0;
-  const byteLimit = options.byteLimit ?? Number.POSITIVE_INFINITY;
-  try {
-    for (const chunk of chunks) {
-      bytes += chunk.length;
-      if (bytes > byteLimit) return "passed";
-      decoder ??= decoderFor(chunk);
-      // Decoded a piece at a time: an inflated chunk of hundreds of kilobytes is never one string that
-      // every text cut from it keeps alive until the last of them goes.
-      for (let from = 0; from < chunk.length; from += PIECE) {
-        const piece = decoder.decode(chunk.subarray(from, from + PIECE), { stream: true });
-        // Bytes of one character split across chunks decode to nothing until its last byte comes.
-        if (piece === "") continue;
-        // A piece of white space alone, where no text is asked for, goes to the parser as one space:
-        // a part padded with a gigabyte of it costs its inflating, not its parsing.
-        const fed = textDepth < 0 && BLANK.test(piece) ? " " : piece;
-        parser.write(fed);
-        written += fed.length;
-        if (textDepth >= 0 && written - textFrom > options.textLimit) {
-          handler.tooLong?.();
-          throw new Malformed("an element's text is longer than any cell");
-        }
+  return {
+    write(piece) {
+      // A piece of white space alone, where no text is asked for, goes to the parser as one space:
+      // a part padded with a gigabyte of it costs its inflating, not its parsing.
+      const fed = textDepth < 0 && BLANK.test(piece) ? " " : piece;
+      parser.write(fed);
+      written += fed.length;
+      if (textDepth >= 0 && written - textFrom > options.textLimit) {
+        handler.tooLong?.();
+        throw new Malformed("an element's text is longer than any cell");
       }
+    },
+    end() {
+      parser.close();
+    },
+  };
+}
+
+/** What a reading that threw comes to: stopped by its handler, a part not well-formed, or the handler's own error. */
+function settled(error: unknown, options: XmlReadOptions): "stopped" {
+  if (error === STOP) return "stopped";
+  if (error instanceof Malformed) throw new EntryDamaged(options.part, "xml", error.message);
+  throw error;
+}
+
+/**
+ * Reads the XML the chunks hold, calling `handler`; answers whether the handler stopped it before
+ * the end. Throws `EntryDamaged` for XML that is not well-formed, and whatever the handler throws.
+ */
+export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, options: XmlReadOptions): "ended" | "stopped" | "passed" {
+  try {
+    const feeder = xmlFeeder(handler, options);
+    const pieces = decodedPieces(chunks, options.byteLimit);
+    for (let step = pieces.next(); ; step = pieces.next()) {
+      if (step.done) {
+        if (step.value === "passed") return "passed";
+        feeder.end();
+        return "ended";
+      }
+      feeder.write(step.value);
     }
-    if (decoder) parser.write(decoder.decode());
-    parser.close();
-    return "ended";
   } catch (error) {
-    if (error === STOP) return "stopped";
-    if (error instanceof Malformed) throw new EntryDamaged(options.part, "xml", error.message);
-    throw error;
+    return settled(error, options);
+  }
+}
+
+/**
+ * `readXml` over text already decoded, as it comes from another thread; the source bounds the
+ * part's bytes and says when they passed the bound.
+ */
+export async function readXmlText(pieces: AsyncIterator<string, PartEnd>, handler: XmlHandler, options: XmlReadOptions): Promise<"ended" | "stopped" | "passed"> {
+  try {
+    const feeder = xmlFeeder(handler, options);
+    for (let step = await pieces.next(); ; step = await pieces.next()) {
+      if (step.done) {
+        if (step.value === "passed") return "passed";
+        feeder.end();
+        return "ended";
+      }
+      feeder.write(step.value);
+    }
+  } catch (error) {
+    return settled(error, options);
+  } finally {
+    // A reading the handler stopped or refused tells the source it is no longer wanted.
+    await pieces.return?.("ended");
   }
 }

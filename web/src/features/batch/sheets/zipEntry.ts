@@ -16,7 +16,7 @@ export class EntryDamaged extends Error {
   constructor(
     readonly part: string,
     readonly reason: DamageReason,
-    detail = "",
+    readonly detail = "",
   ) {
     super(`${part}: ${reason}${detail ? ` (${detail})` : ""}`);
   }

@@ -1,0 +1,23 @@
+// The reading thread: inflates, checks and decodes the one entry its page asks for, a few batches
+// ahead of the page, and ends with it.
+import { AHEAD, servePartText, type PartTextCredit, type PartTextRequest } from "./partTextServe";
+
+let credits = AHEAD;
+let waiting: (() => void) | null = null;
+
+const credit = async () => {
+  while (credits === 0) await new Promise<void>((resolve) => (waiting = resolve));
+  credits--;
+};
+
+self.onmessage = (event: MessageEvent<PartTextRequest | PartTextCredit>) => {
+  const message = event.data;
+  if ("kind" in message) {
+    credits++;
+    const wake = waiting;
+    waiting = null;
+    wake?.();
+    return;
+  }
+  void servePartText(message, (answer) => self.postMessage(answer), credit);
+};

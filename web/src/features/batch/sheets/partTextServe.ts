@@ -1,0 +1,61 @@
+/**
+ * The reading thread's side: one entry's text, inflated, checked and decoded, posted in batches a
+ * few ahead of the page. The same code serves the thread and its tests.
+ */
+import { decodedPieces, type PartEnd } from "./partText";
+import type { ZipEntry } from "./zipDirectory";
+import { EntryDamaged, entryChunks, type DamageReason } from "./zipEntry";
+
+/** The page's request: the entry's packed bytes alone (its data at offset 0) and the bound on its inflated bytes. */
+export interface PartTextRequest {
+  packed: Uint8Array;
+  entry: ZipEntry;
+  byteLimit: number;
+}
+
+/** The thread's answers, in order: batches of text, then one end, damage or failure. */
+export type PartTextMessage =
+  | { kind: "text"; pieces: string[] }
+  | { kind: "end"; end: PartEnd }
+  | { kind: "damaged"; part: string; reason: DamageReason; detail: string }
+  | { kind: "failed"; message: string };
+
+/** The page asks for one more batch each time it takes one. */
+export interface PartTextCredit {
+  kind: "more";
+}
+
+/** Characters of text posted at a time. */
+const BATCH_CHARS = 512 * 1024;
+/** Batches the thread may post before the page took any: 4 MB of text in flight at most. */
+export const AHEAD = 4;
+
+/**
+ * Serves one request: posts the entry's text in batches, waiting for `credit` before each, then how
+ * it ended. Never throws, so the page always hears how it ended.
+ */
+export async function servePartText(request: PartTextRequest, post: (message: PartTextMessage) => void, credit: () => Promise<void>): Promise<void> {
+  try {
+    const source = decodedPieces(entryChunks(request.packed, request.entry), request.byteLimit);
+    let pieces: string[] = [];
+    let chars = 0;
+    const flush = async () => {
+      if (pieces.length === 0) return;
+      await credit();
+      post({ kind: "text", pieces });
+      pieces = [];
+      chars = 0;
+    };
+    let step = source.next();
+    for (; !step.done; step = source.next()) {
+      pieces.push(step.value);
+      chars += step.value.length;
+      if (chars >= BATCH_CHARS) await flush();
+    }
+    await flush();
+    post({ kind: "end", end: step.value });
+  } catch (error) {
+    if (error instanceof EntryDamaged) post({ kind: "damaged", part: error.part, reason: error.reason, detail: error.detail });
+    else post({ kind: "failed", message: error instanceof Error ? error.message : String(error) });
+  }
+}
