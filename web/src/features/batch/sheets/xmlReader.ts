@@ -52,8 +52,11 @@ class Malformed extends Error {}
 
 const BLANK = /^[ \t\r\n]*$/;
 
-/** A parser fed text as it comes, calling the handler; throws `STOP` when the handler stops it and `Malformed`. */
-function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): { write(piece: string): void; end(): void } {
+/**
+ * A parser fed the part's text a step at a time, calling the handler; answers how the part ended
+ * once it did (null before). Throws `STOP` when the handler stops it, and `Malformed`.
+ */
+function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): (step: IteratorResult<string, PartEnd>) => PartEnd | null {
   const parser = new SaxesParser({ position: false });
   let depth = 0;
   let textDepth = -1;
@@ -83,21 +86,21 @@ function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): { write(piece:
     depth--;
     if (handler.close(localName(tag.name)) === "stop") throw STOP;
   });
-  return {
-    write(piece) {
-      // A piece of white space alone, where no text is asked for, goes to the parser as one space:
-      // a part padded with a gigabyte of it costs its inflating, not its parsing.
-      const fed = textDepth < 0 && BLANK.test(piece) ? " " : piece;
-      parser.write(fed);
-      written += fed.length;
-      if (textDepth >= 0 && written - textFrom > options.textLimit) {
-        handler.tooLong?.();
-        throw new Malformed("an element's text is longer than any cell");
-      }
-    },
-    end() {
-      parser.close();
-    },
+  return (step) => {
+    if (step.done) {
+      if (step.value === "ended") parser.close();
+      return step.value;
+    }
+    // A piece of white space alone, where no text is asked for, goes to the parser as one space:
+    // a part padded with a gigabyte of it costs its inflating, not its parsing.
+    const fed = textDepth < 0 && BLANK.test(step.value) ? " " : step.value;
+    parser.write(fed);
+    written += fed.length;
+    if (textDepth >= 0 && written - textFrom > options.textLimit) {
+      handler.tooLong?.();
+      throw new Malformed("an element's text is longer than any cell");
+    }
+    return null;
   };
 }
 
@@ -114,15 +117,11 @@ function settled(error: unknown, options: XmlReadOptions): "stopped" {
  */
 export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, options: XmlReadOptions): "ended" | "stopped" | "passed" {
   try {
-    const feeder = xmlFeeder(handler, options);
+    const feed = xmlFeeder(handler, options);
     const pieces = decodedPieces(chunks, options.byteLimit);
-    for (let step = pieces.next(); ; step = pieces.next()) {
-      if (step.done) {
-        if (step.value === "passed") return "passed";
-        feeder.end();
-        return "ended";
-      }
-      feeder.write(step.value);
+    for (;;) {
+      const end = feed(pieces.next());
+      if (end) return end;
     }
   } catch (error) {
     return settled(error, options);
@@ -135,14 +134,10 @@ export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, optio
  */
 export async function readXmlText(pieces: AsyncIterator<string, PartEnd>, handler: XmlHandler, options: XmlReadOptions): Promise<"ended" | "stopped" | "passed"> {
   try {
-    const feeder = xmlFeeder(handler, options);
-    for (let step = await pieces.next(); ; step = await pieces.next()) {
-      if (step.done) {
-        if (step.value === "passed") return "passed";
-        feeder.end();
-        return "ended";
-      }
-      feeder.write(step.value);
+    const feed = xmlFeeder(handler, options);
+    for (;;) {
+      const end = feed(await pieces.next());
+      if (end) return end;
     }
   } catch (error) {
     return settled(error, options);
