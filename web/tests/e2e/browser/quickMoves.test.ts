@@ -90,8 +90,16 @@ it(`shows the address's screen after each of ${BURSTS} bursts of quick moves (se
         moves.push(`rail ${entry}`);
         // A pointer click as the user's, or a click fired at once without waiting for the slowed
         // page to look ready for it.
-        if (random() < 0.5) await page.locator(`[data-tour="${entry}"] button`).click({ force: true, noWaitAfter: true, timeout: 5_000 });
-        else await page.evaluate((tour) => document.querySelector<HTMLElement>(`[data-tour="${tour}"] button`)?.click(), entry);
+        if (random() < 0.5) {
+          const button = page.locator(`[data-tour="${entry}"] button`);
+          const click = () => button.click({ force: true, noWaitAfter: true, timeout: 5_000 });
+          // A forced click is tried once: a button that has no box for a moment (the slowed rail
+          // folding or unfolding) is clicked again once it shows, as a user would.
+          await click().catch(async () => {
+            await button.waitFor({ state: "visible", timeout: 5_000 });
+            await click();
+          });
+        } else await page.evaluate((tour) => document.querySelector<HTMLElement>(`[data-tour="${tour}"] button`)?.click(), entry);
       } else if (kind < 0.85) {
         const address = pick(addresses);
         moves.push(address);

@@ -23,7 +23,14 @@ async function start(beforeLoad?: string): Promise<ChromiumSession> {
   return browser;
 }
 
-const READY = "[data-rail]";
+/**
+ * The page drawn and its ready line written: the stored preferences are applied by then, so a test
+ * that changes the root's attributes is not undone by them arriving later.
+ */
+async function ready(session: ChromiumSession): Promise<void> {
+  await session.page.waitForSelector("[data-rail]");
+  await expect.poll(() => session.console.some((line) => line.startsWith("[info] ready runtime=browser "))).toBe(true);
+}
 
 async function documentState(session: ChromiumSession) {
   return session.page.evaluate(() => ({
@@ -52,7 +59,7 @@ const bodyBackground = (session: ChromiumSession) => session.page.evaluate(() =>
 describe("start-up in the browser", () => {
   it("starts in English, left to right, and logs the ready line", async () => {
     const session = await start();
-    await session.page.waitForSelector(READY);
+    await ready(session);
     expect(await documentState(session)).toEqual({ lang: "en", dir: "ltr", title: "Tallyquill" });
     expect(session.console).toContain("[info] ready runtime=browser db=ok templates=0 lang=en");
     expect(await probe(session, "text-sm ny-kicker")).toMatchObject({ size: "13px", lineHeight: "20px", transform: "uppercase" });
@@ -64,7 +71,7 @@ describe("start-up in the browser", () => {
       if (location.protocol === "http:" && !localStorage.getItem("tallyquill.ui"))
         localStorage.setItem("tallyquill.ui", JSON.stringify({ language: "ar" }));
     `);
-    await session.page.waitForSelector(READY);
+    await ready(session);
     expect(await documentState(session)).toEqual({ lang: "ar", dir: "rtl", title: "Tallyquill" });
     expect(session.console).toContain("[info] ready runtime=browser db=ok templates=0 lang=ar");
     expect(await probe(session, "text-sm ny-kicker")).toEqual({ size: "14px", lineHeight: "22px", transform: "none", spacing: "normal" });
@@ -79,7 +86,7 @@ describe("start-up in the browser", () => {
 
   it("follows the theme preference and the system scheme, and zeroes motion on request", async () => {
     const session = await start();
-    await session.page.waitForSelector(READY);
+    await ready(session);
     const root = (script: string) => session.page.evaluate(script);
     expect(await bodyBackground(session)).toBe("rgb(238, 241, 234)");
     await session.page.emulateMedia({ colorScheme: "dark" });
@@ -123,7 +130,7 @@ describe("start-up in the browser", () => {
 
     await session.page.evaluate(() => Object.assign(window, { samePage: true }));
     await session.page.getByRole("button", { name: "Try again" }).click();
-    await session.page.waitForSelector(READY);
+    await ready(session);
     expect(await session.page.evaluate(() => (window as unknown as { samePage?: boolean }).samePage)).toBe(true);
     expect(session.console).toContain("[info] ready runtime=browser db=ok templates=0 lang=en");
   });
