@@ -16,6 +16,10 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
   -keyout "$dir/key.pem" -out "$dir/cert.pem" 2>/dev/null
 
+# The files exist before the server starts: its redirections are opened in the background job,
+# and the first look for the listening line may come before they are.
+: >"$dir/server.out"
+: >"$dir/server.err"
 python3 "$here/server.py" "$dir" >"$dir/server.out" 2>"$dir/server.err" </dev/null &
 pid=$!
 echo "$pid" >"$dir/server.pid"
