@@ -83,3 +83,23 @@ describe("saving preferences", () => {
     warn.mockRestore();
   });
 });
+
+describe("applying preferences to the root", () => {
+  it("applies the stored values and later display changes, but not a change the root does not show", () => {
+    const { state, applied } = setUp({ theme: "dark" });
+    state().hydrate({ theme: "light" });
+    expect(applied.map((s) => s.theme)).toEqual(["light"]);
+    state().update({ lastTemplateId: "t-1" });
+    state().update({ navMenu: "icons" });
+    expect(applied).toHaveLength(1);
+    state().update({ uiScale: 125 });
+    state().update({ reduceMotion: true });
+    state().update({ theme: "system" });
+    expect(applied.map((s) => [s.uiScale, s.reduceMotion, s.theme])).toEqual([
+      [100, false, "light"],
+      [125, false, "light"],
+      [125, true, "light"],
+      [125, true, "system"],
+    ]);
+  });
+});
