@@ -1,5 +1,6 @@
 // A start with the dark theme stored shows no light frame: the screen is grabbed every 30 ms from
-// before the program starts until its page is ready, and no frame is lighter than the dark page.
+// before the program starts until its page is ready, and no frame of its window is lighter than the
+// dark page.
 // The root window is made black first so that only the program can be light.
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
@@ -22,7 +23,9 @@ afterEach(async () => {
 
 interface Frame {
   atMs: number;
-  /** The median grey of the sampled screen and the share of its pixels lighter than mid-grey. */
+  /** The process whose window was sampled. */
+  pid: number;
+  /** The median grey of the window's samples and the share of their pixels lighter than mid-grey. */
   median: number;
   light: number;
 }
@@ -82,7 +85,9 @@ it("starts dark from the first frame when the dark theme is stored", async () =>
   }
 
   const darkPage = (DARK_PAGE[0] + DARK_PAGE[1] + DARK_PAGE[2]) / 3;
-  const frames = grab.frames;
+  // Only this program's window: one a previous program left for a moment is not its business.
+  const pid = session.pid();
+  const frames = grab.frames.filter((frame) => frame.pid === pid);
   expect(frames.length).toBeGreaterThan(20);
   // The program's window was on screen: its dark page, not the black root, fills the last frames.
   expect(frames.at(-1)!.median).toBeGreaterThan(darkPage - 6);

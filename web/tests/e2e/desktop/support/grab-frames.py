@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Grabs the X screen every 30 ms until it is sent SIGTERM, one JSON line per frame.
 
-Only windows that appear after it starts are looked at (the program under test; a window another
-test left behind is not its business), and the root window is made black. Each frame samples nine
-16 x 16 patches spread over each new window that is shown (through Xlib, in this one process: a
-program started per frame cannot keep 30 ms on a busy machine) and reports their median grey and
-the share of their pixels lighter than mid-grey; no line while no new window is shown.
+The root window is made black. Each frame samples nine 16 x 16 patches spread over each shown
+top-level window (through Xlib, in this one process: a program started per frame cannot keep 30 ms
+on a busy machine) and reports, per window, the process that owns it (its _NET_WM_PID, 0 where it
+names none), their median grey and the share of their pixels lighter than mid-grey; no line while
+no window is shown. The caller keeps the frames of its own program: a window id says nothing, as
+the X server gives a new client the ids of one that has just gone (the previous program's).
 """
 import ctypes
 import json
@@ -35,6 +36,12 @@ x.XDestroyImage.argtypes = [ctypes.c_void_p]
 x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                          ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
 x.XFree.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                 ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
 
 
 class WindowAttributes(ctypes.Structure):
@@ -50,6 +57,14 @@ class WindowAttributes(ctypes.Structure):
 x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(WindowAttributes)]
 IS_VIEWABLE = 2
 
+# A window may go between listing it and asking about it: Xlib's default handler would end this
+# process on that BadWindow, so errors are ignored and the call's failure is looked at instead.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_errors = ERROR_HANDLER(lambda _display, _event: 0)
+x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+x.XSetErrorHandler.restype = ctypes.c_void_p
+x.XSetErrorHandler(ignore_errors)
+
 display = x.XOpenDisplay(None)
 if not display:
     sys.exit("no display")
@@ -58,7 +73,8 @@ width, height = x.XDisplayWidth(display, 0), x.XDisplayHeight(display, 0)
 x.XSetWindowBackground(display, root, 0)
 x.XClearWindow(display, root)
 x.XSync(display, 0)
-
+NET_WM_PID = x.XInternAtom(display, b"_NET_WM_PID", 0)
+CARDINAL = 6
 
 
 def children():
@@ -71,16 +87,26 @@ def children():
     return found
 
 
-def shown_boxes(before):
-    boxes = []
+def owner(window):
+    kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.POINTER(ctypes.c_ubyte)()
+    if x.XGetWindowProperty(display, window, NET_WM_PID, 0, 1, 0, CARDINAL, ctypes.byref(kind), ctypes.byref(size),
+                            ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0 or not data:
+        return 0
+    # Xlib hands 32-bit items back as C longs.
+    pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if size.value == 32 and count.value == 1 else 0
+    x.XFree(data)
+    return pid
+
+
+def shown_windows():
+    shown = []
     for window in children():
-        if window in before:
-            continue
         attributes = WindowAttributes()
         if x.XGetWindowAttributes(display, window, ctypes.byref(attributes)) and attributes.map_state == IS_VIEWABLE \
                 and attributes.width > PATCH and attributes.height > PATCH:
-            boxes.append((attributes.x, attributes.y, attributes.width, attributes.height))
-    return boxes
+            shown.append((owner(window), (attributes.x, attributes.y, attributes.width, attributes.height)))
+    return shown
 
 
 def spots(box):
@@ -89,7 +115,6 @@ def spots(box):
             for i in (1, 3, 5) for j in (1, 3, 5)]
 
 
-earlier = set(children())
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
 
@@ -111,15 +136,17 @@ start = time.monotonic()
 print(json.dumps({"ready": True, "width": width, "height": height}), flush=True)
 while running:
     began = time.monotonic()
-    greys = []
-    for left, top in [spot for box in shown_boxes(earlier) for spot in spots(box)]:
-        image = x.XGetImage(display, root, left, top, PATCH, PATCH, ALL_PLANES, Z_PIXMAP)
-        if not image:
-            continue
-        greys.extend(grey(x.XGetPixel(image, i, j)) for i in range(PATCH) for j in range(PATCH))
-        x.XDestroyImage(image)
-    if greys:
-        greys.sort()
-        frame = {"atMs": round((began - start) * 1000), "median": greys[len(greys) // 2], "light": sum(g > 128 for g in greys) / len(greys)}
-        print(json.dumps(frame), flush=True)
+    for pid, box in shown_windows():
+        greys = []
+        for left, top in spots(box):
+            image = x.XGetImage(display, root, left, top, PATCH, PATCH, ALL_PLANES, Z_PIXMAP)
+            if not image:
+                continue
+            greys.extend(grey(x.XGetPixel(image, i, j)) for i in range(PATCH) for j in range(PATCH))
+            x.XDestroyImage(image)
+        if greys:
+            greys.sort()
+            frame = {"atMs": round((began - start) * 1000), "pid": pid, "median": greys[len(greys) // 2],
+                     "light": sum(g > 128 for g in greys) / len(greys)}
+            print(json.dumps(frame), flush=True)
     time.sleep(max(0.0, PERIOD - (time.monotonic() - began)))
