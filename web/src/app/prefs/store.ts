@@ -1,5 +1,5 @@
 import { create, type StoreApi, type UseBoundStore } from "zustand";
-import { applyUiPrefs } from "./applyUiPrefs";
+import { applyUiPrefs, rootPrefKeys } from "./applyUiPrefs";
 import { readUiPrefs, writeUiPrefs } from "./localCopy";
 import { rememberWindowTheme } from "./windowTheme";
 import { defaultUiSettings, uiSettingsKeys, validUiSettings, type UiPrefs, type UiSettings } from "./uiSettings";
@@ -36,9 +36,6 @@ function settingsOf(state: UiSettingsState): UiSettings {
 
 const isEmpty = (changes: Partial<UiSettings>): boolean => Object.keys(changes).length === 0;
 
-/** The keys the root element shows; a change of any other key (a flag, a last choice) leaves it be. */
-const shownKeys = ["uiScale", "reduceMotion", "theme"] as const satisfies readonly (keyof UiSettings)[];
-
 export function createUiSettingsStore(deps: UiSettingsStoreDeps): UiSettingsStore {
   // Changes made before a persister was installed, saved once it is (later values of a key win).
   let pending: Partial<UiSettings> = {};
@@ -64,7 +61,7 @@ export function createUiSettingsStore(deps: UiSettingsStoreDeps): UiSettingsStor
       deps.writeLocalCopy(next);
       // Until the database has been read every publish is applied; after that only a change the
       // root shows, so that storing a flag behind the screen does not rewrite the root's attributes.
-      if (!before.loaded || shownKeys.some((key) => before[key] !== next[key])) deps.apply(next);
+      if (!before.loaded || rootPrefKeys.some((key) => before[key] !== next[key])) deps.apply(next);
     };
     return {
       ...defaultUiSettings,
