@@ -74,17 +74,17 @@ it("reads workbooks, odd ones and broken ones as under Node, loading the library
   expect(ods.ok && ods.workbook.sheets[0]!.cells[2]![1]).toEqual({ kind: "number", value: 1234.5, isDate: false, display: "1234.5" });
 });
 
-it("reads an OpenDocument table's content on a thread of its own, whole or damaged, as under Node", async () => {
+it("reads an OpenDocument table on threads of its own (one parses, one inflates), whole or damaged, as under Node", async () => {
   const bytes = await libreOfficeStyleOds(3_000);
   const content = zipEntries(bytes).find((entry) => entry.name === "content.xml")!;
   const damaged = bytes.slice();
   damaged[content.dataOffset + content.compressedSize - 200]! ^= 0x5a;
-  const threads = () => workers.filter((url) => /partText\.worker/.test(url)).length;
+  const threads = () => [/odsContent\.worker/, /partText\.worker/].map((name) => workers.filter((url) => name.test(url)).length);
   const before = threads();
   const whole = { name: "cheques.ods", bytes };
   expect(await readInPage(whole)).toEqual(await readInNode(whole));
   const refused = await readInPage({ name: "damaged.ods", bytes: damaged });
   expect(refused).toEqual(await readInNode({ name: "damaged.ods", bytes: damaged }));
   expect(refused).toMatchObject({ ok: false, code: "unreadable" });
-  expect(threads()).toBeGreaterThan(before);
+  expect(threads().map((count, i) => count - before[i]!)).toEqual([2, 2]);
 });

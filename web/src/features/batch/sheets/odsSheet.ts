@@ -121,10 +121,47 @@ export async function readOdsContentText(pieces: AsyncIterator<string, PartEnd>,
   return reader.finish(await readXmlText(pieces, reader.handler, reader.options));
 }
 
+/** What is left of a content's reading besides its rows, to make the workbook of them. */
+export interface OdsTail {
+  /** Every table's name, in the content's order. */
+  names: string[];
+  /** The table read. */
+  index: number;
+  /** Its name ("" when the content has no such table). */
+  name: string;
+  formulaCells: string[];
+  cut: CutCause[];
+  /** The rows the table was read within, when it was cut. */
+  rowsRead: number;
+}
+
+/** The workbook of a content's reading: its table's rows (sparse, handed over) and the rest. */
+export function odsWorkbook(rows: ReadonlyArray<SheetCell[] | undefined>, tail: OdsTail): ImportedWorkbook {
+  const issues: WorkbookIssue[] = [];
+  const sheets = tail.names.map((sheetName, at): ImportedSheet => (at === tail.index ? { name: sheetName, cells: trimSheet(rows) } : { name: sheetName, cells: [], unread: true }));
+  if (tail.formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: tail.name, cells: tail.formulaCells });
+  if (tail.cut.length > 0) issues.push(truncationIssue(tail.name, tail.rowsRead, new Set(tail.cut)));
+  return { sheets, issues };
+}
+
+export interface OdsContentReader {
+  handler: XmlHandler;
+  options: XmlReadOptions;
+  /**
+   * The rows read in full since the last call (from the row index `from` on, holes where a row held
+   * nothing), let go of here: a reader on another thread hands its rows on as it goes.
+   */
+  takeRows(): { from: number; rows: (SheetCell[] | undefined)[] };
+  /** The rest of the reading once the parser ended; throws `ReadRefused` for a content past the bytes read of a part. */
+  tail(result: "ended" | "stopped" | "passed"): OdsTail;
+  /** The workbook, once the parser ended, of every row not taken. */
+  finish(result: "ended" | "stopped" | "passed"): ImportedWorkbook;
+}
+
 /** The reading of table `index` of a content: what the parser calls, and the workbook made once it ended. */
-function odsContentReader(part: string, index: number): { handler: XmlHandler; options: XmlReadOptions; finish(result: "ended" | "stopped" | "passed"): ImportedWorkbook } {
+export function odsContentReader(part: string, index: number): OdsContentReader {
   const names: string[] = [];
-  const rows: SheetCell[][] = [];
+  const rows: (SheetCell[] | undefined)[] = [];
   const cut = new Set<CutCause>();
   const budget = new SheetBudget();
   const formulaCells: string[] = [];
@@ -328,13 +365,25 @@ function odsContentReader(part: string, index: number): { handler: XmlHandler; o
       throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, col), limit: MAX_CELL_CHARS });
     },
   };
-  const finish = (result: "ended" | "stopped" | "passed"): ImportedWorkbook => {
-    if (result === "passed") throw new ReadRefused({ kind: "part", part, limit: MAX_STREAMED_BYTES });
-    const issues: WorkbookIssue[] = [];
-    const sheets = names.map((sheetName, at): ImportedSheet => (at === index ? { name: sheetName, cells: trimSheet(rows) } : { name: sheetName, cells: [], unread: true }));
-    if (formulaCells.length > 0) issues.push({ code: "formula-no-cache", sheet: name, cells: formulaCells });
-    if (cut.size > 0) issues.push(truncationIssue(name, rowsRead, cut));
-    return { sheets, issues };
+  let taken = 0;
+  const takeRows = () => {
+    const from = taken;
+    const end = Math.min(row, rows.length);
+    if (end <= from) return { from, rows: [] };
+    const done = rows.slice(from, end);
+    rows.fill(undefined, from, end);
+    taken = end;
+    return { from, rows: done };
   };
-  return { handler, options: { part, textLimit: ELEMENT_CHARS, byteLimit: MAX_STREAMED_BYTES }, finish };
+  const tail = (result: "ended" | "stopped" | "passed"): OdsTail => {
+    if (result === "passed") throw new ReadRefused({ kind: "part", part, limit: MAX_STREAMED_BYTES });
+    return { names, index, name, formulaCells, cut: [...cut], rowsRead };
+  };
+  return {
+    handler,
+    options: { part, textLimit: ELEMENT_CHARS, byteLimit: MAX_STREAMED_BYTES },
+    takeRows,
+    tail,
+    finish: (result) => odsWorkbook(rows, tail(result)),
+  };
 }

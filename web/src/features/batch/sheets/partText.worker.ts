@@ -1,5 +1,5 @@
-// The reading thread: inflates, checks and decodes the one entry its page asks for, a few batches
-// ahead of the page, and ends with it.
+// The inflating thread: inflates, checks and decodes the one entry its reader asks for, a few
+// batches ahead of the reader, and ends with it.
 import { AHEAD, servePartText, type PartTextCredit, type PartTextRequest } from "./partTextServe";
 
 let credits = AHEAD;

@@ -1,12 +1,12 @@
 /**
  * The reading thread's side: one entry's text, inflated, checked and decoded, posted in batches a
- * few ahead of the page. The same code serves the thread and its tests.
+ * few ahead of its reader. The same code serves the thread and its tests.
  */
 import { decodedPieces, type PartEnd } from "./partText";
 import type { ZipEntry } from "./zipDirectory";
 import { EntryDamaged, entryChunks, type DamageReason } from "./zipEntry";
 
-/** The page's request: the entry's packed bytes alone (its data at offset 0) and the bound on its inflated bytes. */
+/** The reader's request: the entry's packed bytes alone (its data at offset 0) and the bound on its inflated bytes. */
 export interface PartTextRequest {
   packed: Uint8Array;
   entry: ZipEntry;
@@ -20,19 +20,19 @@ export type PartTextMessage =
   | { kind: "damaged"; part: string; reason: DamageReason; detail: string }
   | { kind: "failed"; message: string };
 
-/** The page asks for one more batch each time it takes one. */
+/** The reader asks for one more batch each time it takes one. */
 export interface PartTextCredit {
   kind: "more";
 }
 
 /** Characters of text posted at a time. */
 const BATCH_CHARS = 512 * 1024;
-/** Batches the thread may post before the page took any: 4 MB of text in flight at most. */
+/** Batches the thread may post before the reader took any: 4 MB of text in flight at most. */
 export const AHEAD = 4;
 
 /**
  * Serves one request: posts the entry's text in batches, waiting for `credit` before each, then how
- * it ended. Never throws, so the page always hears how it ended.
+ * it ended. Never throws, so the reader always hears how it ended.
  */
 export async function servePartText(request: PartTextRequest, post: (message: PartTextMessage) => void, credit: () => Promise<void>): Promise<void> {
   try {

@@ -10,8 +10,8 @@
 import { FileTooLarge } from "@/app/files";
 import { decodeSpreadsheetText } from "./decodeText";
 import { boundHtmlTable } from "./htmlTable";
-import { readOdsContent, readOdsContentText } from "./odsSheet";
-import { partText } from "./partTextThread";
+import { readOdsContent } from "./odsSheet";
+import { readOdsContentOffPage } from "./odsContentThread";
 import { MAX_FILE_BYTES, MAX_PART_BYTES, MAX_STREAMED_BYTES, ReadRefused, type ReadRefusal } from "./readLimits";
 import type { ImportedSheet, ImportedWorkbook, WorkbookIssue } from "./sheet";
 import { readTextSpreadsheet } from "./textSource";
@@ -148,7 +148,7 @@ async function readZipWorkbook(bytes: Uint8Array, sheetIndex: number): Promise<I
   const byKey = new Map(entries.map((entry) => [keyOf(entry.name), entry]));
   const content = byKey.get("content.xml");
   if (content && (byKey.has("meta-inf/manifest.xml") || byKey.has("mimetype"))) {
-    return nonEmpty(await readOdsContentText(partText(bytes, content, MAX_STREAMED_BYTES), content.name, sheetIndex));
+    return nonEmpty(await readOdsContentOffPage(bytes, content, sheetIndex, MAX_STREAMED_BYTES));
   }
   const parts = new XlsxParts(bytes, entries);
   const frame = readXlsxFrame(parts);
