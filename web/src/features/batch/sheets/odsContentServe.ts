@@ -8,9 +8,9 @@ import { packedBuffers, packRows, type PackedRows } from "./packedRows";
 import type { PartEnd } from "./partText";
 import { partText, startPartTextWorker, type PartTextThreadFactory } from "./partTextThread";
 import { ReadRefused, type ReadRefusal } from "./readLimits";
+import { threadFailure, type ThreadError } from "./readingThread";
 import { readXmlText } from "./xmlReader";
 import type { ZipEntry } from "./zipDirectory";
-import { EntryDamaged, type DamageReason } from "./zipEntry";
 
 /** The page's request: the entry's packed bytes alone (its data at offset 0), the bound on its inflated bytes, and the table to read. */
 export interface OdsContentRequest {
@@ -25,8 +25,7 @@ export type OdsContentMessage =
   | { kind: "rows"; rows: PackedRows }
   | { kind: "end"; tail: OdsTail }
   | { kind: "refused"; refusal: ReadRefusal }
-  | { kind: "damaged"; part: string; reason: DamageReason; detail: string }
-  | { kind: "failed"; message: string };
+  | ThreadError;
 
 /** Characters of text parsed between two batches of rows: some 1,500 rows of a LibreOffice table. */
 const BATCH_CHARS = 2 * 1024 * 1024;
@@ -72,8 +71,6 @@ export async function serveOdsContent(
     flush();
     post({ kind: "end", tail: reader.tail(result) });
   } catch (error) {
-    if (error instanceof ReadRefused) post({ kind: "refused", refusal: error.refusal });
-    else if (error instanceof EntryDamaged) post({ kind: "damaged", part: error.part, reason: error.reason, detail: error.detail });
-    else post({ kind: "failed", message: error instanceof Error ? error.message : String(error) });
+    post(error instanceof ReadRefused ? { kind: "refused", refusal: error.refusal } : threadFailure(error));
   }
 }

@@ -1,7 +1,9 @@
 // An OpenDocument table read on a thread of its own, with the thread played in this one through the
-// same serving code and its messages cloned (their buffers moved) as a real thread's are: the rows,
-// notices, refusals and damage come out as reading the content here gives them; a thread that
-// cannot start leaves the reading to this one.
+// same serving code and its messages cloned (their buffers moved) as a real thread's are: the rows of
+// files spreadsheet programs saved and of hand-written contents, the notices, refusals and damage
+// come out as reading the content here gives them; a thread that cannot start leaves the reading to
+// this one.
+import { readFileSync } from "node:fs";
 import { beforeAll, describe, expect, it } from "vitest";
 import { readOdsContent } from "./odsSheet";
 import { serveOdsContent, type OdsContentMessage } from "./odsContentServe";
@@ -104,6 +106,13 @@ describe("an OpenDocument table read on its own thread", () => {
     expect(played.posted.filter((kind) => kind === "rows").length).toBeGreaterThan(1);
     expect(played.posted.at(-1)).toBe("end");
     expect(played.ended()).toBe(true);
+  });
+
+  it.each(["libreoffice.ods", "gnumeric.ods", "pandas.ods"])("gives what reading here gives of %s as its program saved it", async (name) => {
+    const bytes = new Uint8Array(readFileSync(new URL(`./testdata/programs/${name}`, import.meta.url)));
+    const here = readHere(bytes, contentOf(bytes));
+    expect(here).not.toBeInstanceOf(Error);
+    expect(await readOdsContentOffPage(bytes, contentOf(bytes), 0, MAX_STREAMED_BYTES, playedThread().start)).toEqual(here);
   });
 
   it.each([

@@ -3,8 +3,9 @@
  * few ahead of its reader. The same code serves the thread and its tests.
  */
 import { decodedPieces, type PartEnd } from "./partText";
+import { threadFailure, type ThreadError } from "./readingThread";
 import type { ZipEntry } from "./zipDirectory";
-import { EntryDamaged, entryChunks, type DamageReason } from "./zipEntry";
+import { entryChunks } from "./zipEntry";
 
 /** The reader's request: the entry's packed bytes alone (its data at offset 0) and the bound on its inflated bytes. */
 export interface PartTextRequest {
@@ -17,8 +18,7 @@ export interface PartTextRequest {
 export type PartTextMessage =
   | { kind: "text"; pieces: string[] }
   | { kind: "end"; end: PartEnd }
-  | { kind: "damaged"; part: string; reason: DamageReason; detail: string }
-  | { kind: "failed"; message: string };
+  | ThreadError;
 
 /** The reader asks for one more batch each time it takes one. */
 export interface PartTextCredit {
@@ -55,7 +55,6 @@ export async function servePartText(request: PartTextRequest, post: (message: Pa
     await flush();
     post({ kind: "end", end: step.value });
   } catch (error) {
-    if (error instanceof EntryDamaged) post({ kind: "damaged", part: error.part, reason: error.reason, detail: error.detail });
-    else post({ kind: "failed", message: error instanceof Error ? error.message : String(error) });
+    post(threadFailure(error));
   }
 }

@@ -56,8 +56,17 @@ export function packedEntry(bytes: Uint8Array, entry: ZipEntry): { packed: Uint8
   return { packed: bytes.slice(entry.dataOffset, entry.dataOffset + entry.compressedSize), entry: { ...entry, dataOffset: 0 } };
 }
 
-/** How a reading thread can fail: damage it found, an error of its own, or the thread breaking down. */
-export type ThreadFailure = { kind: "damaged"; part: string; reason: DamageReason; detail: string } | { kind: "failed"; message: string } | Heard<never>;
+/** What a reading thread posts of an error it met: damage it found, or an error of its own. */
+export type ThreadError = { kind: "damaged"; part: string; reason: DamageReason; detail: string } | { kind: "failed"; message: string };
+
+/** How a reading thread can fail: an error it posted, or the thread breaking down. */
+export type ThreadFailure = ThreadError | Heard<never>;
+
+/** What a thread posts of an error it met: damage as it is, any other error by its message. */
+export function threadFailure(error: unknown): ThreadError {
+  if (error instanceof EntryDamaged) return { kind: "damaged", part: error.part, reason: error.reason, detail: error.detail };
+  return { kind: "failed", message: error instanceof Error ? error.message : String(error) };
+}
 
 /**
  * Throws what a thread's failure comes to, damage as reading here would throw it. A thread that broke
