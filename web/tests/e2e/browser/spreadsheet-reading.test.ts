@@ -88,3 +88,16 @@ it("reads an OpenDocument table on threads of its own (one parses, one inflates)
   expect(refused).toMatchObject({ ok: false, code: "unreadable" });
   expect(threads().map((count, i) => count - before[i]!)).toEqual([2, 2]);
 });
+
+it("reads a large OpenDocument table split between two parsing threads, as under Node", async () => {
+  // Some 9 MiB of content: past the size from which two threads parse it.
+  const bytes = await libreOfficeStyleOds(7_000);
+  expect(zipEntries(bytes).find((entry) => entry.name === "content.xml")!.size).toBeGreaterThan(8 * 1024 * 1024);
+  const threads = () => [/odsContent\.worker/, /odsTail\.worker/, /partText\.worker/].map((name) => workers.filter((url) => name.test(url)).length);
+  const before = threads();
+  const file = { name: "cheques.ods", bytes };
+  const read = await readInPage(file);
+  expect(read).toEqual(await readInNode(file));
+  expect(read.ok && read.workbook.sheets[0]!.cells).toHaveLength(7_000);
+  expect(threads().map((count, i) => count - before[i]!)).toEqual([1, 1, 2]);
+});

@@ -144,9 +144,46 @@ export function odsWorkbook(rows: ReadonlyArray<SheetCell[] | undefined>, tail: 
   return { sheets, issues };
 }
 
+/**
+ * A row of the chosen table as a tail reader of a split reads it (see `SplitPlan`), before it knows
+ * at which row of the table it stands: what the head reader needs to take it in as if it had read
+ * the row itself. The rows of a tail follow on from one another, each `repeat` rows.
+ */
+export interface RowGroup {
+  repeat: number;
+  /** Its cells, read as in a row within the limits. */
+  cells: SheetCell[];
+  filled: number;
+  chars: number;
+  /** The columns of its formulas without a value. */
+  formulas: number[];
+  /** A cell of it holds something by its attributes (cuts the table where the row is past the rows read). */
+  holds: boolean;
+  /** A cell of it holding something is cut at the columns read (where the row is within the rows read). */
+  cutCols: boolean;
+}
+
+/** A tail reader could not read its rows as they stand (past the bounds it reads within, or not in a table). */
+export class Unsplit extends Error {
+  override readonly name = "Unsplit";
+}
+
 export interface OdsContentReader {
   handler: XmlHandler;
   options: XmlReadOptions;
+  /** The reader's state as a split reading compares it (`SplitHooks.context`). */
+  context(): string;
+  /**
+   * (tail) From here on the rows are those of the split on: read as groups (`takeGroups`), counted
+   * from 0 and bounded as a whole table's rows are, and the tables opened from here on named apart.
+   */
+  splice(): void;
+  /** (tail) The groups read since the last call. */
+  takeGroups(): RowGroup[];
+  /** (tail) The names of the tables opened since the splice. */
+  namesSinceSplice(): string[];
+  /** (head) Takes in a tail's groups in order as if their rows had been read here, then the tables the tail named. */
+  takeOver(groups: Iterable<RowGroup>, names: readonly string[]): void;
   /**
    * The rows read in full since the last call (from the row index `from` on, holes where a row held
    * nothing), let go of here: a reader on another thread hands its rows on as it goes.
@@ -163,7 +200,7 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
   const names: string[] = [];
   const rows: (SheetCell[] | undefined)[] = [];
   const cut = new Set<CutCause>();
-  const budget = new SheetBudget();
+  let budget = new SheetBudget();
   const formulaCells: string[] = [];
   let rowsRead = MAX_SHEET_ROWS;
   let spreadsheetDepth = -1;
@@ -190,6 +227,12 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
   let paragraphs = 0;
   let inParagraph = 0;
   let annotation = 0;
+  // A tail reader's rows, once spliced: the names the table list had then, its groups, and whether
+  // the row being read holds something or is cut at the columns.
+  let spliced = -1;
+  let groups: RowGroup[] = [];
+  let rowHolds = false;
+  let rowCutCols = false;
 
   const endCell = () => {
     const at = col;
@@ -197,17 +240,19 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
     const cellStart = start!;
     start = null;
     if (!cells) return;
+    const holds = holdsSomething(cellStart);
+    rowHolds ||= holds;
     if (!reading) {
-      if (holdsSomething(cellStart)) {
-        if (row >= MAX_SHEET_ROWS) cut.add("rows");
-        else if (at + repeat > MAX_SHEET_COLS) cut.add("cols");
+      if (holds) {
+        if (row >= MAX_SHEET_ROWS && spliced < 0) cut.add("rows");
+        else if (at + repeat > MAX_SHEET_COLS) cutCols();
       }
       return;
     }
     const cell = makeCell(cellStart, paragraphs > 0 ? text : null);
     if (!cell) return;
     const kept = Math.min(repeat, MAX_SHEET_COLS - at);
-    if (kept < repeat) cut.add("cols");
+    if (kept < repeat) cutCols();
     if (cell.kind === "text" && cell.text.length > MAX_CELL_CHARS) throw new ReadRefused({ kind: "cell", sheet: name, cell: cellRef(row, at), limit: MAX_CELL_CHARS });
     for (let c = at; c < at + kept; c++) cells[c] = cell;
     filled += kept;
@@ -215,7 +260,21 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
     if (cell.kind === "error" && cell.code === "formula-no-cache") for (let c = at; c < at + kept; c++) rowFormulas.push(c);
   };
 
+  const cutCols = () => {
+    if (spliced < 0) cut.add("cols");
+    else rowCutCols = true;
+  };
+
+  /** A tail's row, held as its group; past what a whole table keeps, the tail reads no more rows. */
+  const endGroup = () => {
+    groups.push({ repeat: rowRepeat, cells: cells!, filled, chars, formulas: rowFormulas, holds: rowHolds, cutCols: rowCutCols });
+    cells = null;
+    if (filled > 0 && (row + rowRepeat > MAX_SHEET_ROWS || budget.takeRows(filled, chars, rowRepeat) < rowRepeat)) ended = true;
+    row += rowRepeat;
+  };
+
   const endRow = () => {
+    if (spliced >= 0) return endGroup();
     const kept = cells!;
     cells = null;
     if (filled === 0) {
@@ -280,6 +339,7 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
       chars = 0;
       rowFormulas = [];
       col = 0;
+      rowHolds = rowCutCols = false;
       return;
     }
     if ((tag === "table-cell" || tag === "covered-table-cell") && cells) {
@@ -324,7 +384,8 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
             break;
         }
       }
-      reading = row < MAX_SHEET_ROWS && col < MAX_SHEET_COLS;
+      // A tail reader does not know at which row it stands: it reads every row, and the head cuts.
+      reading = (row < MAX_SHEET_ROWS || spliced >= 0) && col < MAX_SHEET_COLS;
       text = "";
       paragraphs = 0;
       inParagraph = 0;
@@ -382,6 +443,35 @@ export function odsContentReader(part: string, index: number): OdsContentReader 
   return {
     handler,
     options: { part, textLimit: ELEMENT_CHARS, byteLimit: MAX_STREAMED_BYTES },
+    context: () => [depth, spreadsheetDepth, tableDepth, cellDepth, chosen, ended, cells === null, names.length].join(" "),
+    splice() {
+      if (!chosen || tableDepth < 0 || cells || cellDepth >= 0) throw new Unsplit("the split is not between the rows of the table read");
+      spliced = names.length;
+      row = 0;
+      budget = new SheetBudget();
+      rows.length = 0;
+    },
+    takeGroups() {
+      const taken = groups;
+      groups = [];
+      return taken;
+    },
+    namesSinceSplice: () => names.slice(spliced),
+    takeOver(tailGroups, tailNames) {
+      for (const group of tailGroups) {
+        if (ended) break;
+        if (row >= MAX_SHEET_ROWS) {
+          // Past the rows read, a row's cells are not read: it only says the table was cut.
+          if (group.holds) cut.add("rows");
+          row += group.repeat;
+          continue;
+        }
+        if (group.cutCols) cut.add("cols");
+        ({ cells, filled, chars, formulas: rowFormulas, repeat: rowRepeat } = group);
+        endRow();
+      }
+      names.push(...tailNames);
+    },
     takeRows,
     tail,
     finish: (result) => odsWorkbook(rows, tail(result)),

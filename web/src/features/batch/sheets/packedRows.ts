@@ -4,6 +4,7 @@
  * thread and the page more than reading them did; these arrays are moved, not copied, and the page
  * makes its cells from them in one pass.
  */
+import type { RowGroup } from "./odsSheet";
 import { EMPTY_CELL, type SheetCell } from "./sheet";
 
 export interface PackedRows {
@@ -145,4 +146,48 @@ export function unpackRows(packed: PackedRows, rows: (SheetCell[] | undefined)[]
     }
     rows[packed.from + r] = cells;
   }
+}
+
+/** A tail reader's row groups packed: their cells as rows, the rest of each in typed arrays. */
+export interface PackedGroups {
+  cells: PackedRows;
+  repeats: Float64Array;
+  /** Each group's filled cells and characters, one after the other. */
+  sizes: Float64Array;
+  /** Each group's flags: 1 holds something, 2 cut at the columns. */
+  flags: Uint8Array;
+  /** The groups with formulas without a value: the group's index, then its columns. */
+  formulas: number[][];
+}
+
+export function packGroups(groups: readonly RowGroup[]): PackedGroups {
+  const repeats = new Float64Array(groups.length);
+  const sizes = new Float64Array(groups.length * 2);
+  const flags = new Uint8Array(groups.length);
+  const formulas: number[][] = [];
+  groups.forEach((group, at) => {
+    repeats[at] = group.repeat;
+    sizes[at * 2] = group.filled;
+    sizes[at * 2 + 1] = group.chars;
+    flags[at] = (group.holds ? 1 : 0) | (group.cutCols ? 2 : 0);
+    if (group.formulas.length > 0) formulas.push([at, ...group.formulas]);
+  });
+  return { cells: packRows(0, groups.map((group) => group.cells)), repeats, sizes, flags, formulas };
+}
+
+export const groupBuffers = (packed: PackedGroups): ArrayBuffer[] => [...packedBuffers(packed.cells), packed.repeats.buffer, packed.sizes.buffer, packed.flags.buffer] as ArrayBuffer[];
+
+export function unpackGroups(packed: PackedGroups): RowGroup[] {
+  const cells: (SheetCell[] | undefined)[] = [];
+  unpackRows(packed.cells, cells);
+  const formulas = new Map(packed.formulas.map(([at, ...columns]) => [at!, columns]));
+  return Array.from(packed.repeats, (repeat, at) => ({
+    repeat,
+    cells: cells[at] ?? [],
+    filled: packed.sizes[at * 2]!,
+    chars: packed.sizes[at * 2 + 1]!,
+    formulas: formulas.get(at) ?? [],
+    holds: (packed.flags[at]! & 1) !== 0,
+    cutCols: (packed.flags[at]! & 2) !== 0,
+  }));
 }

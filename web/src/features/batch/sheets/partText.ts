@@ -47,3 +47,117 @@ export function* decodedPieces(chunks: Iterable<Uint8Array>, byteLimit = Number.
   if (rest !== "") yield rest;
   return "ended";
 }
+
+/**
+ * Where a second reader takes over the text of a large OpenDocument table, so that two threads parse
+ * it at once: from the first row's start tag at or past byte `at`. The "head" reader is given the
+ * text up to there, with the start tags of the first row and of that row marked for its parser to
+ * check; the "tail" reader the text before the first row (the document's opening, so its parser
+ * stands where the head's does at a row) and then the text from that row on.
+ */
+export interface SplitPlan {
+  role: "head" | "tail";
+  at: number;
+}
+
+export type SplitMark =
+  /** A row's start tag, as its text; the parser checks that it is one where it stands. */
+  | { mark: "row"; at: "first" | "split"; text: string }
+  /** (tail) What follows is the text from the split on. */
+  | { mark: "splice" }
+  /** (tail) There is no split: nothing follows. */
+  | { mark: "unsplit" };
+
+export type PartPiece = string | SplitMark;
+
+const ROW_TAG = Array.from("<table:table-row", (char) => char.charCodeAt(0));
+/** A start tag longer than this is not sought as a mark: the next row's is. */
+const MAX_MARKED_TAG = 4096;
+
+/** The first row start tag (as LibreOffice and most writers prefix it) wholly within the chunk at or past `from`. */
+function rowTagIn(chunk: Uint8Array, from: number): { start: number; end: number } | null {
+  for (let at = chunk.indexOf(0x3c, from); at >= 0; at = chunk.indexOf(0x3c, at + 1)) {
+    let matched = 1;
+    while (matched < ROW_TAG.length && chunk[at + matched] === ROW_TAG[matched]) matched++;
+    if (matched < ROW_TAG.length) continue;
+    const next = chunk[at + matched];
+    if (next !== 0x20 && next !== 0x09 && next !== 0x0a && next !== 0x0d && next !== 0x3e && next !== 0x2f) continue;
+    const close = chunk.indexOf(0x3e, at + matched);
+    if (close < 0) return null;
+    if (close - at < MAX_MARKED_TAG) return { start: at, end: close + 1 };
+  }
+  return null;
+}
+
+/**
+ * `decodedPieces` for one of the two readers of a split (`plan`). Both find the same rows, so the
+ * tail's text starts exactly where the head's stops. A part not in UTF-8 is not split.
+ */
+export function* splitPieces(chunks: Iterable<Uint8Array>, byteLimit: number, plan: SplitPlan): Generator<PartPiece, PartEnd, undefined> {
+  let decoder: TextDecoder | null = null;
+  let bytes = 0;
+  // Seeking the first row, seeking the split, then past it.
+  let state: "first" | "split" | "done" = "first";
+  const text = function* (chunk: Uint8Array): Generator<string> {
+    for (let from = 0; from < chunk.length; from += PIECE) {
+      const piece = decoder!.decode(chunk.subarray(from, from + PIECE), { stream: true });
+      if (piece !== "") yield piece;
+    }
+  };
+  const tail = plan.role === "tail";
+  for (const chunk of chunks) {
+    const base = bytes;
+    bytes += chunk.length;
+    if (bytes > byteLimit) return "passed";
+    if (!decoder) {
+      decoder = decoderFor(chunk);
+      if (decoder.encoding !== "utf-8") {
+        if (tail) {
+          yield { mark: "unsplit" };
+          return "ended";
+        }
+        state = "done";
+      }
+    }
+    // Text before `shown` has been handed on (or, in the tail, passed over); the split is sought from `sought`.
+    let shown = 0;
+    let sought = 0;
+    if (state === "first") {
+      const first = rowTagIn(chunk, 0);
+      if (!first) {
+        yield* text(chunk);
+        continue;
+      }
+      yield* text(chunk.subarray(0, first.start));
+      if (tail) yield { mark: "splice" };
+      else yield { mark: "row", at: "first", text: decoder.decode(chunk.subarray(first.start, first.end), { stream: true }) };
+      state = "split";
+      shown = tail ? chunk.length : first.end;
+      sought = first.end;
+    }
+    if (state === "split") {
+      const split = bytes > plan.at ? rowTagIn(chunk, Math.max(sought, plan.at - base)) : null;
+      if (!split) {
+        if (!tail) yield* text(chunk.subarray(shown));
+        continue;
+      }
+      state = "done";
+      if (tail) {
+        decoder = new TextDecoder("utf-8");
+        shown = split.start;
+      } else {
+        yield* text(chunk.subarray(shown, split.start));
+        yield { mark: "row", at: "split", text: decoder.decode(chunk.subarray(split.start, split.end), { stream: true }) };
+        shown = split.end;
+      }
+    }
+    yield* text(chunk.subarray(shown));
+  }
+  if (tail && state !== "done") {
+    yield { mark: "unsplit" };
+    return "ended";
+  }
+  const rest = decoder?.decode() ?? "";
+  if (rest !== "") yield rest;
+  return "ended";
+}

@@ -2,27 +2,34 @@
  * The reading thread's side: one entry's text, inflated, checked and decoded, posted in batches a
  * few ahead of its reader. The same code serves the thread and its tests.
  */
-import { decodedPieces, type PartEnd } from "./partText";
+import { decodedPieces, splitPieces, type PartEnd, type PartPiece, type SplitPlan } from "./partText";
 import { threadFailure, type ThreadError } from "./readingThread";
 import type { ZipEntry } from "./zipDirectory";
 import { entryChunks } from "./zipEntry";
 
-/** The reader's request: the entry's packed bytes alone (its data at offset 0) and the bound on its inflated bytes. */
+/**
+ * The reader's request: the entry's packed bytes alone (its data at offset 0), the bound on its
+ * inflated bytes, and the reader's part of a split, if the text is split between two readers.
+ */
 export interface PartTextRequest {
   packed: Uint8Array;
   entry: ZipEntry;
   byteLimit: number;
+  split?: SplitPlan;
 }
 
 /** The thread's answers, in order: batches of text, then one end, damage or failure. */
 export type PartTextMessage =
-  | { kind: "text"; pieces: string[] }
+  | { kind: "text"; pieces: PartPiece[] }
   | { kind: "end"; end: PartEnd }
   | ThreadError;
 
-/** The reader asks for one more batch each time it takes one. */
+/**
+ * The reader asks for one more batch each time it takes one; a head reader that met its split asks
+ * for the rest ("resume") only when the other reader could not take it over.
+ */
 export interface PartTextCredit {
-  kind: "more";
+  kind: "more" | "resume";
 }
 
 /** Characters of text posted at a time. */
@@ -32,12 +39,19 @@ export const AHEAD = 4;
 
 /**
  * Serves one request: posts the entry's text in batches, waiting for `credit` before each, then how
- * it ended. Never throws, so the reader always hears how it ended.
+ * it ended. A head reader's text stops at its split until `resumed`. Never throws, so the reader
+ * always hears how it ended.
  */
-export async function servePartText(request: PartTextRequest, post: (message: PartTextMessage) => void, credit: () => Promise<void>): Promise<void> {
+export async function servePartText(
+  request: PartTextRequest,
+  post: (message: PartTextMessage) => void,
+  credit: () => Promise<void>,
+  resumed: () => Promise<void>,
+): Promise<void> {
   try {
-    const source = decodedPieces(entryChunks(request.packed, request.entry), request.byteLimit);
-    let pieces: string[] = [];
+    const chunks = entryChunks(request.packed, request.entry);
+    const source: Iterator<PartPiece, PartEnd> = request.split ? splitPieces(chunks, request.byteLimit, request.split) : decodedPieces(chunks, request.byteLimit);
+    let pieces: PartPiece[] = [];
     let chars = 0;
     const flush = async () => {
       if (pieces.length === 0) return;
@@ -48,8 +62,14 @@ export async function servePartText(request: PartTextRequest, post: (message: Pa
     };
     let step = source.next();
     for (; !step.done; step = source.next()) {
-      pieces.push(step.value);
-      chars += step.value.length;
+      const piece = step.value;
+      pieces.push(piece);
+      if (typeof piece === "string") chars += piece.length;
+      else if (piece.mark === "row" && piece.at === "split") {
+        await flush();
+        await resumed();
+        continue;
+      }
       if (chars >= BATCH_CHARS) await flush();
     }
     await flush();

@@ -6,7 +6,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { readOdsContent, readOdsContentText } from "./odsSheet";
 import { decodedPieces, type PartEnd } from "./partText";
 import { AHEAD, servePartText, type PartTextMessage } from "./partTextServe";
-import { partText, type PartTextThreadFactory } from "./partTextThread";
+import { partPieces, partText, type PartTextThreadFactory } from "./partTextThread";
 import { libreOfficeStyleOds } from "./testdata/zipFiles";
 import { zipEntries, type ZipEntry } from "./zipDirectory";
 import { EntryDamaged, entryChunks } from "./zipEntry";
@@ -15,6 +15,8 @@ interface Played {
   start: PartTextThreadFactory;
   /** Batches posted and not yet handed on, at most, over the reading. */
   mostAhead: () => number;
+  /** Batches of text posted so far. */
+  posted: () => number;
   ended: () => boolean;
 }
 
@@ -26,8 +28,12 @@ function playedThread(breaks: "never" | "at-start" | "after-first" = "never"): P
   let mostAhead = 0;
   let ended = false;
   let batches = 0;
+  let posted = 0;
+  let resume = () => {};
+  const resumed = new Promise<void>((resolve) => (resume = resolve));
   const start: PartTextThreadFactory = (events) => ({
     post(message) {
+      if ("kind" in message && message.kind === "resume") return resume();
       if ("kind" in message) {
         ahead--;
         credits++;
@@ -40,6 +46,7 @@ function playedThread(breaks: "never" | "at-start" | "after-first" = "never"): P
       }
       const post = (answer: PartTextMessage) => {
         if (answer.kind === "text") {
+          posted++;
           ahead++;
           mostAhead = Math.max(mostAhead, ahead);
           if (breaks === "after-first" && ++batches === 2) return setTimeout(() => events.failed("broke down"));
@@ -51,13 +58,13 @@ function playedThread(breaks: "never" | "at-start" | "after-first" = "never"): P
         while (credits === 0) await new Promise<void>((resolve) => (waiting = resolve));
         credits--;
       };
-      void servePartText(structuredClone(message), post, credit);
+      void servePartText(structuredClone(message), post, credit, () => resumed);
     },
     end() {
       ended = true;
     },
   });
-  return { start, mostAhead: () => mostAhead, ended: () => ended };
+  return { start, mostAhead: () => mostAhead, posted: () => posted, ended: () => ended };
 }
 
 async function drain(pieces: AsyncGenerator<string, PartEnd>): Promise<{ text: string; end: PartEnd }> {
@@ -141,5 +148,41 @@ describe("a part's text from its own thread", () => {
     expect((await pieces.next()).done).toBe(false);
     await pieces.return("ended");
     expect(played.ended()).toBe(true);
+  });
+
+  it("hands a split's head its text to the split, its rows marked, and the rest only when asked; its tail the opening, then from the split on", async () => {
+    const whole = (readHere(ods, content, Number.POSITIVE_INFINITY) as { text: string }).text;
+    const at = Math.floor(content.size * 0.6);
+    const played = playedThread();
+    const head = partPieces(ods, content, Number.POSITIVE_INFINITY, { role: "head", at }, played.start);
+    let text = "";
+    const marks: [string, number][] = [];
+    for (let step = await head.next(); !step.done; step = await head.next()) {
+      const piece = step.value;
+      if (typeof piece === "string") {
+        text += piece;
+        continue;
+      }
+      if (piece.mark !== "row") throw new Error(`a head is marked ${piece.mark}`);
+      marks.push([piece.at, text.length]);
+      text += piece.text;
+      expect(piece.text).toMatch(/^<table:table-row[^>]*>$/);
+      if (piece.at !== "split") continue;
+      const posted = played.posted();
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(played.posted()).toBe(posted);
+    }
+    expect(text).toBe(whole);
+    const [[first, firstAt], [split, splitAt]] = marks as [[string, number], [string, number]];
+    expect([first, firstAt, split]).toEqual(["first", whole.indexOf("<table:table-row"), "split"]);
+    expect(new TextEncoder().encode(whole.slice(0, splitAt)).length).toBeGreaterThanOrEqual(at);
+
+    const tail = partPieces(ods, content, Number.POSITIVE_INFINITY, { role: "tail", at }, playedThread().start);
+    const parts = [""];
+    for (let step = await tail.next(); !step.done; step = await tail.next()) {
+      if (typeof step.value === "string") parts[parts.length - 1] += step.value;
+      else parts.push(step.value.mark === "splice" ? "" : `(${step.value.mark})`);
+    }
+    expect(parts).toEqual([whole.slice(0, firstAt), whole.slice(splitAt)]);
   });
 });

@@ -5,7 +5,7 @@
  * by a few batches only, so a part that inflates to a gigabyte is never held whole in either. Where
  * no thread can be started, the same work runs on the reader's.
  */
-import { decodedPieces, type PartEnd } from "./partText";
+import { decodedPieces, splitPieces, type PartEnd, type PartPiece, type SplitPlan } from "./partText";
 import type { PartTextCredit, PartTextMessage, PartTextRequest } from "./partTextServe";
 import { listenTo, packedEntry, settleFailure, workerPort, type ThreadFactory } from "./readingThread";
 import type { ZipEntry } from "./zipDirectory";
@@ -19,27 +19,40 @@ export const newPartTextWorker = (): Worker => new Worker(new URL("./partText.wo
 export const startPartTextWorker: PartTextThreadFactory = (events) => workerPort(newPartTextWorker(), events);
 
 /** The same text read on the reader's own thread. */
-async function* onThisThread(bytes: Uint8Array, entry: ZipEntry, byteLimit: number): AsyncGenerator<string, PartEnd, undefined> {
-  return yield* decodedPieces(entryChunks(bytes, entry), byteLimit);
+async function* onThisThread(bytes: Uint8Array, entry: ZipEntry, byteLimit: number, split?: SplitPlan): AsyncGenerator<PartPiece, PartEnd, undefined> {
+  const chunks = entryChunks(bytes, entry);
+  return yield* split ? splitPieces(chunks, byteLimit, split) : decodedPieces(chunks, byteLimit);
 }
+
+const defaultThread = (): PartTextThreadFactory | null => (typeof Worker === "undefined" ? null : startPartTextWorker);
 
 /**
  * The entry's text, piece by piece, read on a thread of its own; returns how it ended. Throws
  * `EntryDamaged` as reading it here would. A thread that fails before its first text (it could not
  * start) leaves the reading to the reader's thread; one that fails later fails the reading.
  */
-export async function* partText(
+export function partText(bytes: Uint8Array, entry: ZipEntry, byteLimit: number, startThread = defaultThread()): AsyncGenerator<string, PartEnd, undefined> {
+  // Unsplit, the text comes without marks.
+  return partPieces(bytes, entry, byteLimit, undefined, startThread) as AsyncGenerator<string, PartEnd, undefined>;
+}
+
+/**
+ * `partText` for one reader of a split (`split`), its marks among the pieces. A head reader's text
+ * goes on past its split only if the reader asks for more after the split's mark.
+ */
+export async function* partPieces(
   bytes: Uint8Array,
   entry: ZipEntry,
   byteLimit: number,
-  startThread: PartTextThreadFactory | null = typeof Worker === "undefined" ? null : startPartTextWorker,
-): AsyncGenerator<string, PartEnd, undefined> {
-  if (!startThread) return yield* onThisThread(bytes, entry, byteLimit);
+  split: SplitPlan | undefined,
+  startThread = defaultThread(),
+): AsyncGenerator<PartPiece, PartEnd, undefined> {
+  if (!startThread) return yield* onThisThread(bytes, entry, byteLimit, split);
   const { port, next } = listenTo(startThread);
   let started = false;
   try {
     const { packed, entry: moved } = packedEntry(bytes, entry);
-    port.post({ packed, entry: moved, byteLimit } satisfies PartTextRequest, [packed.buffer]);
+    port.post({ packed, entry: moved, byteLimit, ...(split && { split }) } satisfies PartTextRequest, [packed.buffer]);
     for (;;) {
       const message = await next();
       switch (message.kind) {
@@ -47,13 +60,16 @@ export async function* partText(
           started = true;
           // Asked for before this batch is parsed, so the thread inflates the next one meanwhile.
           port.post({ kind: "more" } satisfies PartTextCredit);
-          yield* message.pieces;
+          for (const piece of message.pieces) {
+            yield piece;
+            if (typeof piece !== "string" && piece.mark === "row" && piece.at === "split") port.post({ kind: "resume" } satisfies PartTextCredit);
+          }
           break;
         case "end":
           return message.end;
         default:
           settleFailure(message, started, port, "inflating");
-          return yield* onThisThread(bytes, entry, byteLimit);
+          return yield* onThisThread(bytes, entry, byteLimit, split);
       }
     }
   } finally {

@@ -6,7 +6,7 @@
  * is not well-formed XML refuses the file (`EntryDamaged`, "xml").
  */
 import { SaxesParser } from "saxes";
-import { decodedPieces, type PartEnd } from "./partText";
+import { decodedPieces, type PartEnd, type PartPiece } from "./partText";
 import { EntryDamaged } from "./zipEntry";
 
 export type XmlAttributes = Readonly<Record<string, string>>;
@@ -47,27 +47,64 @@ export function attribute(attributes: XmlAttributes, name: string): string | nul
   return null;
 }
 
+/**
+ * What a reading split between two threads asks of its reader (see `SplitPlan`). The head reader's
+ * parser checks that each marked row start is a row's start tag where it stands (not text in a
+ * comment, say), and that where the split is it stands as it did at the first row: then the tail
+ * reader's parse, which went on from the first row to the split, is the parse of the rest.
+ */
+export interface SplitHooks {
+  /** The reader's state as far as a parse from this point on depends on it, as a key. */
+  context(): string;
+  /** (head) At a split found sound: whether the tail reader's reading was taken over (the reading ends here). */
+  atSplit(): Promise<boolean>;
+  /** (tail) The text from the split on follows. */
+  splice(): void;
+  /** (tail) No split was found. */
+  unsplit(): void;
+}
+
 const STOP = Symbol("stop");
 class Malformed extends Error {}
 
 const BLANK = /^[ \t\r\n]*$/;
 
+/** A tag as the parser hands it over. */
+interface Tag {
+  name: string;
+  attributes: unknown;
+  isSelfClosing: boolean;
+}
+
+interface XmlFeeder {
+  /** Parses the next step of the text; answers how the part ended once it did (null before). */
+  feed(step: IteratorResult<string, PartEnd>): PartEnd | null;
+  /**
+   * Parses a marked row start tag with its events held back: answers the parser's and the reader's
+   * state before it, as a key, when it is one row's start tag and nothing else (null when not).
+   */
+  probe(text: string, context: () => string): string | null;
+  /** Hands the held events on, as the parse goes on. */
+  release(): void;
+}
+
 /**
- * A parser fed the part's text a step at a time, calling the handler; answers how the part ended
- * once it did (null before). Throws `STOP` when the handler stops it, and `Malformed`.
+ * A parser fed the part's text a step at a time, calling the handler. Throws `STOP` when the
+ * handler stops it, and `Malformed`.
  */
-function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): (step: IteratorResult<string, PartEnd>) => PartEnd | null {
+function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): XmlFeeder {
   const parser = new SaxesParser({ position: false });
   let depth = 0;
   let textDepth = -1;
   let textFrom = 0;
   let written = 0;
+  // The open elements' names, for a split's check alone.
+  const open: string[] = [];
+  let held: { tag: Tag; opens: boolean }[] | null = null;
   const onText = (text: string) => handler.text?.(text);
-  parser.on("error", (error) => {
-    throw new Malformed(error.message);
-  });
-  parser.on("opentag", (tag) => {
+  const opened = (tag: Tag) => {
     depth++;
+    open.push(tag.name);
     const asked = handler.open(localName(tag.name), tag.attributes as XmlAttributes, tag.isSelfClosing);
     if (asked === "stop") throw STOP;
     if (asked === "text" && textDepth < 0 && !tag.isSelfClosing) {
@@ -76,31 +113,53 @@ function xmlFeeder(handler: XmlHandler, options: XmlReadOptions): (step: Iterato
       parser.on("text", onText);
       parser.on("cdata", onText);
     }
-  });
-  parser.on("closetag", (tag) => {
+  };
+  const closed = (tag: Tag) => {
     if (depth === textDepth) {
       textDepth = -1;
       parser.off("text");
       parser.off("cdata");
     }
     depth--;
+    open.pop();
     if (handler.close(localName(tag.name)) === "stop") throw STOP;
+  };
+  parser.on("error", (error) => {
+    throw new Malformed(error.message);
   });
-  return (step) => {
-    if (step.done) {
-      if (step.value === "ended") parser.close();
-      return step.value;
-    }
-    // A piece of white space alone, where no text is asked for, goes to the parser as one space:
-    // a part padded with a gigabyte of it costs its inflating, not its parsing.
-    const fed = textDepth < 0 && BLANK.test(step.value) ? " " : step.value;
-    parser.write(fed);
-    written += fed.length;
+  parser.on("opentag", (tag) => (held ? held.push({ tag, opens: true }) : opened(tag)));
+  parser.on("closetag", (tag) => (held ? held.push({ tag, opens: false }) : closed(tag)));
+  const write = (text: string) => {
+    parser.write(text);
+    written += text.length;
     if (textDepth >= 0 && written - textFrom > options.textLimit) {
       handler.tooLong?.();
       throw new Malformed("an element's text is longer than any cell");
     }
-    return null;
+  };
+  return {
+    feed(step) {
+      if (step.done) {
+        if (step.value === "ended") parser.close();
+        return step.value;
+      }
+      // A piece of white space alone, where no text is asked for, goes to the parser as one space:
+      // a part padded with a gigabyte of it costs its inflating, not its parsing.
+      write(textDepth < 0 && BLANK.test(step.value) ? " " : step.value);
+      return null;
+    },
+    probe(text, context) {
+      const key = `${open.join(" ")}|${textDepth}|${context()}`;
+      held = [];
+      write(text);
+      const [only, ...more] = held;
+      return only?.opens && !only.tag.isSelfClosing && localName(only.tag.name) === "table-row" && more.length === 0 ? key : null;
+    },
+    release() {
+      const events = held ?? [];
+      held = null;
+      for (const { tag, opens } of events) (opens ? opened : closed)(tag);
+    },
   };
 }
 
@@ -117,10 +176,10 @@ function settled(error: unknown, options: XmlReadOptions): "stopped" {
  */
 export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, options: XmlReadOptions): "ended" | "stopped" | "passed" {
   try {
-    const feed = xmlFeeder(handler, options);
+    const feeder = xmlFeeder(handler, options);
     const pieces = decodedPieces(chunks, options.byteLimit);
     for (;;) {
-      const end = feed(pieces.next());
+      const end = feeder.feed(pieces.next());
       if (end) return end;
     }
   } catch (error) {
@@ -130,19 +189,41 @@ export function readXml(chunks: Iterable<Uint8Array>, handler: XmlHandler, optio
 
 /**
  * `readXml` over text already decoded, as it comes from another thread; the source bounds the
- * part's bytes and says when they passed the bound.
+ * part's bytes and says when they passed the bound. A split reading's marks among the pieces go to
+ * `split`; a head reading whose rest the tail reader took over ends at its split ("ended").
  */
-export async function readXmlText(pieces: AsyncIterator<string, PartEnd>, handler: XmlHandler, options: XmlReadOptions): Promise<"ended" | "stopped" | "passed"> {
+export async function readXmlText(
+  pieces: AsyncIterator<PartPiece, PartEnd>,
+  handler: XmlHandler,
+  options: XmlReadOptions,
+  split?: SplitHooks,
+): Promise<"ended" | "stopped" | "passed"> {
   try {
-    const feed = xmlFeeder(handler, options);
+    const feeder = xmlFeeder(handler, options);
+    let first: string | null = null;
     for (;;) {
-      const end = feed(await pieces.next());
-      if (end) return end;
+      const step = await pieces.next();
+      if (step.done || typeof step.value === "string") {
+        const end = feeder.feed(step as IteratorResult<string, PartEnd>);
+        if (end) return end;
+        continue;
+      }
+      const mark = step.value;
+      if (!split) throw new Error("a split reading's text came to a reader of the whole");
+      if (mark.mark === "splice") split.splice();
+      else if (mark.mark === "unsplit") split.unsplit();
+      else {
+        const key = feeder.probe(mark.text, split.context);
+        if (mark.at === "first") first = key;
+        else if (key !== null && key === first && (await split.atSplit())) return "ended";
+        feeder.release();
+      }
     }
   } catch (error) {
     return settled(error, options);
   } finally {
-    // A reading the handler stopped or refused tells the source it is no longer wanted.
+    // A reading the handler stopped or refused, or one taken over at its split, tells the source it
+    // is no longer wanted.
     await pieces.return?.("ended");
   }
 }
