@@ -51,7 +51,8 @@ export function attribute(attributes: XmlAttributes, name: string): string | nul
  * What a reading split between two threads asks of its reader (see `SplitPlan`). The head reader's
  * parser checks that each marked row start is a row's start tag where it stands (not text in a
  * comment, say), and that where the split is it stands as it did at the first row: then the tail
- * reader's parse, which went on from the first row to the split, is the parse of the rest.
+ * reader's parse, which went from the document's opening straight on to the split, is the parse of
+ * the rest.
  */
 export interface SplitHooks {
   /** The reader's state as far as a parse from this point on depends on it, as a key. */
