@@ -255,22 +255,39 @@ const SPLIT_CASES: [string, string[], boolean][] = [
   ],
 ];
 
+/**
+ * Reads the content split at each row start tag (the split is sought from where it is asked for, so
+ * each is the split once) and at both ends, expecting what reading it whole gives each time; answers
+ * at how many splits the rest was taken in from the tail.
+ */
+async function sweepSplits(bytes: Uint8Array): Promise<number> {
+  const here = readHere(bytes, contentOf(bytes));
+  expect(here).not.toBeInstanceOf(Error);
+  const content = new TextDecoder("latin1").decode(entryBytes(bytes, contentOf(bytes), Number.POSITIVE_INFINITY)!);
+  const rows = [...content.matchAll(/<table:table-row/g)].map((match) => match.index);
+  // As text: a sheet of 50,000 rows, most of them holes, compares slowly as it stands.
+  const expected = JSON.stringify(here);
+  let takenOver = 0;
+  for (const at of [0, ...rows, content.length]) {
+    expect([at, JSON.stringify(await readSplit(bytes, at))]).toEqual([at, expected]);
+    // With the rest's first row one row longer on its way, a split whose rest was taken in shows it.
+    if (JSON.stringify(await readSplit(bytes, at, (groups) => void (groups.repeats[0]! += 1))) !== expected) takenOver++;
+  }
+  return takenOver;
+}
+
 describe("a large OpenDocument table split between two threads", () => {
   it.each(SPLIT_CASES)("gives what reading here gives wherever it is split: %s", async (_, body, takesOver) => {
-    const bytes = await odsOf(...body);
-    const here = readHere(bytes, contentOf(bytes));
-    // The split is sought from where it is asked for: asked at each row start tag, each is the split once.
-    const content = new TextDecoder("latin1").decode(entryBytes(bytes, contentOf(bytes), Number.POSITIVE_INFINITY)!);
-    const rows = [...content.matchAll(/<table:table-row/g)].map((match) => match.index);
-    expect(here).not.toBeInstanceOf(Error);
-    // As text: a sheet of 50,000 rows, most of them holes, compares slowly as it stands.
-    let takenOver = 0;
-    for (const at of [0, ...rows, content.length]) {
-      expect([at, JSON.stringify(await readSplit(bytes, at))]).toEqual([at, JSON.stringify(here)]);
-      // With the rest's first row one row longer on its way, a split whose rest was taken in shows it.
-      if (JSON.stringify(await readSplit(bytes, at, (groups) => void (groups.repeats[0]! += 1))) !== JSON.stringify(here)) takenOver++;
-    }
-    expect(takenOver > 0).toBe(takesOver);
+    expect((await sweepSplits(await odsOf(...body))) > 0).toBe(takesOver);
+  });
+
+  it.each([
+    ["libreoffice.ods", true],
+    ["gnumeric.ods", true],
+    ["pandas.ods", true],
+  ])("gives what reading here gives of %s as its program saved it, wherever it is split", async (name, takesOver) => {
+    const bytes = new Uint8Array(readFileSync(new URL(`./testdata/programs/${name}`, import.meta.url)));
+    expect((await sweepSplits(bytes)) > 0).toBe(takesOver);
   });
 
   it("cuts the table where reading it here cuts it when the rest holds more cells than a sheet", async () => {
