@@ -9,15 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <deque>
-#include <fstream>
 #include <future>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "platform/print_spooler_fake.hpp"
 #include "print/commands.hpp"
 #include "print/print_request.hpp"
-#include "print/queue_recovery.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_pdf.hpp"
 
@@ -74,13 +73,16 @@ struct Doc {
   std::string printer = "\"Q\"";  // JSON
   double height = 297;
   std::string batch = "null";  // JSON
+  int index = -1;              // the document's place in its part; -1: after the last one sent of its job
+  bool asks = false;
 };
 
-CommandCall call_for(const Doc& doc) {
+CommandCall call_for(const Doc& doc, int index) {
   const std::string request = R"({"pageWidthMm":210,"pageHeightMm":)" + format_decimal(doc.height) +
                               R"(,"printer":)" + doc.printer + R"(,"pages":)" + std::to_string(doc.pages) +
                               R"(,"job":")" + doc.job + R"(","last":)" + (doc.last ? "true" : "false") +
-                              R"(,"batch":)" + doc.batch + "}";
+                              R"(,"batch":)" + doc.batch + R"(,"index":)" + std::to_string(index) +
+                              R"(,"asks":)" + (doc.asks ? "true" : "false") + "}";
   CommandCall call;
   call.name = "print_native";
   call.window_label = "main";
@@ -88,6 +90,8 @@ CommandCall call_for(const Doc& doc) {
   call.body = doc.body;
   return call;
 }
+
+CommandCall call_for(const Doc& doc) { return call_for(doc, doc.index < 0 ? 0 : doc.index); }
 
 Doc close_of(std::string job) { return Doc{std::move(job), true, "", 0}; }
 
@@ -99,7 +103,11 @@ class PrintNative : public ::testing::Test {
     print_native(std::move(call), Responder([answer](Reply reply) { *answer = std::move(reply); }), *jobs);
     return answer;
   }
-  std::shared_ptr<std::optional<Reply>> send(const Doc& doc) { return send(call_for(doc)); }
+  // Numbered in the order the test sends its documents, unless the document says otherwise.
+  std::shared_ptr<std::optional<Reply>> send(const Doc& doc) {
+    const int index = doc.index >= 0 ? doc.index : doc.pages == 0 && doc.body.empty() ? 0 : next_index[doc.job]++;
+    return send(call_for(doc, index));
+  }
   // Sends and lets the pool run: the answer the page gets.
   Reply sent(const Doc& doc) {
     auto answer = send(doc);
@@ -108,6 +116,7 @@ class PrintNative : public ::testing::Test {
     return answer->value_or(Reply{false, "no answer"});
   }
 
+  std::map<std::string, int> next_index;
   std::shared_ptr<FakePrintSpooler> spooler = std::make_shared<FakePrintSpooler>();
   ManualPool pool;
   std::shared_ptr<JobJournal> journal = std::make_shared<JobJournal>(std::nullopt);
@@ -129,14 +138,15 @@ void expect_cancelled_with(const FakePrintSpooler::Job& job, const std::vector<s
 }
 
 TEST_F(PrintNative, APartsDocumentsAreOneHeldJobReleasedAfterTheLast) {
-  // The journal names the job, and the batch it prints, before its first document reaches the spooler.
+  // The journal names the job, its part and the batch it prints, before its first document reaches
+  // the spooler.
   std::vector<JournalEntry> journalled;
   spooler->document_verdict = [&](std::size_t, std::size_t document) -> std::expected<void, SpoolError> {
-    if (document == 1) journalled = journal->entries();
+    if (document == 1) journalled = journal->entries().value();
     return {};
   };
   expect_answer(sent(Doc{.body = pdf(1), .batch = "\"batch-7\""}), true, "printed");
-  EXPECT_EQ(journalled, (std::vector<JournalEntry>{{.id = 100, .batch = "batch-7"}}));
+  EXPECT_EQ(journalled, (std::vector<JournalEntry>{{.id = 100, .owner = journal->run(), .part = "part-1", .batch = "batch-7"}}));
   EXPECT_FALSE(spooler->jobs()[0].released) << "released before its last document";
   expect_answer(sent(Doc{.body = pdf(2)}), true, "printed");
   expect_answer(sent(Doc{.last = true, .body = pdf(3)}), true, "printed");
@@ -149,12 +159,21 @@ TEST_F(PrintNative, APartsDocumentsAreOneHeldJobReleasedAfterTheLast) {
   EXPECT_EQ(seen[0].options.printer, "Q");
   EXPECT_EQ(seen[0].options.page_width_mm, 210);
   EXPECT_EQ(seen[0].options.page_height_mm, 297);
-  EXPECT_TRUE(journal->entries().empty()) << "a released job stays in the journal";
+  EXPECT_TRUE(journal->entries()->empty()) << "a released job nobody is asked about stays in the journal";
 
   // A document after the last opens nothing: the page went on past its part.
   expect_answer(sent(Doc{.body = pdf(4)}), false, "PrintFailed: the print job has already ended");
   EXPECT_EQ(spooler->jobs().size(), 1u);
   EXPECT_TRUE(jobs->wait_until_idle(std::chrono::milliseconds(0)));
+
+  // A part the user is asked about stays in the journal, let go, until the answer.
+  expect_answer(sent(Doc{.job = "asked", .last = true, .asks = true}), true, "printed");
+  EXPECT_TRUE(spooler->jobs()[1].released);
+  EXPECT_EQ(journal->entries().value(),
+            (std::vector<JournalEntry>{{.id = 101, .owner = journal->run(), .part = "asked", .released = true, .asks = true}}));
+  // Ending it now cannot stop what may already print: the page is told to ask.
+  expect_answer(sent(close_of("asked")), true, "released");
+  EXPECT_FALSE(spooler->jobs()[1].cancelled);
 }
 
 TEST_F(PrintNative, ADocumentSentBesideAnotherOfItsPartCancelsThePart) {
@@ -171,6 +190,31 @@ TEST_F(PrintNative, ADocumentSentBesideAnotherOfItsPartCancelsThePart) {
   EXPECT_EQ(spooler->jobs().size(), 1u);
 }
 
+// Documents of a part come numbered: whichever of two sent at once arrives first, the part never
+// prints with a gap.
+TEST_F(PrintNative, DocumentsOutOfTheirOrderNeverPrint) {
+  const std::string out_of_order = "PrintFailed: a document of the print job came out of its order";
+  // The last one first: nothing is opened, and the first one, coming after, is refused too.
+  expect_answer(sent(Doc{.job = "last-first", .last = true, .body = pdf(2), .index = 1}), false, out_of_order);
+  expect_answer(sent(Doc{.job = "last-first", .body = pdf(1), .index = 0}), false, "PrintFailed: the print job has already ended");
+  EXPECT_TRUE(spooler->jobs().empty());
+
+  // A skipped document cancels the part.
+  expect_answer(sent(Doc{.job = "gap", .body = pdf(1), .index = 0}), true, "printed");
+  expect_answer(sent(Doc{.job = "gap", .last = true, .body = pdf(3), .index = 2}), false, out_of_order);
+  expect_cancelled_with(spooler->jobs().back(), {pdf(1)});
+
+  // Another document after the last one, before the last one was let go: neither prints.
+  const std::size_t before = spooler->jobs().size();
+  auto last = send(Doc{.job = "after", .last = true, .body = pdf(1), .index = 0});
+  auto after = send(Doc{.job = "after", .body = pdf(2), .index = 1});
+  pool.run_all();
+  expect_answer(after->value(), false, out_of_order);
+  expect_answer(last->value(), false, out_of_order);
+  EXPECT_EQ(spooler->jobs().size(), before) << "a job was made for a part already refused";
+  for (const auto& job : spooler->jobs()) EXPECT_FALSE(job.released);
+}
+
 TEST_F(PrintNative, AFailingOrUnansweredStepCancelsItsJob) {
   spooler->document_verdict = [](std::size_t job, std::size_t document) -> std::expected<void, SpoolError> {
     if (job == 0 && document == 2) return std::unexpected(SpoolError{SpoolError::Kind::failed, "Document format not supported."});
@@ -184,21 +228,34 @@ TEST_F(PrintNative, AFailingOrUnansweredStepCancelsItsJob) {
   // The page's close that follows finds nothing left to do.
   expect_answer(sent(close_of("part-1")), true, "closed");
 
-  expect_answer(sent(Doc{.job = "silent", .body = pdf(1)}), true, "printed");
-  expect_answer(sent(Doc{.job = "silent", .last = true, .body = pdf(2)}), false,
+  expect_answer(sent(Doc{.job = "silent", .body = pdf(1), .asks = true}), true, "printed");
+  expect_answer(sent(Doc{.job = "silent", .last = true, .body = pdf(2), .asks = true}), false,
                 "PrintFailed: the printer server did not answer");
   expect_cancelled_with(spooler->jobs()[1], {pdf(1)});
 
-  // Every document confirmed, but the release unanswered: cancelled too.
+  // Every document confirmed, but the release unanswered: with nobody to ask, cancelled too.
   spooler->release_verdict = std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"});
   expect_answer(sent(Doc{.job = "release", .last = true}), false, "PrintFailed: the printer server did not answer");
   expect_cancelled_with(spooler->jobs()[2], {pdf(1)});
-  EXPECT_TRUE(journal->entries().empty()) << "the confirmed cancels leave the journal";
+  EXPECT_TRUE(journal->entries()->empty()) << "the confirmed cancels leave the journal";
+
+  // With the user to ask, it is left as the server took it: it may print, and the user is asked.
+  expect_answer(sent(Doc{.job = "asked", .last = true, .asks = true}), false, kReleaseUnanswered);
+  EXPECT_FALSE(spooler->jobs()[3].cancelled);
+  EXPECT_EQ(journal->entries().value(), (std::vector<JournalEntry>{{.id = 103, .owner = journal->run(), .part = "asked",
+                                                                     .released = true, .asks = true}}));
+  expect_answer(sent(close_of("asked")), true, "released");
+
+  // A release the server refused: held still, so cancelled.
+  spooler->release_verdict = std::unexpected(SpoolError{SpoolError::Kind::failed, "Job #104 is finished"});
+  expect_answer(sent(Doc{.job = "refused", .last = true, .asks = true}), false, "PrintFailed: Job #104 is finished");
+  expect_cancelled_with(spooler->jobs()[4], {pdf(1)});
+  expect_answer(sent(close_of("refused")), true, "closed");
 
   // A queue that is missing or refuses: no job at all.
   spooler->open_verdict = std::unexpected(SpoolError{SpoolError::Kind::unavailable, {}});
   expect_answer(sent(Doc{.job = "part-2"}), false, "PrinterUnavailable");
-  EXPECT_EQ(spooler->jobs().size(), 3u);
+  EXPECT_EQ(spooler->jobs().size(), 5u);
 }
 
 TEST_F(PrintNative, TheClosingRequestCancelsAPartEvenWithADocumentOnItsWay) {
@@ -223,6 +280,47 @@ TEST_F(PrintNative, TheClosingRequestCancelsAPartEvenWithADocumentOnItsWay) {
 
   expect_answer(sent(close_of("never-opened")), true, "closed");
   EXPECT_EQ(spooler->jobs().size(), 2u);
+}
+
+// A silent server does not hold up the user's cancel: the part is held, so "closed" is true at once;
+// the cancel is owed, kept in the journal, and asked for again before the next job is made.
+TEST_F(PrintNative, ACancelTheServerDoesNotConfirmIsAnsweredAtOnceAndAskedAgain) {
+  const SpoolError silent{SpoolError::Kind::silent, "the printer server did not answer"};
+  spooler->set_job_cancel_verdict(std::unexpected(silent));
+  expect_answer(sent(Doc{.job = "held", .body = pdf(1)}), true, "printed");
+  auto closed = send(close_of("held"));
+  ASSERT_TRUE(*closed) << "the close waited for the spooler";
+  expect_answer(closed->value(), true, "closed");
+  pool.run_all();
+  EXPECT_FALSE(spooler->jobs()[0].cancelled);
+  EXPECT_EQ(journal->entries().value(),
+            (std::vector<JournalEntry>{{.id = 100, .owner = journal->run(), .part = "held", .cancel = true}}));
+
+  spooler->set_job_cancel_verdict({});
+  expect_answer(sent(Doc{.job = "next", .last = true}), true, "printed");
+  EXPECT_EQ(spooler->cancelled_by_id, std::vector<int>{100});
+  EXPECT_TRUE(spooler->jobs()[0].cancelled);
+  EXPECT_FALSE(spooler->jobs()[0].released);
+  EXPECT_TRUE(journal->entries()->empty());
+}
+
+// A journal that cannot be written keeps every print from the spooler: a job nobody could cancel
+// after a crash is never made.
+TEST_F(PrintNative, APrintThatCannotBeRecordedNeverReachesTheSpooler) {
+  tq::testing::TempFolder folder;
+  const auto file = folder.path() / kJobJournalFileName;
+  std::filesystem::create_directory(file);
+  auto unusable = std::make_shared<JobJournal>(file, [](std::string_view) {});
+  EXPECT_EQ(unusable->health().state, JournalHealth::State::unusable);
+  auto refusing = std::make_shared<OpenPrintJobs>(
+      OpenPrintJobs::Options{.spooler = spooler, .run_blocking = pool.runner(), .journal = unusable});
+  auto answer = std::make_shared<std::optional<Reply>>();
+  print_native(call_for(Doc{.last = true}), Responder([answer](Reply reply) { *answer = std::move(reply); }), *refusing);
+  pool.run_all();
+  ASSERT_TRUE(*answer);
+  EXPECT_FALSE((*answer)->ok);
+  EXPECT_TRUE((*answer)->value.get<std::string>().starts_with(kNotRecorded)) << (*answer)->value;
+  EXPECT_TRUE(spooler->jobs().empty());
 }
 
 TEST_F(PrintNative, ALaterDocumentMustKeepThePrinterAndPageSize) {
@@ -311,79 +409,13 @@ TEST(PrintNativeOnThePool, APartRunsOnTheBlockingPool) {
   for (int n = 1; n <= 3; ++n) {
     std::promise<Reply> promise;
     auto answer = promise.get_future();
-    print_native(call_for(Doc{.last = n == 3, .body = pdf(n)}),
+    print_native(call_for(Doc{.last = n == 3, .body = pdf(n)}, n - 1),
                  Responder([&promise](Reply reply) { promise.set_value(std::move(reply)); }), *jobs);
     expect_answer(answer.get(), true, "printed");
   }
   ASSERT_EQ(spooler->jobs().size(), 1u);
   EXPECT_EQ(spooler->jobs()[0].documents, (std::vector<std::string>{pdf(1), pdf(2), pdf(3)}));
   EXPECT_TRUE(jobs->wait_until_idle(std::chrono::seconds(10)));
-}
-
-// A start after a kill: the journal's jobs are settled before the page asks its questions, and each
-// batch hears only of its own part's job.
-TEST(QueueRecovery, HeldJobsAreCancelledAndTheOthersReportedPerBatch) {
-  tq::testing::TempFolder folder;
-  const auto file = folder.path() / kJobJournalFileName;
-  {
-    JobJournal earlier(file);
-    earlier.add(1, "batch-a");
-    earlier.add(2, "batch-b");
-    earlier.add(3, "batch-b");
-    earlier.add(4, "batch-a");
-    earlier.add(5);  // a single cheque's print: no batch asks about it
-    earlier.released(3);
-  }
-  FakePrintSpooler spooler;
-  spooler.earlier = {{1, platform::SpoolJobState::held},
-                     {2, platform::SpoolJobState::printing},
-                     {3, platform::SpoolJobState::printed},
-                     {4, std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"})},
-                     {5, platform::SpoolJobState::held}};
-  JobJournal journal(file);
-  ASSERT_EQ(journal.entries().size(), 5u);
-  const RecoveryReport report = recover_print_jobs(spooler, journal, journal.entries());
-  EXPECT_EQ(spooler.cancelled_earlier, (std::vector<int>{1, 5}));
-  const nlohmann::json none{{"cancelled", 0}, {"printing", 0}, {"printed", 0}, {"unanswered", 0}};
-  EXPECT_EQ(to_json(report),
-            (nlohmann::json{{"batches",
-                             {{"batch-a", {{"cancelled", 1}, {"printing", 0}, {"printed", 0}, {"unanswered", 1}}},
-                              {"batch-b", {{"cancelled", 0}, {"printing", 1}, {"printed", 1}, {"unanswered", 0}}}}},
-                            {"unknown", none}}));
-  // Only the unanswered one waits for the next start, on disk too, still naming its batch.
-  EXPECT_EQ(JobJournal(file).entries(), (std::vector<JournalEntry>{{.id = 4, .batch = "batch-a"}}));
-}
-
-// The journal on disk: each job names its batch (null for none), and a journal written before jobs
-// named their batch is still read, its jobs reported to whichever batch asks.
-TEST(JobJournalFile, NamesEachJobsBatchAndReadsAnOlderFileWithout) {
-  tq::testing::TempFolder folder;
-  const auto file = folder.path() / kJobJournalFileName;
-  auto on_disk = [&] {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in);
-  };
-  {
-    JobJournal journal(file);
-    journal.add(7, "batch-a");
-    journal.add(8);
-  }
-  EXPECT_EQ(on_disk(), nlohmann::json::parse(R"({"jobs":[{"id":7,"released":false,"batch":"batch-a"},
-                                                          {"id":8,"released":false,"batch":null}]})"));
-  EXPECT_EQ(JobJournal(file).entries(), (std::vector<JournalEntry>{{.id = 7, .batch = "batch-a"}, {.id = 8}}));
-
-  std::ofstream(file) << R"({"jobs":[{"id":9,"released":false},{"id":10,"released":true}]})";
-  JobJournal older(file);
-  EXPECT_EQ(older.entries(), (std::vector<JournalEntry>{{.id = 9, .batch_unknown = true},
-                                                        {.id = 10, .released = true, .batch_unknown = true}}));
-  older.add(11, "batch-b");  // rewritten whole: the older jobs stay without a batch
-  EXPECT_EQ(on_disk()["jobs"][0], nlohmann::json::parse(R"({"id":9,"released":false})"));
-
-  FakePrintSpooler spooler;
-  spooler.earlier = {{9, platform::SpoolJobState::held}, {10, platform::SpoolJobState::printed}};
-  const auto report = to_json(recover_print_jobs(spooler, older, older.entries()));
-  EXPECT_EQ(report["unknown"], (nlohmann::json{{"cancelled", 1}, {"printing", 0}, {"printed", 1}, {"unanswered", 0}}));
-  EXPECT_EQ(report["batches"], nlohmann::json::object());
 }
 
 }  // namespace

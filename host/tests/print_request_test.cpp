@@ -20,7 +20,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // A request with the members every case needs besides the ones it is about.
-std::string request(const std::string& members, const std::string& part = R"("job":"part-1","last":true)") {
+std::string request(const std::string& members, const std::string& part = R"("job":"part-1","last":true,"index":0)") {
   return "{" + members + "," + part + "}";
 }
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"last_text", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"a","last":"true")"),
              std::string(kInvalid) + "invalid type: string \"true\", expected a boolean"},
         Case{"job_64", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)",
-                               R"("job":")" + std::string(62, 'a') + R"(-_","last":false)"),
+                               R"("job":")" + std::string(62, 'a') + R"(-_","last":false,"index":3)"),
              ""},
         Case{"job_65", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)",
                                R"("job":")" + std::string(65, 'a') + R"(","last":false)"),
@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
              "PrintFailed: not a printer name"},
         Case{"printer_number", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"printer":5)"),
              std::string(kInvalid) + "invalid type: integer `5`, expected a string"},
+        Case{"missing_index", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"a","last":true)"),
+             std::string(kInvalid) + "missing field `index`"},
+        Case{"index_negative", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)", R"("job":"a","last":true,"index":-1)"),
+             std::string(kInvalid) + "invalid value: integer `-1`, expected u32"},
+        Case{"asks_text", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"asks":"yes")"),
+             std::string(kInvalid) + "invalid type: string \"yes\", expected a boolean"},
         Case{"batch_null", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":null)"), ""},
         Case{"batch_with_a_slash", request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":"../b")"),
              std::string(kInvalid) + "invalid value: string \"../b\", expected 1 to 64 characters of A-Z, a-z, 0-9, _ and -"},
@@ -130,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrintRequest, KeepsWhatItRead) {
   auto read = read_print_request_text(
-      request(R"("pageWidthMm":210.25,"pageHeightMm":99,"pages":2,"printer":" Office ")", R"("job":"p-7_x","last":false)"));
+      request(R"("pageWidthMm":210.25,"pageHeightMm":99,"pages":2,"printer":" Office ")",
+              R"("job":"p-7_x","last":false,"index":4,"asks":true)"));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->printer, " Office ");
   EXPECT_DOUBLE_EQ(read->page_width_mm, 210.25);
@@ -138,12 +145,15 @@ TEST(PrintRequest, KeepsWhatItRead) {
   EXPECT_EQ(read->job, "p-7_x");
   EXPECT_FALSE(read->last);
   EXPECT_FALSE(read->batch);
+  EXPECT_EQ(read->index, 4u);
+  EXPECT_TRUE(read->asks);
   EXPECT_TRUE(check_print_request(*read));
 
   auto default_printer = read_print_request_text(request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1)"));
   ASSERT_TRUE(default_printer);
   EXPECT_FALSE(default_printer->printer);
   EXPECT_TRUE(default_printer->last);
+  EXPECT_FALSE(default_printer->asks) << "nobody is asked unless the request says so";
 
   auto of_a_batch = read_print_request_text(
       request(R"("pageWidthMm":210,"pageHeightMm":297,"pages":1,"batch":"0b5e9c1e-2d4f-4c3a-9a1b-7f00aa11bb22")"));
@@ -161,7 +171,7 @@ TEST(PrintRequest, FromItsHeader) {
   };
   auto read = read_print_request(call_with(
       "%7B%22pageWidthMm%22%3A210%2C%22pageHeightMm%22%3A297%2C%22printer%22%3A%22%D8%B7%D8%A7%D8%A8%D8%B9%D8%A9%20"
-      "1%22%2C%22pages%22%3A3%2C%22job%22%3A%22a1%22%2C%22last%22%3Atrue%7D"));
+      "1%22%2C%22pages%22%3A3%2C%22job%22%3A%22a1%22%2C%22last%22%3Atrue%2C%22index%22%3A2%7D"));
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->printer, "\u0637\u0627\u0628\u0639\u0629 1");
   EXPECT_EQ(read->pages, 3u);

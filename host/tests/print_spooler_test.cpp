@@ -278,6 +278,37 @@ TEST_F(CupsSpooler, ASilentServerIsAFailureWithinTheLimitAndNothingPrints) {
   EXPECT_EQ(unfinished_jobs(0), 0);
 }
 
+// A part let go to print waits at a paused queue: the queue says so, and a cancel then keeps it off
+// paper for good. A job printed whole can no longer be cancelled: the spooler refuses.
+TEST_F(CupsSpooler, AReleasedPartAtAPausedQueueIsPausedAndCancelledForGood) {
+  auto spooler = make_print_spooler();
+  auto before = saved_jobs();
+  ASSERT_EQ(std::system("cupsdisable Q 2>/dev/null"), 0);
+  auto part = open();
+  ASSERT_TRUE(part);
+  ASSERT_TRUE(spooled(part->send_document(one_page_pdf("paused"), true)));
+  ASSERT_TRUE(spooled(part->release()));
+  const auto paused = spooler->job_state(part->id());
+  EXPECT_EQ(paused, SpoolJobState::paused);
+  EXPECT_TRUE(platform::may_still_print(paused.value_or(SpoolJobState::unknown)));
+  EXPECT_TRUE(spooled(spooler->cancel_job(part->id())));
+  ASSERT_EQ(std::system("cupsenable Q 2>/dev/null"), 0);
+  EXPECT_EQ(spooler->job_state(part->id()), SpoolJobState::dropped);
+  sleep(2);
+  EXPECT_EQ(saved_since(before).size(), 0u) << "a part cancelled at the paused queue printed once it went on";
+
+  auto whole = open();
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(spooled(whole->send_document(one_page_pdf("whole"), true)));
+  ASSERT_TRUE(spooled(whole->release()));
+  ASSERT_EQ(new_jobs(before, 1).size(), 1u);
+  EXPECT_EQ(unfinished_jobs(0), 0);
+  EXPECT_EQ(spooler->job_state(whole->id()), SpoolJobState::printed);
+  auto refused = spooler->cancel_job(whole->id());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, SpoolError::Kind::failed);
+}
+
 TEST_F(CupsSpooler, RefusingMissingAndAbsentQueuesAreUnavailable) {
   auto spooler = make_print_spooler();
   auto options = [](std::optional<std::string> printer) { return SpoolJobOptions{std::move(printer), 210, 297, "test"}; };

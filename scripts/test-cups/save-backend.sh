@@ -21,6 +21,21 @@ else
   cat >"$part"
 fi
 
+# A printer that prints slowly, page by page, for tests of a job stopped while it prints: while
+# @JOBS@/../slow-printer exists, each page of a job comes out a second after the one before, as
+# @JOBS@/<job-id>.page-<n>.pdf; a job cancelled meanwhile stops where it is (cupsd ends the backend).
+if [ -e "@JOBS@/../slow-printer" ]; then
+  pages=$(pdfinfo "$part" 2>/dev/null | sed -n 's/^Pages: *//p')
+  n=1
+  while [ "$n" -le "${pages:-0}" ]; do
+    sleep 1
+    pdfseparate -f "$n" -l "$n" "$part" "@JOBS@/.$job.page-$n.pdf" && mv "@JOBS@/.$job.page-$n.pdf" "@JOBS@/$job.page-$n.pdf"
+    n=$((n + 1))
+  done
+  rm -f "$part"
+  exit 0
+fi
+
 count=$(perl -e '
   my ($file, $dir) = @ARGV;
   open(my $in, "<:raw", $file) or die "$file: $!";

@@ -80,9 +80,10 @@ constexpr std::array<PolicyEntry, 129> kAllowed{{
     {"window", "set_title", {}}, {"window", "theme", {}}, {"window", "title", {}},
 }};
 
-constexpr std::array<std::string_view, 10> kOwnCommands{
-    "app_quit", "frontend_log", "installer_language", "list_printers", "update_status",
-    "update_check", "print_native", "print_queue_report", "save_pdf", "update_install"};
+constexpr std::array<std::string_view, 12> kOwnCommands{
+    "app_quit",           "frontend_log",    "installer_language", "list_printers",
+    "update_status",      "update_check",    "print_native",       "print_queue_report",
+    "print_job_state",    "print_job_answer", "save_pdf",          "update_install"};
 
 const PolicyEntry* find_entry(std::string_view plugin, std::string_view command) {
   auto it = std::ranges::find_if(kAllowed, [&](const PolicyEntry& e) { return e.plugin == plugin && e.command == command; });

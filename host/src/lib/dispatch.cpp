@@ -6,6 +6,7 @@
 #include "framework/main_thread.hpp"
 #include "platform/print_spooler.hpp"
 #include "print/commands.hpp"
+#include "print/queue_answers.hpp"
 #include "print/queue_recovery.hpp"
 #include "updates/commands.hpp"
 #include "updates/program_install.hpp"
@@ -65,6 +66,39 @@ bool dispatch_command(framework::AppHandle& app, framework::CommandCall& call, f
     // spooler's time limit).
     framework::spawn_blocking_command(std::move(reply), [recovery](framework::Responder& answer) {
       answer.resolve(print::to_json(recovery->report()));
+    });
+    return true;
+  }
+  if (name == "print_job_state" || name == "print_job_answer") {
+    auto spooler = app.state().get<platform::PrintSpooler>();
+    auto journal = app.state().get<print::JobJournal>();
+    if (!spooler || !journal) {
+      reply.reject(not_available_yet(name));
+      return true;
+    }
+    auto query = print::read_part_query(call.args, name);
+    if (!query) {
+      reply.reject(query.error());
+      return true;
+    }
+    if (name == "print_job_state") {
+      // Each job's state within the spooler's time limit.
+      framework::spawn_blocking_command(std::move(reply), [spooler, journal, query = *query](framework::Responder& answer) {
+        auto states = print::part_states(*spooler, *journal, query);
+        if (!states) return answer.reject(states.error());
+        answer.resolve(print::to_json(*states));
+      });
+      return true;
+    }
+    auto said = print::read_part_answer(call.args);
+    if (!said) {
+      reply.reject(said.error());
+      return true;
+    }
+    framework::spawn_blocking_command(std::move(reply), [spooler, journal, query = *query, said = *said](framework::Responder& answer) {
+      auto answered = print::answer_parts(*spooler, *journal, query, said);
+      if (!answered) return answer.reject(answered.error());
+      answer.resolve(print::to_json(*answered));
     });
     return true;
   }

@@ -98,13 +98,21 @@ int run(const LaunchOptions& launch, StartupServices services) {
   auto databases = std::make_shared<sql::SqlConnections>();
   builder.state().manage(databases);
   auto folders = std::make_shared<platform::XdgKnownFolders>();
+  // The data folder and the webview's storage hold every cheque the user prints: folders made for
+  // them are the user's alone. A folder that cannot be made here is reported by whoever needs it.
+  for (const auto& folder : {app_data_dir(*folders), app_local_data_dir(*folders)})
+    if (folder) (void)platform::create_private_folders(*folder);
   // The print jobs the page has open between the documents of a part, and the journal of the
-  // spooler's jobs that are not yet released or cancelled. This start first settles what an earlier
-  // run left there (on a thread of its own; the page waits for it before it asks about a print).
+  // spooler's jobs not yet settled (held, or let go and not yet answered for). This start first settles
+  // what ended runs left there (on a thread of its own; the page waits for it before it asks about a
+  // print); a journal that cannot be read starts the program all the same, and says so.
   std::shared_ptr<platform::PrintSpooler> spooler = platform::make_print_spooler(print_time_limit(launch, services));
   auto journal = std::make_shared<print::JobJournal>(
       app_data_dir(*folders).transform([](const auto& dir) { return dir / print::kJobJournalFileName; }));
   builder.state().manage(spooler);
+  builder.state().manage(journal);
+  if (journal->health().state == print::JournalHealth::State::unusable)
+    services.write_error("[print] " + journal->health().reason + ": print jobs cannot be recorded, so none is sent\n");
   builder.state().manage(std::make_shared<print::QueueRecovery>(spooler, journal));
   auto print_jobs = std::make_shared<print::OpenPrintJobs>(
       print::OpenPrintJobs::Options{.spooler = spooler, .journal = journal});
@@ -123,11 +131,6 @@ int run(const LaunchOptions& launch, StartupServices services) {
     return kStartupFailure;
   }
   builder.access_check(context->access_check);
-
-  // The data folder and the webview's storage hold every cheque the user prints: folders made for
-  // them are the user's alone. A folder that cannot be made here is reported by whoever needs it.
-  for (const auto& folder : {app_data_dir(*folders), app_local_data_dir(*folders)})
-    if (folder) (void)platform::create_private_folders(*folder);
 
   // 8-9. The event loop owns the main thread from here.
   framework::RunOptions options;

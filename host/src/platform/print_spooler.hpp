@@ -41,11 +41,19 @@ struct SpoolError {
 enum class SpoolJobState {
   held,      // waiting for its documents or its release: prints nothing
   waiting,   // released, not yet printing
+  paused,    // released, but its queue is paused or stopped (switched off, out of paper, a failing
+             // printer): it prints once the queue goes on
   printing,  // the printer is printing it
   printed,   // done
   dropped,   // cancelled or aborted: nothing more of it prints
   unknown,   // the spooler no longer knows it
 };
+
+// Whether the spooler may still print some of a job in this state.
+[[nodiscard]] constexpr bool may_still_print(SpoolJobState state) {
+  return state == SpoolJobState::held || state == SpoolJobState::waiting || state == SpoolJobState::paused ||
+         state == SpoolJobState::printing;
+}
 
 // One job on a queue. The spooler holds it, printing nothing, until it is released: its documents
 // arrive one by one while it waits, and if the program ends (or is killed) before the release, the
@@ -75,8 +83,10 @@ class PrintSpooler {
   // Creates a held job on the queue and waits for the spooler's verdict.
   [[nodiscard]] virtual std::expected<std::unique_ptr<SpooledJob>, SpoolError> open_job(
       const SpoolJobOptions& options) = 0;
-  // A job of ours from an earlier run, by its id.
+  // A job of ours, by its id (one of an earlier run too); `unknown` for a job that is not ours.
   [[nodiscard]] virtual std::expected<SpoolJobState, SpoolError> job_state(int id) = 0;
+  // Drops a job of ours by its id: nothing more of it prints. A job that has already ended (printed,
+  // cancelled) is refused with a `failed` error.
   [[nodiscard]] virtual std::expected<void, SpoolError> cancel_job(int id) = 0;
 };
 

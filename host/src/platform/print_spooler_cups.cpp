@@ -174,6 +174,22 @@ std::expected<Queue, SpoolError> find_queue(Connection& connection, const std::o
   return queue;
 }
 
+// Whether the queue at `printer_uri` is stopped (paused by its user, or stopped by the spooler when its
+// printer failed); a queue that cannot be named is not known to be.
+std::expected<bool, SpoolError> queue_stopped(Connection& connection, const std::string& printer_uri) {
+  if (printer_uri.empty()) return false;
+  ipp_t* request = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, printer_uri, "printer-uri");
+  static const char* const kWanted[] = {"printer-state"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kWanted);
+  auto response = connection.ask(request);
+  if (!response) {
+    if (response.error().kind == SpoolError::Kind::unavailable) return false;
+    return std::unexpected(response.error());
+  }
+  ipp_attribute_t* state = ippFindAttribute(response->get(), "printer-state", IPP_TAG_ENUM);
+  return state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+}
+
 class CupsJob final : public SpooledJob {
  public:
   CupsJob(std::chrono::milliseconds limit, std::unique_ptr<Connection> connection,
@@ -286,14 +302,14 @@ class CupsSpooler final : public PrintSpooler {
     Connection connection(limit_);
     if (!connection.connected()) return std::unexpected(unavailable());
     ipp_t* request = new_request(IPP_OP_GET_JOB_ATTRIBUTES, job_uri(id), "job-uri");
-    static const char* const kWanted[] = {"job-state", "job-name", "job-originating-user-name"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
+    static const char* const kWanted[] = {"job-state", "job-name", "job-originating-user-name", "job-printer-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, kWanted);
     auto response = connection.ask(request, "/jobs/");
     if (!response) {
       if (response.error().kind == SpoolError::Kind::unavailable) return SpoolJobState::unknown;
       return std::unexpected(response.error());
     }
-    auto text = [&](const char* name) -> std::string_view {
+    auto text = [&](const char* name) -> std::string {
       ipp_attribute_t* found = ippFindAttribute(response->get(), name, IPP_TAG_ZERO);
       const char* value = found ? ippGetString(found, 0, nullptr) : nullptr;
       return value ? value : "";
@@ -303,11 +319,16 @@ class CupsSpooler final : public PrintSpooler {
     switch (state ? static_cast<ipp_jstate_t>(ippGetInteger(state, 0)) : IPP_JSTATE_ABORTED) {
       case IPP_JSTATE_HELD:
         return SpoolJobState::held;
-      case IPP_JSTATE_PENDING:
       case IPP_JSTATE_STOPPED:
-        return SpoolJobState::waiting;
-      case IPP_JSTATE_PROCESSING:
-        return SpoolJobState::printing;
+        return SpoolJobState::paused;
+      case IPP_JSTATE_PENDING:
+      case IPP_JSTATE_PROCESSING: {
+        // A job waits at a paused queue as it waits behind another job: only the queue tells.
+        auto stopped = queue_stopped(connection, text("job-printer-uri"));
+        if (!stopped) return std::unexpected(stopped.error());
+        if (*stopped) return SpoolJobState::paused;
+        return ippGetInteger(state, 0) == IPP_JSTATE_PENDING ? SpoolJobState::waiting : SpoolJobState::printing;
+      }
       case IPP_JSTATE_COMPLETED:
         return SpoolJobState::printed;
       default:

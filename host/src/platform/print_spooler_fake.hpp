@@ -2,7 +2,9 @@
 // A spooler for tests: lists what it is given, records every job it is asked to open with the
 // documents it was sent and how it ended, and answers as the test says.
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -41,16 +43,28 @@ class FakePrintSpooler final : public PrintSpooler {
     return std::make_unique<FakeJob>(state_, state_->jobs.size() - 1, document_verdict, release_verdict);
   }
 
-  // Jobs of an earlier run, by id: their state, and whether they were cancelled here.
-  std::map<int, std::expected<SpoolJobState, SpoolError>> earlier;
-  std::vector<int> cancelled_earlier;
+  // What `job_state` answers, by job id; a job opened here that is not named answers from what
+  // happened to it (held, waiting once released, dropped once cancelled), any other `unknown`.
+  std::map<int, std::expected<SpoolJobState, SpoolError>> states;
+  // Asked when a job is cancelled by its id; the ids so cancelled, in order.
+  std::expected<void, SpoolError> cancel_verdict;
+  std::vector<int> cancelled_by_id;
 
   std::expected<SpoolJobState, SpoolError> job_state(int id) override {
-    auto found = earlier.find(id);
-    return found == earlier.end() ? SpoolJobState::unknown : found->second;
+    std::lock_guard lock(state_->mutex);
+    if (auto found = states.find(id); found != states.end()) return found->second;
+    auto job = std::ranges::find_if(state_->jobs, [&](const Job& j) { return j.id == id; });
+    if (job == state_->jobs.end()) return SpoolJobState::unknown;
+    if (job->cancelled) return SpoolJobState::dropped;
+    return job->released ? SpoolJobState::waiting : SpoolJobState::held;
   }
   std::expected<void, SpoolError> cancel_job(int id) override {
-    cancelled_earlier.push_back(id);
+    std::lock_guard lock(state_->mutex);
+    if (!cancel_verdict) return cancel_verdict;
+    cancelled_by_id.push_back(id);
+    auto job = std::ranges::find_if(state_->jobs, [&](const Job& j) { return j.id == id; });
+    if (job != state_->jobs.end()) job->cancelled = true;
+    if (auto found = states.find(id); found != states.end() && found->second) found->second = SpoolJobState::dropped;
     return {};
   }
 
@@ -63,7 +77,17 @@ class FakePrintSpooler final : public PrintSpooler {
   struct State {
     std::mutex mutex;
     std::vector<Job> jobs;
+    std::optional<std::expected<void, SpoolError>> cancel_verdict;  // for the jobs' own cancels
   };
+
+ public:
+  // What a job's own cancel answers (a spooler that stops answering); confirmed when not set.
+  void set_job_cancel_verdict(std::expected<void, SpoolError> verdict) {
+    std::lock_guard lock(state_->mutex);
+    state_->cancel_verdict = std::move(verdict);
+  }
+
+ private:
 
   class FakeJob final : public SpooledJob {
    public:
@@ -92,6 +116,7 @@ class FakePrintSpooler final : public PrintSpooler {
     }
     std::expected<void, SpoolError> cancel() override {
       std::lock_guard lock(state_->mutex);
+      if (state_->cancel_verdict && !*state_->cancel_verdict) return *state_->cancel_verdict;
       state_->jobs[index_].cancelled = true;
       return {};
     }

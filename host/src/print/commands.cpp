@@ -84,21 +84,23 @@ void print_native(CommandCall call, Responder responder, OpenPrintJobs& jobs) {
   auto request = read_print_request(call);
   if (!request) return responder.reject(request.error());
 
-  const bool closing = call.body.empty() && request->pages == 0 && request->last;
+  // An empty document of no pages ends the part early: nothing of it prints unless it was already
+  // let go to print, which the page hears ("released") so that it asks how many came out right.
+  if (call.body.empty() && request->pages == 0 && request->last)
+    return responder.resolve(jobs.close(request->job) == ClosedPart::released ? "released" : "closed");
+  if (auto fits = check_document(*request, call.body); !fits) {
+    jobs.refuse(request->job);
+    return responder.reject(std::move(fits.error()));
+  }
   auto slot = make_reply_slot();
-  std::move(slot.receiver)
-      .on_answer([responder = std::move(responder), closing](std::optional<PrintOutcome> outcome) mutable {
-        if (!outcome) return responder.reject(kPrintEndedWithoutAnswer);
-        if (!*outcome) return responder.reject(outcome->error());
-        responder.resolve(closing ? "closed" : "printed");
-      });
-
-  if (closing) return jobs.close(request->job, std::move(slot.sender));
-  if (auto fits = check_document(*request, call.body); !fits)
-    return jobs.refuse(request->job, std::move(fits.error()), std::move(slot.sender));
+  std::move(slot.receiver).on_answer([responder = std::move(responder)](std::optional<PrintOutcome> outcome) mutable {
+    if (!outcome) return responder.reject(kPrintEndedWithoutAnswer);
+    if (!*outcome) return responder.reject(outcome->error());
+    responder.resolve("printed");
+  });
   jobs.print(JobDocument{std::move(request->job), std::move(request->printer), request->page_width_mm,
-                         request->page_height_mm, std::move(call.body), request->last,
-                         std::move(request->batch)},
+                         request->page_height_mm, std::move(call.body), request->last, std::move(request->batch),
+                         request->index, request->asks},
              std::move(slot.sender));
 }
 

@@ -16,6 +16,12 @@ PrintOutcome failure_of(const platform::SpoolError& error) {
   return std::unexpected("PrintFailed: " + error.reason);
 }
 
+void remember(std::deque<std::string>& list, std::string_view id) {
+  if (std::ranges::find(list, id) != list.end()) return;
+  list.emplace_back(id);
+  if (list.size() > kEndedKept) list.pop_front();
+}
+
 }  // namespace
 
 struct OpenPrintJobs::Step {
@@ -25,18 +31,21 @@ struct OpenPrintJobs::Step {
 };
 
 struct OpenPrintJobs::Job {
-  Job(std::string job_id, platform::SpoolJobOptions job_options, std::optional<std::string> job_batch)
-      : id(std::move(job_id)), options(std::move(job_options)), batch(std::move(job_batch)) {}
+  Job(std::string job_id, platform::SpoolJobOptions job_options, std::optional<std::string> job_batch, bool job_asks)
+      : id(std::move(job_id)), options(std::move(job_options)), batch(std::move(job_batch)), asks(job_asks) {}
 
   const std::string id;
   const platform::SpoolJobOptions options;
   const std::optional<std::string> batch;  // as its first document named it
+  const bool asks;                         // as its first document said
 
   // Guarded by the registry's mutex.
   std::deque<Step> steps;
   bool working = false;                           // a task of the pool runs the steps
   bool takes_documents = true;                    // false once its last document is queued or it ended
   bool documents_pending = false;                 // a document is queued or on its way
+  std::uint32_t next_index = 0;                   // the place the next document must have
+  bool releasing = false;                         // its release has begun: it may print, it is not cancelled
   std::optional<std::string> cancelled;           // why nothing of it may print any more
   std::shared_ptr<platform::SpooledJob> spooled;  // the spooler's job while it is held
 
@@ -49,11 +58,7 @@ std::shared_ptr<OpenPrintJobs::Job> OpenPrintJobs::find(std::string_view id) con
   return found == jobs_.end() ? nullptr : *found;
 }
 
-void OpenPrintJobs::remember_ended(std::string_view id) {
-  if (has_ended(id)) return;
-  ended_.emplace_back(id);
-  if (ended_.size() > kEndedKept) ended_.pop_front();
-}
+void OpenPrintJobs::remember_ended(std::string_view id) { remember(ended_, id); }
 
 bool OpenPrintJobs::has_ended(std::string_view id) const { return std::ranges::find(ended_, id) != ended_.end(); }
 
@@ -64,12 +69,19 @@ void OpenPrintJobs::print(JobDocument document, ReplySender reply) {
   std::optional<std::string> refused;
   if (!job && has_ended(document.job)) {
     refused = kJobEnded;
+  } else if (!job && document.index != 0) {
+    // A part begins with its first document: one that comes before it never prints, nor do the others.
+    refused = kDocumentOutOfOrder;
+    remember_ended(document.job);
   } else if (!job) {
     platform::SpoolJobOptions options{document.printer, document.page_width_mm, document.page_height_mm, kJobTitle};
-    job = std::make_shared<Job>(document.job, std::move(options), std::move(document.batch));
+    job = std::make_shared<Job>(document.job, std::move(options), std::move(document.batch), document.asks);
     jobs_.push_back(job);
   } else if (!job->takes_documents) {
-    refused = kJobEnded;
+    // After the document marked last: the page lost its way. Unless it is already let go, nothing of
+    // the part prints.
+    refused = job->cancelled ? kJobEnded : kDocumentOutOfOrder;
+    to_cancel = cancel_locked(*job, kDocumentOutOfOrder);
   } else if (job->options.printer != document.printer || job->options.page_width_mm != document.page_width_mm ||
              job->options.page_height_mm != document.page_height_mm) {
     refused = kJobChanged;
@@ -78,42 +90,39 @@ void OpenPrintJobs::print(JobDocument document, ReplySender reply) {
     // Documents of one part go one after another: a second at once means the page lost its way.
     refused = kDocumentOnItsWay;
     to_cancel = cancel_locked(*job, kDocumentOnItsWay);
+  } else if (document.index != job->next_index) {
+    refused = kDocumentOutOfOrder;
+    to_cancel = cancel_locked(*job, kDocumentOutOfOrder);
   }
   if (refused) {
     lock.unlock();
-    if (to_cancel) schedule([self = shared_from_this(), to_cancel] { (void)self->cancel_spooled(to_cancel); });
+    cancel_later(std::move(to_cancel));
     reply.send(std::unexpected(std::move(*refused)));
     return;
   }
   if (document.last) job->takes_documents = false;
   job->documents_pending = true;
+  ++job->next_index;
   queue(job, Step{std::move(document.pdf), document.last, std::move(reply)}, lock);
 }
 
-void OpenPrintJobs::close(std::string_view id, ReplySender reply) { end(id, std::nullopt, std::move(reply)); }
-
-void OpenPrintJobs::refuse(std::string_view id, std::string failure, ReplySender reply) {
-  end(id, std::move(failure), std::move(reply));
-}
-
-void OpenPrintJobs::end(std::string_view id, std::optional<std::string> failure, ReplySender reply) {
+ClosedPart OpenPrintJobs::close(std::string_view id) {
   std::shared_ptr<platform::SpooledJob> spooled;
   {
     std::lock_guard lock(mutex_);
     auto job = find(id);
-    if (job && !job->cancelled) spooled = cancel_locked(*job, kPrintCancelled);
+    if ((job && job->releasing) || std::ranges::find(released_, id) != released_.end()) return ClosedPart::released;
+    if (job) spooled = cancel_locked(*job, kPrintCancelled);
     remember_ended(id);
   }
-  auto answer = [failure = std::move(failure), reply = std::move(reply)](PrintOutcome cancelled) mutable {
-    reply.send(failure ? PrintOutcome(std::unexpected(std::move(*failure))) : std::move(cancelled));
-  };
-  if (!spooled) return answer({});
-  schedule([self = shared_from_this(), spooled = std::move(spooled), answer = std::move(answer)]() mutable {
-    answer(self->cancel_spooled(spooled));
-  });
+  cancel_later(std::move(spooled));
+  return ClosedPart::closed;
 }
 
+void OpenPrintJobs::refuse(std::string_view id) { (void)close(id); }
+
 std::shared_ptr<platform::SpooledJob> OpenPrintJobs::cancel_locked(Job& job, std::string reason) {
+  if (job.releasing) return nullptr;
   if (!job.cancelled) job.cancelled = std::move(reason);
   job.takes_documents = false;
   remember_ended(job.id);
@@ -121,27 +130,48 @@ std::shared_ptr<platform::SpooledJob> OpenPrintJobs::cancel_locked(Job& job, std
   return std::exchange(job.spooled, nullptr);
 }
 
+void OpenPrintJobs::cancel_later(std::shared_ptr<platform::SpooledJob> spooled) {
+  if (!spooled) return;
+  schedule([self = shared_from_this(), spooled = std::move(spooled)] { (void)self->cancel_spooled(spooled); });
+}
+
 PrintOutcome OpenPrintJobs::cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled) {
   auto cancelled = spooled->cancel();
   if (!cancelled && cancelled.error().kind != platform::SpoolError::Kind::failed) {
     // No answer: held, it prints nothing meanwhile; the cancel is tried again before the next job
     // is made, and at the next start (the journal keeps it) if never confirmed before.
+    (void)options_.journal->update(spooled->id(), [](JournalEntry& entry) { entry.cancel = true; });
     std::lock_guard lock(mutex_);
-    uncancelled_.push_back(spooled);
+    uncancelled_.insert(spooled->id());
     return failure_of(cancelled.error());
   }
   // A refusal means the spooler has no such job to cancel any more.
-  options_.journal->remove(spooled->id());
+  (void)options_.journal->remove(spooled->id());
   return {};
 }
 
+bool OpenPrintJobs::cancel_by_id(int id) {
+  auto cancelled = options_.spooler->cancel_job(id);
+  if (!cancelled && cancelled.error().kind != platform::SpoolError::Kind::failed) return false;
+  (void)options_.journal->remove(id);
+  return true;
+}
+
 void OpenPrintJobs::retry_cancels() {
-  std::vector<std::shared_ptr<platform::SpooledJob>> again;
+  std::set<int> again;
   {
     std::lock_guard lock(mutex_);
     again.swap(uncancelled_);
   }
-  for (auto& spooled : again) (void)cancel_spooled(spooled);
+  // Those this run owes, as the journal keeps them (an answer "not all" may have left some).
+  if (auto entries = options_.journal->entries())
+    for (const auto& entry : *entries)
+      if (entry.cancel && entry.owner == options_.journal->run()) again.insert(entry.id);
+  std::set<int> unconfirmed;
+  for (int id : again)
+    if (!cancel_by_id(id)) unconfirmed.insert(id);
+  std::lock_guard lock(mutex_);
+  uncancelled_.merge(unconfirmed);
 }
 
 void OpenPrintJobs::cancel_all() {
@@ -151,11 +181,9 @@ void OpenPrintJobs::cancel_all() {
     for (const auto& job : jobs_)
       if (auto spooled = cancel_locked(*job, kPageEnded)) open.push_back(std::move(spooled));
     std::erase_if(jobs_, [](const auto& job) { return !job->working; });
-    std::ranges::move(uncancelled_, std::back_inserter(open));
-    uncancelled_.clear();
   }
-  for (auto& spooled : open)
-    schedule([self = shared_from_this(), spooled = std::move(spooled)] { (void)self->cancel_spooled(spooled); });
+  for (auto& spooled : open) cancel_later(std::move(spooled));
+  schedule([self = shared_from_this()] { self->retry_cancels(); });
 }
 
 bool OpenPrintJobs::wait_until_idle(std::chrono::milliseconds limit) {
@@ -237,12 +265,21 @@ void OpenPrintJobs::send(Job& job, Step& step) {
   }
   if (!spooled) {
     retry_cancels();
+    // A job that could not be recorded would be nobody's to cancel after a crash: none is made.
+    if (auto writable = options_.journal->check_writable(); !writable)
+      return give_up(std::unexpected(kNotRecorded + writable.error()));
     auto opened = options_.spooler->open_job(job.options);
     if (!opened) return give_up(failure_of(opened.error()));
     spooled = std::move(*opened);
     // Known before any document goes: should the program end without releasing or cancelling it,
     // the next start finds it.
-    options_.journal->add(spooled->id(), job.batch);
+    if (auto added = options_.journal->add({.id = spooled->id(), .part = job.id, .batch = job.batch, .asks = job.asks});
+        !added) {
+      job.ended = true;
+      answer(std::unexpected(kNotRecorded + added.error()));
+      (void)cancel_spooled(spooled);
+      return;
+    }
     std::optional<std::string> gone;
     {
       std::lock_guard lock(mutex_);
@@ -265,17 +302,46 @@ void OpenPrintJobs::send(Job& job, Step& step) {
   if (!sent) return give_up(failure_of(sent.error()));
   if (!step.last) return answer({});
 
-  // Every document is in: the job may print.
+  // Every document is in: the job may print. From here on nothing cancels it but the user's answer.
+  {
+    std::lock_guard lock(mutex_);
+    if (job.cancelled) {
+      job.ended = true;
+      return answer(std::unexpected(*job.cancelled));
+    }
+    job.releasing = true;
+  }
+  // Recorded as let go before it is: a start after a crash here asks the spooler what became of it.
+  if (auto marked = options_.journal->update(spooled->id(), [](JournalEntry& entry) { entry.released = true; });
+      !marked) {
+    {
+      std::lock_guard lock(mutex_);
+      job.releasing = false;
+    }
+    return give_up(std::unexpected(kNotRecorded + marked.error()));
+  }
   auto released = spooled->release();
-  if (!released) return give_up(failure_of(released.error()));
-  options_.journal->remove(spooled->id());
   job.ended = true;
+  const bool may_print = released || (job.asks && released.error().kind == platform::SpoolError::Kind::silent);
   {
     std::lock_guard lock(mutex_);
     job.spooled = nullptr;
     remember_ended(job.id);
+    if (may_print) remember(released_, job.id);
   }
-  answer({});
+  if (released) {
+    // Nobody is asked about it: the journal has nothing more to watch.
+    if (!job.asks) (void)options_.journal->remove(spooled->id());
+    return answer({});
+  }
+  if (may_print) {
+    // The release may have reached the spooler: the user is asked, with what the queue says, and the
+    // journal keeps the job until the answer.
+    return answer(std::unexpected(kReleaseUnanswered));
+  }
+  // Refused, or nobody to ask: it must not print.
+  answer(failure_of(released.error()));
+  (void)cancel_spooled(spooled);
 }
 
 }  // namespace tq::print

@@ -1,21 +1,25 @@
 #pragma once
 // The print jobs the page has open: one spooler job per part of a print, made of the part's
-// documents, which the page sends one `print_native` call at a time. Per job it keeps the spooler's
-// job (with its own connection), the printer and the page size. The spooler holds the job until its
-// last document is confirmed and only then is it released to print: a part that fails, is cancelled,
-// or is left unfinished (the page went elsewhere, the program was killed) never prints. Every job the
-// spooler names is written to the journal before its first document goes, and leaves it once released
-// or cancelled. A job's work runs on the blocking pool, one step after another; nothing here ever
-// waits on the spooler on the calling thread.
+// documents, which the page sends one `print_native` call at a time, numbered from 0. Per job it keeps
+// the spooler's job (with its own connection), the printer and the page size. The spooler holds the job
+// until its last document is confirmed and only then is it released to print: a part that fails, is
+// cancelled, or is left unfinished (the page went elsewhere, the program was killed) never prints.
+// Every job the spooler names is written to the journal before its first document goes; a job that
+// cannot be written there is never made. A job leaves the journal once cancelled, or once released when
+// nobody is asked about it; one the user is asked about stays until the answer (queue_answers.hpp). A
+// job's work runs on the blocking pool, one step after another; nothing here ever waits on the spooler
+// on the calling thread.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +40,8 @@ struct JobDocument {
   std::string pdf;  // a whole PDF
   bool last = false;
   std::optional<std::string> batch;  // the page's batch the part prints, named in the journal
+  std::uint32_t index = 0;           // the document's place in its part, from 0
+  bool asks = false;                 // the user is asked about the part once it is released
 };
 
 inline constexpr const char* kJobChanged = "PrintFailed: the print job changed its printer or page size";
@@ -43,6 +49,16 @@ inline constexpr const char* kPageEnded = "PrintFailed: the page ended while pri
 inline constexpr const char* kJobEnded = "PrintFailed: the print job has already ended";
 inline constexpr const char* kPrintCancelled = "PrintFailed: the print was cancelled";
 inline constexpr const char* kDocumentOnItsWay = "PrintFailed: another document of the print job was still on its way";
+inline constexpr const char* kDocumentOutOfOrder = "PrintFailed: a document of the print job came out of its order";
+// The release of a part the user is asked about got no answer: the spooler may print it. The page asks
+// the user, with what the queue says, rather than reporting that nothing printed.
+inline constexpr const char* kReleaseUnanswered = "PrintFailed: the printer server did not answer (the part may print)";
+
+// What became of a part the page ended early.
+enum class ClosedPart {
+  closed,    // nothing of it prints (it was held, and is cancelled)
+  released,  // it was already let go to print (or on its way there): its cheques may print
+};
 
 // Made with std::make_shared: the work it hands to the pool keeps it alive.
 class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
@@ -64,15 +80,17 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   // (the second also cancels the job). Any thread.
   void print(JobDocument document, ReplySender reply);
 
-  // The page ends the part early (it failed or was cancelled): the job is cancelled at once, a
-  // document on its way stops waiting (its answer: "the print was cancelled"), and nothing of the part
-  // prints. Answers success once the spooler confirmed the cancel; a job it does not know needs
-  // nothing. Any thread.
-  void close(std::string_view job, ReplySender reply);
+  // The page ends the part early (it failed or was cancelled). Unless its release has begun, the job
+  // is cancelled and a document on its way stops waiting (its answer: "the print was cancelled"):
+  // nothing of the part prints, whatever the spooler answers to the cancel (the job stays held; an
+  // unconfirmed cancel is tried again), so the answer comes at once. Any thread.
+  ClosedPart close(std::string_view job);
 
-  // A document refused before it reached the spooler: its job is cancelled as `close` does, and the
-  // answer is `failure`. Any thread.
-  void refuse(std::string_view job, std::string failure, ReplySender reply);
+  // A document refused before it reached the spooler: its job is cancelled as `close` does. Any thread.
+  void refuse(std::string_view job);
+
+  // Asks again for every cancel of this run's jobs that the spooler has not confirmed (blocking).
+  void retry_cancels();
 
   // The page that opened the jobs is gone: every job not yet released is cancelled and nothing of it
   // prints. Their answers, if anyone still waits, are "the page ended while printing". Any thread.
@@ -90,14 +108,16 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   std::shared_ptr<Job> find(std::string_view id) const;
   // Queues `step` on `job` and starts the job's worker when it has none. Releases `lock`.
   void queue(const std::shared_ptr<Job>& job, Step step, std::unique_lock<std::mutex>& lock);
-  void end(std::string_view job, std::optional<std::string> failure, ReplySender reply);
   // Marks `job` cancelled with `reason` for whatever of it still waits, and answers its spooler job
-  // for the caller to cancel (off the lock). Under the lock.
+  // for the caller to cancel (off the lock). A job whose release has begun is left alone. Under the lock.
   std::shared_ptr<platform::SpooledJob> cancel_locked(Job& job, std::string reason);
+  // Cancels the spooler's job in the background.
+  void cancel_later(std::shared_ptr<platform::SpooledJob> spooled);
   // Cancels the spooler's job; a confirmed cancel leaves the journal, an unconfirmed one is kept to
   // be tried again.
   PrintOutcome cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled);
-  void retry_cancels();
+  // Cancels job `id` by its number; true once nothing more of it can print.
+  bool cancel_by_id(int id);
   void remember_ended(std::string_view id);  // under the lock
   [[nodiscard]] bool has_ended(std::string_view id) const;  // under the lock
   // Runs the job's steps, one after another, until none is left.
@@ -111,7 +131,8 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   std::condition_variable idle_;
   std::vector<std::shared_ptr<Job>> jobs_;  // every job with an open spooler job or work left
   std::deque<std::string> ended_;           // ids of recent jobs that ended: a late document is refused
-  std::vector<std::shared_ptr<platform::SpooledJob>> uncancelled_;  // cancels the spooler never confirmed
+  std::deque<std::string> released_;        // ids of recent parts let go to print
+  std::set<int> uncancelled_;               // jobs whose cancel the spooler never confirmed
   std::size_t running_ = 0;                 // tasks handed to the pool and not yet finished
 };
 

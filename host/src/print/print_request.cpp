@@ -108,10 +108,12 @@ constexpr std::string_view kPages = "pages";
 constexpr std::string_view kJob = "job";
 constexpr std::string_view kLast = "last";
 constexpr std::string_view kBatch = "batch";
+constexpr std::string_view kIndex = "index";
+constexpr std::string_view kAsks = "asks";
 
 bool is_request_member(std::string_view key) {
   return key == kWidth || key == kHeight || key == kPrinter || key == kPages || key == kJob || key == kLast ||
-         key == kBatch;
+         key == kBatch || key == kIndex || key == kAsks;
 }
 
 // A member the request must have, read by `read`; the error is the whole rejection text.
@@ -152,7 +154,16 @@ std::expected<PrintRequest, std::string> read_members(const json& request, std::
     if (!id) return std::unexpected(argument_error(id.error()));
     batch = std::move(*id);
   }
-  return PrintRequest{*width, *height, std::move(printer), *pages, std::move(*job), *last, std::move(batch)};
+  auto index = read_required(request, kIndex, read_page_count);
+  if (!index) return std::unexpected(index.error());
+  // Absent: nobody is asked about the part (the alignment test's page).
+  bool asks = false;
+  if (auto found = request.find(kAsks); found != request.end()) {
+    auto flag = read_flag(*found);
+    if (!flag) return std::unexpected(argument_error(flag.error()));
+    asks = *flag;
+  }
+  return PrintRequest{*width, *height, std::move(printer), *pages, std::move(*job), *last, std::move(batch), *index, asks};
 }
 
 // Watches the parser for a member of the request object that appears twice. Keys of other objects

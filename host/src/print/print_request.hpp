@@ -24,6 +24,8 @@ struct PrintRequest {
   std::string job;                     // the page's id for every document of one part
   bool last = false;                   // the part's final document
   std::optional<std::string> batch;    // the page's id of the batch the part prints, if it is one
+  std::uint32_t index = 0;             // the document's place in its part, from 0
+  bool asks = false;                   // the user is asked how many of the part's cheques came out right
 };
 
 // Reads the request from its header: percent-decoded, then the JSON text of the request, read from

@@ -1,9 +1,11 @@
 #pragma once
-// What became, at the spooler, of the jobs an earlier run left in the journal (it ended, or was
-// killed, before it could release or cancel them). Run once at start, before the page asks its
-// "how many came out right" questions: a job still held (it never had all its documents, so it has
-// printed nothing) is cancelled here; one the spooler let go is reported as it stands. The page reads
-// the report (`print_queue_report`) and tells the user what the queue said.
+// What became, at the spooler, of the jobs that runs now ended left in the journal (they were killed,
+// or ended while the user was still asked about a part). Run once at start, before the page asks its
+// "how many came out right" questions. Nothing a question was never answered for may print unseen
+// afterwards: whatever of such a job the spooler may still print (held, waiting, at a paused queue, or
+// printing) is cancelled here, and what the queue said is reported. A job the user said came out whole
+// is left to print. The page reads the report (`print_queue_report`) and tells the user what the
+// queue said.
 
 #include <future>
 #include <memory>
@@ -18,10 +20,13 @@
 namespace tq::print {
 
 enum class RecoveredJob {
-  cancelled,   // it was still held: cancelled now, nothing of it printed
-  printing,    // the spooler let it go: it is printing or waiting to print
+  cancelled,   // it was still held (never let go to print): cancelled now, nothing of it printed
+  waiting,     // it was waiting to print: cancelled now, nothing of it printed
+  paused,      // it was waiting at a paused or stopped queue: cancelled now, nothing of it printed
+  stopped,     // it was printing, or cancelled at the queue meanwhile: what printed before is on paper
+  printing,    // the user said it came out whole: left to print, it is printing or about to
   printed,     // the spooler printed it
-  unanswered,  // the spooler did not answer; the job stays in the journal for the next start
+  unanswered,  // the spooler did not answer; the job stays in the journal, to be cancelled later
 };
 
 struct RecoveredEntry {
@@ -32,18 +37,19 @@ struct RecoveredEntry {
 };
 
 struct RecoveryReport {
-  std::vector<RecoveredEntry> jobs;  // one per job of the earlier run that was still open
+  std::vector<RecoveredEntry> jobs;  // one per job an ended run left open
+  JournalHealth journal;             // how the journal was found at start
 };
 
-// Asks the spooler about each of `entries` (what the journal held at start) and settles them in the
-// journal (blocking).
-[[nodiscard]] RecoveryReport recover_print_jobs(platform::PrintSpooler& spooler, JobJournal& journal,
-                                                const std::vector<JournalEntry>& entries);
+// Takes over the journal's entries of runs that have ended and settles each with the spooler
+// (blocking).
+[[nodiscard]] RecoveryReport recover_print_jobs(platform::PrintSpooler& spooler, JobJournal& journal);
 
-// Per batch, what became of its jobs: {"batches": {"<batch>": counts}, "unknown": counts}, where
-// counts are {"cancelled": n, "printing": n, "printed": n, "unanswered": n}. "unknown" counts the jobs
-// of an older journal that named no batch (the page shows them to every batch, as it cannot tell);
-// a job of a print that was no batch's is counted nowhere, as no batch asks about it.
+// Per batch, what became of its jobs: {"batches": {"<batch>": counts}, "unknown": counts, "journal":
+// {"state": "ok" | "damaged" | "unusable", "kept": name, "reason": text}}, where counts hold a number per
+// `RecoveredJob` ("cancelled", "waiting", "paused", "stopped", "printing", "printed", "unanswered").
+// "unknown" counts the jobs of an older journal that named no batch (the page shows them to every batch,
+// as it cannot tell); a job of a print that was no batch's is counted nowhere, as no batch asks about it.
 [[nodiscard]] nlohmann::json to_json(const RecoveryReport& report);
 
 // The recovery of this start, run on a thread of its own from construction; the report waits for it.

@@ -5,6 +5,7 @@ import { AppRouter } from "./appRouter";
 import { loadPrintFonts } from "../app/render/fonts";
 import { ToastProvider } from "../app/ui/Toast";
 import { UpdatedToast } from "../features/updates/UpdatedToast";
+import { PrintJournalNotice } from "../features/print/PrintJournalNotice";
 import { APP_VERSION } from "../app/start/constants";
 import { ServicesGate } from "./ServicesGate";
 
@@ -26,6 +27,7 @@ export function AppRoot() {
         <AppRouter />
         <PrintRoot />
         <UpdatedToast appVersion={APP_VERSION} />
+        <PrintJournalNotice />
       </ServicesGate>
     </div>
   );

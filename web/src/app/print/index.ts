@@ -3,7 +3,7 @@ export {
   NativePrintError,
   nativePrintErrorOf,
   PrintCancelledError,
-  PrintPartlySentError,
+  PrintMayHavePrintedError,
   printNative,
   type NativePrintAnswer,
   type NativePrintErrorCode,
@@ -60,12 +60,22 @@ export {
 } from "./printService";
 export { savePdfThenRecord, type PdfOutcome } from "./pdfOutcome";
 export {
+  answerParts,
   batchQueueReport,
+  QueueAnswerError,
   queueReportLines,
+  queueStateLine,
   readPrintQueueReports,
+  readQueueStates,
   usePrintQueueReport,
+  useQueueStates,
+  type AnsweredParts,
+  type PartAnswer,
+  type PartQuery,
+  type PrintJournalHealth,
   type PrintQueueReport,
   type PrintQueueReports,
+  type QueueState,
 } from "./queueReport";
 export { paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
 export { SystemPrinterField, type SystemPrinterFieldProps } from "./SystemPrinterField";

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import type { HostInternals } from "../platform/shell";
-import { closingRequest, NativePrintError, printNative, type InvokeCommand, type PrintRequest } from "./nativePrint";
+import { closingRequest, mayHavePrinted, NativePrintError, nativePrintErrorOf, printNative, type InvokeCommand, type PrintRequest } from "./nativePrint";
 import { nativePrintPlatformOf, platformFromUserAgent } from "./platform";
 
-const request: PrintRequest = { pageWidthMm: 210, pageHeightMm: 297, printer: "Office ÄÖ · طابعة", pages: 3, job: "part-1", last: false };
+const request: PrintRequest = { pageWidthMm: 210, pageHeightMm: 297, printer: "Office ÄÖ · طابعة", pages: 3, job: "part-1", last: false, index: 2, asks: true };
 const pdf = new TextEncoder().encode("%PDF-1.7 … %%EOF");
 const withInvoke = (invoke: InvokeCommand) => ({ loadInvoke: async () => invoke });
 
@@ -17,6 +17,7 @@ describe("printNative", () => {
     expect(header).toMatch(/^[\x21-\x7e]+$/);
     expect(JSON.parse(decodeURIComponent(header))).toEqual(request);
     await expect(printNative(request, pdf, withInvoke(async () => "cancelled"))).resolves.toBe("cancelled");
+    await expect(printNative(request, pdf, withInvoke(async () => "released"))).resolves.toBe("released");
   });
 
   it("ends a part with an empty document, no pages and the part's last flag, and takes the host's closed", async () => {
@@ -30,6 +31,8 @@ describe("printNative", () => {
   it.each([
     ["PrinterUnavailable", "printerUnavailable", "PrinterUnavailable"],
     ["PrintFailed: status 2", "printFailed", "PrintFailed: status 2"],
+    ["PrintFailed: the printer server did not answer", "printerSilent", "PrintFailed: the printer server did not answer"],
+    ["PrintFailed: the print job could not be recorded: /d/print-jobs.json: Is a directory", "notRecorded", "PrintFailed: the print job could not be recorded: /d/print-jobs.json: Is a directory"],
     [new Error("PrinterUnavailable: gone"), "printerUnavailable", "PrinterUnavailable: gone"],
     [new TypeError("Load failed"), "printFailed", "Load failed"],
     [{ toString: (): string => "odd" }, "printFailed", "odd"],
@@ -51,6 +54,16 @@ describe("printNative", () => {
     expect(unloadable).toMatchObject({ name: "NativePrintError", code: "printFailed", detail: "chunk failed" });
     const odd = await printNative(request, pdf, withInvoke(async () => ({ ok: true }))).catch((e: unknown) => e);
     expect(odd).toMatchObject({ code: "printFailed", detail: 'PrintFailed: unexpected answer {"ok":true}' });
+  });
+});
+
+describe("a failure that leaves the part able to print", () => {
+  it.each([
+    ["PrintFailed: the printer server did not answer (the part may print)", true],
+    ["PrintFailed: the printer server did not answer", false],
+    ["PrinterUnavailable", false],
+  ])("%s: %s", (text, may) => {
+    expect(mayHavePrinted(nativePrintErrorOf(text))).toBe(may);
   });
 });
 

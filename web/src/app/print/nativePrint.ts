@@ -16,6 +16,13 @@ export interface PrintRequest {
   job: string;
   /** The part's last document: the job is complete once the host has it. */
   last: boolean;
+  /** The document's place in its part, from 0: the host refuses a part whose documents come out of order. */
+  index: number;
+  /**
+   * The user is asked how many of the part's cheques came out right: the host keeps the part's job
+   * until the answer, and cancels what is left of it at the queue when the answer is fewer than all.
+   */
+  asks?: boolean;
   /**
    * The batch whose part this is, kept with the job at the host: what the queue says of the job at
    * the next start reaches that batch's question only. Absent for a print that is no batch's.
@@ -23,18 +30,25 @@ export interface PrintRequest {
   batch?: string;
 }
 
-/** "closed" answers a request that ended a part early. */
-export type NativePrintAnswer = "printed" | "closed" | "cancelled";
+/**
+ * "closed" answers a request that ended a part early (nothing of it prints); "released" one that came
+ * too late, the part being already let go to print.
+ */
+export type NativePrintAnswer = "printed" | "closed" | "released" | "cancelled";
 
-const ANSWERS: readonly unknown[] = ["printed", "closed", "cancelled"] satisfies NativePrintAnswer[];
+const ANSWERS: readonly unknown[] = ["printed", "closed", "released", "cancelled"] satisfies NativePrintAnswer[];
 
 /** The header the request travels in, beside the document's bytes. */
 export const PRINT_REQUEST_HEADER = "x-tallyquill-print";
 
-export type NativePrintErrorCode = "printerUnavailable" | "printerSilent" | "printFailed";
+export type NativePrintErrorCode = "printerUnavailable" | "printerSilent" | "notRecorded" | "printFailed";
 
 /** The host's words for a print server that took a request and gave no answer within its limit. */
 export const PRINTER_SILENT_TEXT = "the printer server did not answer";
+/** How the host's text begins when it could not record a part's printer job, so sent nothing. */
+export const NOT_RECORDED_TEXT = "PrintFailed: the print job could not be recorded: ";
+/** How the host's text ends when the answer to letting a part print was lost: the part may print. */
+export const MAY_PRINT_TEXT = "(the part may print)";
 
 export class NativePrintError extends Error {
   override readonly name = "NativePrintError";
@@ -58,17 +72,15 @@ export class PrintCancelledError extends Error {
 }
 
 /**
- * A print that failed after some of its pages had already gone to the printer: those may have come
- * out, so the user is asked how many did rather than told that nothing printed.
+ * A part whose printing failed once it had been let go to print (the printer server did not answer):
+ * its cheques may come out, so the user is asked how many did, with what the printer's queue says,
+ * rather than told that nothing printed.
  */
-export class PrintPartlySentError extends Error {
-  override readonly name = "PrintPartlySentError";
-  /** Pages the host had accepted before the failure. */
-  readonly sentPages: number;
+export class PrintMayHavePrintedError extends Error {
+  override readonly name = "PrintMayHavePrintedError";
 
-  constructor(sentPages: number, cause: unknown) {
-    super(`print failed after ${sentPages} page(s) were sent`, { cause });
-    this.sentPages = sentPages;
+  constructor(cause: unknown) {
+    super("the part may have printed: its printer did not answer", { cause });
   }
 }
 
@@ -86,7 +98,13 @@ const bridgeDeps: NativePrintDeps = {
 export function nativePrintErrorOf(reason: unknown): NativePrintError {
   const text = errorText(reason);
   if (text.startsWith("PrinterUnavailable")) return new NativePrintError("printerUnavailable", text);
+  if (text.startsWith(NOT_RECORDED_TEXT)) return new NativePrintError("notRecorded", text);
   return new NativePrintError(text.includes(PRINTER_SILENT_TEXT) ? "printerSilent" : "printFailed", text);
+}
+
+/** Whether the host's failure leaves the part able to print: its release got no answer. */
+export function mayHavePrinted(error: unknown): boolean {
+  return error instanceof NativePrintError && error.detail.endsWith(MAY_PRINT_TEXT);
 }
 
 /**
@@ -109,7 +127,10 @@ export async function printNative(request: PrintRequest, document: Uint8Array, d
   return answer as NativePrintAnswer;
 }
 
-/** The request that ends a part's job early (the host cancels it: nothing of the part prints): no pages, an empty document, the part's last. */
+/**
+ * The request that ends a part's job early (the host cancels it: nothing of the part prints, unless
+ * it answers "released"): no pages, an empty document, the part's last.
+ */
 export function closingRequest(opened: PrintRequest): PrintRequest {
   return { ...opened, pages: 0, last: true };
 }

@@ -5,7 +5,7 @@ import { newField } from "../model/fields";
 import type { MeasureFont } from "../model/fit";
 import type { Field } from "../model/template";
 import { defaultWordsStyles } from "../model/words";
-import { PrintCancelledError, NativePrintError, PrintPartlySentError, type PrintRequest } from "./nativePrint";
+import { PrintCancelledError, NativePrintError, PrintMayHavePrintedError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
 import type { SheetPage } from "../pdf/sheetPage";
 import type { ChequeRender } from "../render/types";
 import { createPrintDocumentStore, type PrintDocument } from "./printDocument";
@@ -178,11 +178,12 @@ describe("print, natively", () => {
     const service = createPrintService(h.deps);
     const jobs = [job("A"), job("B"), job("A")];
     await service.print(jobs, profile, { printer: "Q", adjustments: { A: shift(1) } });
-    // A batch's part names its batch, for the host to keep with the job.
-    await service.print(jobs, profile, { batch: "batch-1" });
+    // A batch's part names its batch, for the host to keep with the job; a part the user is asked
+    // about goes out as the job the caller named.
+    await service.print(jobs, profile, { batch: "batch-1", job: "asked-part" });
     expect(h.sent.map((document) => document.request)).toEqual([
-      { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3, job: "job-0", last: true },
-      { pageWidthMm: 210, pageHeightMm: 297, printer: null, pages: 3, job: "job-1", last: true, batch: "batch-1" },
+      { pageWidthMm: 210, pageHeightMm: 297, printer: "Q", pages: 3, job: "job-0", last: true, index: 0 },
+      { pageWidthMm: 210, pageHeightMm: 297, printer: null, pages: 3, job: "asked-part", last: true, index: 0, asks: true, batch: "batch-1" },
     ]);
     const [first] = h.sent;
     expect(first!.pages).toHaveLength(3);
@@ -201,11 +202,13 @@ describe("print, natively", () => {
   it.each([
     ["a host failure", () => Promise.reject(new NativePrintError("printerUnavailable", "PrinterUnavailable")), NativePrintError],
     ["a cancelled print", () => Promise.resolve("cancelled" as const), PrintCancelledError],
-  ])("passes %s of the first document on as it is, with no job left to end", async (_name, printNative, kind) => {
+  ])("passes %s of the first document on as it is", async (_name, printNative, kind) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const natives = createNativePrintsStore();
     const h = harness({ printNative, nativePrints: natives.getState() });
     await expect(createPrintService(h.deps).print([job("A")], profile)).rejects.toBeInstanceOf(kind);
     expect(natives.getState().sending).toBe(0);
+    warn.mockRestore();
   });
 
   it("sends a long run as documents of at most PAGES_PER_DOCUMENT pages of one job, the last marked, with progress after each", async () => {
@@ -213,10 +216,10 @@ describe("print, natively", () => {
     const h = harness();
     const onSent = vi.fn();
     await createPrintService(h.deps).print(jobs, profile, { onSent });
-    expect(h.sent.map(({ request }) => [request.pages, request.job, request.last])).toEqual([
-      [PAGES_PER_DOCUMENT, "job-0", false],
-      [PAGES_PER_DOCUMENT, "job-0", false],
-      [1, "job-0", true],
+    expect(h.sent.map(({ request }) => [request.pages, request.job, request.last, request.index])).toEqual([
+      [PAGES_PER_DOCUMENT, "job-0", false, 0],
+      [PAGES_PER_DOCUMENT, "job-0", false, 1],
+      [1, "job-0", true, 2],
     ]);
     expect(onSent.mock.calls).toEqual([PAGES_PER_DOCUMENT, 2 * PAGES_PER_DOCUMENT, jobs.length].map((sent) => [sent, jobs.length]));
     // Each document's pages are drawn as it goes, in order.
@@ -228,7 +231,7 @@ describe("print, natively", () => {
     expect(h.writers).toEqual({ started: 2, ended: 2 });
   });
 
-  it("ends the job early once a document was taken and a later one fails at the host, saying how many pages went", async () => {
+  it("ends the part's job when a later document fails at the host, and passes the failure on: nothing of the part prints", async () => {
     const jobs = Array.from({ length: 2 * PAGES_PER_DOCUMENT + 1 }, () => job("A"));
     const h = harness();
     const base = h.deps.printNative;
@@ -238,9 +241,7 @@ describe("print, natively", () => {
       return answer;
     };
     const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
-    expect(error).toBeInstanceOf(PrintPartlySentError);
-    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_DOCUMENT);
-    expect((error as PrintPartlySentError).cause).toBeInstanceOf(NativePrintError);
+    expect(error).toMatchObject({ name: "NativePrintError", detail: "PrintFailed: out of paper" });
     expect(h.sent.map(({ request, bytes }) => [request.pages, request.last, bytes > 0])).toEqual([
       [PAGES_PER_DOCUMENT, false, true],
       [PAGES_PER_DOCUMENT, false, true],
@@ -248,6 +249,24 @@ describe("print, natively", () => {
     ]);
     expect(new Set(h.sent.map(({ request }) => request.job)).size).toBe(1);
     expect(h.writers).toEqual({ started: 1, ended: 1 });
+  });
+
+  it.each([
+    ["its last document", "PrintFailed: the printer server did not answer (the part may print)", "closed", 0],
+    ["any document, when the host says the part was already let go", "PrintFailed: the printer server did not answer", "released", 1],
+  ] as const)("says the part may have printed when the printer server did not answer letting %s go", async (_name, failure, closed, closes) => {
+    const h = harness({ pagesPerDocument: () => 1 });
+    const base = h.deps.printNative;
+    h.deps.printNative = async (request, document) => {
+      const answer = await base(request, document);
+      if (request.pages === 0) return closed;
+      if (request.last) throw new NativePrintError("printerSilent", failure);
+      return answer;
+    };
+    const error = await createPrintService(h.deps).print([job("A"), job("A")], profile, { job: "asked" }).catch((reason: unknown) => reason);
+    expect(error).toBeInstanceOf(PrintMayHavePrintedError);
+    expect(((error as PrintMayHavePrintedError).cause as NativePrintError).detail).toBe(failure);
+    expect(h.sent.filter(({ request }) => request.pages === 0)).toHaveLength(closes);
   });
 
   it("cancels the part's job at once when the user cancels with a document on its way, and reports a cancel, not a failure", async () => {
@@ -283,6 +302,43 @@ describe("print, natively", () => {
     expect(h.sent.length).toBe(before);
   });
 
+  it("leaves at once when the user cancels while a silent printer server is still making the part's job", async () => {
+    const h = harness();
+    const base = h.deps.printNative;
+    const controller = new AbortController();
+    h.deps.printNative = async (request, document): Promise<NativePrintAnswer> => {
+      const answer = await base(request, document);
+      if (request.pages === 0) return answer;
+      controller.abort();
+      return new Promise<never>(() => undefined); // the server never answers
+    };
+    await expect(createPrintService(h.deps).print([job("A")], profile, { signal: controller.signal, job: "asked" })).rejects.toBeInstanceOf(PrintCancelledError);
+    expect(h.sent.map(({ request }) => [request.pages, request.last])).toEqual([
+      [1, true],
+      [0, true],
+    ]);
+  });
+
+  it("goes on to the part's answer when the cancel comes after the part was let go to print", async () => {
+    const h = harness();
+    const base = h.deps.printNative;
+    const controller = new AbortController();
+    let release: (() => void) | null = null;
+    h.deps.printNative = async (request, document) => {
+      const answer = await base(request, document);
+      if (request.pages === 0) {
+        release?.();
+        return "released";
+      }
+      await new Promise<void>((resolve) => {
+        release = resolve;
+        controller.abort();
+      });
+      return answer;
+    };
+    await expect(createPrintService(h.deps).print([job("A")], profile, { signal: controller.signal, job: "asked" })).resolves.toBeUndefined();
+  });
+
   it("checks every cheque before the first document, and ends the job early when a later page no longer fits as it is drawn", async () => {
     const late = harness();
     const blocked = [...Array.from({ length: 2 * PAGES_PER_DOCUMENT }, () => job("A")), job("A", { note_1: LONG })];
@@ -306,9 +362,7 @@ describe("print, natively", () => {
     };
     const jobs = Array.from({ length: PAGES_PER_DOCUMENT + 2 }, (_, i) => job("A", { note_1: i === PAGES_PER_DOCUMENT + 1 ? "Slow" : "Pay" }));
     const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
-    expect(error).toBeInstanceOf(PrintPartlySentError);
-    expect((error as PrintPartlySentError).sentPages).toBe(PAGES_PER_DOCUMENT);
-    expect(((error as PrintPartlySentError).cause as ChequeBlockedError).blocked).toEqual([{ index: PAGES_PER_DOCUMENT + 1, fieldIds: ["note_1"] }]);
+    expect((error as ChequeBlockedError).blocked).toEqual([{ index: PAGES_PER_DOCUMENT + 1, fieldIds: ["note_1"] }]);
     expect(h.sent.map(({ request }) => [request.pages, request.last])).toEqual([
       [PAGES_PER_DOCUMENT, false],
       [0, true],
@@ -326,7 +380,7 @@ describe("print, natively", () => {
     };
     const jobs = Array.from({ length: PAGES_PER_DOCUMENT + 1 }, () => job("A"));
     const error = await createPrintService(h.deps).print(jobs, profile).catch((reason: unknown) => reason);
-    expect(((error as PrintPartlySentError).cause as NativePrintError).detail).toBe("PrintFailed: jammed");
+    expect((error as NativePrintError).detail).toBe("PrintFailed: jammed");
     expect(warn).toHaveBeenCalledWith("print: the printer job could not be ended early: PrintFailed: gone");
     warn.mockRestore();
   });

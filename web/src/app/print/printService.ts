@@ -20,7 +20,15 @@ import { getTextMeasurer } from "../render/measure";
 import { createChequeRenderer, renderCheques } from "../render/renderCheque";
 import type { ChequeRender, RenderContext } from "../render/types";
 import { errorText } from "../model/errorText";
-import { closingRequest, printNative, PrintCancelledError, PrintPartlySentError, type NativePrintAnswer, type PrintRequest } from "./nativePrint";
+import {
+  closingRequest,
+  mayHavePrinted,
+  printNative,
+  PrintCancelledError,
+  PrintMayHavePrintedError,
+  type NativePrintAnswer,
+  type PrintRequest,
+} from "./nativePrint";
 import { groupPagesBySize } from "./pageLayout";
 import { placeChequeOnPage } from "./placement";
 import { nativePrintPlatform } from "./platform";
@@ -61,11 +69,18 @@ export interface PrintOptions {
   onSent?(pages: number, of: number): void;
   /**
    * Aborted when the user cancels, or the screen that printed goes: the part's printer job is
-   * cancelled at once, even with a document on its way, and nothing of it prints.
+   * cancelled at once, even with a document on its way, and nothing of it prints. Once the part has
+   * been let go to print it can no longer be stopped this way: the print then ends as if not aborted.
    */
   signal?: AbortSignal;
   /** The batch whose part is printed (its id), for the host to keep with the part's printer job. */
   batch?: string | null;
+  /**
+   * The part's printer job, named by the caller, who asks the user how many of its cheques came out
+   * right and tells the host the answer (`answerParts`): the host keeps the job until then. Without
+   * it nobody is asked (the alignment test's page).
+   */
+  job?: string;
 }
 
 export interface BlockedCheque {
@@ -133,7 +148,7 @@ export interface PrintService {
   exportPdf(jobs: readonly ChequeJob[]): Promise<Uint8Array>;
   pagesReady(): Promise<void>;
   /** Writes the document's sheets and has the host print them as one printer job. */
-  printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"], signal?: AbortSignal): Promise<void>;
+  printNatively(doc: NativePrintDocument, printer: string | null, options?: PrintOptions): Promise<void>;
   printInBrowser(doc: PrintDocumentInput): Promise<void>;
   findOverflows(renders: readonly ChequeRender[]): BlockedCheque[];
   renderForOutput(jobs: readonly ChequeJob[]): Promise<ChequeRender[]>;
@@ -238,21 +253,16 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
   /**
    * Writes the sheets a document of at most `PAGES_PER_DOCUMENT` pages at a time, drawing each
    * document's pages just before it is written, and hands the documents to the host as one
-   * printer job. A failure once the host has taken a document ends the job where it stands (what
-   * it took prints) and says how many pages went.
+   * printer job, numbered in order. The host holds the job until its last document is in: a failure
+   * before that, or a cancel, ends the job and nothing of the part prints. Only when letting the part
+   * go to print got no answer may it have printed: `PrintMayHavePrintedError`.
    */
-  async function sendDocuments(
-    sheets: SheetsOf,
-    source: PageSource,
-    printer: string | null,
-    onSent?: PrintOptions["onSent"],
-    signal?: AbortSignal,
-    batch?: string | null,
-  ): Promise<void> {
+  async function sendDocuments(sheets: SheetsOf, source: PageSource, printer: string | null, options: PrintOptions): Promise<void> {
+    const { onSent, signal, batch, job: asked } = options;
     if (signal?.aborted) throw new PrintCancelledError();
     const placements = source.sizes.map((size) => placeChequeOnPage(size.widthMm, size.heightMm, sheets.profile));
     const runs = groupPagesBySize(placements, deps.pagesPerDocument?.() ?? PAGES_PER_DOCUMENT);
-    const job = deps.newJobId();
+    const job = asked ?? deps.newJobId();
     // Pictures are loaded once for all the part's documents; the writer keeps their fonts.
     const writer = deps.startSheetWriter(loadedOnce(deps.loadImage));
     const info = { ...(source.title === undefined ? {} : { title: source.title }), creator: APP_NAME };
@@ -263,10 +273,22 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     };
     let sent = 0;
     // The host cancels the part's job the moment the user cancels: a document on its way does not
-    // hold the cancel up, and the job never prints.
+    // hold the cancel up (a silent server may keep it for its whole time limit), the part never
+    // prints, and the print ends at once. Only a part already let go to print goes on to its answer.
     let opened: PrintRequest | null = null;
+    // The part's job is ended once, whether by the cancel or by a failure.
+    let closing: Promise<NativePrintAnswer | null> | null = null;
+    const close = (request: PrintRequest) => (closing ??= closeJob(request));
+    let stop: (error: PrintCancelledError) => void = () => undefined;
+    const stopped = new Promise<never>((_, reject) => {
+      stop = reject;
+    });
+    stopped.catch(() => undefined);
     const cancel = () => {
-      if (opened !== null) void closeJob(opened);
+      if (opened === null) return stop(new PrintCancelledError());
+      void close(opened).then((closed) => {
+        if (closed !== "released") stop(new PrintCancelledError());
+      });
     };
     signal?.addEventListener("abort", cancel);
     deps.nativePrints.begin();
@@ -281,6 +303,8 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           pages: run.end - run.start,
           job,
           last: position === runs.length - 1,
+          index: position,
+          ...(asked === undefined ? {} : { asks: true }),
           ...(batch ? { batch } : {}),
         };
         try {
@@ -291,14 +315,16 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           await deps.beforeDocument?.(position);
           if (signal?.aborted) throw new PrintCancelledError();
           opened = request;
-          const answer = await deps.printNative(request, document);
+          const answer = await Promise.race([deps.printNative(request, document), stopped]);
           if (answer === "cancelled") throw new PrintCancelledError();
         } catch (error) {
-          // Cancelled before the part's last document was in: its job never prints.
+          if (mayHavePrinted(error)) throw new PrintMayHavePrintedError(error);
+          // The cancel has already ended the part's job.
+          if (error instanceof PrintCancelledError && signal?.aborted) throw error;
+          // Failed before the part was let go to print: its job never prints.
+          if (opened !== null && (await close(opened)) === "released") throw new PrintMayHavePrintedError(error);
           if (signal?.aborted) throw new PrintCancelledError();
-          if (sent === 0) throw error;
-          await closeJob(request);
-          throw new PrintPartlySentError(sent, error);
+          throw error;
         }
         sent += request.pages;
         onSent?.(sent, source.sizes.length);
@@ -310,17 +336,21 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
     }
   }
 
-  /** Cancels a part's job: nothing of it prints. The failure that led here is the one reported. */
-  async function closeJob(opened: PrintRequest): Promise<void> {
+  /**
+   * Ends a part's job early: nothing of it prints, unless the host answers that it was already let
+   * go to print. The failure that led here is the one reported.
+   */
+  async function closeJob(opened: PrintRequest): Promise<NativePrintAnswer | null> {
     try {
-      await deps.printNative(closingRequest(opened), new Uint8Array(0));
+      return await deps.printNative(closingRequest(opened), new Uint8Array(0));
     } catch (error) {
       console.warn(`print: the printer job could not be ended early: ${errorText(error)}`);
+      return null;
     }
   }
 
-  function printNatively(doc: NativePrintDocument, printer: string | null, onSent?: PrintOptions["onSent"], signal?: AbortSignal): Promise<void> {
-    return sendDocuments(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, onSent, signal);
+  function printNatively(doc: NativePrintDocument, printer: string | null, options: PrintOptions = {}): Promise<void> {
+    return sendDocuments(doc, { sizes: doc.pages, draw: (start, end) => doc.pages.slice(start, end) }, printer, options);
   }
 
   async function printInBrowser(doc: PrintDocumentInput): Promise<void> {
@@ -377,14 +407,7 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
         return pages;
       },
     };
-    await sendDocuments(
-      { profile, adjustments, pageMarks: options.alignmentTest === true },
-      source,
-      options.printer ?? null,
-      options.onSent,
-      options.signal,
-      options.batch,
-    );
+    await sendDocuments({ profile, adjustments, pageMarks: options.alignmentTest === true }, source, options.printer ?? null, options);
   }
 
   async function printAllInBrowser(jobs: readonly ChequeJob[], profile: PrinterProfile, options: PrintOptions): Promise<void> {

@@ -5,6 +5,7 @@ import type { PrinterProfile, PrintRotation } from "../data/repos/printerProfile
 import { PdfExportError } from "./exportChequesPdf";
 import { NativePrintError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
+import { QueueAnswerError } from "./queueReport";
 import { roundDecimal } from "../ui/numberText";
 
 // Left-to-right isolate: a signed number keeps its sign in front, and a path its slashes in order,
@@ -30,8 +31,10 @@ export function printErrorText(translate: Translate, error: unknown): string {
   if (error instanceof PdfExportError) return translate("common:errors.pdfNotSaved");
   if (error instanceof NativePrintError) {
     if (error.code === "printerSilent") return translate("print:errors.printerSilent");
+    if (error.code === "notRecorded") return translate("print:errors.notRecorded");
     return translate(error.code === "printerUnavailable" ? "print:errors.printerUnavailable" : "print:errors.printFailed");
   }
+  if (error instanceof QueueAnswerError) return translate(`print:answer.${error.code}`);
   if (error instanceof ChequeBlockedError) return translate("common:errors.chequeBlocked", { count: error.blocked.length });
   const database = sqliteErrorKind(error);
   if (database !== null) return translate(DATABASE_TEXTS[database]);

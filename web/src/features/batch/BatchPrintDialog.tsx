@@ -62,10 +62,12 @@ export function BatchPrintDialog({ mode, onClose, template, lang, context, print
     };
   }, [mode, entries, selection, resumeFrom, blocked, printable, rows.length, t, missingText]);
 
-  const finished = (count: number) => {
+  const finished = (count: number, ending?: "cancelled") => {
     finishBatchRun(batchStore);
     if (count === 0) return;
     onRecorded();
+    // A cancelled run: the dialog has said what was recorded, once.
+    if (ending === "cancelled") return;
     toast.show({
       tone: "success",
       title: t("print.printed", { count }),

@@ -10,7 +10,7 @@ import { chequeCurrency } from "@/app/model/cheque";
 import { todayIso } from "@/app/model/dates";
 import { formatAmountText, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
-import { printErrorText, usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { answerParts, printErrorText, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker } from "@/app/run";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
@@ -123,7 +123,17 @@ export function BatchReviewStep({ template }: { template: Template }) {
   const answerSent = async (good: number) => {
     setAnswering(true);
     try {
+      // What may still print of the rows the user says did not come out is taken off the printer's
+      // queue before anything is recorded; an answer of all leaves it to print.
+      const all = good >= sentEntries.length;
+      if (batchId !== null) {
+        const answered = await answerParts({ batch: batchId }, all ? "all" : "notAll");
+        if (answered.cancelled > 0) toast.show({ tone: "info", title: t("print:answer.cancelled", { count: sentEntries.length - good }) });
+      }
       await answerSentRows(context, good);
+      if (all && batchId !== null) {
+        await answerParts({ batch: batchId }, "recorded").catch((error: unknown) => console.warn("batch: the answer could not be noted at the host", error));
+      }
       reloadPrinted();
       toast.show({ tone: "success", title: t("review.sent.saved") });
     } catch (error) {

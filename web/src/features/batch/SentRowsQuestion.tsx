@@ -6,7 +6,7 @@
 import { CircleHelp } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { queueReportLines, usePrintQueueReport } from "@/app/print";
+import { queueReportLines, queueStateLine, usePrintQueueReport, useQueueStates } from "@/app/print";
 import { Button, FormField, Select } from "@/app/ui";
 import { batchPartLabel } from "./batchPrint";
 import type { BatchRow } from "./batchRows";
@@ -50,6 +50,10 @@ export function SentRowsQuestion({ rows, count, batchId, busy: answering, onAnsw
   // The host first settles, at the printer's queue, what the program left there when it stopped:
   // the user answers once nothing sent earlier can still print unseen.
   const queue = usePrintQueueReport(true, batchId);
+  // And what the queue says now of the batch's parts the host still keeps (sent in this run, or left
+  // unanswered by a server that did not answer at start).
+  const now = useQueueStates(batchId === null ? null : { batch: batchId });
+  const nowLine = queueStateLine(now);
   const busy = answering || queue.loading;
   const queueLines = queue.loading ? ["print:queue.checking"] : queueReportLines(queue.report);
   const [partial, setPartial] = useState(false);
@@ -79,6 +83,11 @@ export function SentRowsQuestion({ rows, count, batchId, busy: answering, onAnsw
               {t(key)}
             </p>
           ))}
+          {nowLine !== null && (
+            <p data-queue-now={nowLine.slice("print:queueNow.".length)} className="m-0 font-medium">
+              {t(nowLine)}
+            </p>
+          )}
         </div>
       </div>
       {partial ? (

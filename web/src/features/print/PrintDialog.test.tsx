@@ -8,7 +8,7 @@ import { createRepos, type Repos } from "../../app/data/repos";
 import { migratedDb } from "../../app/data/repos/testing/fixtures";
 import type { ChequeJob } from "../../app/model/cheque";
 import { correctionsNoticeStore } from "../../app/print/correctionsNotice";
-import { NativePrintError, PrintCancelledError, PrintPartlySentError } from "../../app/print/nativePrint";
+import { NativePrintError, PrintCancelledError, PrintMayHavePrintedError } from "../../app/print/nativePrint";
 import type { PrinterList } from "../../app/print/printers";
 import { defaultPrinterProfile } from "../../app/print/profiles";
 import type { PrinterProfilesChoice } from "../../app/print/usePrinterProfiles";
@@ -20,6 +20,9 @@ import type { PrintPart } from "./printRun";
 const host = vi.hoisted(() => ({
   print: vi.fn<(jobs: unknown, profile: unknown, options: unknown) => Promise<void>>(),
   printers: null as PrinterList | null,
+  /** The host's commands the dialog called, in order, with their arguments. */
+  commands: [] as [string, Record<string, unknown> | undefined][],
+  invoke: vi.fn<(command: string, args?: Record<string, unknown>) => Promise<unknown>>(),
 }));
 let db: DbClient;
 let repos: Repos;
@@ -27,6 +30,15 @@ vi.mock("../../app/data/services", () => ({ getServices: () => ({ db, repos }) }
 vi.mock("../../app/print/printService", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../app/print/printService")>()),
   printService: { print: host.print, exportPdf: vi.fn() },
+}));
+vi.mock("../../app/platform/hostCall", () => ({
+  hostCallDeps: {
+    isDesktopShell: () => window.__TALLYQUILL_INTERNALS__ !== undefined,
+    loadInvoke: async () => async (command: string, args?: Record<string, unknown>) => {
+      host.commands.push([command, args]);
+      return host.invoke(command, args);
+    },
+  },
 }));
 vi.mock("../../app/print/printers", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../app/print/printers")>()),
@@ -45,13 +57,18 @@ const { PrintDialog } = await import("./PrintDialog");
 interface FakePart extends PrintPart {
   prepare: ReturnType<typeof vi.fn<() => Promise<ChequeJob[]>>>;
   confirm: ReturnType<typeof vi.fn<(good: number, printerName: string) => Promise<void>>>;
+  release: ReturnType<typeof vi.fn<() => Promise<void>>>;
 }
 
 function fakePart(labels: string[], confirm?: () => Promise<void>): FakePart {
   return {
     labels,
     prepare: vi.fn(async () => labels.map((label) => ({ chequeId: label }) as unknown as ChequeJob)),
-    confirm: vi.fn(confirm ?? (async () => undefined)),
+    confirm: vi.fn(async (good: number) => {
+      host.commands.push(["confirm", { good }]);
+      await confirm?.();
+    }),
+    release: vi.fn(async () => void host.commands.push(["release", undefined])),
   };
 }
 
@@ -95,6 +112,8 @@ beforeEach(async () => {
   repos = createRepos(db);
   host.print.mockReset().mockResolvedValue(undefined);
   host.printers = null;
+  host.commands = [];
+  host.invoke.mockReset().mockImplementation(async (command) => (command === "print_job_state" ? { jobs: ["printed"] } : { jobs: [], cancelled: 0 }));
   correctionsNoticeStore.setState({ notice: null, loaded: false });
 });
 
@@ -199,46 +218,109 @@ describe("failures end the run", () => {
   });
 
   it.each([
-    ["an unavailable printer", new NativePrintError("printerUnavailable", "PrinterUnavailable"), "The printer is not available."],
-    ["a cancelled print", new PrintCancelledError(), "Printing was cancelled."],
-  ])("%s closes the dialog, records nothing and says so", async (_, error, text) => {
+    ["an unavailable printer", new NativePrintError("printerUnavailable", "PrinterUnavailable"), "The printer is not available. Check that it is switched on and connected, or choose another printer. Nothing of these cheques reached the paper", [0]],
+    ["a printer server that stopped answering", new NativePrintError("printerSilent", "PrintFailed: the printer server did not answer"), "Nothing of these cheques reached the paper", [0]],
+    ["a print that could not be recorded", new NativePrintError("notRecorded", "PrintFailed: the print job could not be recorded: x"), "Nothing was sent to the printer", [0]],
+    ["a cancelled print", new PrintCancelledError(), "Printing was cancelled. Nothing was recorded as printed.", [0, "cancelled"]],
+  ])("%s closes the dialog, records nothing and says so, asking nothing", async (_, error, text, finished) => {
     host.print.mockRejectedValueOnce(error);
     const part = fakePart(["#1", "#2"]);
     const { onClose, onFinished } = await openDialog({ count: 2, parts: () => [part] });
     fireEvent.click(button("Print"));
     await within(toasts()).findByText((content) => content.includes(text));
     expect(onClose).toHaveBeenCalled();
-    expect(onFinished).toHaveBeenCalledWith(0);
+    expect(onFinished).toHaveBeenCalledWith(...finished);
     expect(part.confirm).not.toHaveBeenCalled();
+    expect(part.release).toHaveBeenCalled();
+    expect(screen.queryByLabelText("Last good cheque")).toBeNull();
+  });
+
+  it("a cancel after the first cheque was confirmed says once what was recorded", async () => {
+    const first = fakePart(["#1"]);
+    const rest = fakePart(["#2", "#3"]);
+    const { onFinished } = await openDialog({ count: 3, parts: () => [first, rest] });
+    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintCancelledError());
+    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 2 more" }));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(1, "cancelled"));
+    const said = within(toasts()).getAllByText(/cancelled/).map((toast) => toast.textContent);
+    expect(said).toEqual(["Printing was cancelled. The cheque printed before it is recorded as printed; nothing after it was recorded."]);
   });
 });
 
-describe("a failure after some pages went out", () => {
-  it("says what failed and asks how many came out right instead of ending the run", async () => {
-    host.print.mockRejectedValueOnce(new PrintPartlySentError(100, new NativePrintError("printFailed", "PrintFailed: out of paper")));
-    const part = fakePart(["#1", "#2", "#3", "#4", "#5"]);
-    const { onClose, onFinished } = await openDialog({ parts: () => [part] });
-    fireEvent.click(button("Print"));
-    await within(toasts()).findByRole("alert");
-    const lastGood = (await screen.findByLabelText("Last good cheque")) as HTMLSelectElement;
-    expect(onClose).not.toHaveBeenCalled();
-    fireEvent.change(lastGood, { target: { value: "2" } });
-    fireEvent.click(button("Save"));
-    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(2));
-    expect(part.confirm).toHaveBeenCalledExactlyOnceWith(2, "Default");
-  });
-
-  it("counts as sent only the cheques the printer confirmed, not the whole part", async () => {
+describe("a part that may have printed", () => {
+  it("asks about the whole part when letting it print got no answer, never fewer than were sent", async () => {
+    const silent = new NativePrintError("printerSilent", "PrintFailed: the printer server did not answer (the part may print)");
     const first = fakePart(["#1"]);
-    const failing = fakePart(["#2", "#3", "#4", "#5"]);
-    const silent = new NativePrintError("printerSilent", "the printer server did not answer");
-    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintPartlySentError(1, silent));
-    await openDialog({ parts: () => [first, failing] });
+    const part = fakePart(["#2", "#3", "#4", "#5"]);
+    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintMayHavePrintedError(silent));
+    const { onClose, onFinished } = await openDialog({ parts: () => [first, part] });
     fireEvent.click(button("Print"));
     fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 4 more" }));
-    await screen.findByLabelText("Last good cheque");
-    expect(document.querySelector("[data-print-counter]")?.textContent).toBe("2 / 5");
-    expect(screen.getByText("Cheque sent to the printer")).toBeTruthy();
+    await within(toasts()).findByRole("alert");
+    await screen.findByText("Did the 4 cheques print correctly?");
+    expect(document.querySelector("[data-print-counter]")?.textContent).toBe("5 / 5");
+    expect(screen.getByText("4 cheques sent to the printer")).toBeTruthy();
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(button("Yes, all 4 printed"));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(5));
+    expect(part.confirm).toHaveBeenCalledExactlyOnceWith(4, "Default");
+  });
+});
+
+describe("the printer's queue while the user is asked", () => {
+  const linux = () => {
+    window.__TALLYQUILL_INTERNALS__ = { desktop: true, secret: "test", platform: "linux" };
+    host.printers = { printers: ["Q"], defaultPrinter: "Q" };
+  };
+  const asked = () => (host.print.mock.calls[0]?.[2] as { job: string }).job;
+
+  it("says what the queue reports of the part, and asks again while the question is open", async () => {
+    linux();
+    host.invoke.mockImplementation(async (command) => (command === "print_job_state" ? { jobs: ["paused"] } : { jobs: [], cancelled: 0 }));
+    await openDialog({ count: 3, parts: () => [fakePart(["#1", "#2", "#3"])] });
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
+    await waitFor(() => expect(document.querySelector("[data-queue-now]")?.getAttribute("data-queue-now")).toBe("paused"));
+    expect(document.querySelector("[data-queue-now]")?.textContent).toContain("The printer's queue is paused");
+    expect(host.commands[0]).toEqual(["print_job_state", { job: asked() }]);
+    expect(typeof asked()).toBe("string");
+  });
+
+  it.each([
+    ["None printed", 0, ["print_job_answer:notAll", "release"]],
+    ["Yes, all 3 printed", 3, ["print_job_answer:all", "confirm", "print_job_answer:recorded"]],
+  ] as const)("%s: the queue hears the answer before anything is recorded", async (answer, good, order) => {
+    linux();
+    host.invoke.mockImplementation(async (command, args) =>
+      command === "print_job_state" ? { jobs: ["paused"] } : { jobs: ["paused"], cancelled: args?.answer === "notAll" ? 1 : 0 },
+    );
+    const part = fakePart(["#1", "#2", "#3"]);
+    const { onFinished } = await openDialog({ count: 3, parts: () => [part] });
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
+    fireEvent.click(await screen.findByRole("button", { name: answer }));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(good));
+    const done = host.commands.filter(([command]) => command !== "print_job_state");
+    expect(done.map(([command, args]) => (args?.answer ? `${command}:${String(args.answer)}` : command))).toEqual(order);
+    expect(done[0]![1]).toMatchObject({ job: asked() });
+    if (good === 0) await within(toasts()).findByText("What was left of them at the printer's queue was cancelled: they will not print.");
+  });
+
+  it("records nothing when the queue cannot be told, and says the cheques may still print", async () => {
+    linux();
+    host.invoke.mockImplementation(async (command) => {
+      if (command === "print_job_answer") throw "PrintFailed: the printer server did not answer";
+      return { jobs: ["unanswered"] };
+    });
+    const part = fakePart(["#1", "#2"]);
+    const { onFinished } = await openDialog({ count: 2, parts: () => [part] });
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Some did not" }));
+    fireEvent.change(screen.getByLabelText("Last good cheque"), { target: { value: "1" } });
+    fireEvent.click(button("Save"));
+    await within(toasts()).findByText((text) => text.includes("could not be taken off its queue and may still print"));
+    expect(onFinished).toHaveBeenCalledWith(0);
+    expect(part.confirm).not.toHaveBeenCalled();
+    expect(part.release).not.toHaveBeenCalled();
   });
 });
 

@@ -2,19 +2,25 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { PrinterProfile } from "../../app/data/repos/printerProfiles";
 import {
+  answerParts,
   clearPrintDocument,
+  nativePrintPlatform,
   paperOptionTexts,
   PrintCancelledError,
-  PrintPartlySentError,
+  PrintMayHavePrintedError,
   printErrorText,
   printService,
   profileCaption,
   profileLabel,
+  queueStateLine,
   SystemPrinterField,
+  useQueueStates,
   useSystemPrinter,
   type PrinterProfilesChoice,
+  type QueueState,
   type Translate,
 } from "../../app/print";
+import { newId } from "../../app/start/ids";
 import { Button, Checkbox, FormField, Modal, NoticeBanner, ProgressBar, Select, useToast } from "../../app/ui";
 import { useLatest } from "../../app/ui/useLatest";
 import { alignmentPieces } from "./alignmentPieces";
@@ -45,7 +51,11 @@ export interface PrintDialogProps {
   /** The screen's own PDF export. */
   exportPdf(): Promise<unknown>;
   onAdjustOffset?(): void;
-  onFinished?(printedCount: number): void;
+  /**
+   * The run ended with `printedCount` cheques recorded; `ending` "cancelled" when the user cancelled
+   * it, the dialog having said what was recorded.
+   */
+  onFinished?(printedCount: number, ending?: "cancelled"): void;
   /** For the alignment test. */
   templateId?: string;
   sizes?: readonly ChequeSize[];
@@ -53,6 +63,11 @@ export interface PrintDialogProps {
 
 interface Run {
   parts: PrintPart[];
+  /**
+   * Per part, the printer job it went out as, when the host printed it: the host keeps the job until
+   * the user has answered for it, and what the user says did not print is taken off the queue first.
+   */
+  jobs: (string | null)[];
   /** Cheques confirmed so far. */
   printed: number;
   profile: PrinterProfile;
@@ -116,12 +131,13 @@ export function PrintDialog(props: PrintDialogProps) {
   const againUnconfirmed = !pdf && printAgain !== null && !againConfirmed;
 
   // The message says what happened in the user's words; the failure's own text is kept in the console.
-  const showError = (error: unknown) => {
+  const showError = (error: unknown, extra?: string) => {
     console.error("print dialog: the run failed", error);
-    toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
+    const body = printErrorText(t, error);
+    toast.show({ tone: "danger", title: t("common:errors.generic"), body: extra === undefined ? body : `${body} ${extra}` });
   };
 
-  function finish() {
+  function finish(ending?: "cancelled") {
     clearPrintDocument();
     const done = run.current?.printed ?? 0;
     run.current = null;
@@ -130,7 +146,8 @@ export function PrintDialog(props: PrintDialogProps) {
     setStep({ kind: "setup" });
     setBusy(false);
     latest.current.onClose();
-    latest.current.onFinished?.(done);
+    if (ending === undefined) latest.current.onFinished?.(done);
+    else latest.current.onFinished?.(done, ending);
   }
 
   async function sendPart(index: number) {
@@ -141,6 +158,9 @@ export function PrintDialog(props: PrintDialogProps) {
     setSentPages(0);
     const controller = new AbortController();
     sending.current = controller;
+    // Named here, so that the question that follows can ask the host about it.
+    const job = nativePrintPlatform() === null ? null : newId();
+    current.jobs[index] = job;
     try {
       const jobs = await part.prepare(current.profile.printerName);
       await printService.print(jobs, current.profile, {
@@ -148,22 +168,29 @@ export function PrintDialog(props: PrintDialogProps) {
         onSent: setSentPages,
         signal: controller.signal,
         batch: part.batchId?.() ?? null,
+        ...(job === null ? {} : { job }),
       });
     } catch (error) {
       sending.current = null;
       // The screen went while the part was on its way: its job was cancelled and nothing of it
       // prints; its rows stay sent, and the screen asks about them when it is opened again.
       if (!mounted.current) return;
-      if (error instanceof PrintPartlySentError) {
-        // Some of the part went out before the failure: the user says how many came out right,
-        // so nothing that printed is ever printed again.
+      if (error instanceof PrintMayHavePrintedError) {
+        // The printer server did not answer once the part was let go to print: it may print whole.
+        // The user says how many came out, with what the queue says, so nothing printed is lost.
         showError(error.cause);
-        setStep({ kind: "confirm", part: index, partial: true, good: "", sent: error.sentPages });
+        setStep({ kind: "confirm", part: index, partial: false, good: "" });
         return;
       }
+      // Ended before it was let go to print: nothing of the part reached the paper.
       await part.release?.();
-      if (error instanceof PrintCancelledError) toast.show({ tone: "info", title: t("print:cancelled") });
-      else showError(error);
+      if (error instanceof PrintCancelledError) {
+        const before = current.printed;
+        toast.show({ tone: "info", title: before > 0 ? t("print:cancelledAfter", { count: before }) : t("print:cancelled") });
+        finish("cancelled");
+        return;
+      }
+      showError(error, t("print:nothingPrinted"));
       finish();
       return;
     }
@@ -171,14 +198,39 @@ export function PrintDialog(props: PrintDialogProps) {
     setStep(index + 1 < current.parts.length ? { kind: "check", part: index } : { kind: "confirm", part: index, partial: false, good: "" });
   }
 
-  /** Records `good` cheques of the current part, then goes on with the next part or ends the run. */
-  async function confirmGood(index: number, good: number, goOn: boolean) {
+  /**
+   * Carries the user's answer for the part's printer job to the host: fewer than all first takes what
+   * may still print of it off the queue. Throws when that could not be done: nothing may be recorded.
+   */
+  async function answerQueue(index: number, good: number): Promise<void> {
+    const current = run.current;
+    const job = current?.jobs[index] ?? null;
+    const size = current?.parts[index]?.labels.length ?? 0;
+    if (job === null) return;
+    const answered = await answerParts({ job }, good >= size ? "all" : "notAll");
+    if (answered.cancelled > 0) toast.show({ tone: "info", title: t("print:answer.cancelled", { count: size - good }) });
+  }
+
+  /** The host may let the part's job go: the answer of all is recorded. Never fails. */
+  async function answerRecorded(index: number): Promise<void> {
+    const job = run.current?.jobs[index] ?? null;
+    if (job === null) return;
+    await answerParts({ job }, "recorded").catch((error: unknown) => console.warn("print dialog: the answer could not be noted at the host", error));
+  }
+
+  /**
+   * Records `good` cheques of the current part, then goes on with the next part, or ends the run (and,
+   * for "adjustOffset", opens the printer's settings).
+   */
+  async function confirmGood(index: number, good: number, then: "goOn" | "finish" | "adjustOffset") {
     const current = run.current;
     const part = current?.parts[index];
     if (!current || !part || confirming.current) return;
     confirming.current = true;
     setBusy(true);
     try {
+      // The queue first: a record of "not printed" must never meet a cheque that prints later.
+      await answerQueue(index, good);
       if (good > 0) {
         // The profile's name, not the system printer's: that is the record a reprint chooses by.
         await part.confirm(good, current.profile.printerName);
@@ -187,6 +239,7 @@ export function PrintDialog(props: PrintDialogProps) {
       } else {
         await part.release?.();
       }
+      if (good >= part.labels.length) await answerRecorded(index);
     } catch (error) {
       showError(error);
       finish();
@@ -195,8 +248,9 @@ export function PrintDialog(props: PrintDialogProps) {
       confirming.current = false;
     }
     setBusy(false);
-    if (goOn && index + 1 < current.parts.length) void sendPart(index + 1);
-    else finish();
+    if (then === "goOn" && index + 1 < current.parts.length) return void sendPart(index + 1);
+    finish();
+    if (then === "adjustOffset") latest.current.onAdjustOffset?.();
   }
 
   async function primary() {
@@ -228,24 +282,19 @@ export function PrintDialog(props: PrintDialogProps) {
       toast.show({ tone: "info", title: t("batch:print.nothing") });
       return;
     }
-    run.current = { parts, printed: 0, profile, printer: systemPrinter.enabled ? systemPrinter.selected : null };
+    run.current = { parts, jobs: parts.map(() => null), printed: 0, profile, printer: systemPrinter.enabled ? systemPrinter.selected : null };
     setPrinted(0);
     await sendPart(0);
   }
-
-  const adjustOffset = async () => {
-    // The cheque checked for alignment came out wrong: it is not recorded, and prints again later.
-    const checked = step.kind === "check" ? run.current?.parts[step.part] : undefined;
-    await checked?.release?.();
-    finish();
-    latest.current.onAdjustOffset?.();
-  };
 
   const { AlignmentDialog } = alignmentPieces;
   const openAlignment = AlignmentDialog ? () => setAlignment({ mounted: true, open: true }) : undefined;
 
   const runParts = run.current?.parts ?? [];
   const partIndex = step.kind === "setup" ? 0 : step.part;
+  // While the user is asked about a part, what its printer's queue says of it, looked at again and again.
+  const askedJob = step.kind === "check" || step.kind === "confirm" ? (run.current?.jobs[step.part] ?? null) : null;
+  const queueStates = useQueueStates(askedJob === null ? null : { job: askedJob });
   const partLabels = runParts[partIndex]?.labels ?? [];
   const counters = runCounters(runParts, partIndex);
 
@@ -307,7 +356,16 @@ export function PrintDialog(props: PrintDialogProps) {
         {!pdf && <PrintLoadingPanel count={count} printerName={profile.printerName} rotation={profile.rotation} onAlignmentTest={openAlignment} />}
       </div>
     ) : (
-      <RunProgress step={step} counters={counters} labels={partLabels} printed={printed} sentPages={sentPages} t={t} onGood={(good) => setStep((current) => (current.kind === "confirm" ? { ...current, good } : current))} />
+      <RunProgress
+        step={step}
+        counters={counters}
+        labels={partLabels}
+        printed={printed}
+        sentPages={sentPages}
+        queue={askedJob === null ? undefined : queueStates}
+        t={t}
+        onGood={(good) => setStep((current) => (current.kind === "confirm" ? { ...current, good } : current))}
+      />
     );
 
   let footer: ReactNode = null;
@@ -345,14 +403,15 @@ export function PrintDialog(props: PrintDialogProps) {
     footer = (
       <>
         {props.onAdjustOffset && (
-          <Button disabled={busy} onClick={() => void adjustOffset()}>
+          // The cheque checked for alignment came out wrong: it is not recorded, and prints again later.
+          <Button disabled={busy} onClick={() => void confirmGood(index, 0, "adjustOffset")}>
             {t("batch:printDialog.adjustOffset")}
           </Button>
         )}
-        <Button disabled={busy} onClick={() => void confirmGood(index, 0, false)}>
+        <Button disabled={busy} onClick={() => void confirmGood(index, 0, "finish")}>
           {t("batch:printDialog.stop")}
         </Button>
-        <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, true)}>
+        <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, "goOn")}>
           {t("batch:printDialog.looksRight", { count: counters.total - counters.through })}
         </Button>
       </>
@@ -362,10 +421,10 @@ export function PrintDialog(props: PrintDialogProps) {
     if (partLabels.length <= 1) {
       footer = (
         <>
-          <Button disabled={busy} onClick={() => void confirmGood(index, 0, false)}>
+          <Button disabled={busy} onClick={() => void confirmGood(index, 0, "finish")}>
             {t("batch:printDialog.no")}
           </Button>
-          <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, false)}>
+          <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, "finish")}>
             {t("batch:printDialog.yesOne")}
           </Button>
         </>
@@ -373,13 +432,13 @@ export function PrintDialog(props: PrintDialogProps) {
     } else if (!step.partial) {
       footer = (
         <>
-          <Button disabled={busy} onClick={() => void confirmGood(index, 0, false)}>
+          <Button disabled={busy} onClick={() => void confirmGood(index, 0, "finish")}>
             {t("batch:printDialog.none")}
           </Button>
           <Button disabled={busy} onClick={() => setStep({ ...step, partial: true })}>
             {t("batch:printDialog.someFailed")}
           </Button>
-          <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, false)}>
+          <Button variant="primary" loading={busy} onClick={() => void confirmGood(index, partLabels.length, "finish")}>
             {t("batch:printDialog.yesAll", { count: partLabels.length })}
           </Button>
         </>
@@ -390,7 +449,7 @@ export function PrintDialog(props: PrintDialogProps) {
           <Button disabled={busy} onClick={() => setStep({ ...step, partial: false })}>
             {t("common:actions.back")}
           </Button>
-          <Button variant="primary" loading={busy} disabled={step.good === ""} onClick={() => void confirmGood(index, Number(step.good), false)}>
+          <Button variant="primary" loading={busy} disabled={step.good === ""} onClick={() => void confirmGood(index, Number(step.good), "finish")}>
             {t("batch:printDialog.savePartial")}
           </Button>
         </>
@@ -446,6 +505,12 @@ function WarningList({ warnings, t }: { warnings: readonly string[]; t: Translat
   );
 }
 
+/** A state that can still put cheques on paper asks for the user's care; the others only inform. */
+function queueTone(state: string | null): "warning" | "info" | "neutral" {
+  if (state === "paused" || state === "printing" || state === "unanswered" || state === "elsewhere") return "warning";
+  return state === "checking" ? "neutral" : "info";
+}
+
 interface RunProgressProps {
   step: Exclude<PrintStep, { kind: "setup" }>;
   counters: ReturnType<typeof runCounters>;
@@ -453,28 +518,29 @@ interface RunProgressProps {
   printed: number;
   /** Pages of the current part the host has taken, while it is sent. */
   sentPages: number;
+  /** What the printer's queue says of the part asked about (null until it answers); absent: no queue to ask. */
+  queue?: readonly QueueState[] | null;
   t: Translate;
   onGood(good: string): void;
 }
 
-function RunProgress({ step, counters, labels, printed, sentPages, t, onGood }: RunProgressProps) {
+function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onGood }: RunProgressProps) {
   const sending = step.kind === "sending";
-  // A part that failed on its way counts only what the printer confirmed taking, not its size.
-  const sent = step.kind === "confirm" && step.sent !== undefined ? Math.min(step.sent, labels.length) : labels.length;
-  const shown = { ...counters, through: counters.before + sent };
-  const { total, before, through } = shown;
+  const { total, before, through } = counters;
   const done = sending ? before + Math.min(sentPages, labels.length) : through;
   const lastGoodOptions = [
     { value: "0", label: t("batch:printDialog.noneRight") },
     ...labels.slice(0, -1).map((label, i) => ({ value: String(i + 1), label })),
   ];
+  const queueLine = queue === undefined ? null : queue === null ? "print:queueNow.checking" : queueStateLine(queue);
+  const queueState = queueLine === null ? null : queueLine.slice("print:queueNow.".length);
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-col items-center gap-1 py-2 text-center">
         <div data-print-counter="" dir="ltr" className="font-mono text-4xl font-semibold tabular-nums">
-          {counterText(shown, labels.length, sending)}
+          {counterText(counters, labels.length, sending)}
         </div>
-        <p className="m-0 text-sm text-fg-muted">{t(sending ? "batch:printDialog.sending" : "batch:printDialog.sent", { count: sending ? labels.length : sent })}</p>
+        <p className="m-0 text-sm text-fg-muted">{t(sending ? "batch:printDialog.sending" : "batch:printDialog.sent", { count: labels.length })}</p>
         {labels.length === 1 && (
           <p data-print-label="" dir="auto" className="m-0 text-sm font-medium break-words">
             {labels[0]}
@@ -482,6 +548,11 @@ function RunProgress({ step, counters, labels, printed, sentPages, t, onGood }: 
         )}
       </div>
       <ProgressBar value={total === 0 ? 0 : done / total} />
+      {queueLine !== null && (
+        <div data-queue-now={queueState}>
+          <NoticeBanner placement="inline" compact tone={queueTone(queueState)} role="status" title={t(queueLine)} />
+        </div>
+      )}
       {step.kind === "check" && (
         <NoticeBanner placement="inline" tone="info" title={t("batch:printDialog.checkFirst")} body={t("batch:printDialog.checkFirstBody")} />
       )}

@@ -27,14 +27,7 @@ export type PrintStep =
   | { kind: "setup" }
   | { kind: "sending"; part: number }
   | { kind: "check"; part: number }
-  | {
-      kind: "confirm";
-      part: number;
-      partial: boolean;
-      good: string;
-      /** Cheques of the part the printer confirmed taking, when the part failed on its way; else all of it. */
-      sent?: number;
-    };
+  | { kind: "confirm"; part: number; partial: boolean; good: string };
 
 export interface ChequeSize {
   widthMm: number;

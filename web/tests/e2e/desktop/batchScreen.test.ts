@@ -15,11 +15,9 @@ import batchEn from "@/features/batch/i18n/en.json";
 import printEn from "@/features/print/i18n/en.json";
 import { ENTER, ESCAPE, LIVE, SPACE, buttonNamed, inDialog, pressButton, waitInPage as waitInPageOf } from "./support/pageButtons";
 import { pdfPages, privateCupsForFile } from "./support/privateCups";
-import { storeTemplate } from "./support/storeTemplate";
-import { launchDesktop, type DesktopSession } from "./support/webdriver";
+import { programRuns } from "./support/programRuns";
 import { until as untilRead } from "./support/until";
 
-const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 /** A test that kills the program and starts it again: two starts and a batch, on a machine that may be busy. */
 const RESTART_TEST_MS = 240_000;
 const TEMPLATE_ID = "tq-e2e-batch";
@@ -44,7 +42,7 @@ function writeWorkbook(file: string, payees: readonly string[] = PAYEES, month =
   writeFileSync(file, XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
 }
 
-const work = privateCupsForFile("tallyquill-batch-", () => session);
+const work = privateCupsForFile("tallyquill-batch-", () => runs.current());
 let openAnswer = "";
 let saveAnswer = "";
 let sheetFile = "";
@@ -54,7 +52,7 @@ let julyFile = "";
 let amountsFile = "";
 let database = "";
 let env: Record<string, string> = {};
-let session: DesktopSession | null = null;
+const runs = programRuns(() => env);
 
 interface ChequeRow {
   id: string;
@@ -89,7 +87,8 @@ async function nextJob(before: ReadonlySet<string>): Promise<number> {
   return pdfPages(join(work.cups.jobs, added[0] as string)).pages;
 }
 
-const app = () => session as DesktopSession;
+const app = runs.app;
+const launch = runs.launch;
 
 function waitInPage<T>(expression: string, limitMs = 30_000): Promise<T> {
   return waitInPageOf<T>(app(), expression, limitMs);
@@ -202,12 +201,6 @@ async function setPause(on: boolean): Promise<void> {
   await waitInPage(`${box}.checked === ${on}`);
 }
 
-async function launch(folder?: string): Promise<void> {
-  session = await launchDesktop({ env, ...(folder ? { folder } : {}) });
-  // A start on a machine busy with other work may take a while before the page says it is ready.
-  await session.waitForStderr(READY, 60_000);
-}
-
 beforeAll(async () => {
   openAnswer = work.emptyFile("open-answer.txt");
   saveAnswer = work.emptyFile("save-answer.txt");
@@ -228,13 +221,8 @@ beforeAll(async () => {
     TALLYQUILL_TEST_SAVE_DIALOG: saveAnswer,
   };
 
-  // The first start makes the database; the template goes in while the program is closed.
-  await launch();
-  const folder = app().folder;
-  database = join(folder, "config", "com.tallyquill.app", "tallyquill.db");
-  await app().dispose({ keepFolder: true });
-  await storeTemplate(database, template);
-  await launch(folder);
+  await runs.startWith(template);
+  database = runs.database();
 }, 180_000);
 
 describe("a batch from a spreadsheet", () => {

@@ -66,7 +66,8 @@ async function a4Document(count: number, first = 1): Promise<Buffer> {
   return Buffer.from(await doc.save());
 }
 
-const A4 = { pageWidthMm: 210, pageHeightMm: 297 };
+// A part's first document unless a test says otherwise.
+const A4 = { pageWidthMm: 210, pageHeightMm: 297, index: 0 };
 
 // A file made immutable by a test must be unlocked before the folder can go.
 const work = privateCupsForFile("tallyquill-print-", () => session, { beforeRemove: unlockLockedFile });
@@ -119,23 +120,23 @@ describe("silent print", () => {
 
   it("prints the documents of one part as one job, in order; a part ended early prints nothing", async () => {
     const before = new Set(work.cups.savedJobs());
-    const part = (job: string, pages: number, last: boolean) => ({ ...A4, printer: "Q", pages, job, last });
+    const part = (job: string, pages: number, last: boolean, index = 0) => ({ ...A4, printer: "Q", pages, job, last, index });
     expect(await printNative(part("tq-e2e-part", 2, false), await a4Document(2, 1))).toEqual({ status: 200, body: '"printed"' });
-    expect(await printNative(part("tq-e2e-part", 1, true), await a4Document(1, 3))).toEqual({ status: 200, body: '"printed"' });
+    expect(await printNative(part("tq-e2e-part", 1, true, 1), await a4Document(1, 3))).toEqual({ status: 200, body: '"printed"' });
     const whole = await work.cups.waitForNewJob(before);
     expect(printedPages(whole)).toEqual(["TQ E2E page 1", "TQ E2E page 2", "TQ E2E page 3"]);
 
     before.add(whole.split("/").at(-1)!);
     expect(await printNative(part("tq-e2e-ended", 2, false), await a4Document(2, 1))).toEqual({ status: 200, body: '"printed"' });
     // Another printer for a later document of the same part is refused; so is a changed page size.
-    const moved = await printNative({ ...part("tq-e2e-ended", 1, false), printer: null }, await a4Document(1, 3));
+    const moved = await printNative({ ...part("tq-e2e-ended", 1, false, 1), printer: null }, await a4Document(1, 3));
     expect(moved).toEqual({ status: 400, body: '"PrintFailed: the print job changed its printer or page size"' });
     expect(await printNative(part("tq-e2e-ended", 0, true), Buffer.alloc(0))).toEqual({ status: 200, body: '"closed"' });
     // Its job was cancelled while held: gone from the queue, nothing of it saved.
     expect(work.cups.unfinishedJobs()).toEqual([]);
     expect(work.cups.savedJobs().filter((name) => !before.has(name))).toEqual([]);
     // A document after the part ended opens no job of its own.
-    const late = await printNative(part("tq-e2e-ended", 1, true), await a4Document(1, 3));
+    const late = await printNative(part("tq-e2e-ended", 1, true, 1), await a4Document(1, 3));
     expect(late).toEqual({ status: 400, body: '"PrintFailed: the print job has already ended"' });
     expect(work.cups.unfinishedJobs()).toEqual([]);
     // Ending a part the host does not know has nothing to do.
@@ -187,7 +188,7 @@ describe("silent print", () => {
     expect(small).toEqual({ status: 400, body: JSON.stringify("PrintFailed: not a page (9.99 \u00D7 297 mm, 2 pages)") });
     const blank = await printNative({ ...request, printer: "   " }, one);
     expect(blank).toEqual({ status: 400, body: '"PrintFailed: not a printer name"' });
-    const repeated = await printNative('{"pageWidthMm":210,"pageHeightMm":297,"job":"tq-e2e-twice","last":true,"pages":1,"pages":2}', one);
+    const repeated = await printNative('{"pageWidthMm":210,"pageHeightMm":297,"job":"tq-e2e-twice","last":true,"index":0,"pages":1,"pages":2}', one);
     expect(repeated).toEqual({ status: 400, body: JSON.stringify("invalid args `request` for command `print_native`: duplicate field `pages`") });
     for (const job of ["", "../spool", "x".repeat(65)]) {
       const answer = await printNative({ ...request, job }, one);

@@ -33,6 +33,11 @@ export interface PrivateCups {
   waitForJobs(count: number, timeoutMs?: number): Promise<string[]>;
   /** Waits for a job not among `before` (names read earlier); its whole path. */
   waitForNewJob(before: ReadonlySet<string>, timeoutMs?: number): Promise<string>;
+  /**
+   * Makes the queue's printer print slowly, or as before: a page a second, each saved as it comes
+   * out (`<id>.page-<n>.pdf`), so that a job stopped while it prints leaves only the pages before.
+   */
+  printSlowly(slowly: boolean): void;
   stop(): void;
 }
 
@@ -95,6 +100,11 @@ export function startPrivateCups(folder: string, options: PrivateCupsOptions = {
         () => "the queue saved no new job",
         timeoutMs,
       );
+    },
+    printSlowly(slowly) {
+      const flag = join(jobs, "..", "slow-printer");
+      if (slowly) writeFileSync(flag, "");
+      else rmSync(flag, { force: true });
     },
     stop() {
       // A test that stopped the server to make it silent may have failed before it resumed it.

@@ -1,0 +1,190 @@
+#include "print/queue_answers.hpp"
+
+#include <algorithm>
+
+#include "framework/command.hpp"
+
+namespace tq::print {
+namespace {
+
+using nlohmann::json;
+using platform::SpoolError;
+using platform::SpoolJobState;
+
+bool is_id_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool matches(const PartQuery& query, const JournalEntry& entry) {
+  if (query.part) return entry.part == query.part;
+  if (query.batch) return entry.batch_unknown || entry.batch == query.batch;
+  return false;
+}
+
+// The journal's entries the query names.
+std::expected<std::vector<JournalEntry>, std::string> matching(JobJournal& journal, const PartQuery& query) {
+  auto entries = journal.entries();
+  if (!entries) return std::unexpected(kNotRecorded + entries.error());
+  std::erase_if(*entries, [&](const JournalEntry& entry) { return !matches(query, entry); });
+  return entries;
+}
+
+// Where the entry's job stands; a job never let go is held without asking.
+QueueState state_of(platform::PrintSpooler& spooler, const JobJournal& journal, const JournalEntry& entry) {
+  if (entry.owner != journal.run() && journal.running(entry.owner)) return QueueState::elsewhere;
+  if (!entry.released) return QueueState::held;
+  auto state = spooler.job_state(entry.id);
+  return state ? queue_state_of(*state) : QueueState::unanswered;
+}
+
+// Cancels what may still print of the job; whether nothing more of it can.
+std::expected<QueueState, std::string> stop_job(platform::PrintSpooler& spooler, const JournalEntry& entry,
+                                                int& cancelled) {
+  QueueState found = QueueState::held;
+  if (entry.released) {
+    auto state = spooler.job_state(entry.id);
+    if (!state) return std::unexpected(kQueueSilent);
+    found = queue_state_of(*state);
+    if (!platform::may_still_print(*state)) return found;
+  }
+  auto stopped = spooler.cancel_job(entry.id);
+  if (stopped) {
+    ++cancelled;
+    return found;
+  }
+  // Refused: it ended meanwhile, by itself.
+  if (stopped.error().kind == SpoolError::Kind::failed) return found;
+  return std::unexpected(kQueueSilent);
+}
+
+}  // namespace
+
+const char* queue_state_key(QueueState state) {
+  switch (state) {
+    case QueueState::held:
+      return "held";
+    case QueueState::waiting:
+      return "waiting";
+    case QueueState::paused:
+      return "paused";
+    case QueueState::printing:
+      return "printing";
+    case QueueState::printed:
+      return "printed";
+    case QueueState::cancelled:
+      return "cancelled";
+    case QueueState::gone:
+      return "gone";
+    case QueueState::unanswered:
+      return "unanswered";
+    case QueueState::elsewhere:
+      return "elsewhere";
+  }
+  return "gone";
+}
+
+QueueState queue_state_of(SpoolJobState state) {
+  switch (state) {
+    case SpoolJobState::held:
+      return QueueState::held;
+    case SpoolJobState::waiting:
+      return QueueState::waiting;
+    case SpoolJobState::paused:
+      return QueueState::paused;
+    case SpoolJobState::printing:
+      return QueueState::printing;
+    case SpoolJobState::printed:
+      return QueueState::printed;
+    case SpoolJobState::dropped:
+      return QueueState::cancelled;
+    case SpoolJobState::unknown:
+      break;
+  }
+  return QueueState::gone;
+}
+
+std::expected<PartQuery, std::string> read_part_query(const json& args, std::string_view command) {
+  auto invalid = [&](std::string_view detail) { return std::unexpected(framework::invalid_args("job", command, detail)); };
+  if (!args.is_object()) return invalid("expected an object");
+  PartQuery query;
+  for (const char* key : {"job", "batch"}) {
+    auto found = args.find(key);
+    if (found == args.end() || found->is_null()) continue;
+    if (!found->is_string()) return invalid(std::string("`") + key + "` must be a string");
+    const auto& id = found->get_ref<const std::string&>();
+    if (id.empty() || id.size() > 64 || !std::ranges::all_of(id, is_id_char))
+      return invalid(std::string("`") + key + "` is not an id");
+    (std::string_view(key) == "job" ? query.part : query.batch) = id;
+  }
+  if (query.part.has_value() == query.batch.has_value()) return invalid("name either `job` or `batch`");
+  return query;
+}
+
+std::expected<PartAnswer, std::string> read_part_answer(const json& args) {
+  auto found = args.is_object() ? args.find("answer") : args.end();
+  if (args.is_object() && found != args.end()) {
+    if (*found == "all") return PartAnswer::all;
+    if (*found == "notAll") return PartAnswer::not_all;
+    if (*found == "recorded") return PartAnswer::recorded;
+  }
+  return std::unexpected(framework::invalid_args("answer", "print_job_answer", "expected \"all\", \"notAll\" or \"recorded\""));
+}
+
+std::expected<std::vector<QueueState>, std::string> part_states(platform::PrintSpooler& spooler, JobJournal& journal,
+                                                                const PartQuery& query) {
+  auto entries = matching(journal, query);
+  if (!entries) return std::unexpected(entries.error());
+  std::vector<QueueState> states;
+  for (const auto& entry : *entries) states.push_back(state_of(spooler, journal, entry));
+  return states;
+}
+
+std::expected<AnsweredParts, std::string> answer_parts(platform::PrintSpooler& spooler, JobJournal& journal,
+                                                       const PartQuery& query, PartAnswer answer) {
+  auto entries = matching(journal, query);
+  if (!entries) return std::unexpected(entries.error());
+  const std::string run = journal.run();
+  if (std::ranges::any_of(*entries, [&](const auto& entry) { return entry.owner != run && journal.running(entry.owner); }))
+    return std::unexpected(kAnsweredElsewhere);
+
+  AnsweredParts answered;
+  for (const JournalEntry& entry : *entries) {
+    if (answer == PartAnswer::recorded) {
+      if (entry.answer != JobAnswer::all) continue;
+      if (auto removed = journal.remove(entry.id); !removed) return std::unexpected(kNotRecorded + removed.error());
+      continue;
+    }
+    // Taken over by this run: until the answer is carried out it is this run's to finish.
+    const JobAnswer said = answer == PartAnswer::all ? JobAnswer::all : JobAnswer::not_all;
+    if (auto marked = journal.update(entry.id,
+                                     [&](JournalEntry& kept) {
+                                       kept.owner = run;
+                                       kept.answer = said;
+                                       // A cancel owed from before (the start found no server) is owed no more
+                                       // once the user says the part came out whole.
+                                       kept.cancel = said == JobAnswer::not_all;
+                                     });
+        !marked)
+      return std::unexpected(kNotRecorded + marked.error());
+    if (answer == PartAnswer::all) continue;
+    auto stopped = stop_job(spooler, entry, answered.cancelled);
+    if (!stopped) return std::unexpected(stopped.error());
+    answered.found.push_back(*stopped);
+    if (auto removed = journal.remove(entry.id); !removed) return std::unexpected(kNotRecorded + removed.error());
+  }
+  return answered;
+}
+
+json to_json(const std::vector<QueueState>& states) {
+  auto jobs = json::array();
+  for (QueueState state : states) jobs.push_back(queue_state_key(state));
+  return json{{"jobs", std::move(jobs)}};
+}
+
+json to_json(const AnsweredParts& answered) {
+  json out = to_json(answered.found);
+  out["cancelled"] = answered.cancelled;
+  return out;
+}
+
+}  // namespace tq::print
