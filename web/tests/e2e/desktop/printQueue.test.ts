@@ -24,8 +24,6 @@ const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const LONG_TEST_MS = 240_000;
 const TEMPLATE_ID = "tq-e2e-print-queue";
 const template = sampleTemplate({ id: TEMPLATE_ID, name: "TQ print queue e2e" });
-/** How long the program waits for the print server's answer. */
-const ANSWER_LIMIT_MS = 3000;
 
 const names = (stem: string, count: number) => Array.from({ length: count }, (_, i) => `TQ ${stem} ${String(i + 1).padStart(2, "0")}`);
 const SHEETS = {
@@ -96,7 +94,9 @@ beforeAll(async () => {
     files[sheet] = join(work.folder, `${sheet}.csv`);
     writeSheet(files[sheet], SHEETS[sheet]);
   }
-  env = { ...work.cups.env, TALLYQUILL_TEST_OPEN_DIALOG: openAnswer, TALLYQUILL_TEST_PRINT_TIME_LIMIT_MS: String(ANSWER_LIMIT_MS) };
+  // The program waits for the print server as long as it does for a user: a busy machine may be slow
+  // to answer, and the stopped server here is woken well within that.
+  env = { ...work.cups.env, TALLYQUILL_TEST_OPEN_DIALOG: openAnswer };
   await runs.startWith(template);
   database = runs.database();
 }, 180_000);
@@ -230,6 +230,7 @@ describe("a part on its way to the queue", () => {
   it("cancelled while a stopped server is making its job: the dialog leaves at once, and nothing prints once the server goes on", async () => {
     const payees = SHEETS.stopped;
     const before = savedJobs();
+    const ended = work.cups.endedJobs().length;
     await pickSheet("stopped");
     await openPrintAll();
     process.kill(work.cups.pid, "SIGSTOP");
@@ -249,8 +250,9 @@ describe("a part on its way to the queue", () => {
     } finally {
       process.kill(work.cups.pid, "SIGCONT");
     }
-    // The server takes the job it was asked to make, and the program cancels it.
-    await new Promise((resolve) => setTimeout(resolve, ANSWER_LIMIT_MS + 3000));
+    // The server makes the job it was asked for once it goes on, and the program cancels it there.
+    await until("the job made and cancelled", () => work.cups.endedJobs().length, (count) => count === ended + 1, 30_000);
+    await queueEmpties();
     expect(onPaper(before, payees)).toEqual([0, 0, 0]);
     expect(statuses(payees).filter((status) => status === "printed")).toEqual([]);
   }, LONG_TEST_MS);
@@ -258,6 +260,8 @@ describe("a part on its way to the queue", () => {
   it("cancelled after the first cheque was confirmed: one message, true to what is recorded", async () => {
     const payees = SHEETS.after;
     const before = savedJobs();
+    // What earlier prints said has gone: every message read below is this print's.
+    await waitInPage('document.querySelectorAll("[data-toast]").length === 0', 20_000);
     await pickSheet("after");
     await openPrintAll({ pause: true });
     await print();

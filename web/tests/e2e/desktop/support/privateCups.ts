@@ -18,6 +18,8 @@ export interface PrivateCups {
   readonly pid: number;
   /** Jobs the server has not finished (held, waiting or printing), as `lpstat -o` lists them. */
   unfinishedJobs(): string[];
+  /** Jobs the server has finished (printed, cancelled or aborted), as `lpstat -W completed -o` lists them. */
+  endedJobs(): string[];
   /** What the program, and any CUPS tool, needs in its environment to reach this server. */
   readonly env: { CUPS_SERVER: string; HOME: string };
   /** Runs a CUPS command-line tool (lp, cupsreject, …) against this server. */
@@ -69,6 +71,10 @@ export function startPrivateCups(folder: string, options: PrivateCupsOptions = {
     pid: Number(vars.TQ_CUPS_PID),
     unfinishedJobs() {
       const out = execFileSync("lpstat", ["-W", "not-completed", "-o"], { env: { ...process.env, ...env }, encoding: "utf8" });
+      return out.split("\n").filter((line) => line.trim() !== "");
+    },
+    endedJobs() {
+      const out = execFileSync("lpstat", ["-W", "completed", "-o"], { env: { ...process.env, ...env }, encoding: "utf8" });
       return out.split("\n").filter((line) => line.trim() !== "");
     },
     env,
