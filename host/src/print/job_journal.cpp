@@ -17,12 +17,16 @@
 #include <thread>
 #include <utility>
 
+#include "platform/file_descriptor.hpp"
 #include "print/pdf_file.hpp"
+#include "print/print_request.hpp"
 
 namespace tq::print {
 namespace {
 
 using nlohmann::json;
+using platform::FileDescriptor;
+using platform::system_text;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kRunNameLength = 32;
@@ -31,10 +35,6 @@ constexpr std::size_t kMaxJournalBytes = 4u * 1024u * 1024u;
 // How long a change waits for another run to finish its own: each holds the lock for one read and
 // one write of a small file.
 constexpr std::chrono::seconds kLockWait{5};
-
-std::string system_text(int error) {
-  return std::generic_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
 
 std::string random_run_name() {
   unsigned char bytes[kRunNameLength / 2];
@@ -56,27 +56,10 @@ bool is_run_name(std::string_view name) {
          std::ranges::all_of(name, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // The lock every run takes around its read and write of the journal, on a file beside it that is
 // never replaced (the journal itself is, so it cannot carry the lock).
-std::expected<Descriptor, std::string> lock_file(const fs::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+std::expected<FileDescriptor, std::string> lock_file(const fs::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (fd.get() < 0) return std::unexpected(path.string() + ": " + system_text(errno));
   const auto until = std::chrono::steady_clock::now() + kLockWait;
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -98,10 +81,6 @@ const char* answer_text(JobAnswer answer) {
       break;
   }
   return "none";
-}
-
-bool is_part_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
 // One entry as written; nothing when it is not one (the file is then damaged).
@@ -129,7 +108,7 @@ std::optional<JournalEntry> read_entry(const json& job) {
   if (auto part = job.find("part"); part != job.end() && !part->is_null()) {
     if (!part->is_string()) return std::nullopt;
     const auto& text = part->get_ref<const std::string&>();
-    if (text.empty() || text.size() > 64 || !std::ranges::all_of(text, is_part_char)) return std::nullopt;
+    if (!is_job_id(text)) return std::nullopt;
     entry.part = text;
   }
   if (auto batch = job.find("batch"); batch == job.end()) {
@@ -235,13 +214,13 @@ JobJournal::JobJournal(std::optional<fs::path> file, std::function<void(std::str
     run_lock_error_ = files.runs.string() + ": " + system_text(errno);
   } else {
     const fs::path passing = files.runs / ("." + run_ + ".new");
-    Descriptor mark(::open(passing.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    FileDescriptor mark(::open(passing.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (mark.get() < 0 || ::flock(mark.get(), LOCK_EX | LOCK_NB) != 0 ||
         ::rename(passing.c_str(), files.run_mark(run_).c_str()) != 0) {
       run_lock_error_ = files.run_mark(run_).string() + ": " + system_text(errno);
       ::unlink(passing.c_str());
     } else {
-      run_lock_ = mark.release();
+      run_lock_ = std::move(mark);
     }
   }
 
@@ -259,16 +238,15 @@ JobJournal::JobJournal(std::optional<fs::path> file, std::function<void(std::str
 }
 
 JobJournal::~JobJournal() {
-  if (run_lock_ < 0) return;
-  // The mark goes first: once it is gone this run's entries are another start's to settle.
+  if (!run_lock_.valid()) return;
+  // The mark goes before its lock: once it is gone this run's entries are another start's to settle.
   ::unlink(Files(*file_).run_mark(run_).c_str());
-  ::close(run_lock_);
 }
 
 std::expected<std::vector<JournalEntry>, std::string> JobJournal::read_locked(std::optional<std::string>* kept_as) {
   const Files files(*file_);
   const std::string name = files.journal.string();
-  Descriptor fd(::open(files.journal.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(files.journal.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::vector<JournalEntry>{};
     return std::unexpected(name + ": " + system_text(errno));
@@ -316,7 +294,7 @@ std::expected<void, std::string> JobJournal::change_entries(
     return {};
   }
   // Without its mark, this run's jobs would look like those of a run that has ended.
-  if (own && run_lock_ < 0) return std::unexpected(run_lock_error_);
+  if (own && !run_lock_.valid()) return std::unexpected(run_lock_error_);
   const Files files(*file_);
   auto lock = lock_file(files.lock);
   if (!lock) return std::unexpected(lock.error());
@@ -390,7 +368,7 @@ std::expected<std::vector<JournalEntry>, std::string> JobJournal::take_over_ende
   for (const auto& mark : fs::directory_iterator(files.runs, ec)) {
     const std::string name = mark.path().filename().string();
     if (!name.ends_with(".lock") || !is_run_name(name.substr(0, name.size() - 5)) || name.starts_with(run_)) continue;
-    Descriptor fd(::open(mark.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    FileDescriptor fd(::open(mark.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(mark.path().c_str());
   }
   return taken;
@@ -399,7 +377,7 @@ std::expected<std::vector<JournalEntry>, std::string> JobJournal::take_over_ende
 bool JobJournal::running(std::string_view owner) const {
   if (owner == run_) return true;
   if (!file_ || !is_run_name(owner)) return false;
-  Descriptor fd(::open(Files(*file_).run_mark(owner).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  FileDescriptor fd(::open(Files(*file_).run_mark(owner).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return errno != ENOENT;  // a mark that cannot be looked at: leave its jobs alone
   if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) return false;
   return errno == EWOULDBLOCK;

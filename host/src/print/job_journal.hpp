@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_descriptor.hpp"
+
 namespace tq::print {
 
 // What the user said of a released job's cheques.
@@ -100,7 +102,7 @@ class JobJournal {
   const std::optional<std::filesystem::path> file_;
   const std::function<void(std::string_view)> log_;
   const std::string run_;
-  int run_lock_ = -1;         // held for as long as this run lives
+  platform::FileDescriptor run_lock_;  // held for as long as this run lives
   std::string run_lock_error_;  // why this run could not be marked as running
   JournalHealth health_;
   std::mutex mutex_;  // one change at a time within this run; the file's lock is for the others

@@ -11,29 +11,13 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_descriptor.hpp"
+
 namespace tq::print {
 namespace {
 
-std::string system_text(int error) {
-  return std::generic_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
-
-// Closes on every path that does not close it explicitly.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  // The result of close(2): some file systems report a failed write only here.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
+using platform::FileDescriptor;
+using platform::system_text;
 
 // A name no other file beside the target has: hidden, naming the target, with a random tail.
 std::filesystem::path temporary_beside(const std::filesystem::path& target) {

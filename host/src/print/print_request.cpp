@@ -81,16 +81,12 @@ std::expected<std::optional<std::string>, std::string> read_printer(const json& 
   return value.get<std::string>();
 }
 
-bool is_job_id_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
 // The page's id of a part: it names the part's job in what the host keeps between documents.
 std::expected<std::string, std::string> read_job_id(const json& value) {
   constexpr std::string_view kExpected = "1 to 64 characters of A-Z, a-z, 0-9, _ and -";
   if (!value.is_string()) return std::unexpected(invalid_type(value, kExpected));
   const auto& id = value.get_ref<const std::string&>();
-  if (id.empty() || id.size() > kMaxJobIdBytes || !std::ranges::all_of(id, is_job_id_char))
+  if (!is_job_id(id))
     return std::unexpected("invalid value: " + unexpected(value) + ", expected " + std::string(kExpected));
   return id;
 }
@@ -209,6 +205,13 @@ std::expected<PrintRequest, std::string> read_print_request(const framework::Com
   auto text = required_header(call, kPrintRequestHeader);
   if (!text) return std::unexpected(argument_error(text.error()));
   return read_print_request_text(*text);
+}
+
+bool is_job_id(std::string_view id) {
+  auto allowed = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  return !id.empty() && id.size() <= kMaxJobIdBytes && std::ranges::all_of(id, allowed);
 }
 
 std::expected<void, std::string> check_print_request(const PrintRequest& request) {

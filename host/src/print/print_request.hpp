@@ -41,6 +41,10 @@ struct PrintRequest {
 // take; nothing when it can be printed.
 [[nodiscard]] std::expected<void, std::string> check_print_request(const PrintRequest& request);
 
+// Whether `id` has the form of the page's ids of parts and batches: 1 to `kMaxJobIdBytes` characters of
+// A-Z, a-z, 0-9, _ and -.
+[[nodiscard]] bool is_job_id(std::string_view id);
+
 // A length in its shortest decimal form without exponent: 210, 210.5, 9.99.
 [[nodiscard]] std::string format_decimal(double value);
 

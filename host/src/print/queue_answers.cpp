@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/command.hpp"
+#include "print/print_request.hpp"
 
 namespace tq::print {
 namespace {
@@ -10,10 +11,6 @@ namespace {
 using nlohmann::json;
 using platform::SpoolError;
 using platform::SpoolJobState;
-
-bool is_id_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
 
 bool matches(const PartQuery& query, const JournalEntry& entry) {
   if (query.part) return entry.part == query.part;
@@ -112,7 +109,7 @@ std::expected<PartQuery, std::string> read_part_query(const json& args, std::str
     if (found == args.end() || found->is_null()) continue;
     if (!found->is_string()) return invalid(std::string("`") + key + "` must be a string");
     const auto& id = found->get_ref<const std::string&>();
-    if (id.empty() || id.size() > 64 || !std::ranges::all_of(id, is_id_char))
+    if (!is_job_id(id))
       return invalid(std::string("`") + key + "` is not an id");
     (std::string_view(key) == "job" ? query.part : query.batch) = id;
   }

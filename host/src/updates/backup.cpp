@@ -13,10 +13,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_descriptor.hpp"
+
 namespace tq::updates {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileDescriptor;
 
 constexpr std::size_t kMaxNamePart = 40;
 constexpr std::size_t kCopyChunk = 1 << 20;
@@ -24,27 +27,6 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 std::string system_error_text(const fs::path& path, int error) {
   return path.string() + ": " + std::generic_category().message(error);
 }
-
-// Closes a descriptor once; close() reports the late write errors of some file systems.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd);
-  }
-
- private:
-  int fd_;
-};
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {

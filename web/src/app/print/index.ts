@@ -60,13 +60,13 @@ export {
 } from "./printService";
 export { savePdfThenRecord, type PdfOutcome } from "./pdfOutcome";
 export {
-  answerParts,
   batchQueueReport,
   QueueAnswerError,
   queueReportLines,
-  queueStateLine,
   readPrintQueueReports,
   readQueueStates,
+  recordAnswer,
+  shownQueueState,
   usePrintQueueReport,
   useQueueStates,
   type AnsweredParts,

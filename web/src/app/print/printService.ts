@@ -77,7 +77,7 @@ export interface PrintOptions {
   batch?: string | null;
   /**
    * The part's printer job, named by the caller, who asks the user how many of its cheques came out
-   * right and tells the host the answer (`answerParts`): the host keeps the job until then. Without
+   * right and tells the host the answer (`recordAnswer`): the host keeps the job until then. Without
    * it nobody is asked (the alignment test's page).
    */
   job?: string;

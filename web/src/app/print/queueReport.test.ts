@@ -1,7 +1,7 @@
 // What the printer's queue says, as the questions show it: a batch's report at start (its own jobs,
 // never another batch's), the parts' states now, and the answers carried to the host.
 import { describe, expect, it, vi } from "vitest";
-import { answerParts, batchQueueReport, QueueAnswerError, queueReportLines, queueStateLine, readQueueStates, type PrintQueueReport, type PrintQueueReports } from "./queueReport";
+import { answerParts, batchQueueReport, QueueAnswerError, queueReportLines, readQueueStates, shownQueueState, type PrintQueueReport, type PrintQueueReports } from "./queueReport";
 import type { HostCallDeps } from "../platform/hostCall";
 
 const none: PrintQueueReport = { cancelled: 0, waiting: 0, paused: 0, stopped: 0, printing: 0, printed: 0, unanswered: 0 };
@@ -30,13 +30,13 @@ describe("a batch's report of the queue", () => {
 describe("the parts asked about, as the queue sees them now", () => {
   it.each([
     [[], null],
-    [["printed"], "print:queueNow.printed"],
-    [["printed", "paused"], "print:queueNow.paused"],
-    [["waiting", "printing"], "print:queueNow.printing"],
-    [["cancelled", "unanswered"], "print:queueNow.unanswered"],
-    [["held"], "print:queueNow.held"],
-  ] as const)("%j reads as %s: what may still print comes first", (states, line) => {
-    expect(queueStateLine(states)).toBe(line);
+    [["printed"], "printed"],
+    [["printed", "paused"], "paused"],
+    [["waiting", "printing"], "printing"],
+    [["cancelled", "unanswered"], "unanswered"],
+    [["held"], "held"],
+  ] as const)("%j reads as %s: what may still print comes first", (states, shown) => {
+    expect(shownQueueState(states)).toBe(shown);
   });
 
   const host = (invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>): HostCallDeps => ({

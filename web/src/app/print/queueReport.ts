@@ -11,7 +11,7 @@
 import { useEffect, useState } from "react";
 import { errorText } from "../model/errorText";
 import { hostCallDeps, type HostCallDeps } from "../platform/hostCall";
-import { PRINTER_SILENT_TEXT } from "./nativePrint";
+import { NOT_RECORDED_TEXT, PRINTER_SILENT_TEXT } from "./nativePrint";
 
 /** What the start found of an ended run's jobs, one count per outcome. */
 export interface PrintQueueReport {
@@ -159,14 +159,13 @@ export async function readQueueStates(query: PartQuery, deps: HostCallDeps = hos
 }
 
 /**
- * What a question shows of its parts, as one translation key of "print:queueNow.*": the state that
- * matters most to the answer (one still able to print first), or null when there is nothing to say.
+ * What a question shows of its parts: the state that matters most to the answer (one still able to
+ * print first), or null when there is nothing to say. Its line is "print:queueNow.<state>".
  */
-export function queueStateLine(states: readonly QueueState[] | null): string | null {
+export function shownQueueState(states: readonly QueueState[] | null): QueueState | null {
   if (states === null || states.length === 0) return null;
   const order: readonly QueueState[] = ["elsewhere", "unanswered", "printing", "paused", "waiting", "held", "printed", "cancelled", "gone"];
-  const first = order.find((state) => states.includes(state));
-  return first === undefined ? null : `print:queueNow.${first}`;
+  return order.find((state) => states.includes(state)) ?? null;
 }
 
 /** How long a shown question waits before it asks the queue again. */
@@ -238,10 +237,33 @@ export async function answerParts(query: PartQuery, answer: PartAnswer, deps: Ho
     const text = errorText(reason);
     if (text.includes(ANSWERED_ELSEWHERE_TEXT)) throw new QueueAnswerError("elsewhere", text);
     if (text.includes(PRINTER_SILENT_TEXT)) throw new QueueAnswerError("silent", text);
-    if (text.includes("could not be recorded")) throw new QueueAnswerError("notRecorded", text);
+    if (text.includes(NOT_RECORDED_TEXT)) throw new QueueAnswerError("notRecorded", text);
     throw new QueueAnswerError("failed", text);
   }
   const states = isStates(answered) ? answered.jobs : [];
   const cancelled = typeof answered === "object" && answered !== null ? (answered as Record<string, unknown>).cancelled : 0;
   return { found: states, cancelled: typeof cancelled === "number" ? cancelled : 0 };
+}
+
+/**
+ * Records the user's answer for parts the host keeps, in the one order that keeps paper and record
+ * alike: fewer than all first has the host take what may still print off the queue (when it cannot,
+ * this throws `QueueAnswerError` and nothing is recorded); then `record`; then, for an answer of all,
+ * the host lets the parts go. `onCancelled` hears when the answer took a printer job off the queue.
+ * No query (nothing was printed through the host): only `record`.
+ */
+export async function recordAnswer(
+  query: PartQuery | null,
+  all: boolean,
+  record: () => Promise<void>,
+  onCancelled: () => void,
+  deps: HostCallDeps = hostCallDeps,
+): Promise<void> {
+  if (query !== null) {
+    const answered = await answerParts(query, all ? "all" : "notAll", deps);
+    if (answered.cancelled > 0) onCancelled();
+  }
+  await record();
+  if (query === null || !all) return;
+  await answerParts(query, "recorded", deps).catch((error: unknown) => console.warn(`print: the recorded answer could not be noted at the host: ${errorText(error)}`));
 }

@@ -10,7 +10,7 @@ import { chequeCurrency } from "@/app/model/cheque";
 import { todayIso } from "@/app/model/dates";
 import { formatAmountText, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
-import { answerParts, printErrorText, usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { printErrorText, recordAnswer, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker } from "@/app/run";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
@@ -125,15 +125,12 @@ export function BatchReviewStep({ template }: { template: Template }) {
     try {
       // What may still print of the rows the user says did not come out is taken off the printer's
       // queue before anything is recorded; an answer of all leaves it to print.
-      const all = good >= sentEntries.length;
-      if (batchId !== null) {
-        const answered = await answerParts({ batch: batchId }, all ? "all" : "notAll");
-        if (answered.cancelled > 0) toast.show({ tone: "info", title: t("print:answer.cancelled", { count: sentEntries.length - good }) });
-      }
-      await answerSentRows(context, good);
-      if (all && batchId !== null) {
-        await answerParts({ batch: batchId }, "recorded").catch((error: unknown) => console.warn("batch: the answer could not be noted at the host", error));
-      }
+      await recordAnswer(
+        batchId === null ? null : { batch: batchId },
+        good >= sentEntries.length,
+        () => answerSentRows(context, good),
+        () => toast.show({ tone: "info", title: t("print:answer.cancelled", { count: sentEntries.length - good }) }),
+      );
       reloadPrinted();
       toast.show({ tone: "success", title: t("review.sent.saved") });
     } catch (error) {

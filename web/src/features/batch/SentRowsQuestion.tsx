@@ -6,7 +6,7 @@
 import { CircleHelp } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { queueReportLines, queueStateLine, usePrintQueueReport, useQueueStates } from "@/app/print";
+import { queueReportLines, shownQueueState, usePrintQueueReport, useQueueStates } from "@/app/print";
 import { Button, FormField, Select } from "@/app/ui";
 import { batchPartLabel } from "./batchPrint";
 import type { BatchRow } from "./batchRows";
@@ -53,7 +53,7 @@ export function SentRowsQuestion({ rows, count, batchId, busy: answering, onAnsw
   // And what the queue says now of the batch's parts the host still keeps (sent in this run, or left
   // unanswered by a server that did not answer at start).
   const now = useQueueStates(batchId === null ? null : { batch: batchId });
-  const nowLine = queueStateLine(now);
+  const nowState = shownQueueState(now);
   const busy = answering || queue.loading;
   const queueLines = queue.loading ? ["print:queue.checking"] : queueReportLines(queue.report);
   const [partial, setPartial] = useState(false);
@@ -83,9 +83,9 @@ export function SentRowsQuestion({ rows, count, batchId, busy: answering, onAnsw
               {t(key)}
             </p>
           ))}
-          {nowLine !== null && (
-            <p data-queue-now={nowLine.slice("print:queueNow.".length)} className="m-0 font-medium">
-              {t(nowLine)}
+          {nowState !== null && (
+            <p data-queue-now={nowState} className="m-0 font-medium">
+              {t(`print:queueNow.${nowState}`)}
             </p>
           )}
         </div>

@@ -2,7 +2,6 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { PrinterProfile } from "../../app/data/repos/printerProfiles";
 import {
-  answerParts,
   clearPrintDocument,
   nativePrintPlatform,
   paperOptionTexts,
@@ -12,7 +11,8 @@ import {
   printService,
   profileCaption,
   profileLabel,
-  queueStateLine,
+  recordAnswer,
+  shownQueueState,
   SystemPrinterField,
   useQueueStates,
   useSystemPrinter,
@@ -199,26 +199,6 @@ export function PrintDialog(props: PrintDialogProps) {
   }
 
   /**
-   * Carries the user's answer for the part's printer job to the host: fewer than all first takes what
-   * may still print of it off the queue. Throws when that could not be done: nothing may be recorded.
-   */
-  async function answerQueue(index: number, good: number): Promise<void> {
-    const current = run.current;
-    const job = current?.jobs[index] ?? null;
-    const size = current?.parts[index]?.labels.length ?? 0;
-    if (job === null) return;
-    const answered = await answerParts({ job }, good >= size ? "all" : "notAll");
-    if (answered.cancelled > 0) toast.show({ tone: "info", title: t("print:answer.cancelled", { count: size - good }) });
-  }
-
-  /** The host may let the part's job go: the answer of all is recorded. Never fails. */
-  async function answerRecorded(index: number): Promise<void> {
-    const job = run.current?.jobs[index] ?? null;
-    if (job === null) return;
-    await answerParts({ job }, "recorded").catch((error: unknown) => console.warn("print dialog: the answer could not be noted at the host", error));
-  }
-
-  /**
    * Records `good` cheques of the current part, then goes on with the next part, or ends the run (and,
    * for "adjustOffset", opens the printer's settings).
    */
@@ -230,16 +210,19 @@ export function PrintDialog(props: PrintDialogProps) {
     setBusy(true);
     try {
       // The queue first: a record of "not printed" must never meet a cheque that prints later.
-      await answerQueue(index, good);
-      if (good > 0) {
-        // The profile's name, not the system printer's: that is the record a reprint chooses by.
-        await part.confirm(good, current.profile.printerName);
-        current.printed += good;
-        setPrinted(current.printed);
-      } else {
-        await part.release?.();
-      }
-      if (good >= part.labels.length) await answerRecorded(index);
+      const job = current.jobs[index] ?? null;
+      const record = async () => {
+        if (good > 0) {
+          // The profile's name, not the system printer's: that is the record a reprint chooses by.
+          await part.confirm(good, current.profile.printerName);
+          current.printed += good;
+          setPrinted(current.printed);
+        } else {
+          await part.release?.();
+        }
+      };
+      const taken = () => toast.show({ tone: "info", title: t("print:answer.cancelled", { count: part.labels.length - good }) });
+      await recordAnswer(job === null ? null : { job }, good >= part.labels.length, record, taken);
     } catch (error) {
       showError(error);
       finish();
@@ -506,7 +489,7 @@ function WarningList({ warnings, t }: { warnings: readonly string[]; t: Translat
 }
 
 /** A state that can still put cheques on paper asks for the user's care; the others only inform. */
-function queueTone(state: string | null): "warning" | "info" | "neutral" {
+function queueTone(state: QueueState | "checking"): "warning" | "info" | "neutral" {
   if (state === "paused" || state === "printing" || state === "unanswered" || state === "elsewhere") return "warning";
   return state === "checking" ? "neutral" : "info";
 }
@@ -532,8 +515,7 @@ function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onG
     { value: "0", label: t("batch:printDialog.noneRight") },
     ...labels.slice(0, -1).map((label, i) => ({ value: String(i + 1), label })),
   ];
-  const queueLine = queue === undefined ? null : queue === null ? "print:queueNow.checking" : queueStateLine(queue);
-  const queueState = queueLine === null ? null : queueLine.slice("print:queueNow.".length);
+  const queueState = queue === undefined ? null : queue === null ? "checking" : shownQueueState(queue);
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-col items-center gap-1 py-2 text-center">
@@ -548,9 +530,9 @@ function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onG
         )}
       </div>
       <ProgressBar value={total === 0 ? 0 : done / total} />
-      {queueLine !== null && (
+      {queueState !== null && (
         <div data-queue-now={queueState}>
-          <NoticeBanner placement="inline" compact tone={queueTone(queueState)} role="status" title={t(queueLine)} />
+          <NoticeBanner placement="inline" compact tone={queueTone(queueState)} role="status" title={t(`print:queueNow.${queueState}`)} />
         </div>
       )}
       {step.kind === "check" && (

@@ -6,7 +6,7 @@
 // server is stopped before the part's job exists; a cancel after the first cheque was confirmed; and
 // a list of print jobs that is a folder, a link to itself, or damaged.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
@@ -231,14 +231,19 @@ describe("a part on its way to the queue", () => {
     const payees = SHEETS.stopped;
     const before = savedJobs();
     const ended = work.cups.endedJobs().length;
+    // The program writes its list of print jobs anew (a new file renamed over the old one) just before it
+    // asks the server for the part's job: a new file says the request is on its way.
+    const record = join(app().folder, "config", "com.tallyquill.app", "print-jobs.json");
+    const recordFile = () => (existsSync(record) ? statSync(record).ino : null);
+    const recordBefore = recordFile();
     await pickSheet("stopped");
     await openPrintAll();
     process.kill(work.cups.pid, "SIGSTOP");
     try {
       await print();
       await waitInPage(inDialog('[data-print-dialog="sending"]'));
-      // The part's document is written and on its way to a server that does not answer.
-      await new Promise((resolve) => setTimeout(resolve, 1500));
+      // The part's job is asked of a server that does not answer.
+      await until("the part's job asked for", recordFile, (file) => file !== null && file !== recordBefore, 30_000);
       const cancel = inDialog("[data-print-cancel]");
       await waitInPage(cancel);
       await app().execute(`${cancel}.focus()`);
@@ -250,12 +255,10 @@ describe("a part on its way to the queue", () => {
     } finally {
       process.kill(work.cups.pid, "SIGCONT");
     }
-    // Whether the part's job was asked for before the cancel depends on how fast the document was
-    // written: if it was, the server makes it once it goes on (held, so it cannot print) and the
+    // The server makes the job it was asked for once it goes on (held, so it cannot print), and the
     // program cancels it there.
-    await new Promise((resolve) => setTimeout(resolve, 2000));
+    await until("the job made and cancelled", () => work.cups.endedJobs().length, (count) => count === ended + 1, 30_000);
     await queueEmpties();
-    expect(work.cups.endedJobs().length).toBeLessThanOrEqual(ended + 1);
     expect(onPaper(before, payees)).toEqual([0, 0, 0]);
     expect(statuses(payees).filter((status) => status === "printed")).toEqual([]);
   }, LONG_TEST_MS);
