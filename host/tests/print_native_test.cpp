@@ -12,11 +12,13 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/print_spooler_fake.hpp"
 #include "print/commands.hpp"
 #include "print/print_request.hpp"
+#include "print/queue_answers.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_pdf.hpp"
 
@@ -233,29 +235,74 @@ TEST_F(PrintNative, AFailingOrUnansweredStepCancelsItsJob) {
                 "PrintFailed: the printer server did not answer");
   expect_cancelled_with(spooler->jobs()[1], {pdf(1)});
 
-  // Every document confirmed, but the release unanswered: with nobody to ask, cancelled too.
-  spooler->release_verdict = std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"});
-  expect_answer(sent(Doc{.job = "release", .last = true}), false, "PrintFailed: the printer server did not answer");
-  expect_cancelled_with(spooler->jobs()[2], {pdf(1)});
-  EXPECT_TRUE(journal->entries()->empty()) << "the confirmed cancels leave the journal";
-
-  // With the user to ask, it is left as the server took it: it may print, and the user is asked.
-  expect_answer(sent(Doc{.job = "asked", .last = true, .asks = true}), false, kReleaseUnanswered);
-  EXPECT_FALSE(spooler->jobs()[3].cancelled);
-  EXPECT_EQ(journal->entries().value(), (std::vector<JournalEntry>{{.id = 103, .owner = journal->run(), .part = "asked",
-                                                                     .released = true, .asks = true}}));
-  expect_answer(sent(close_of("asked")), true, "released");
-
-  // A release the server refused: held still, so cancelled.
-  spooler->release_verdict = std::unexpected(SpoolError{SpoolError::Kind::failed, "Job #104 is finished"});
-  expect_answer(sent(Doc{.job = "refused", .last = true, .asks = true}), false, "PrintFailed: Job #104 is finished");
-  expect_cancelled_with(spooler->jobs()[4], {pdf(1)});
-  expect_answer(sent(close_of("refused")), true, "closed");
-
   // A queue that is missing or refuses: no job at all.
   spooler->open_verdict = std::unexpected(SpoolError{SpoolError::Kind::unavailable, {}});
   expect_answer(sent(Doc{.job = "part-2"}), false, "PrinterUnavailable");
-  EXPECT_EQ(spooler->jobs().size(), 5u);
+  EXPECT_EQ(spooler->jobs().size(), 2u);
+}
+
+// Only the server's own answer confirms a release. Any other reply (a refusal, a job not found, an
+// answer cut off with the connection, a time-out) is read from where the job stands afterwards: a
+// part the server let go is never reported as "nothing printed", and one still held never prints.
+TEST_F(PrintNative, AReleaseWithoutTheServersOwnAnswerIsReadFromTheJobsState) {
+  using platform::SpoolJobState;
+  using State = std::optional<SpoolJobState>;  // none: the server does not answer that either
+  const SpoolError replies[] = {
+      {SpoolError::Kind::failed, "Job #7 is not held."},
+      {SpoolError::Kind::unavailable, {}},
+      {SpoolError::Kind::silent, "the printer server did not answer"},
+  };
+  // What the page hears, whether the job is cancelled, and whether the journal keeps it for the question.
+  struct Outcome {
+    std::string answer;  // "printed", the reply's own failure ("") or the may-print text
+    bool cancelled;
+    bool kept;
+  };
+  const struct {
+    State state;
+    Outcome asked;     // a part the user is asked about
+    Outcome unasked;   // the alignment test page
+  } cases[] = {
+      {SpoolJobState::held, {"", true, false}, {"", true, false}},
+      {SpoolJobState::waiting, {"printed", false, true}, {"printed", false, false}},
+      {SpoolJobState::paused, {"printed", false, true}, {"printed", false, false}},
+      {SpoolJobState::printing, {"printed", false, true}, {"printed", false, false}},
+      {SpoolJobState::printed, {"printed", false, true}, {"printed", false, false}},
+      {SpoolJobState::dropped, {kReleaseUnconfirmed, false, true}, {"", false, false}},
+      {SpoolJobState::unknown, {kReleaseUnconfirmed, false, true}, {"", false, false}},
+      {std::nullopt, {kReleaseUnconfirmed, false, true}, {"", true, false}},
+  };
+  int n = 0;
+  for (const auto& reply : replies) {
+    spooler->release_verdict = std::unexpected(reply);
+    const std::string failure = reply.kind == SpoolError::Kind::unavailable ? "PrinterUnavailable" : "PrintFailed: " + reply.reason;
+    for (const auto& row : cases) {
+      for (const bool asks : {true, false}) {
+        const Outcome& want = asks ? row.asked : row.unasked;
+        const int id = 100 + static_cast<int>(spooler->jobs().size());
+        spooler->states.erase(id);
+        if (row.state)
+          spooler->states[id] = *row.state;
+        else
+          spooler->states[id] = std::unexpected(SpoolError{SpoolError::Kind::silent, "the printer server did not answer"});
+        const std::string part = "p" + std::to_string(++n);
+        const std::string what = part + " " + reply.reason + (asks ? " asked" : " unasked");
+        const Reply answer = sent(Doc{.job = part, .last = true, .asks = asks});
+        const std::string text = want.answer.empty() ? failure : want.answer;
+        EXPECT_EQ(answer.ok, text == "printed") << what;
+        EXPECT_EQ(answer.value, text) << what;
+        EXPECT_EQ(spooler->jobs().back().cancelled, want.cancelled) << what;
+        const auto entries = journal->entries().value();
+        EXPECT_EQ(std::ranges::any_of(entries, [&](const JournalEntry& e) { return e.id == id; }), want.kept) << what;
+        // The page's close that follows agrees with what it was told.
+        expect_answer(sent(close_of(part)), true, text == failure ? "closed" : "released");
+      }
+    }
+  }
+  // A confirmed release needs no question to the server.
+  spooler->release_verdict = {};
+  spooler->states[100 + static_cast<int>(spooler->jobs().size())] = SpoolJobState::held;
+  expect_answer(sent(Doc{.job = "confirmed", .last = true}), true, "printed");
 }
 
 TEST_F(PrintNative, TheClosingRequestCancelsAPartEvenWithADocumentOnItsWay) {
@@ -302,6 +349,54 @@ TEST_F(PrintNative, ACancelTheServerDoesNotConfirmIsAnsweredAtOnceAndAskedAgain)
   EXPECT_TRUE(spooler->jobs()[0].cancelled);
   EXPECT_FALSE(spooler->jobs()[0].released);
   EXPECT_TRUE(journal->entries()->empty());
+}
+
+// An owed cancel is asked for again while the program runs, not only before the next print: the
+// server answering again is enough for it to land. A part the user is asked about stays for its
+// answer, which then finds it can print no more.
+TEST_F(PrintNative, OwedCancelsAreAskedForAgainUntilTheServerConfirmsThem) {
+  // The rounds come from a thread of their own: the pool runs each task as it is handed over.
+  jobs = std::make_shared<OpenPrintJobs>(
+      OpenPrintJobs::Options{.spooler = spooler, .run_blocking = [](framework::Task task) { task(); }, .journal = journal});
+  const SpoolError silent{SpoolError::Kind::silent, "the printer server did not answer"};
+  spooler->set_job_cancel_verdict(std::unexpected(silent));
+  spooler->set_cancel_verdict(std::unexpected(silent));
+  expect_answer(sent(Doc{.job = "held", .body = pdf(1)}), true, "printed");
+  expect_answer(sent(close_of("held")), true, "closed");
+  ASSERT_TRUE(journal->add({.id = 7, .part = "asked", .released = true, .asks = true, .answer = JobAnswer::not_all, .cancel = true}));
+  spooler->states[7] = platform::SpoolJobState::paused;
+  // Another part answered "not all", its cancel owed, then answered again: all came out right.
+  ASSERT_TRUE(journal->add({.id = 8, .part = "whole", .released = true, .asks = true}));
+  spooler->states[8] = platform::SpoolJobState::paused;
+  ASSERT_FALSE(answer_parts(*spooler, *journal, {.part = "whole"}, PartAnswer::not_all));
+
+  std::promise<void> settled;  // the start's own settling, which the first round waits for
+  jobs->keep_retrying(std::chrono::milliseconds(10), [ready = settled.get_future().share()] { ready.wait(); });
+  auto owed = [&] {
+    std::vector<int> ids;
+    const auto entries = journal->entries().value();
+    for (const auto& entry : entries)
+      if (entry.cancel) ids.push_back(entry.id);
+    return ids;
+  };
+  EXPECT_EQ(owed(), (std::vector<int>{100, 7, 8}));
+  settled.set_value();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few rounds, all unanswered
+  EXPECT_EQ(owed(), (std::vector<int>{100, 7, 8}));
+  ASSERT_TRUE(answer_parts(*spooler, *journal, {.part = "whole"}, PartAnswer::all));
+
+  spooler->set_cancel_verdict({});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!owed().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(owed().empty());
+  const auto left = journal->entries().value();
+  ASSERT_EQ(left.size(), 2u) << "the held part's entry should have gone";
+  EXPECT_EQ(left[0].id, 7);
+  EXPECT_EQ(left[1].id, 8);
+  EXPECT_TRUE(spooler->jobs()[0].cancelled);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few more rounds
+  EXPECT_EQ(spooler->job_state(8), platform::SpoolJobState::paused) << "a part the user said came out whole was cancelled";
 }
 
 // A journal that cannot be written keeps every print from the spooler: a job nobody could cancel

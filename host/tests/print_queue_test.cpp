@@ -18,6 +18,7 @@
 #include "print/job_journal.hpp"
 #include "print/queue_answers.hpp"
 #include "print/queue_recovery.hpp"
+#include "print/spooler_replies.hpp"
 #include "support/temp_folder.hpp"
 
 namespace tq::print {
@@ -145,6 +146,10 @@ TEST(JobJournalFile, TwoRunsKeepEachOthersJobsAndTakeOverOnlyEndedOnes) {
   ASSERT_TRUE(second->add({.id = 2, .part = "second"}));
   ASSERT_TRUE(first->remove(3));
   EXPECT_EQ(first->entries()->size(), 2u);
+  // A mark that finds nothing to mark fails: a caller must not go on as if it were written.
+  EXPECT_EQ(first->update(3, [](JournalEntry& e) { e.released = true; }).error(), not_listed(3));
+  JobJournal memory(std::nullopt);
+  EXPECT_FALSE(memory.update(3, [](JournalEntry& e) { e.released = true; }));
   EXPECT_TRUE(second->running(first->run()));
   EXPECT_TRUE(second->take_over_ended()->empty());
 
@@ -205,6 +210,32 @@ TEST(QueueRecovery, CancelsWhatAnUnansweredPartMayStillPrintAndReportsPerBatch) 
   EXPECT_TRUE(kept[0].cancel);
 }
 
+// The start's cancels cut off (the connection closed before the server's answer): nothing that may
+// still print is taken for ended. Each stays this run's, its cancel owed, and the batch hears that
+// the server did not answer.
+TEST(QueueRecovery, ACancelWithoutTheServersAnswerLeavesTheJobOwed) {
+  Journal disk;
+  {
+    auto earlier = disk.open();
+    for (int id = 1; id <= 5; ++id) ASSERT_TRUE(earlier->add({.id = id, .batch = "b", .released = id != 1, .asks = true}));
+  }
+  FakePrintSpooler spooler;
+  spooler.states = {{1, SpoolJobState::held},     {2, SpoolJobState::waiting}, {3, SpoolJobState::paused},
+                    {4, SpoolJobState::printing}, {5, SpoolJobState::printed}};
+  spooler.cancel_verdict = std::unexpected(kSilent);
+  auto journal = disk.open();
+  const auto report = to_json(recover_print_jobs(spooler, *journal));
+  EXPECT_EQ(report["batches"]["b"]["unanswered"], 4);
+  EXPECT_EQ(report["batches"]["b"]["printed"], 1);
+  std::vector<int> owed;
+  const auto entries = journal->entries().value();
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.owner, journal->run());
+    if (entry.cancel) owed.push_back(entry.id);
+  }
+  EXPECT_EQ(owed, (std::vector<int>{1, 2, 3, 4}));
+}
+
 TEST(QueueRecovery, LeavesTheJobsOfARunStillRunningAndSaysTheJournalWasDamaged) {
   Journal disk;
   auto running = disk.open();
@@ -222,6 +253,46 @@ TEST(QueueRecovery, LeavesTheJobsOfARunStillRunningAndSaysTheJournalWasDamaged) 
   const auto report = to_json(recover_print_jobs(spooler, *journal));
   EXPECT_EQ(report["journal"]["state"], "damaged");
   EXPECT_EQ(report["journal"]["kept"], journal->health().kept);
+}
+
+// One place says what a reply to a cancel or a release means: the server's own confirmation, else
+// where the job stands afterwards, else (no answer to that either) that it may still print.
+TEST(SpoolerReplies, ANonConfirmationIsReadFromTheJobsState) {
+  using State = std::optional<SpoolJobState>;
+  const std::expected<void, SpoolError> failures[] = {
+      std::unexpected(SpoolError{SpoolError::Kind::failed, "refused"}),
+      std::unexpected(SpoolError{SpoolError::Kind::unavailable, {}}),
+      std::unexpected(kSilent),
+  };
+  const struct {
+    State state;
+    CancelReply cancel;
+    ReleaseReply release;
+  } cases[] = {
+      {SpoolJobState::held, CancelReply::unconfirmed, ReleaseReply::held},
+      {SpoolJobState::waiting, CancelReply::unconfirmed, ReleaseReply::released},
+      {SpoolJobState::paused, CancelReply::unconfirmed, ReleaseReply::released},
+      {SpoolJobState::printing, CancelReply::unconfirmed, ReleaseReply::released},
+      {SpoolJobState::printed, CancelReply::ended, ReleaseReply::released},
+      {SpoolJobState::dropped, CancelReply::ended, ReleaseReply::unconfirmed},
+      {SpoolJobState::unknown, CancelReply::ended, ReleaseReply::unconfirmed},
+      {std::nullopt, CancelReply::unconfirmed, ReleaseReply::unconfirmed},
+  };
+  FakePrintSpooler spooler;
+  for (const auto& row : cases) {
+    if (row.state)
+      spooler.states[1] = *row.state;
+    else
+      spooler.states[1] = std::unexpected(kSilent);
+    for (const auto& failure : failures) {
+      const std::string what = failure.error().reason + " / " + (row.state ? queue_state_key(queue_state_of(*row.state)) : "no answer");
+      EXPECT_EQ(read_cancel_reply(failure, spooler, 1), (CancelOutcome{row.cancel, row.state})) << what;
+      EXPECT_EQ(read_release_reply(failure, spooler, 1), (ReleaseOutcome{row.release, row.state})) << what;
+    }
+    // Confirmed: nothing more to ask.
+    EXPECT_EQ(read_cancel_reply({}, spooler, 1), CancelOutcome{CancelReply::cancelled});
+    EXPECT_EQ(read_release_reply({}, spooler, 1), ReleaseOutcome{ReleaseReply::released});
+  }
 }
 
 class Answers : public ::testing::Test {
@@ -274,16 +345,74 @@ TEST_F(Answers, FewerThanAllCancelsWhatMayStillPrintBeforeAnythingIsRecorded) {
     EXPECT_TRUE(journal->entries()->empty()) << "settled, yet kept: " << id;
   }
   EXPECT_EQ(spooler.cancelled_by_id, (std::vector<int>{1, 2, 3, 4}));
+}
 
-  // The server does not answer: nothing may be recorded, and the cancel stays owed.
-  ASSERT_TRUE(journal->add({.id = 9, .part = "silent", .released = true, .asks = true}));
-  spooler.states[9] = SpoolJobState::paused;
-  spooler.cancel_verdict = std::unexpected(kSilent);
-  EXPECT_EQ(answer_parts(spooler, *journal, {.part = "silent"}, PartAnswer::not_all).error(), kQueueSilent);
-  const auto owed = journal->entries().value();
-  ASSERT_EQ(owed.size(), 1u);
-  EXPECT_TRUE(owed[0].cancel);
-  EXPECT_EQ(owed[0].answer, JobAnswer::not_all);
+// Only the server's own answer confirms a cancel: any other reply (refused as ended or otherwise, not
+// found, cut off with the connection, a time-out) is read from where the job stands. What may still
+// print keeps its entry with the cancel owed, and nothing is recorded until the user, told so,
+// answers again; what can print no more leaves the journal.
+TEST_F(Answers, ACancelNotPlainlyConfirmedIsReadFromTheJobsState) {
+  using State = std::optional<SpoolJobState>;  // none: the server does not answer that either
+  const std::pair<std::expected<void, SpoolError>, const char*> replies[] = {
+      {{}, "done"},
+      {std::unexpected(SpoolError{SpoolError::Kind::failed, "Job #1 is already completed - can't cancel."}), "refused, ended"},
+      {std::unexpected(SpoolError{SpoolError::Kind::failed, "Not authorized"}), "refused otherwise"},
+      {std::unexpected(SpoolError{SpoolError::Kind::unavailable, {}}), "not found"},
+      {std::unexpected(kSilent), "no response or time-out"},
+  };
+  const State states[] = {SpoolJobState::held,    SpoolJobState::waiting, SpoolJobState::paused, SpoolJobState::printing,
+                          SpoolJobState::printed, SpoolJobState::unknown, std::nullopt};
+  int id = 0;
+  for (const auto& [reply, said] : replies) {
+    spooler.cancel_verdict = reply;
+    for (const State& state : states) {
+      const std::string part = "p" + std::to_string(++id);
+      const std::string what = std::string(said) + ", job " + (state ? queue_state_key(queue_state_of(*state)) : "unanswered");
+      ASSERT_TRUE(journal->add({.id = id, .part = part, .released = true, .asks = true}));
+      if (state)
+        spooler.states[id] = *state;
+      else
+        spooler.states[id] = std::unexpected(kSilent);
+      const bool may_print = !state || platform::may_still_print(*state);
+      const bool confirmed = reply.has_value();
+      auto kept = [&] {
+        auto entries = journal->entries().value();
+        auto found = std::ranges::find_if(entries, [&](const JournalEntry& e) { return e.id == id; });
+        return found == entries.end() ? std::optional<JournalEntry>{} : *found;
+      };
+      const auto first = answer_parts(spooler, *journal, {.part = part}, PartAnswer::not_all);
+      if (may_print && !confirmed) {
+        EXPECT_EQ(first.error(), kQueueSilent) << what;
+        ASSERT_TRUE(kept()) << what;
+        EXPECT_TRUE(kept()->cancel) << what;
+        EXPECT_EQ(kept()->answer, JobAnswer::not_all) << what;
+        // Told that they may still print, the user answers again: that answer stands, the cancel
+        // still owed.
+        const auto again = answer_parts(spooler, *journal, {.part = part}, PartAnswer::not_all);
+        ASSERT_TRUE(again) << what;
+        EXPECT_EQ(to_json(*again)["owed"], 1) << what;
+        EXPECT_EQ(to_json(*again)["cancelled"], 0) << what;
+        ASSERT_TRUE(kept()) << what;
+        EXPECT_TRUE(kept()->cancel) << what;
+        continue;
+      }
+      ASSERT_TRUE(first) << what << ": " << first.error();
+      EXPECT_EQ(to_json(*first)["cancelled"], may_print ? 1 : 0) << what;
+      EXPECT_EQ(to_json(*first)["owed"], 0) << what;
+      EXPECT_EQ(first->found, std::vector<QueueState>{state ? queue_state_of(*state) : QueueState::unanswered}) << what;
+      EXPECT_FALSE(kept()) << what;
+    }
+  }
+}
+
+// A part is kept until its answer: an answer that finds no such part cannot say what was cancelled.
+TEST_F(Answers, AnAnswerForAPartTheJournalNoLongerHoldsFails) {
+  EXPECT_EQ(answer_parts(spooler, *journal, {.part = "gone"}, PartAnswer::not_all).error(), kPartNotListed);
+  EXPECT_EQ(answer_parts(spooler, *journal, {.part = "gone"}, PartAnswer::all).error(), kPartNotListed);
+  // A batch whose jobs the start has already settled has nothing left to carry.
+  EXPECT_TRUE(answer_parts(spooler, *journal, {.batch = "settled"}, PartAnswer::not_all));
+  EXPECT_TRUE(answer_parts(spooler, *journal, {.part = "gone"}, PartAnswer::recorded));
+  EXPECT_TRUE(spooler.cancelled_by_id.empty());
 }
 
 TEST_F(Answers, AllLeavesThePartToPrintAndTheJournalLetsItGoOnceRecorded) {

@@ -1,8 +1,14 @@
 #include "platform/print_spooler.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -307,6 +313,86 @@ TEST_F(CupsSpooler, AReleasedPartAtAPausedQueueIsPausedAndCancelledForGood) {
   auto refused = spooler->cancel_job(whole->id());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, SpoolError::Kind::failed);
+}
+
+// A server end that reads each request and closes the connection without a word, as a dropped link
+// or a restarting server does: the request's fate is unknown, not refused.
+class CuttingServer {
+ public:
+  explicit CuttingServer(fs::path socket) : path_(std::move(socket)) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0) return;
+    thread_ = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0) continue;
+        const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0) continue;
+        // The whole request head, then whatever of the body has come: then nothing more.
+        std::string seen;
+        char buffer[4096];
+        pollfd reading{peer, POLLIN, 0};
+        while (seen.find("\r\n\r\n") == std::string::npos && ::poll(&reading, 1, 1000) > 0) {
+          const auto got = ::read(peer, buffer, sizeof buffer);
+          if (got <= 0) break;
+          seen.append(buffer, static_cast<std::size_t>(got));
+        }
+        ++cut_;
+        ::close(peer);
+      }
+    });
+  }
+  ~CuttingServer() {
+    thread_ = {};
+    ::close(fd_);
+    fs::remove(path_);
+  }
+  [[nodiscard]] int cut() const { return cut_.load(); }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+  std::atomic<int> cut_{0};
+  std::jthread thread_;
+};
+
+// A cancel or a release whose connection closes before the answer is unconfirmed (`silent`), never a
+// refusal: the job may still print, and only its state, asked afterwards, says otherwise.
+TEST_F(CupsSpooler, ACutConnectionIsNoRefusal) {
+  auto spooler = make_print_spooler(std::chrono::milliseconds(5'000));
+  ASSERT_EQ(std::system("cupsdisable Q 2>/dev/null"), 0);
+  auto part = open();
+  ASSERT_TRUE(part);
+  ASSERT_TRUE(spooled(part->send_document(one_page_pdf("cut"), true)));
+  auto held = open();
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(spooled(held->send_document(one_page_pdf("held"), true)));
+  ASSERT_TRUE(spooled(part->release()));
+
+  std::expected<void, SpoolError> cancel, release, own_cancel;
+  {
+    CuttingServer cutting(dir_ / "cutting.sock");
+    cupsSetServer((dir_ / "cutting.sock").c_str());
+    cancel = spooler->cancel_job(part->id());
+    release = held->release();
+    own_cancel = held->cancel();
+    cupsSetServer((dir_ / "cups.sock").c_str());
+    EXPECT_GE(cutting.cut(), 3);
+  }
+  for (const auto* reply : {&cancel, &release, &own_cancel}) {
+    ASSERT_FALSE(*reply);
+    EXPECT_EQ(reply->error().kind, SpoolError::Kind::silent) << reply->error().reason;
+  }
+  // Nothing reached the server: the part still waits at the paused queue, the other still held.
+  EXPECT_EQ(spooler->job_state(part->id()), SpoolJobState::paused);
+  EXPECT_EQ(spooler->job_state(held->id()), SpoolJobState::held);
+  EXPECT_TRUE(spooled(spooler->cancel_job(part->id())));
+  EXPECT_TRUE(spooled(spooler->cancel_job(held->id())));
+  ASSERT_EQ(std::system("cupsenable Q 2>/dev/null"), 0);
+  EXPECT_EQ(unfinished_jobs(0), 0);
 }
 
 TEST_F(CupsSpooler, RefusingMissingAndAbsentQueuesAreUnavailable) {

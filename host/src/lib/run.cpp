@@ -113,10 +113,14 @@ int run(const LaunchOptions& launch, StartupServices services) {
   builder.state().manage(journal);
   if (journal->health().state == print::JournalHealth::State::unusable)
     services.write_error("[print] " + journal->health().reason + ": print jobs cannot be recorded, so none is sent\n");
-  builder.state().manage(std::make_shared<print::QueueRecovery>(spooler, journal));
+  auto recovery = std::make_shared<print::QueueRecovery>(spooler, journal);
+  builder.state().manage(recovery);
   auto print_jobs = std::make_shared<print::OpenPrintJobs>(
       print::OpenPrintJobs::Options{.spooler = spooler, .journal = journal});
   builder.state().manage(print_jobs);
+  // A cancel the server never confirmed is owed until it is: a job the user said did not print may
+  // be waiting at a paused queue, and must be gone before the queue goes on.
+  print_jobs->keep_retrying(print::kRetryOwedCancels, [recovery] { (void)recovery->report(); });
   for (auto& plugin : make_plugins(databases)) builder.plugin(std::move(plugin));
   builder.setup([folders](framework::AppHandle& app) { return setup_app(app, *folders); });
   // No installer recorded a language here: the user's locale stands in, read while no thread can

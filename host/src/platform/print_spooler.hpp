@@ -31,7 +31,9 @@ struct SpoolError {
   enum class Kind {
     unavailable,  // no such queue, no queue at all, or the queue refuses jobs
     failed,       // anything else; `reason` says what
-    silent,       // the spooler did not answer within the time limit, or the call was cancelled
+    silent,       // no answer of the spooler's own: the time limit passed, the connection was cut or
+                  // reset before the answer, or the call was cancelled; the request may have been
+                  // carried out or not
   };
   Kind kind = Kind::failed;
   std::string reason;
@@ -86,7 +88,8 @@ class PrintSpooler {
   // A job of ours, by its id (one of an earlier run too); `unknown` for a job that is not ours.
   [[nodiscard]] virtual std::expected<SpoolJobState, SpoolError> job_state(int id) = 0;
   // Drops a job of ours by its id: nothing more of it prints. A job that has already ended (printed,
-  // cancelled) is refused with a `failed` error.
+  // cancelled) is refused with a `failed` error; a failure of any kind confirms nothing of the job's
+  // fate, which only its state tells (print/spooler_replies.hpp).
   [[nodiscard]] virtual std::expected<void, SpoolError> cancel_job(int id) = 0;
 };
 

@@ -107,11 +107,14 @@ class Connection {
   // The response read after a request sent piece by piece.
   std::expected<Ipp, SpoolError> checked(Ipp response) const {
     if (watch_->ended) return std::unexpected(silent());
-    // No response at all is no confirmation, whatever the last error says.
+    // No response at all is no confirmation, whatever the last error says. A connection closed or
+    // reset before the answer leaves libcups an internal error (its text that of errno, often
+    // "Success"): the request may or may not have been carried out, as with a time-out. Only an
+    // answer at the HTTP level (refused, not authorised) is the server's own word.
     if (!response) {
       const ipp_status_t status = cupsLastError();
-      return std::unexpected(succeeded(status) ? SpoolError{SpoolError::Kind::failed, "no answer from the printer server"}
-                                               : error_of(status, nullptr));
+      if (succeeded(status) || status == IPP_STATUS_ERROR_INTERNAL) return std::unexpected(silent());
+      return std::unexpected(error_of(status, nullptr));
     }
     const ipp_status_t status = ippGetStatusCode(response.get());
     if (!succeeded(status)) return std::unexpected(error_of(status, response.get()));

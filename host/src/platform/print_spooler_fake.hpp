@@ -81,6 +81,12 @@ class FakePrintSpooler final : public PrintSpooler {
   };
 
  public:
+  // Changes what cancels by id answer while other threads may be asking.
+  void set_cancel_verdict(std::expected<void, SpoolError> verdict) {
+    std::lock_guard lock(state_->mutex);
+    cancel_verdict = std::move(verdict);
+  }
+
   // What a job's own cancel answers (a spooler that stops answering); confirmed when not set.
   void set_job_cancel_verdict(std::expected<void, SpoolError> verdict) {
     std::lock_guard lock(state_->mutex);

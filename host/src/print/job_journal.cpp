@@ -322,14 +322,20 @@ std::expected<void, std::string> JobJournal::add(JournalEntry entry) {
 }
 
 std::expected<void, std::string> JobJournal::update(int id, const std::function<void(JournalEntry&)>& change) {
-  return change_entries([&](std::vector<JournalEntry>& entries) {
+  bool listed = false;
+  auto changed = change_entries([&](std::vector<JournalEntry>& entries) {
     auto found = std::ranges::find_if(entries, [&](const auto& e) { return e.id == id; });
     if (found == entries.end()) return false;
+    listed = true;
     const JournalEntry before = *found;
     change(*found);
     found->id = before.id;
     return *found != before;
   });
+  if (!changed) return changed;
+  // A mark the caller relies on (released, answered) would otherwise be taken as written.
+  if (!listed) return std::unexpected(not_listed(id));
+  return {};
 }
 
 std::expected<void, std::string> JobJournal::remove(int id) {
@@ -373,6 +379,8 @@ std::expected<std::vector<JournalEntry>, std::string> JobJournal::take_over_ende
   }
   return taken;
 }
+
+std::string not_listed(int id) { return "print job " + std::to_string(id) + " is not in the list of print jobs"; }
 
 bool JobJournal::running(std::string_view owner) const {
   if (owner == run_) return true;

@@ -79,7 +79,7 @@ class JobJournal {
   [[nodiscard]] std::expected<void, std::string> check_writable();
   // Records a new job as this run's.
   [[nodiscard]] std::expected<void, std::string> add(JournalEntry entry);
-  // Changes the entry of job `id`, if there is one.
+  // Changes the entry of job `id`; fails (`not_listed`) when the journal holds none.
   [[nodiscard]] std::expected<void, std::string> update(int id, const std::function<void(JournalEntry&)>& change);
   [[nodiscard]] std::expected<void, std::string> remove(int id);
   // Every entry, of every run, as the file holds them now.
@@ -113,5 +113,8 @@ inline constexpr const char* kJobJournalFileName = "print-jobs.json";
 
 // The start of every failure text about the journal, as the page reads it.
 inline constexpr const char* kNotRecorded = "PrintFailed: the print job could not be recorded: ";
+
+// Why a change of job `id` found nothing to change.
+[[nodiscard]] std::string not_listed(int id);
 
 }  // namespace tq::print

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "print/spooler_replies.hpp"
+
 namespace tq::print {
 namespace {
 
@@ -132,46 +134,86 @@ std::shared_ptr<platform::SpooledJob> OpenPrintJobs::cancel_locked(Job& job, std
 
 void OpenPrintJobs::cancel_later(std::shared_ptr<platform::SpooledJob> spooled) {
   if (!spooled) return;
-  schedule([self = shared_from_this(), spooled = std::move(spooled)] { (void)self->cancel_spooled(spooled); });
+  schedule([self = shared_from_this(), spooled = std::move(spooled)] { self->cancel_spooled(spooled); });
 }
 
-PrintOutcome OpenPrintJobs::cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled) {
-  auto cancelled = spooled->cancel();
-  if (!cancelled && cancelled.error().kind != platform::SpoolError::Kind::failed) {
-    // No answer: held, it prints nothing meanwhile; the cancel is tried again before the next job
-    // is made, and at the next start (the journal keeps it) if never confirmed before.
-    (void)options_.journal->update(spooled->id(), [](JournalEntry& entry) { entry.cancel = true; });
-    std::lock_guard lock(mutex_);
-    uncancelled_.insert(spooled->id());
-    return failure_of(cancelled.error());
+void OpenPrintJobs::cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled) {
+  const CancelOutcome outcome = read_cancel_reply(spooled->cancel(), *options_.spooler, spooled->id());
+  if (outcome.reply != CancelReply::unconfirmed) {
+    // Nothing more of it prints: the journal has nothing left to watch.
+    (void)options_.journal->remove(spooled->id());
+    return;
   }
-  // A refusal means the spooler has no such job to cancel any more.
-  (void)options_.journal->remove(spooled->id());
-  return {};
-}
-
-bool OpenPrintJobs::cancel_by_id(int id) {
-  auto cancelled = options_.spooler->cancel_job(id);
-  if (!cancelled && cancelled.error().kind != platform::SpoolError::Kind::failed) return false;
-  (void)options_.journal->remove(id);
-  return true;
+  // Held, it prints nothing meanwhile; the cancel is tried again while the program runs, and at the
+  // next start (the journal keeps it) if never confirmed before.
+  (void)options_.journal->update(spooled->id(), [](JournalEntry& entry) { entry.cancel = true; });
+  std::lock_guard lock(mutex_);
+  uncancelled_.insert(spooled->id());
 }
 
 void OpenPrintJobs::retry_cancels() {
+  std::lock_guard retrying(retry_mutex_);
   std::set<int> again;
   {
     std::lock_guard lock(mutex_);
     again.swap(uncancelled_);
   }
-  // Those this run owes, as the journal keeps them (an answer "not all" may have left some).
-  if (auto entries = options_.journal->entries())
-    for (const auto& entry : *entries)
-      if (entry.cancel && entry.owner == options_.journal->run()) again.insert(entry.id);
+  // Those this run owes, as the journal keeps them (an answer "not all", or the start, may have left
+  // some). The journal has the last word on a job it holds: a user who has since said the part came
+  // out whole owes its cancel no more.
+  std::vector<JournalEntry> entries;
+  if (auto read = options_.journal->entries()) entries = std::move(*read);
+  std::erase_if(again, [&](int id) {
+    return std::ranges::any_of(entries, [&](const JournalEntry& e) { return e.id == id && !e.cancel; });
+  });
+  for (const auto& entry : entries)
+    if (entry.cancel && entry.owner == options_.journal->run()) again.insert(entry.id);
   std::set<int> unconfirmed;
-  for (int id : again)
-    if (!cancel_by_id(id)) unconfirmed.insert(id);
+  for (int id : again) {
+    if (cancel_by_id(*options_.spooler, id).reply == CancelReply::unconfirmed) {
+      unconfirmed.insert(id);
+      continue;
+    }
+    // A part the user is asked about stays until the answer, which finds it can print no more; any
+    // other job leaves the journal.
+    auto entry = std::ranges::find_if(entries, [&](const JournalEntry& e) { return e.id == id; });
+    if (entry != entries.end() && entry->asks && entry->released)
+      (void)options_.journal->update(id, [](JournalEntry& kept) { kept.cancel = false; });
+    else
+      (void)options_.journal->remove(id);
+  }
   std::lock_guard lock(mutex_);
   uncancelled_.merge(unconfirmed);
+}
+
+void OpenPrintJobs::keep_retrying(std::chrono::milliseconds every, std::function<void()> first) {
+  // The rounds run on the blocking pool, counted as any other work: this thread only keeps time, so
+  // stopping it never waits on the spooler, and the end of the program waits for a round no longer
+  // than for any other cancel.
+  retrier_ = std::jthread([this, every, first = std::move(first)](std::stop_token stop) {
+    if (first) first();
+    std::mutex sleeping;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+      auto self = weak_from_this().lock();
+      if (self && !self->retrying_.exchange(true)) {
+        // Whether the round runs or the pool drops it unrun, the next one may be queued after it.
+        std::shared_ptr<void> done(nullptr, [self](void*) { self->retrying_ = false; });
+        schedule([self, done = std::move(done)] { self->retry_cancels(); });
+      }
+      self.reset();  // should it be the last, the destructor lets this thread end by itself
+      std::unique_lock lock(sleeping);
+      (void)wake.wait_for(lock, stop, every, [] { return false; });
+    }
+  });
+}
+
+OpenPrintJobs::~OpenPrintJobs() {
+  // The time-keeping thread may itself have let the last owner go: it cannot wait for itself.
+  if (retrier_.joinable() && retrier_.get_id() == std::this_thread::get_id()) {
+    retrier_.request_stop();
+    retrier_.detach();
+  }
 }
 
 void OpenPrintJobs::cancel_all() {
@@ -253,7 +295,7 @@ void OpenPrintJobs::send(Job& job, Step& step) {
       spooled = cancel_locked(job, failure.error());
     }
     answer(std::move(failure));
-    if (spooled) (void)cancel_spooled(spooled);
+    if (spooled) cancel_spooled(spooled);
   };
   if (auto reason = cancelled()) return answer(std::unexpected(*reason));
   if (job.ended) return answer(std::unexpected(kJobEnded));
@@ -277,7 +319,7 @@ void OpenPrintJobs::send(Job& job, Step& step) {
         !added) {
       job.ended = true;
       answer(std::unexpected(kNotRecorded + added.error()));
-      (void)cancel_spooled(spooled);
+      cancel_spooled(spooled);
       return;
     }
     std::optional<std::string> gone;
@@ -288,7 +330,7 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     }
     if (gone) {
       job.ended = true;
-      (void)cancel_spooled(spooled);
+      cancel_spooled(spooled);
       return answer(std::unexpected(*gone));
     }
   }
@@ -321,27 +363,41 @@ void OpenPrintJobs::send(Job& job, Step& step) {
     return give_up(std::unexpected(kNotRecorded + marked.error()));
   }
   auto released = spooled->release();
+  // A release without the server's own answer is read from where the job stands.
+  const ReleaseOutcome outcome = read_release_reply(released, *options_.spooler, spooled->id());
   job.ended = true;
-  const bool may_print = released || (job.asks && released.error().kind == platform::SpoolError::Kind::silent);
+  const bool may_print = outcome.reply == ReleaseReply::released || (job.asks && outcome.reply == ReleaseReply::unconfirmed);
   {
     std::lock_guard lock(mutex_);
     job.spooled = nullptr;
     remember_ended(job.id);
     if (may_print) remember(released_, job.id);
   }
-  if (released) {
+  if (outcome.reply == ReleaseReply::released) {
     // Nobody is asked about it: the journal has nothing more to watch.
     if (!job.asks) (void)options_.journal->remove(spooled->id());
     return answer({});
   }
   if (may_print) {
-    // The release may have reached the spooler: the user is asked, with what the queue says, and the
-    // journal keeps the job until the answer.
-    return answer(std::unexpected(kReleaseUnanswered));
+    // Some of it may have printed, or may still: the user is asked about the whole part, with what
+    // the queue says, and the journal keeps the job until the answer.
+    return answer(std::unexpected(kReleaseUnconfirmed));
   }
-  // Refused, or nobody to ask: it must not print.
-  answer(failure_of(released.error()));
-  (void)cancel_spooled(spooled);
+  const PrintOutcome failure = failure_of(released.error());
+  if (outcome.reply == ReleaseReply::held) {
+    // Never let go: nothing of it printed, and it must not print now.
+    (void)options_.journal->update(spooled->id(), [](JournalEntry& entry) { entry.released = false; });
+    answer(failure);
+    cancel_spooled(spooled);
+    return;
+  }
+  // Nobody to ask (the alignment test page): what may still print of it is cancelled, what can no
+  // longer print leaves the journal.
+  answer(failure);
+  if (outcome.state && !platform::may_still_print(*outcome.state))
+    (void)options_.journal->remove(spooled->id());
+  else
+    cancel_spooled(spooled);
 }
 
 }  // namespace tq::print

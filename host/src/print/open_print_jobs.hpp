@@ -10,6 +10,7 @@
 // job's work runs on the blocking pool, one step after another; nothing here ever waits on the spooler
 // on the calling thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "framework/main_thread.hpp"
@@ -50,9 +52,14 @@ inline constexpr const char* kJobEnded = "PrintFailed: the print job has already
 inline constexpr const char* kPrintCancelled = "PrintFailed: the print was cancelled";
 inline constexpr const char* kDocumentOnItsWay = "PrintFailed: another document of the print job was still on its way";
 inline constexpr const char* kDocumentOutOfOrder = "PrintFailed: a document of the print job came out of its order";
-// The release of a part the user is asked about got no answer: the spooler may print it. The page asks
-// the user, with what the queue says, rather than reporting that nothing printed.
-inline constexpr const char* kReleaseUnanswered = "PrintFailed: the printer server did not answer (the part may print)";
+// The release of a part the user is asked about was not confirmed, and the job's state did not settle
+// it (cancelled at the queue, no longer known, or no answer): some of it may have printed, or may
+// still. The page asks the user, with what the queue says, rather than reporting that nothing printed.
+inline constexpr const char* kReleaseUnconfirmed =
+    "PrintFailed: the printer server did not confirm that the part was let go to print (the part may print)";
+
+// How often owed cancels are asked for again while the program runs.
+inline constexpr std::chrono::milliseconds kRetryOwedCancels{5'000};
 
 // What became of a part the page ended early.
 enum class ClosedPart {
@@ -69,6 +76,7 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
     std::shared_ptr<JobJournal> journal = std::make_shared<JobJournal>(std::nullopt);
   };
   explicit OpenPrintJobs(Options options) : options_(std::move(options)) {}
+  ~OpenPrintJobs();
   OpenPrintJobs(const OpenPrintJobs&) = delete;
   OpenPrintJobs& operator=(const OpenPrintJobs&) = delete;
 
@@ -92,6 +100,13 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   // Asks again for every cancel of this run's jobs that the spooler has not confirmed (blocking).
   void retry_cancels();
 
+  // From now on, every `every`, asks again for the cancels still owed (on the blocking pool; a thread
+  // of its own, ending with this object, keeps the time). `first` runs before the first round: the
+  // start's own settling of the journal, which the rounds must not cross. A cut connection or a
+  // stopped server then costs no more than a round: the cancel lands soon after the server answers
+  // again, before a paused queue is likely to go on.
+  void keep_retrying(std::chrono::milliseconds every, std::function<void()> first = nullptr);
+
   // The page that opened the jobs is gone: every job not yet released is cancelled and nothing of it
   // prints. Their answers, if anyone still waits, are "the page ended while printing". Any thread.
   void cancel_all();
@@ -113,11 +128,9 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   std::shared_ptr<platform::SpooledJob> cancel_locked(Job& job, std::string reason);
   // Cancels the spooler's job in the background.
   void cancel_later(std::shared_ptr<platform::SpooledJob> spooled);
-  // Cancels the spooler's job; a confirmed cancel leaves the journal, an unconfirmed one is kept to
-  // be tried again.
-  PrintOutcome cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled);
-  // Cancels job `id` by its number; true once nothing more of it can print.
-  bool cancel_by_id(int id);
+  // Cancels the spooler's job; one that can print no more leaves the journal, one that may still
+  // print is kept, its cancel owed, to be tried again.
+  void cancel_spooled(const std::shared_ptr<platform::SpooledJob>& spooled);
   void remember_ended(std::string_view id);  // under the lock
   [[nodiscard]] bool has_ended(std::string_view id) const;  // under the lock
   // Runs the job's steps, one after another, until none is left.
@@ -134,6 +147,9 @@ class OpenPrintJobs : public std::enable_shared_from_this<OpenPrintJobs> {
   std::deque<std::string> released_;        // ids of recent parts let go to print
   std::set<int> uncancelled_;               // jobs whose cancel the spooler never confirmed
   std::size_t running_ = 0;                 // tasks handed to the pool and not yet finished
+  std::mutex retry_mutex_;                  // one round of owed cancels at a time
+  std::atomic<bool> retrying_ = false;      // a round of `keep_retrying` is queued or running
+  std::jthread retrier_;                    // last: stopped and joined before anything it uses goes
 };
 
 }  // namespace tq::print

@@ -4,12 +4,12 @@
 
 #include "framework/command.hpp"
 #include "print/print_request.hpp"
+#include "print/spooler_replies.hpp"
 
 namespace tq::print {
 namespace {
 
 using nlohmann::json;
-using platform::SpoolError;
 using platform::SpoolJobState;
 
 bool matches(const PartQuery& query, const JournalEntry& entry) {
@@ -34,24 +34,23 @@ QueueState state_of(platform::PrintSpooler& spooler, const JobJournal& journal, 
   return state ? queue_state_of(*state) : QueueState::unanswered;
 }
 
-// Cancels what may still print of the job; whether nothing more of it can.
-std::expected<QueueState, std::string> stop_job(platform::PrintSpooler& spooler, const JournalEntry& entry,
-                                                int& cancelled) {
+// What stopping a part's job found: where it stood, and how the cancel went.
+struct Stopped {
   QueueState found = QueueState::held;
+  CancelReply reply = CancelReply::ended;
+};
+
+// Cancels what may still print of the job.
+Stopped stop_job(platform::PrintSpooler& spooler, const JournalEntry& entry) {
+  Stopped stopped;
   if (entry.released) {
     auto state = spooler.job_state(entry.id);
-    if (!state) return std::unexpected(kQueueSilent);
-    found = queue_state_of(*state);
-    if (!platform::may_still_print(*state)) return found;
+    stopped.found = state ? queue_state_of(*state) : QueueState::unanswered;
+    if (state && !platform::may_still_print(*state)) return stopped;
   }
-  auto stopped = spooler.cancel_job(entry.id);
-  if (stopped) {
-    ++cancelled;
-    return found;
-  }
-  // Refused: it ended meanwhile, by itself.
-  if (stopped.error().kind == SpoolError::Kind::failed) return found;
-  return std::unexpected(kQueueSilent);
+  // A server that did not say where the job stands is still asked to cancel it: that may get through.
+  stopped.reply = cancel_by_id(spooler, entry.id).reply;
+  return stopped;
 }
 
 }  // namespace
@@ -143,6 +142,9 @@ std::expected<AnsweredParts, std::string> answer_parts(platform::PrintSpooler& s
   const std::string run = journal.run();
   if (std::ranges::any_of(*entries, [&](const auto& entry) { return entry.owner != run && journal.running(entry.owner); }))
     return std::unexpected(kAnsweredElsewhere);
+  // A part is kept until its answer: without its entry, nothing says what may still print of it. (A
+  // batch's jobs may all have been settled by the start before its question was answered.)
+  if (query.part && entries->empty() && answer != PartAnswer::recorded) return std::unexpected(kPartNotListed);
 
   AnsweredParts answered;
   for (const JournalEntry& entry : *entries) {
@@ -164,9 +166,17 @@ std::expected<AnsweredParts, std::string> answer_parts(platform::PrintSpooler& s
         !marked)
       return std::unexpected(kNotRecorded + marked.error());
     if (answer == PartAnswer::all) continue;
-    auto stopped = stop_job(spooler, entry, answered.cancelled);
-    if (!stopped) return std::unexpected(stopped.error());
-    answered.found.push_back(*stopped);
+    const Stopped stopped = stop_job(spooler, entry);
+    answered.found.push_back(stopped.found);
+    if (stopped.reply == CancelReply::unconfirmed) {
+      // It may still print. The user hears so and nothing is recorded; the cancel stays owed and is
+      // tried again while the program runs. Told once, the user may answer again, and that answer
+      // stands: the entry keeps the cancel owed.
+      if (entry.answer != JobAnswer::not_all) return std::unexpected(kQueueSilent);
+      ++answered.owed;
+      continue;
+    }
+    if (stopped.reply == CancelReply::cancelled) ++answered.cancelled;
     if (auto removed = journal.remove(entry.id); !removed) return std::unexpected(kNotRecorded + removed.error());
   }
   return answered;
@@ -181,6 +191,7 @@ json to_json(const std::vector<QueueState>& states) {
 json to_json(const AnsweredParts& answered) {
   json out = to_json(answered.found);
   out["cancelled"] = answered.cancelled;
+  out["owed"] = answered.owed;
   return out;
 }
 

@@ -59,11 +59,15 @@ enum class PartAnswer {
 struct AnsweredParts {
   std::vector<QueueState> found;  // where each part stood when the answer came
   int cancelled = 0;              // jobs cancelled at the queue by this answer
+  int owed = 0;                   // jobs whose cancel the server has not confirmed: still tried
 };
 
-// Carries the answer to the queue and the journal. Fails, leaving the journal to try again, when the
-// printer server does not answer ("PrintFailed: the printer server did not answer"), and when another
-// copy of the program looks after one of the parts (`kAnsweredElsewhere`).
+// Carries the answer to the queue and the journal. An answer of fewer than all cancels what may still
+// print of each part; where the server does not confirm that, the part may still print: the answer
+// fails (`kQueueSilent`), the cancel stays owed, and nothing may be recorded, unless the user had
+// already been told so for that part and answers again (the answer then stands, `owed` counting
+// such parts). Also fails when another copy of the program looks after one of the parts
+// (`kAnsweredElsewhere`), and when a part named by its id is not in the journal (`kPartNotListed`).
 [[nodiscard]] std::expected<AnsweredParts, std::string> answer_parts(platform::PrintSpooler& spooler,
                                                                    JobJournal& journal, const PartQuery& query,
                                                                    PartAnswer answer);
@@ -74,5 +78,6 @@ struct AnsweredParts {
 inline constexpr const char* kAnsweredElsewhere =
     "PrintFailed: another copy of the program is printing these cheques; answer there";
 inline constexpr const char* kQueueSilent = "PrintFailed: the printer server did not answer";
+inline constexpr const char* kPartNotListed = "PrintFailed: the list of print jobs no longer holds these cheques";
 
 }  // namespace tq::print

@@ -4,10 +4,11 @@
 #include <array>
 #include <utility>
 
+#include "print/spooler_replies.hpp"
+
 namespace tq::print {
 namespace {
 
-using platform::SpoolError;
 using platform::SpoolJobState;
 
 // What became of one job taken over from an ended run; nothing for a job no question is about (it had
@@ -20,8 +21,7 @@ std::optional<RecoveredJob> settle(platform::PrintSpooler& spooler, const Journa
     if (*state == SpoolJobState::printed) return RecoveredJob::printed;
     if (*state == SpoolJobState::held) {
       // Never let go after all: nothing of it printed, and nothing will.
-      if (auto cancelled = spooler.cancel_job(entry.id); !cancelled && cancelled.error().kind != SpoolError::Kind::failed)
-        return RecoveredJob::unanswered;
+      if (cancel_by_id(spooler, entry.id).reply == CancelReply::unconfirmed) return RecoveredJob::unanswered;
       return RecoveredJob::cancelled;
     }
     if (platform::may_still_print(*state)) return RecoveredJob::printing;
@@ -51,12 +51,18 @@ std::optional<RecoveredJob> settle(platform::PrintSpooler& spooler, const Journa
     case SpoolJobState::unknown:
       return std::nullopt;
   }
-  auto cancelled = spooler.cancel_job(entry.id);
-  if (cancelled) return found;
-  if (cancelled.error().kind != SpoolError::Kind::failed) return RecoveredJob::unanswered;
-  // Refused: it ended meanwhile, by itself.
-  auto after = spooler.job_state(entry.id);
-  if (after && *after == SpoolJobState::printed) return RecoveredJob::printed;
+  const CancelOutcome cancelled = cancel_by_id(spooler, entry.id);
+  switch (cancelled.reply) {
+    case CancelReply::cancelled:
+      return found;
+    case CancelReply::unconfirmed:
+      // It may still print: the cancel stays owed.
+      return RecoveredJob::unanswered;
+    case CancelReply::ended:
+      break;
+  }
+  // It ended meanwhile, by itself.
+  if (cancelled.state == SpoolJobState::printed) return RecoveredJob::printed;
   return found == RecoveredJob::cancelled ? found : RecoveredJob::stopped;
 }
 

@@ -53,6 +53,6 @@ describe("the local copy", () => {
       },
     } as unknown as Storage;
     expect(readUiPrefs(refusing)).toEqual({});
-    expect(() => writeUiPrefs(defaultUiSettings, refusing)).not.toThrow();
+    expect(() => writeUiPrefs(defaultUiSettings, ["language"], refusing)).not.toThrow();
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { readUiPrefs, readUnsavedPrefs, UI_PREFS_KEY, writeUiPrefs } from "./localCopy";
 import { createUiSettingsStore } from "./store";
 import { defaultUiSettings, type UiPrefs, type UiSettings } from "./uiSettings";
 
@@ -81,6 +82,61 @@ describe("saving preferences", () => {
     expect(warn).toHaveBeenCalled();
     expect(state().theme).toBe("dark");
     warn.mockRestore();
+  });
+});
+
+/** A page's store over `storage`, the local storage every load of the page shares. */
+function pageOver(storage: Storage) {
+  const prefs = createUiSettingsStore({
+    readLocalCopy: () => readUiPrefs(storage),
+    readUnsaved: () => readUnsavedPrefs(storage),
+    writeLocalCopy: (settings, unsaved) => writeUiPrefs(settings, unsaved, storage),
+    apply: () => undefined,
+  });
+  const persister = vi.fn<(changes: Partial<UiSettings>) => Promise<void>>(() => new Promise(() => undefined));
+  prefs.setSettingsPersister(persister);
+  return { state: () => prefs.store.getState(), persister };
+}
+
+function memoryStorage(): Storage {
+  const items = new Map<string, string>();
+  return {
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => void items.set(key, value),
+  } as Storage;
+}
+
+describe("a choice the page closed before the database had", () => {
+  it("wins over the database at the next start and is written again, until a start reads it back", () => {
+    const storage = memoryStorage();
+    const first = pageOver(storage);
+    first.state().hydrate({ language: "en", theme: "dark" });
+    // The page reloads while the write is still on its way: it never lands.
+    first.state().update({ language: "ar" });
+    expect(first.persister).toHaveBeenLastCalledWith({ language: "ar" });
+
+    const second = pageOver(storage);
+    second.state().hydrate({ language: "en", theme: "dark" });
+    expect(second.state()).toMatchObject({ language: "ar", theme: "dark" });
+    expect(second.persister).toHaveBeenCalledWith({ language: "ar" });
+
+    // Once a start finds it in the database, the database has the last word again.
+    const third = pageOver(storage);
+    third.state().hydrate({ language: "ar", theme: "dark" });
+    expect(third.persister).not.toHaveBeenCalled();
+    expect(JSON.parse(storage.getItem(UI_PREFS_KEY) ?? "")).not.toHaveProperty("unsaved");
+    const fourth = pageOver(storage);
+    fourth.state().hydrate({ language: "en", theme: "light" });
+    expect(fourth.state()).toMatchObject({ language: "en", theme: "light" });
+  });
+
+  it("ignores a mark on a key the local copy does not hold a valid value for", () => {
+    const storage = memoryStorage();
+    storage.setItem(UI_PREFS_KEY, JSON.stringify({ language: "fr", theme: "dark", unsaved: ["language", "theme", "defaultPrinter"] }));
+    const page = pageOver(storage);
+    page.state().hydrate({ language: "ar", theme: "light", defaultPrinter: "Office" });
+    expect(page.state()).toMatchObject({ language: "ar", theme: "dark", defaultPrinter: "Office" });
+    expect(page.persister).toHaveBeenCalledWith({ theme: "dark" });
   });
 });
 

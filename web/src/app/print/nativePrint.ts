@@ -102,6 +102,19 @@ export function nativePrintErrorOf(reason: unknown): NativePrintError {
   return new NativePrintError(text.includes(PRINTER_SILENT_TEXT) ? "printerSilent" : "printFailed", text);
 }
 
+/** The host's words when its own side of a print went away before it could answer. */
+const ENDED_WITHOUT_ANSWER_TEXT = "PrintFailed: the print ended without an answer";
+
+/**
+ * Whether the failure is the host's own verdict on the document (not the bridge's, nor the host's
+ * side going away unanswered). For a part's last document that verdict is final: a part the host let
+ * go to print, or may have, is answered "printed" or with `MAY_PRINT_TEXT`.
+ */
+export function isHostVerdict(error: unknown): boolean {
+  if (!(error instanceof NativePrintError) || error.detail === ENDED_WITHOUT_ANSWER_TEXT) return false;
+  return error.detail.startsWith("PrintFailed: ") || error.detail.startsWith("PrinterUnavailable");
+}
+
 /** Whether the host's failure leaves the part able to print: its release got no answer. */
 export function mayHavePrinted(error: unknown): boolean {
   return error instanceof NativePrintError && error.detail.endsWith(MAY_PRINT_TEXT);

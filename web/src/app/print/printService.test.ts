@@ -252,8 +252,8 @@ describe("print, natively", () => {
   });
 
   it.each([
-    ["its last document", "PrintFailed: the printer server did not answer (the part may print)", "closed", 0],
-    ["any document, when the host says the part was already let go", "PrintFailed: the printer server did not answer", "released", 1],
+    ["its last document", "PrintFailed: the printer server did not confirm that the part was let go to print (the part may print)", "closed", 0],
+    ["any document, when the host says the part was already let go", "Load failed", "released", 1],
   ] as const)("says the part may have printed when the printer server did not answer letting %s go", async (_name, failure, closed, closes) => {
     const h = harness({ pagesPerDocument: () => 1 });
     const base = h.deps.printNative;
@@ -267,6 +267,19 @@ describe("print, natively", () => {
     expect(error).toBeInstanceOf(PrintMayHavePrintedError);
     expect(((error as PrintMayHavePrintedError).cause as NativePrintError).detail).toBe(failure);
     expect(h.sent.filter(({ request }) => request.pages === 0)).toHaveLength(closes);
+  });
+
+  it("takes the host's failure of the last document as its last word, though a cancel sent during the release heard it was let go", async () => {
+    const h = harness({ pagesPerDocument: () => 1 });
+    const base = h.deps.printNative;
+    h.deps.printNative = async (request, document) => {
+      const answer = await base(request, document);
+      if (request.pages === 0) return "released";
+      if (request.last) throw new NativePrintError("printerSilent", "PrintFailed: the printer server did not answer");
+      return answer;
+    };
+    const error = await createPrintService(h.deps).print([job("A"), job("A")], profile, { job: "asked" }).catch((reason: unknown) => reason);
+    expect(error).toMatchObject({ name: "NativePrintError", detail: "PrintFailed: the printer server did not answer" });
   });
 
   it("cancels the part's job at once when the user cancels with a document on its way, and reports a cancel, not a failure", async () => {

@@ -22,6 +22,7 @@ import type { ChequeRender, RenderContext } from "../render/types";
 import { errorText } from "../model/errorText";
 import {
   closingRequest,
+  isHostVerdict,
   mayHavePrinted,
   printNative,
   PrintCancelledError,
@@ -321,8 +322,11 @@ export function createPrintService(deps: PrintServiceDeps): PrintService {
           if (mayHavePrinted(error)) throw new PrintMayHavePrintedError(error);
           // The cancel has already ended the part's job.
           if (error instanceof PrintCancelledError && signal?.aborted) throw error;
-          // Failed before the part was let go to print: its job never prints.
-          if (opened !== null && (await close(opened)) === "released") throw new PrintMayHavePrintedError(error);
+          // Failed before the part was let go to print: its job never prints. The host's own failure of
+          // the last document is its last word, even where a cancel sent while the release was under
+          // way heard "released": the host then found the job still held and cancelled it.
+          const lastWord = opened === request && request.last && isHostVerdict(error);
+          if (opened !== null && (await close(opened)) === "released" && !lastWord) throw new PrintMayHavePrintedError(error);
           if (signal?.aborted) throw new PrintCancelledError();
           throw error;
         }

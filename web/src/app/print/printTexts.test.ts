@@ -3,6 +3,7 @@ import { DatabaseFileError } from "../data/databaseFault";
 import { PdfExportError } from "./exportChequesPdf";
 import { NativePrintError, PrintCancelledError } from "./nativePrint";
 import { ChequeBlockedError } from "./printService";
+import { QueueAnswerError, type QueueAnswerErrorCode } from "./queueReport";
 import i18next from "i18next";
 import { i18nResources } from "../i18n/resources";
 import { paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type Translate } from "./printTexts";
@@ -30,6 +31,45 @@ describe("printErrorText", () => {
     ["nothing at all", undefined, "undefined"],
   ])("%s", (_, error, text) => {
     expect(printErrorText(echo, error)).toBe(text);
+  });
+});
+
+describe("an answer the printer's queue could not take", () => {
+  const codes: QueueAnswerErrorCode[] = ["silent", "elsewhere", "notRecorded", "lost", "failed"];
+  const texts = async (lng: "en" | "ar") => {
+    const instance = i18next.createInstance();
+    await instance.init({ resources: i18nResources, lng, ns: Object.keys(i18nResources.en), defaultNS: "common", interpolation: { escapeValue: false }, showSupportNotice: false });
+    return (key: string) => instance.t(key);
+  };
+
+  it.each([
+    // Only a batch asks again about cheques left unanswered; the fill screen and a reprint end.
+    ["silent", { asksAgain: true }, "print:answer.silent"],
+    ["silent", { asksAgain: false }, "print:answer.silentRetrying"],
+    ["silent", {}, "print:answer.silentRetrying"],
+    ["lost", { asksAgain: true }, "print:answer.lost"],
+    ["lost", {}, "print:answer.lost"],
+    ["elsewhere", {}, "print:answer.elsewhere"],
+  ] as const)("%s told where asked again is %j", (code, place, key) => {
+    expect(printErrorText(echo, new QueueAnswerError(code, "PrintFailed: x"), place)).toBe(key);
+  });
+
+  it.each(["en", "ar"] as const)("has its words in %s for every code, and says nothing of asking again where nothing asks", async (lng) => {
+    const t = await texts(lng);
+    for (const code of codes) {
+      for (const asksAgain of [true, false]) {
+        const text = printErrorText(t, new QueueAnswerError(code, "PrintFailed: x"), { asksAgain });
+        expect(text, `${code} ${asksAgain}`).not.toMatch(/^print:/);
+      }
+    }
+    const [asked, ended] = [true, false].map((asksAgain) => printErrorText(t, new QueueAnswerError("silent", "PrintFailed: x"), { asksAgain }));
+    expect(asked).toBe(t("print:answer.silent"));
+    expect(ended).not.toBe(asked);
+    if (lng === "en") {
+      expect(asked).toMatch(/you are asked again/);
+      expect(ended).not.toMatch(/asked again/);
+      expect(ended).toMatch(/keeps trying.*look at the printer's queue before you print them again/);
+    }
   });
 });
 

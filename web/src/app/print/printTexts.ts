@@ -23,8 +23,18 @@ const DATABASE_TEXTS: Readonly<Record<SqliteErrorKind, string>> = {
   other: "common:errors.databaseFailed",
 };
 
+/** Where an error is told, as far as its words depend on it. */
+export interface PrintErrorPlace {
+  /**
+   * The screen asks again about cheques sent and never answered for (a batch's question about its
+   * sent rows). Elsewhere the dialog ends with nothing asking again, and an answer the queue could
+   * not take leaves the user to look at the queue.
+   */
+  asksAgain?: boolean;
+}
+
 /** The user's message for an error of printing, saving a PDF or writing what was printed or saved. */
-export function printErrorText(translate: Translate, error: unknown): string {
+export function printErrorText(translate: Translate, error: unknown, place: PrintErrorPlace = {}): string {
   if (error instanceof DatabaseFileError) {
     return error.fault === "gone" ? translate("common:errors.databaseGone", { path: isolated(error.path) }) : translate("common:errors.databaseDamaged");
   }
@@ -34,7 +44,9 @@ export function printErrorText(translate: Translate, error: unknown): string {
     if (error.code === "notRecorded") return translate("print:errors.notRecorded");
     return translate(error.code === "printerUnavailable" ? "print:errors.printerUnavailable" : "print:errors.printFailed");
   }
-  if (error instanceof QueueAnswerError) return translate(`print:answer.${error.code}`);
+  if (error instanceof QueueAnswerError) {
+    return translate(error.code === "silent" && place.asksAgain !== true ? "print:answer.silentRetrying" : `print:answer.${error.code}`);
+  }
   if (error instanceof ChequeBlockedError) return translate("common:errors.chequeBlocked", { count: error.blocked.length });
   const database = sqliteErrorKind(error);
   if (database !== null) return translate(DATABASE_TEXTS[database]);

@@ -199,7 +199,11 @@ export function useQueueStates(query: PartQuery | null, deps: HostCallDeps = hos
   return states;
 }
 
-export type QueueAnswerErrorCode = "silent" | "elsewhere" | "notRecorded" | "failed";
+/**
+ * "silent": the printer server did not confirm the cancel (the host keeps it owed and tries again);
+ * "lost": the host's list of print jobs no longer holds the part, so nothing of it could be cancelled.
+ */
+export type QueueAnswerErrorCode = "silent" | "elsewhere" | "notRecorded" | "lost" | "failed";
 
 /** The host could not carry an answer to the queue: nothing may be recorded yet. */
 export class QueueAnswerError extends Error {
@@ -214,12 +218,26 @@ export class QueueAnswerError extends Error {
 
 /** The host's words when another copy of the program looks after a part. */
 export const ANSWERED_ELSEWHERE_TEXT = "another copy of the program is printing these cheques";
+/** The host's words when its list of print jobs no longer holds the part answered for. */
+export const PART_LOST_TEXT = "the list of print jobs no longer holds these cheques";
 
 export interface AnsweredParts {
   /** Where each part stood when the answer came. */
   found: QueueState[];
   /** Printer jobs cancelled at the queue by the answer. */
   cancelled: number;
+  /**
+   * Printer jobs whose cancel the printer server has not confirmed: the answer was taken all the
+   * same (given again after the server was first silent), and the host keeps trying while it runs.
+   */
+  owed: number;
+}
+
+/** A count the host gave, or 0: an older host, or a member it left out, owes nothing. */
+function countOf(answer: unknown, key: "cancelled" | "owed"): number {
+  if (typeof answer !== "object" || answer === null) return 0;
+  const value = (answer as Record<string, unknown>)[key];
+  return typeof value === "number" && Number.isInteger(value) && value > 0 ? value : 0;
 }
 
 /**
@@ -228,7 +246,7 @@ export interface AnsweredParts {
  * be recorded. In a browser there is no queue to tell.
  */
 export async function answerParts(query: PartQuery, answer: PartAnswer, deps: HostCallDeps = hostCallDeps): Promise<AnsweredParts> {
-  if (!deps.isDesktopShell()) return { found: [], cancelled: 0 };
+  if (!deps.isDesktopShell()) return { found: [], cancelled: 0, owed: 0 };
   let answered: unknown;
   try {
     const invoke = await deps.loadInvoke();
@@ -236,21 +254,29 @@ export async function answerParts(query: PartQuery, answer: PartAnswer, deps: Ho
   } catch (reason) {
     const text = errorText(reason);
     if (text.includes(ANSWERED_ELSEWHERE_TEXT)) throw new QueueAnswerError("elsewhere", text);
+    if (text.includes(PART_LOST_TEXT)) throw new QueueAnswerError("lost", text);
     if (text.includes(PRINTER_SILENT_TEXT)) throw new QueueAnswerError("silent", text);
     if (text.includes(NOT_RECORDED_TEXT)) throw new QueueAnswerError("notRecorded", text);
     throw new QueueAnswerError("failed", text);
   }
-  const states = isStates(answered) ? answered.jobs : [];
-  const cancelled = typeof answered === "object" && answered !== null ? (answered as Record<string, unknown>).cancelled : 0;
-  return { found: states, cancelled: typeof cancelled === "number" ? cancelled : 0 };
+  return { found: isStates(answered) ? answered.jobs : [], cancelled: countOf(answered, "cancelled"), owed: countOf(answered, "owed") };
+}
+
+/** What a recorded answer leaves at the queue. */
+export interface RecordedAnswer {
+  /** Printer jobs whose cancel is still unconfirmed, and keeps being tried while the program runs. */
+  owed: number;
 }
 
 /**
  * Records the user's answer for parts the host keeps, in the one order that keeps paper and record
  * alike: fewer than all first has the host take what may still print off the queue (when it cannot,
  * this throws `QueueAnswerError` and nothing is recorded); then `record`; then, for an answer of all,
- * the host lets the parts go. `onCancelled` hears when the answer took a printer job off the queue.
- * No query (nothing was printed through the host): only `record`.
+ * the host lets the parts go. No query (nothing was printed through the host): only `record`.
+ *
+ * `onCancelled` hears at once when the answer took printer jobs off the queue and none is left owed:
+ * that stays true whatever the record does next. A cancel still owed is answered once the record is
+ * made (`owed` above 0), since what the user is then told begins with the answer being recorded.
  */
 export async function recordAnswer(
   query: PartQuery | null,
@@ -258,12 +284,17 @@ export async function recordAnswer(
   record: () => Promise<void>,
   onCancelled: () => void,
   deps: HostCallDeps = hostCallDeps,
-): Promise<void> {
+): Promise<RecordedAnswer> {
+  let owed = 0;
   if (query !== null) {
     const answered = await answerParts(query, all ? "all" : "notAll", deps);
-    if (answered.cancelled > 0) onCancelled();
+    owed = answered.owed;
+    // Of parts some of whose cancels are owed, "they will not print" would not be true.
+    if (answered.cancelled > 0 && owed === 0) onCancelled();
   }
   await record();
-  if (query === null || !all) return;
-  await answerParts(query, "recorded", deps).catch((error: unknown) => console.warn(`print: the recorded answer could not be noted at the host: ${errorText(error)}`));
+  if (query !== null && all) {
+    await answerParts(query, "recorded", deps).catch((error: unknown) => console.warn(`print: the recorded answer could not be noted at the host: ${errorText(error)}`));
+  }
+  return { owed };
 }

@@ -66,11 +66,12 @@ export function BatchPrintDialog({ mode, onClose, template, lang, context, print
     finishBatchRun(batchStore);
     if (count === 0) return;
     onRecorded();
-    // A cancelled run: the dialog has said what was recorded, once.
-    if (ending === "cancelled") return;
+    // After a cancel this one message also says what the cancel left unrecorded: the dialog is
+    // told (`reportsRecordedCancel`) not to say it apart.
     toast.show({
       tone: "success",
       title: t("print.printed", { count }),
+      ...(ending === "cancelled" ? { body: t("print:cancelledAfter", { count }) } : {}),
       action: { label: t("print.viewHistory"), onClick: () => navigate("/history") },
     });
   };
@@ -109,6 +110,7 @@ export function BatchPrintDialog({ mode, onClose, template, lang, context, print
         navigate("/settings");
       }}
       onFinished={finished}
+      reportsRecordedCancel
       options={({ pdf }) => <BatchPrintOptions startRow={mode === "all"} pdf={pdf} rowCount={rows.length} />}
     />
   );

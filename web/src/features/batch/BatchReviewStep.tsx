@@ -125,16 +125,20 @@ export function BatchReviewStep({ template }: { template: Template }) {
     try {
       // What may still print of the rows the user says did not come out is taken off the printer's
       // queue before anything is recorded; an answer of all leaves it to print.
-      await recordAnswer(
+      const notPrinted = sentEntries.length - good;
+      const { owed } = await recordAnswer(
         batchId === null ? null : { batch: batchId },
         good >= sentEntries.length,
         () => answerSentRows(context, good),
-        () => toast.show({ tone: "info", title: t("print:answer.cancelled", { count: sentEntries.length - good }) }),
+        () => toast.show({ tone: "info", title: t("print:answer.cancelled", { count: notPrinted }) }),
       );
       reloadPrinted();
-      toast.show({ tone: "success", title: t("review.sent.saved") });
+      // One message of the answer saved: the one that also says what may still print, when so.
+      if (owed > 0) toast.show({ tone: "warning", title: t("print:answer.owedTitle"), body: t("print:answer.owed", { count: notPrinted }), durationMs: 0 });
+      else toast.show({ tone: "success", title: t("review.sent.saved") });
     } catch (error) {
-      toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error) });
+      // The question stays until it is answered: it is asked again.
+      toast.show({ tone: "danger", title: t("common:errors.generic"), body: printErrorText(t, error, { asksAgain: true }) });
     } finally {
       setAnswering(false);
     }

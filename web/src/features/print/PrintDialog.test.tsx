@@ -235,36 +235,65 @@ describe("failures end the run", () => {
     expect(screen.queryByLabelText("Last good cheque")).toBeNull();
   });
 
-  it("a cancel after the first cheque was confirmed says once what was recorded", async () => {
+  it.each([
+    ["after the first cheque was confirmed", false, true, ["Printing was cancelled. The cheque printed before it is recorded as printed; nothing after it was recorded."]],
+    // The screen's own message tells of the cancel: the dialog says nothing beside it.
+    ["after the first cheque, for a screen that tells of the cancel itself", true, true, []],
+    // Nothing recorded: no screen speaks of it, so the dialog does, even for such a screen.
+    ["before anything was confirmed, for a screen that tells of the cancel itself", true, false, ["Printing was cancelled. Nothing was recorded as printed."]],
+  ])("a cancel %s is said once, by one of them", async (_, reportsRecordedCancel, firstConfirmed, said) => {
     const first = fakePart(["#1"]);
     const rest = fakePart(["#2", "#3"]);
-    const { onFinished } = await openDialog({ count: 3, parts: () => [first, rest] });
-    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintCancelledError());
+    const { onFinished } = await openDialog({ count: 3, parts: () => [first, rest], reportsRecordedCancel });
+    if (firstConfirmed) host.print.mockResolvedValueOnce(undefined);
+    host.print.mockRejectedValueOnce(new PrintCancelledError());
     fireEvent.click(button("Print"));
-    fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 2 more" }));
-    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(1, "cancelled"));
-    const said = within(toasts()).getAllByText(/cancelled/).map((toast) => toast.textContent);
-    expect(said).toEqual(["Printing was cancelled. The cheque printed before it is recorded as printed; nothing after it was recorded."]);
+    if (firstConfirmed) fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 2 more" }));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(firstConfirmed ? 1 : 0, "cancelled"));
+    expect([...toasts().querySelectorAll("[data-toast]")].map((toast) => toast.textContent)).toEqual(said);
   });
 });
 
 describe("a part that may have printed", () => {
-  it("asks about the whole part when letting it print got no answer, never fewer than were sent", async () => {
-    const silent = new NativePrintError("printerSilent", "PrintFailed: the printer server did not answer (the part may print)");
+  it("asks about the whole part when letting it print was not confirmed, saying so in the question alone", async () => {
+    window.__TALLYQUILL_INTERNALS__ = { desktop: true, secret: "test", platform: "linux" };
+    host.printers = { printers: ["Q"], defaultPrinter: "Q" };
+    host.invoke.mockImplementation(async (command) => (command === "print_job_state" ? { jobs: ["gone"] } : { jobs: [], cancelled: 0, owed: 0 }));
+    const unconfirmed = new NativePrintError("printFailed", "PrintFailed: the printer server did not confirm that the part was let go to print (the part may print)");
     const first = fakePart(["#1"]);
     const part = fakePart(["#2", "#3", "#4", "#5"]);
-    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintMayHavePrintedError(silent));
+    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintMayHavePrintedError(unconfirmed));
     const { onClose, onFinished } = await openDialog({ parts: () => [first, part] });
-    fireEvent.click(button("Print"));
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
     fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 4 more" }));
-    await within(toasts()).findByRole("alert");
     await screen.findByText("Did the 4 cheques print correctly?");
     expect(document.querySelector("[data-print-counter]")?.textContent).toBe("5 / 5");
     expect(screen.getByText("4 cheques sent to the printer")).toBeTruthy();
+    const notice = document.querySelector("[data-release-unconfirmed]");
+    expect(notice?.textContent).toBe(
+      "The printer server did not confirm that these cheques were let go to print" +
+        "They may have printed, or may still print. Look at the printer and its queue, then say how many came out right.",
+    );
+    // Beside what the queue says of them, and nothing else: a toast that printing failed would invite printing them again.
+    await waitFor(() => expect(document.querySelector("[data-queue-now]")?.getAttribute("data-queue-now")).toBe("gone"));
+    expect(notice?.compareDocumentPosition(document.querySelector("[data-queue-now]")!)).toBe(Node.DOCUMENT_POSITION_FOLLOWING);
+    expect(toasts().querySelectorAll("[data-toast]")).toHaveLength(0);
     expect(onClose).not.toHaveBeenCalled();
+    // Asked about "some did not", the notice stays: it belongs to the question, not its first view.
+    fireEvent.click(button("Some did not"));
+    expect(document.querySelector("[data-release-unconfirmed]")).not.toBeNull();
+    fireEvent.click(button("Back"));
     fireEvent.click(button("Yes, all 4 printed"));
     await waitFor(() => expect(onFinished).toHaveBeenCalledWith(5));
     expect(part.confirm).toHaveBeenCalledExactlyOnceWith(4, "Default");
+  });
+
+  it("asks an ordinary question after a part whose letting go was confirmed", async () => {
+    const part = fakePart(["#1", "#2"]);
+    await openDialog({ count: 2, parts: () => [part] });
+    fireEvent.click(button("Print"));
+    await screen.findByText("Did the 2 cheques print correctly?");
+    expect(document.querySelector("[data-release-unconfirmed]")).toBeNull();
   });
 });
 
@@ -305,22 +334,69 @@ describe("the printer's queue while the user is asked", () => {
     if (good === 0) await within(toasts()).findByText("What was left of them at the printer's queue was cancelled: they will not print.");
   });
 
-  it("records nothing when the queue cannot be told, and says the cheques may still print", async () => {
+  it.each([
+    // A batch asks again about its rows sent and never answered; the fill screen and a reprint do not.
+    ["batch", "PrintFailed: the printer server did not answer", "Nothing was recorded: you are asked again."],
+    ["single", "PrintFailed: the printer server did not answer", "Nothing was recorded. The program keeps trying to take them off while it runs: look at the printer's queue before you print them again."],
+    ["reprint", "PrintFailed: the printer server did not answer", "Nothing was recorded. The program keeps trying to take them off while it runs: look at the printer's queue before you print them again."],
+    ["reprint", "PrintFailed: the list of print jobs no longer holds these cheques", "Nothing was recorded: look at the printer's queue before you print them again."],
+  ])("in a %s, records nothing when the queue cannot take the answer (%s), and says what is true there", async (variant, failure, ending) => {
     linux();
     host.invoke.mockImplementation(async (command) => {
-      if (command === "print_job_answer") throw "PrintFailed: the printer server did not answer";
+      if (command === "print_job_answer") throw failure;
       return { jobs: ["unanswered"] };
     });
     const part = fakePart(["#1", "#2"]);
+    const { onFinished } = await openDialog({ count: 2, variant, parts: () => [part] });
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Some did not" }));
+    fireEvent.change(screen.getByLabelText("Last good cheque"), { target: { value: "1" } });
+    fireEvent.click(button("Save"));
+    const toast = await within(toasts()).findByRole("alert");
+    expect(toast.textContent).toContain(ending);
+    expect(toast.textContent).not.toContain(variant === "batch" ? "keeps trying" : "asked again");
+    expect(onFinished).toHaveBeenCalledWith(0);
+    expect(part.confirm).not.toHaveBeenCalled();
+    expect(part.release).not.toHaveBeenCalled();
+  });
+
+  const owing = (answer?: Record<string, unknown>) =>
+    host.invoke.mockImplementation(async (command, args) =>
+      command === "print_job_state" ? { jobs: ["waiting"] } : args?.answer === "notAll" ? { jobs: ["waiting"], cancelled: 0, owed: 1, ...answer } : { jobs: [], cancelled: 0, owed: 0 },
+    );
+  const owedText = (count: number) =>
+    `Recorded as you said` +
+    `The printer server has not confirmed that what was left of the ${count} cheques that did not come out right was taken off its queue: they may still print. ` +
+    "The program keeps trying while it runs. Look at the printer's queue.";
+
+  it("records an answer taken with its cancel still owed, then says the cheques may still print and the program keeps trying", async () => {
+    linux();
+    owing();
+    const part = fakePart(["#1", "#2", "#3", "#4"]);
+    const { onFinished } = await openDialog({ count: 4, variant: "reprint", parts: () => [part] });
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Some did not" }));
+    fireEvent.change(screen.getByLabelText("Last good cheque"), { target: { value: "2" } });
+    fireEvent.click(button("Save"));
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(2));
+    expect(part.confirm).toHaveBeenCalledExactlyOnceWith(2, "Default");
+    const said = [...toasts().querySelectorAll("[data-toast]")];
+    expect(said.map((toast) => [toast.getAttribute("data-tone"), toast.textContent])).toEqual([["warning", owedText(2)]]);
+  });
+
+  it("says nothing of an owed cancel being recorded when the record failed", async () => {
+    linux();
+    owing();
+    const part = fakePart(["#1", "#2"], async () => {
+      throw new Error("database is locked");
+    });
     const { onFinished } = await openDialog({ count: 2, parts: () => [part] });
     fireEvent.click(await screen.findByRole("button", { name: "Print" }));
     fireEvent.click(await screen.findByRole("button", { name: "Some did not" }));
     fireEvent.change(screen.getByLabelText("Last good cheque"), { target: { value: "1" } });
     fireEvent.click(button("Save"));
-    await within(toasts()).findByText((text) => text.includes("could not be taken off its queue and may still print"));
-    expect(onFinished).toHaveBeenCalledWith(0);
-    expect(part.confirm).not.toHaveBeenCalled();
-    expect(part.release).not.toHaveBeenCalled();
+    await waitFor(() => expect(onFinished).toHaveBeenCalledWith(0));
+    expect([...toasts().querySelectorAll("[data-toast]")].map((toast) => toast.getAttribute("data-tone"))).toEqual(["danger"]);
   });
 });
 

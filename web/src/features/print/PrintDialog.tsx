@@ -25,7 +25,7 @@ import { Button, Checkbox, FormField, Modal, NoticeBanner, ProgressBar, Select, 
 import { useLatest } from "../../app/ui/useLatest";
 import { alignmentPieces } from "./alignmentPieces";
 import { PrintLoadingPanel } from "./PrintLoadingPanel";
-import { counterText, offPageCount, runCounters, WARNINGS_SHOWN, type ChequeSize, type PrintPart, type PrintStep } from "./printRun";
+import { asksAgain, counterText, offPageCount, runCounters, WARNINGS_SHOWN, type ChequeSize, type PrintPart, type PrintStep } from "./printRun";
 
 /** The printer select's value for saving a PDF instead of printing. */
 export const PDF_CHOICE = "__pdf__";
@@ -53,9 +53,15 @@ export interface PrintDialogProps {
   onAdjustOffset?(): void;
   /**
    * The run ended with `printedCount` cheques recorded; `ending` "cancelled" when the user cancelled
-   * it, the dialog having said what was recorded.
+   * it, the dialog having said what was recorded (unless `reportsRecordedCancel`).
    */
   onFinished?(printedCount: number, ending?: "cancelled"): void;
+  /**
+   * The screen's own message after a run cancelled with cheques recorded tells of the cancel too:
+   * the dialog then says nothing of it, so the user reads one message. A cancel with nothing
+   * recorded is still the dialog's to tell.
+   */
+  reportsRecordedCancel?: boolean;
   /** For the alignment test. */
   templateId?: string;
   sizes?: readonly ChequeSize[];
@@ -133,7 +139,7 @@ export function PrintDialog(props: PrintDialogProps) {
   // The message says what happened in the user's words; the failure's own text is kept in the console.
   const showError = (error: unknown, extra?: string) => {
     console.error("print dialog: the run failed", error);
-    const body = printErrorText(t, error);
+    const body = printErrorText(t, error, { asksAgain: asksAgain(latest.current.variant) });
     toast.show({ tone: "danger", title: t("common:errors.generic"), body: extra === undefined ? body : `${body} ${extra}` });
   };
 
@@ -176,17 +182,19 @@ export function PrintDialog(props: PrintDialogProps) {
       // prints; its rows stay sent, and the screen asks about them when it is opened again.
       if (!mounted.current) return;
       if (error instanceof PrintMayHavePrintedError) {
-        // The printer server did not answer once the part was let go to print: it may print whole.
-        // The user says how many came out, with what the queue says, so nothing printed is lost.
-        showError(error.cause);
-        setStep({ kind: "confirm", part: index, partial: false, good: "" });
+        // The printer server did not confirm letting the part go to print: it may print whole. The
+        // question itself says so beside what the queue says, and nothing else speaks: a message
+        // that printing failed would invite printing the same cheques again.
+        console.error("print dialog: letting the part go to print was not confirmed", error.cause);
+        setStep({ kind: "confirm", part: index, partial: false, good: "", releaseUnconfirmed: true });
         return;
       }
       // Ended before it was let go to print: nothing of the part reached the paper.
       await part.release?.();
       if (error instanceof PrintCancelledError) {
         const before = current.printed;
-        toast.show({ tone: "info", title: before > 0 ? t("print:cancelledAfter", { count: before }) : t("print:cancelled") });
+        if (before === 0) toast.show({ tone: "info", title: t("print:cancelled") });
+        else if (!latest.current.reportsRecordedCancel) toast.show({ tone: "info", title: t("print:cancelledAfter", { count: before }) });
         finish("cancelled");
         return;
       }
@@ -221,8 +229,13 @@ export function PrintDialog(props: PrintDialogProps) {
           await part.release?.();
         }
       };
-      const taken = () => toast.show({ tone: "info", title: t("print:answer.cancelled", { count: part.labels.length - good }) });
-      await recordAnswer(job === null ? null : { job }, good >= part.labels.length, record, taken);
+      const notPrinted = part.labels.length - good;
+      const taken = () => toast.show({ tone: "info", title: t("print:answer.cancelled", { count: notPrinted }) });
+      const { owed } = await recordAnswer(job === null ? null : { job }, good >= part.labels.length, record, taken);
+      if (owed > 0) {
+        // Kept until closed: what may still print is for the user to look at.
+        toast.show({ tone: "warning", title: t("print:answer.owedTitle"), body: t("print:answer.owed", { count: notPrinted }), durationMs: 0 });
+      }
     } catch (error) {
       showError(error);
       finish();
@@ -530,6 +543,17 @@ function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onG
         )}
       </div>
       <ProgressBar value={total === 0 ? 0 : done / total} />
+      {step.kind === "confirm" && step.releaseUnconfirmed === true && (
+        <div data-release-unconfirmed="">
+          <NoticeBanner
+            placement="inline"
+            tone="warning"
+            role="status"
+            title={t("print:releaseUnconfirmed.title", { count: labels.length })}
+            body={t("print:releaseUnconfirmed.body", { count: labels.length })}
+          />
+        </div>
+      )}
       {queueState !== null && (
         <div data-queue-now={queueState}>
           <NoticeBanner placement="inline" compact tone={queueTone(queueState)} role="status" title={t(`print:queueNow.${queueState}`)} />

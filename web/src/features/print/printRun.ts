@@ -27,7 +27,17 @@ export type PrintStep =
   | { kind: "setup" }
   | { kind: "sending"; part: number }
   | { kind: "check"; part: number }
-  | { kind: "confirm"; part: number; partial: boolean; good: string };
+  | {
+      kind: "confirm";
+      part: number;
+      partial: boolean;
+      good: string;
+      /**
+       * The printer server never confirmed that the part was let go to print: it may have printed,
+       * or may still print, and the question says so itself.
+       */
+      releaseUnconfirmed?: boolean;
+    };
 
 export interface ChequeSize {
   widthMm: number;
@@ -62,3 +72,11 @@ export function offPageCount(sizes: readonly ChequeSize[], rotation: PrintRotati
 }
 
 export const WARNINGS_SHOWN = 4;
+
+/**
+ * Whether the screen asks again about cheques sent and never answered for: a batch does, with its
+ * question about sent rows; the fill screen ("single") and the history's reprint end with the dialog.
+ */
+export function asksAgain(variant: string | undefined): boolean {
+  return variant !== "single" && variant !== "reprint";
+}

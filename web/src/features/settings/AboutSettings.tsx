@@ -33,11 +33,16 @@ export function AboutSettings() {
   const folder = useDataFolder();
 
   const copy = (path: string) => {
-    // A refused clipboard says nothing: the path stays on the screen to be selected by hand.
-    navigator.clipboard?.writeText(path).then(
-      () => toast.show({ tone: "success", title: t("about.copied") }),
-      () => undefined,
-    );
+    // The path stays on the screen, selectable, whatever the clipboard does; a refusal (no clipboard,
+    // no user gesture, a platform that declines) sends the user to it.
+    const refused = () => toast.show({ tone: "warning", title: t("about.copyFailed") });
+    let writing: Promise<void>;
+    try {
+      writing = navigator.clipboard ? navigator.clipboard.writeText(path) : Promise.reject(new Error("no clipboard"));
+    } catch (error) {
+      writing = Promise.reject(error);
+    }
+    writing.then(() => toast.show({ tone: "success", title: t("about.copied") }), refused);
   };
 
   return (
@@ -54,7 +59,7 @@ export function AboutSettings() {
           <div className="flex flex-col gap-1 border-t border-border pt-3" data-data-folder="">
             <span className="text-sm font-medium text-fg">{t("about.dataFolder")}</span>
             <div className="flex min-w-0 items-center gap-2">
-              <code className="min-w-0 flex-1 font-mono text-xs break-all text-fg-muted" dir="ltr" data-data-folder-path="">
+              <code className="min-w-0 flex-1 font-mono text-xs break-all text-fg-muted select-all" dir="ltr" data-data-folder-path="">
                 {folder}
               </code>
               <IconButton icon={Copy} label={t("about.openFolder")} onClick={() => copy(folder)} />

@@ -3,6 +3,9 @@
 // slide in from, the printer label and the language switch, in English and Arabic.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { createSettingsRepo } from "@/app/data/repos/settings";
+import { createSqlJsClient } from "@/app/data/sqlJsClient";
+import { loadTestEngine } from "@/app/data/testing/sqlJsEngine";
 import { DIST, launchChromium, serveStatic, skipOnboarding, type ChromiumSession, type StaticServer } from "./support";
 
 const READY = "[data-rail]";
@@ -71,6 +74,32 @@ async function chooseLanguage(language: "en" | "ar") {
   if ((await page.evaluate(() => document.documentElement.lang)) === language) return;
   await page.locator(`[role=radio]:has([lang=${language}])`).click();
   await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
+}
+
+/** The language the browser mode's database holds as saved (its image in IndexedDB), read in Node. */
+async function storedLanguage(): Promise<unknown> {
+  const image = await page.evaluate(
+    () =>
+      new Promise<number[] | null>((resolve, reject) => {
+        const open = indexedDB.open("tallyquill-dev", 1);
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const read = open.result.transaction("kv").objectStore("kv").get("db");
+          read.onsuccess = () => {
+            open.result.close();
+            resolve(read.result instanceof Uint8Array ? Array.from(read.result) : null);
+          };
+          read.onerror = () => reject(read.error);
+        };
+      }),
+  );
+  if (image === null) return undefined;
+  const db = createSqlJsClient(await loadTestEngine(), { data: new Uint8Array(image) });
+  try {
+    return await createSettingsRepo(db).get("language");
+  } finally {
+    await db.close();
+  }
 }
 
 const activeEntry = () => page.locator("[data-rail] button[aria-current=page]").evaluate((button) => button.getAttribute("aria-label") ?? button.textContent);
@@ -171,10 +200,36 @@ describe("language and motion", () => {
     await page.keyboard.press("ArrowRight");
     await page.waitForFunction(() => document.documentElement.lang === "ar");
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    // The reload comes only once the choice is stored where the next load reads it first (the
+    // database's write may still be on its way: the local copy keeps the choice until then).
+    await page.waitForFunction((key) => (JSON.parse(localStorage.getItem(key) ?? "{}") as { language?: string }).language === "ar", "tallyquill.ui");
     await page.reload();
     await page.waitForSelector(READY);
     expect(await page.evaluate(() => [document.documentElement.lang, document.documentElement.dir])).toEqual(["ar", "rtl"]);
     expect(await activeEntry()).toBe(texts.ar.rail[0]);
+    await chooseLanguage("en");
+  });
+
+  it("keeps a language chosen as the page reloads, before the database has it", async () => {
+    await open("/", "templates");
+    await chooseLanguage("ar");
+    await chooseLanguage("en");
+    await expect.poll(storedLanguage).toBe("en");
+    // Chosen and reloaded in one go: the database's write is left behind with the page.
+    const reloaded = page.waitForEvent("load");
+    await page.evaluate(() => {
+      document.querySelector<HTMLElement>("[role=radio]:has([lang=ar])")!.click();
+      location.reload();
+    });
+    await reloaded;
+    // The rail shows once the start has read the database and settled the language.
+    await page.waitForSelector(READY);
+    expect(await page.evaluate(() => [document.documentElement.lang, document.documentElement.dir])).toEqual(["ar", "rtl"]);
+    // The start writes the choice to the database again, and it stays after a reload.
+    await expect.poll(storedLanguage).toBe("ar");
+    await page.reload();
+    await page.waitForSelector(READY);
+    expect(await page.evaluate(() => [document.documentElement.lang, document.documentElement.dir])).toEqual(["ar", "rtl"]);
     await chooseLanguage("en");
   });
 

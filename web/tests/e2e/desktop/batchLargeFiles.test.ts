@@ -39,6 +39,8 @@ const WEB_PROCESS_LIMIT = 1_000_000_000;
 const START_MS = 60_000;
 /** How long the test waits for an outcome: the times themselves are written out, not asserted. */
 const OUTCOME_MS = 120_000;
+/** A restart, the workbook read with its first sheet, its third sheet read, and the review. */
+const THREE_SHEETS_MS = START_MS + 3 * OUTCOME_MS;
 
 let work = "";
 let openAnswer = "";
@@ -192,9 +194,31 @@ function mappingStep(): Promise<string> {
   return app().waitFor<string>(`return document.querySelector("[data-testid=batch-mapping]")?.innerText || null`, OUTCOME_MS);
 }
 
-/** Goes on from the mapping step to the review and waits for `rows` rows there. */
+/**
+ * Waits until the mapping step shows sheet `name` of `file` read: chosen in the sheet select, which
+ * no read holds disabled any more, and its table found at `range`. Answers the select's sheets.
+ */
+function sheetShown(file: string, name: string, range: string): Promise<string[]> {
+  return app().waitFor<string[]>(
+    `const step = document.querySelector("[data-testid=batch-mapping]");
+     const select = document.querySelector("#batch-sheet");
+     const found = document.querySelector("[data-testid=batch-table-found]");
+     if (!step || !select || select.disabled || !found || !step.innerText.includes(${JSON.stringify(file)})) return null;
+     if (select.selectedOptions[0]?.textContent !== ${JSON.stringify(name)} || !found.textContent.includes(${JSON.stringify(range)})) return null;
+     return [...select.options].map((option) => option.textContent);`,
+    OUTCOME_MS,
+  );
+}
+
+/** Goes on from the mapping step, once its columns are filled in for `rows` rows, to the review and waits for `rows` rows there. */
 async function review(rows: number): Promise<void> {
-  await press(batchEn.mapping.review_other.split("{{count}}")[0]!);
+  const [before, after] = batchEn.mapping.review_other.split("{{count}}") as [string, string];
+  // The mapping is filled (guessed, or what was remembered) once the button offers the sheet's rows.
+  await app().waitFor(
+    `return [...document.querySelectorAll("[data-testid=batch-mapping] button")].some((b) => !b.disabled && b.textContent.replace(/[,٬]/g, "") === ${JSON.stringify(before + rows + after)}) || null`,
+    OUTCOME_MS,
+  );
+  await press(before);
   await app().waitFor(
     `const review = document.querySelector("[data-testid=batch-review]");
      return review && review.querySelector("tbody tr") && review.innerText.replace(/[,٬]/g, "").includes(${JSON.stringify(String(rows))}) ? true : null;`,
@@ -333,18 +357,20 @@ describe("the largest spreadsheets a batch reads, and files that would take giga
     report(name, started, "cut with the notice");
   });
 
-  it("the third sheet of a workbook of three sheets × 20,000 rows reaches the review", async () => {
+  // A start, then two sheets read and a review: each wait has a limit of its own, and the test's
+  // must hold them all on a busy two-core machine.
+  it("the third sheet of a workbook of three sheets × 20,000 rows reaches the review", { timeout: THREE_SHEETS_MS }, async () => {
     await restart();
     await pick("three months.xlsx");
     const started = Date.now();
-    await mappingStep();
+    // Only the first sheet is read with the file; the select offers the others.
+    expect(await sheetShown("three months.xlsx", "May", "A1:H20000")).toEqual(["May", "June", "July"]);
     await app().execute(
       `const select = document.querySelector("#batch-sheet");
        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, "2");
        select.dispatchEvent(new Event("change", { bubbles: true }));`,
     );
-    await app().waitFor(`return document.querySelector("#batch-sheet")?.value === "2" && !document.querySelector("#batch-sheet").disabled || null`, OUTCOME_MS);
-    expect(await mappingStep()).toContain("A1:H20000");
+    await sheetShown("three months.xlsx", "July", "A1:H20000");
     await review(19_999);
     report("three months.xlsx, sheet July", started, "19,999 rows in the review");
   });

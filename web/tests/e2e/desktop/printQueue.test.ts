@@ -15,6 +15,7 @@ import historyEn from "@/features/history/i18n/en.json";
 import printEn from "@/features/print/i18n/en.json";
 import { batchPrinting, PRINT_HANDLE as HANDLE, writeSheet } from "./support/batchPrinting";
 import { ENTER, LIVE, inDialog } from "./support/pageButtons";
+import { keepToasts, keptToasts, toastKept } from "./support/pageToasts";
 import { privateCupsForFile } from "./support/privateCups";
 import { programRuns } from "./support/programRuns";
 import { until } from "./support/until";
@@ -275,15 +276,16 @@ describe("a part on its way to the queue", () => {
     await app().execute(`${HANDLE}.holdBeforeDocument(0)`);
     await press(batchEn.printDialog.looksRight_other.replace("{{count}}", "2"));
     await waitInPage(`${HANDLE}.heldAt() === 0`);
+    await keepToasts(app());
     await pressSelector(inDialog("[data-print-cancel]"));
     await app().execute(`${HANDLE}.releaseDocument()`);
-    await waitInPage(toastSays(printEn.cancelledAfter_one));
+    // The batch's message comes last, once the dialog has ended: anything the dialog said came before.
+    await waitInPage(toastKept(batchEn.print.printed_one));
     await waitInPage(dialogGone);
-    // Whatever else would be said has been by now.
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    const said = await app().execute<string[]>('return [...document.querySelectorAll("[data-toast]")].map((t) => t.textContent)');
-    expect(said.filter((text) => text.includes(batchEn.print.printed_one))).toEqual([]);
-    expect(said.filter((text) => text.includes(printEn.cancelled))).toEqual([]);
+    const said = await keptToasts(app());
+    expect(said).toHaveLength(1);
+    expect(said[0]).toContain(printEn.cancelledAfter_one);
+    expect(said[0]).toContain(batchEn.print.viewHistory);
     expect(statuses(payees)).toEqual(["printed", "draft", "draft"]);
     await queueEmpties();
     expect(onPaper(before, payees)).toEqual([1, 0, 0]);

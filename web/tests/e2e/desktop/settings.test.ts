@@ -1,17 +1,20 @@
 // The printer settings and the About section in the real program, with a private CUPS server that
 // has the queues Q and R: profiles and corrections land in the database file (read with the sqlite3
 // tool while the program runs), the alignment test prints on the shown printer's queue, and the
-// data folder is the one under XDG_CONFIG_HOME.
+// data folder is the one under XDG_CONFIG_HOME, its path copied to the clipboard.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { sampleTemplate } from "@/app/model/testdata/sampleTemplate";
+import settingsEn from "@/features/settings/i18n/en.json";
+import { keepToasts, takeToast } from "./support/pageToasts";
 import { privateCupsForFile } from "./support/privateCups";
 import { launchDesktop, type DesktopSession } from "./support/webdriver";
 
 const READY = /\[frontend:info\] ready runtime=desktop db=ok /;
 const TAB = "\uE004";
 const ENTER = "\uE007";
+const CONTROL = "\uE009";
 
 const work = privateCupsForFile("tallyquill-settings-", () => session);
 let session: DesktopSession | null = null;
@@ -38,6 +41,8 @@ beforeAll(async () => {
   ]);
   session = await launchDesktop({ folder, env });
   await session.waitForStderr(READY);
+  // A message is gone after 4 s, and on a busy machine the first look after a key press can come later.
+  await keepToasts(session);
 }, 90_000);
 
 function query<T>(sql: string): T[] {
@@ -68,10 +73,14 @@ async function until<T>(read: () => T | undefined, ok: (value: T | undefined) =>
   }
 }
 
-/** Focuses the element the selector finds (the label's control when given a label's text). */
+/** Focuses the element the selector finds, and waits until it has the focus: a key pressed then reaches it. */
 async function focus(selector: string) {
   await session!.waitFor(`return !!document.querySelector(${JSON.stringify(selector)})`);
-  await session!.execute(`document.querySelector(arguments[0]).focus()`, selector);
+  await session!.waitFor(
+    `const element = document.querySelector(${JSON.stringify(selector)});
+     if (element && document.activeElement !== element) element.focus();
+     return !!element && document.activeElement === element`,
+  );
 }
 
 const fieldOf = (id: string) => `[id="${id}"]`;
@@ -81,8 +90,8 @@ async function labelledId(text: string): Promise<string> {
   );
 }
 
-const toastShown = (text: string) =>
-  session!.waitFor(`return [...document.querySelectorAll("[data-toast-stack] [role]")].some((t) => t.textContent.includes(${JSON.stringify(text)}))`);
+/** Waits for a message, shown since the page began keeping them, that says one of `texts`. */
+const toastShown = (...texts: string[]) => takeToast(session!, ...texts);
 
 async function openSection(section: string, ready: string) {
   await session!.execute(`location.hash = "#/settings?section=" + arguments[0]`, section);
@@ -168,10 +177,34 @@ describe("printer settings", () => {
 describe("about", () => {
   it("shows the data folder under XDG_CONFIG_HOME and copies its path", async () => {
     await openSection("about", "[data-data-folder-path]");
+    const folder = join(session!.folder, "config", "com.tallyquill.app");
     const shown = await session!.execute<string>(`return document.querySelector("[data-data-folder-path]").textContent`);
-    expect(shown).toBe(join(session!.folder, "config", "com.tallyquill.app"));
-    await focus('[data-data-folder] button[aria-label="Copy path"]');
+    expect(shown).toBe(folder);
+    // WebKit writes to the clipboard only in answer to the user's own input (focused window or
+    // not): Enter must land on the enabled button itself.
+    const copyButton = JSON.stringify('[data-data-folder] button[aria-label="Copy path"]');
+    await session!.waitFor(`const button = document.querySelector(${copyButton}); return !!button && !button.disabled`);
+    await session!.execute(`document.querySelector(${copyButton}).focus()`);
+    await session!.waitFor(`return document.activeElement === document.querySelector(${copyButton})`);
     await session!.pressKeys(ENTER);
-    await toastShown("Path copied");
+    // Either answer ends the wait; only the copy passes.
+    expect(await toastShown(settingsEn.about.copied, settingsEn.about.copyFailed)).toContain(settingsEn.about.copied);
+    // What the clipboard holds is the path: pasted into a field of the test's own.
+    await session!.execute(`const field = document.createElement("textarea"); field.dataset.tqE2ePaste = ""; document.body.append(field); field.focus();`);
+    await session!.waitFor(`return document.activeElement?.dataset.tqE2ePaste === ""`);
+    await session!.performActions([
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: CONTROL },
+          { type: "keyDown", value: "v" },
+          { type: "keyUp", value: "v" },
+          { type: "keyUp", value: CONTROL },
+        ],
+      },
+    ]);
+    expect(await session!.waitFor<string>(`return document.querySelector("[data-tq-e2e-paste]").value`)).toBe(folder);
+    await session!.execute(`document.querySelector("[data-tq-e2e-paste]").remove()`);
   });
 });

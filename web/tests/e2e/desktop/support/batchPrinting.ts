@@ -114,6 +114,26 @@ export function batchPrinting(context: BatchPrintingContext) {
     return out.trim() === "" ? [] : out.trim().split("\n");
   }
 
+  /**
+   * Per payee, what the database holds of its cheques, in the order they were made and joined with
+   * ",": each cheque's status, a draft sent to a printer and never answered for as "sent"; "" for none.
+   */
+  function records(payees: readonly string[]): string[] {
+    const list = payees.map((payee) => `'${payee}'`).join(", ");
+    const out = execFileSync(
+      "sqlite3",
+      [
+        "-separator",
+        "\t",
+        context.database(),
+        `SELECT payee, group_concat(CASE WHEN status = 'draft' AND sent_at IS NOT NULL THEN 'sent' ELSE status END, ',') FROM (SELECT * FROM cheques WHERE payee IN (${list}) ORDER BY created_at, rowid) GROUP BY payee`,
+      ],
+      { encoding: "utf8" },
+    );
+    const found = new Map(out.split("\n").filter((line) => line !== "").map((line) => line.split("\t", 2) as [string, string]));
+    return payees.map((payee) => found.get(payee) ?? "");
+  }
+
   /** How many times each payee is on paper, over every file the queue printed since `before`. */
   function onPaper(before: ReadonlySet<string>, payees: readonly string[]): number[] {
     const cups = context.cups();
@@ -125,7 +145,7 @@ export function batchPrinting(context: BatchPrintingContext) {
     return payees.map((payee) => text.split(payee).length - 1);
   }
 
-  return { waitInPage, press, pressSelector, choose, pickSheet, openPrintAll, print, printUntilHeld, queueSays, statuses, onPaper };
+  return { waitInPage, press, pressSelector, choose, pickSheet, openPrintAll, print, printUntilHeld, queueSays, statuses, records, onPaper };
 }
 
 export type BatchPrinting = ReturnType<typeof batchPrinting>;
