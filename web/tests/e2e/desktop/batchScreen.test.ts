@@ -359,7 +359,12 @@ describe("a batch from a spreadsheet", () => {
     expect(AMOUNTS_PAYEES.map((payee) => printed.includes(payee))).toEqual([true, true, false, true]);
     await press(batchEn.printDialog.yesAll_other.replace("{{count}}", "3"));
 
-    const rows = await until("rows 1, 2 and 4 printed", () => cheques().filter((row) => AMOUNTS_PAYEES.includes(row.payee)), (all) => all.length === 3);
+    // Their drafts are there from the moment the part was prepared: the answer is recorded after.
+    const rows = await until(
+      "rows 1, 2 and 4 printed",
+      () => cheques().filter((row) => AMOUNTS_PAYEES.includes(row.payee)),
+      (all) => all.length === 3 && all.every((row) => row.status === "printed"),
+    );
     expect(rows.map((row) => [row.payee, row.status]).sort()).toEqual([0, 1, 3].map((i) => [AMOUNTS_PAYEES[i], "printed"]).sort());
     expect(await app().execute<string>(`return ${third}.querySelector("[data-unread-amount]")?.textContent ?? ""`)).toBe("12O0");
   });
