@@ -288,6 +288,21 @@ describe("a part that may have printed", () => {
     expect(part.confirm).toHaveBeenCalledExactlyOnceWith(4, "Default");
   });
 
+  it("says once that the server does not answer when it did not confirm the release either", async () => {
+    window.__TALLYQUILL_INTERNALS__ = { desktop: true, secret: "test", platform: "linux" };
+    host.printers = { printers: ["Q"], defaultPrinter: "Q" };
+    host.invoke.mockImplementation(async (command) => (command === "print_job_state" ? { jobs: ["unanswered"] } : { jobs: [], cancelled: 0, owed: 0 }));
+    const unconfirmed = new NativePrintError("printFailed", "PrintFailed: the printer server did not confirm that the part was let go to print (the part may print)");
+    host.print.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new PrintMayHavePrintedError(unconfirmed));
+    await openDialog({ parts: () => [fakePart(["#1"]), fakePart(["#2", "#3"])] });
+    fireEvent.click(await screen.findByRole("button", { name: "Print" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Looks right — print 2 more" }));
+    await screen.findByText("Did the 2 cheques print correctly?");
+    await waitFor(() => expect(host.invoke).toHaveBeenCalledWith("print_job_state", expect.anything()));
+    await waitFor(() => expect(document.querySelector("[data-queue-now]")).toBeNull());
+    expect(document.querySelector("[data-release-unconfirmed]")).not.toBeNull();
+  });
+
   it("asks an ordinary question after a part whose letting go was confirmed", async () => {
     const part = fakePart(["#1", "#2"]);
     await openDialog({ count: 2, parts: () => [part] });

@@ -529,6 +529,8 @@ function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onG
     ...labels.slice(0, -1).map((label, i) => ({ value: String(i + 1), label })),
   ];
   const queueState = queue === undefined ? null : queue === null ? "checking" : shownQueueState(queue);
+  // A server that did not confirm the release and does not answer now is said once: the notice already tells it.
+  const releaseUnconfirmed = step.kind === "confirm" && step.releaseUnconfirmed === true;
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-col items-center gap-1 py-2 text-center">
@@ -543,7 +545,7 @@ function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onG
         )}
       </div>
       <ProgressBar value={total === 0 ? 0 : done / total} />
-      {step.kind === "confirm" && step.releaseUnconfirmed === true && (
+      {releaseUnconfirmed && (
         <div data-release-unconfirmed="">
           <NoticeBanner
             placement="inline"
@@ -554,7 +556,7 @@ function RunProgress({ step, counters, labels, printed, sentPages, queue, t, onG
           />
         </div>
       )}
-      {queueState !== null && (
+      {queueState !== null && !(releaseUnconfirmed && queueState === "unanswered") && (
         <div data-queue-now={queueState}>
           <NoticeBanner placement="inline" compact tone={queueTone(queueState)} role="status" title={t(`print:queueNow.${queueState}`)} />
         </div>
