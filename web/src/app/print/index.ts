@@ -77,6 +77,6 @@ export {
   type PrintQueueReports,
   type QueueState,
 } from "./queueReport";
-export { paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
+export { owedCancelTexts, paperOptionTexts, pdfNotRecordedTexts, printErrorText, profileCaption, signedOffset, type OffsetSigns, type PaperOptionTexts, type Translate } from "./printTexts";
 export { SystemPrinterField, type SystemPrinterFieldProps } from "./SystemPrinterField";
 export { useSystemPrinter, type SystemPrinterChoice, type SystemPrinterDeps } from "./useSystemPrinter";

@@ -98,6 +98,14 @@ export function paperOptionTexts(rotation: PrintRotation): PaperOptionTexts {
   return { id: "a4_center", label: "print:paper.label", name: "print:paper.a4_center", help, helpValues: { rotation } };
 }
 
+/**
+ * An answer recorded while the printer server has still not confirmed taking the `count` cheques
+ * that did not come out right off its queue: they may still print, and the program keeps trying.
+ */
+export function owedCancelTexts(translate: Translate, count: number): { title: string; body: string } {
+  return { title: translate("print:answer.owedTitle"), body: translate("print:answer.owed", { count }) };
+}
+
 /** A PDF written to disk whose record in the history failed: the file is there, and the user is told where. */
 export function pdfNotRecordedTexts(translate: Translate, path: string, error: unknown): { title: string; body: string } {
   return {

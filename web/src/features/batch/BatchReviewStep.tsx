@@ -10,7 +10,7 @@ import { chequeCurrency } from "@/app/model/cheque";
 import { todayIso } from "@/app/model/dates";
 import { formatAmountText, sumAmounts } from "@/app/model/money";
 import type { Template } from "@/app/model/template";
-import { printErrorText, recordAnswer, usePrinterProfiles, usePrintRequest } from "@/app/print";
+import { owedCancelTexts, printErrorText, recordAnswer, usePrinterProfiles, usePrintRequest } from "@/app/print";
 import { useFontsReady, useWordsSettings } from "@/app/render";
 import { RunLanguagePicker } from "@/app/run";
 import { useWindowWidthClass } from "@/app/shell/useWindowWidthClass";
@@ -134,7 +134,7 @@ export function BatchReviewStep({ template }: { template: Template }) {
       );
       reloadPrinted();
       // One message of the answer saved: the one that also says what may still print, when so.
-      if (owed > 0) toast.show({ tone: "warning", title: t("print:answer.owedTitle"), body: t("print:answer.owed", { count: notPrinted }), durationMs: 0 });
+      if (owed > 0) toast.show({ tone: "warning", ...owedCancelTexts(t, notPrinted), durationMs: 0 });
       else toast.show({ tone: "success", title: t("review.sent.saved") });
     } catch (error) {
       // The question stays until it is answered: it is asked again.

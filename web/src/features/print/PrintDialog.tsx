@@ -4,6 +4,7 @@ import type { PrinterProfile } from "../../app/data/repos/printerProfiles";
 import {
   clearPrintDocument,
   nativePrintPlatform,
+  owedCancelTexts,
   paperOptionTexts,
   PrintCancelledError,
   PrintMayHavePrintedError,
@@ -234,7 +235,7 @@ export function PrintDialog(props: PrintDialogProps) {
       const { owed } = await recordAnswer(job === null ? null : { job }, good >= part.labels.length, record, taken);
       if (owed > 0) {
         // Kept until closed: what may still print is for the user to look at.
-        toast.show({ tone: "warning", title: t("print:answer.owedTitle"), body: t("print:answer.owed", { count: notPrinted }), durationMs: 0 });
+        toast.show({ tone: "warning", ...owedCancelTexts(t, notPrinted), durationMs: 0 });
       }
     } catch (error) {
       showError(error);

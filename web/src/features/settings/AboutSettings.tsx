@@ -34,15 +34,13 @@ export function AboutSettings() {
 
   const copy = (path: string) => {
     // The path stays on the screen, selectable, whatever the clipboard does; a refusal (no clipboard,
-    // no user gesture, a platform that declines) sends the user to it.
-    const refused = () => toast.show({ tone: "warning", title: t("about.copyFailed") });
-    let writing: Promise<void>;
-    try {
-      writing = navigator.clipboard ? navigator.clipboard.writeText(path) : Promise.reject(new Error("no clipboard"));
-    } catch (error) {
-      writing = Promise.reject(error);
-    }
-    writing.then(() => toast.show({ tone: "success", title: t("about.copied") }), refused);
+    // no user gesture, a platform that declines) sends the user to it. The write starts within the
+    // click that allows it.
+    const write = async () => navigator.clipboard.writeText(path);
+    write().then(
+      () => toast.show({ tone: "success", title: t("about.copied") }),
+      () => toast.show({ tone: "warning", title: t("about.copyFailed") }),
+    );
   };
 
   return (
